@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="Network error，please try again.">
+        <source>Network error，please try again.</source>
+        <translation>Network error，please try again.</translation>
+    </message>
+</context>
+</TS>

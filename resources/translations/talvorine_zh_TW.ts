@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name></name>
+    <message id="Network error，please try again.">
+        <source>Network error，please try again.</source>
+        <translation>網路錯誤，請重試。</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds. Usage: scripts/build.sh [--asan] [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+TYPE=RelWithDebInfo
+if [ "${1:-}" = "--asan" ]; then TYPE=Asan; shift; fi
+BUILD=${1:-build}
+[ "$TYPE" = "Asan" ] && [ -z "${1:-}" ] && BUILD=build-asan
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_BASEDIR=$PWD
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
+cmake --build "$BUILD" -j"$(nproc)"

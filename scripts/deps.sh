@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the client, its tests and devservice need. Idempotent and quick
+# when everything is present.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ ccache pkg-config
+  qtbase5-dev libqt5webkit5-dev qtmultimedia5-dev qttools5-dev qttools5-dev-tools
+  libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev
+  qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+  xvfb xauth curl
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

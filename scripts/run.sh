@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the client against the local stand-in service: installs what is missing, builds, starts
+# devservice, points the client at it and starts the client (under Xvfb when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+DATA=${TRV_DEVSERVICE_DATA:-$HOME/.local/share/Talvorine-devservice}
+PORT=${TRV_DEVSERVICE_PORT:-38443}
+mkdir -p "$DATA"
+./build/devservice --port "$PORT" --data "$DATA" --demo >"$DATA/devservice.log" 2>&1 &
+DEV_PID=$!
+trap 'kill $DEV_PID 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -f "$DATA/info.json" ] && curl -sf --cacert "$DATA/ca.pem" "https://127.0.0.1:$PORT/__control/health" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+echo "devservice on https://127.0.0.1:$PORT (log: $DATA/devservice.log)"
+export TALVORINE_INFO="$DATA/info.json"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1440x900x24" ./build/talvorine "$@"
+else
+  ./build/talvorine "$@"
+fi

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, and runs every test with ctest.
+# Keychain tests need a Secret Service: the run happens inside a private D-Bus session with an
+# unlocked gnome-keyring-daemon of its own.
+# Usage: scripts/test.sh [--asan] [ctest args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ASAN=""
+if [ "${1:-}" = "--asan" ]; then ASAN="--asan"; shift; fi
+scripts/deps.sh
+scripts/build.sh $ASAN
+BUILD=build
+[ -n "$ASAN" ] && BUILD=build-asan
+exec dbus-run-session -- scripts/with-keyring.sh ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 "$@"

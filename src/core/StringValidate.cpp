@@ -1,0 +1,195 @@
+#include "core/StringValidate.h"
+
+#include "platform/TRVLogs.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+// The 32 special characters of the password rule, escaped for a character class.
+const QString kSpecial = QStringLiteral("!@#$%^&*()_+\\-=\\[\\]{};':\"\\\\|,.<>/?");
+const QString kUpper = QStringLiteral("A-Z");
+const QString kLower = QStringLiteral("a-z");
+const QString kDigit = QStringLiteral("\\d");
+
+QString passwordForm(const QString &a, const QString &b, const QString &c)
+{
+    return QStringLiteral("^(?=.*[%1])(?=.*[%2])(?=.*[%3]).{8,20}$").arg(a, b, c);
+}
+}  // namespace
+
+bool StringValidate::_validateWithRegExp(const QString &text, const QString &pattern)
+{
+    const QRegularExpression re(QStringLiteral("\\A(?:%1)\\z").arg(pattern));
+    return re.isValid() && re.match(text).hasMatch();
+}
+
+bool StringValidate::passwordValidate(const QString &text)
+{
+    static const QStringList forms{
+        passwordForm(kUpper, kLower, kDigit),
+        passwordForm(kUpper, kLower, kSpecial),
+        passwordForm(kUpper, kDigit, kSpecial),
+        passwordForm(kLower, kDigit, kSpecial),
+    };
+    for (const QString &f : forms)
+        if (_validateWithRegExp(text, f))
+            return true;
+    return false;
+}
+
+bool StringValidate::mobileNumValidate(const QString &text)
+{
+    return _validateWithRegExp(text, QStringLiteral("^1\\d{10}$"));
+}
+
+bool StringValidate::vcodeValidate(const QString &text)
+{
+    return !text.isEmpty();
+}
+
+QString StringValidate::removeWhitespace(const QString &text)
+{
+    int start = 0;
+    int end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(text.at(start)))
+        ++start;
+    while (end > start && blank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString StringValidate::standardPhone(const QString &text)
+{
+    if (text.contains(QLatin1Char(' ')) || text.size() <= 6)
+        return text;
+    return text.left(3) + QLatin1Char(' ') + text.mid(3, 3) + QLatin1Char(' ') + text.mid(6);
+}
+
+std::optional<QVariant> StringValidate::dictionaryWithJsonString(const QString &text)
+{
+    if (text.isNull())
+        return std::nullopt;
+    QJsonParseError err{};
+    // Wrap so that scalars parse too, as with the Mac's fragment-allowing reader.
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        const QString why = err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not one JSON value");
+        TRVLogs::logLevelError(QStringLiteral("json解析失败：%1").arg(why), TRVLogs::TagError);
+        return std::nullopt;
+    }
+    return doc.array().at(0).toVariant();
+}
+
+QString StringValidate::limitString(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+            out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString StringCategory::toCapitalizedString(const QString &s)
+{
+    QString out = s.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (c.isLetterOrNumber()) {
+            if (start)
+                c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return out;
+}
+
+std::function<QString(const QVariant &)> StringCategory::toString()
+{
+    return [](const QVariant &v) {
+        if (v.type() == QVariant::Map || v.type() == QVariant::List)
+            return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+        return v.toString();
+    };
+}
+
+QString StringCategory::print(const QString &s, const char *function, int line)
+{
+    std::fprintf(stderr, "\nfunction:%s line:%d content:%s\n", function, line, qPrintable(s));
+    return s;
+}
+
+void StringCategory::prints(const QVariantList &values, const char *function, int line)
+{
+    if (values.isEmpty())
+        return;
+    const auto text = toString();
+    QString body = QStringLiteral("\n%1,").arg(text(values.first()));
+    for (int i = 1; i < values.size(); ++i)
+        body += QStringLiteral("\n%1,").arg(text(values.at(i)));
+    print(body, function, line);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QUrl TRVTask::urlForTarget(const QString &target)
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return {};
+    const QUrl url(t, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return url.host().isEmpty() ? QUrl() : url;
+    QString path;
+    if (scheme == QLatin1String("file"))
+        path = url.toLocalFile();
+    else if (t.startsWith(QLatin1Char('/')))
+        path = t;
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+bool TRVTask::taskOpen(const QString &target)
+{
+    const QUrl url = urlForTarget(target);
+    if (!url.isValid()) {
+        TRVLogs::logLevelError(QStringLiteral("taskOpen refused: %1").arg(target), TRVLogs::TagError);
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TRVFileDownloader::addDownTasks(const QVariantList &items, QObject *target, std::function<void()> completed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QVariant &item : items)
+        m_arrTask.push_back({target, completed, item});
+}
+
+std::vector<TRVFileDownloader::Task> TRVFileDownloader::arrTask() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_arrTask;
+}
+
+void TRVFileDownloader::setArrTask(std::vector<Task> tasks)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_arrTask = std::move(tasks);
+}

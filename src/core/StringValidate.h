@@ -1,0 +1,82 @@
+#pragma once
+// Checking and cleaning what the user types, parsing JSON handed over by pages and messages,
+// opening files and addresses with the system, and debugging prints.
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+/// Input rules and cleaning (the string "Validate" helpers).
+class StringValidate
+{
+public:
+    /// 8 to 20 characters (no line breaks) with at least three of: upper-case letter, lower-case
+    /// letter, digit, special character.
+    static bool passwordValidate(const QString &text);
+    /// An 11-digit number beginning with 1.
+    static bool mobileNumValidate(const QString &text);
+    /// Any non-empty text.
+    static bool vcodeValidate(const QString &text);
+    /// The text without blanks and tabs at its start and end (line breaks and inner blanks stay).
+    static QString removeWhitespace(const QString &text);
+    /// True when the whole text matches `pattern`.
+    static bool _validateWithRegExp(const QString &text, const QString &pattern);
+    /// "123456789" -> "123 456 789" for a text without a blank longer than 6 characters.
+    static QString standardPhone(const QString &text);
+    /// The JSON value the text holds (object, array or scalar); nothing for a null text or on a
+    /// parse error (which is logged as "json解析失败：<error>").
+    static std::optional<QVariant> dictionaryWithJsonString(const QString &text);
+    /// Only the ASCII letters and digits of the text.
+    static QString limitString(const QString &text);
+};
+
+/// Case changes and debugging prints (the string "Category" helpers).
+class StringCategory
+{
+public:
+    static QString toUppercaseString(const QString &s) { return s.toUpper(); }
+    static QString toLowercaseString(const QString &s) { return s.toLower(); }
+    /// Every word with its first letter upper-case and the rest lower-case.
+    static QString toCapitalizedString(const QString &s);
+    /// Turns any value into text ("%@").
+    static std::function<QString(const QVariant &)> toString();
+    /// Writes "\nfunction:<function> line:<line> content:<text>\n" to standard error; returns `s`.
+    static QString print(const QString &s, const char *function = "print", int line = 0);
+    /// Writes each value "%@," on its own line inside the same debugging frame.
+    static void prints(const QVariantList &values, const char *function = "prints", int line = 0);
+};
+
+/// Opening a file or an address with the system's opener.
+class TRVTask
+{
+public:
+    /// Opens an existing local file (path or file: URL) or an http/https address with the
+    /// desktop's default handler; anything else is refused. Does not wait; false when refused.
+    static bool taskOpen(const QString &target);
+    /// The URL taskOpen would open for `target`, or an invalid URL when refused.
+    static QUrl urlForTarget(const QString &target);
+};
+
+/// A small list of download tasks that nothing in the client creates yet.
+class TRVFileDownloader
+{
+public:
+    struct Task
+    {
+        QObject *tag;
+        std::function<void()> block;
+        QVariant item;
+    };
+    void addDownTasks(const QVariantList &items, QObject *target, std::function<void()> completed);
+    std::vector<Task> arrTask() const;
+    void setArrTask(std::vector<Task> tasks);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Task> m_arrTask;
+};

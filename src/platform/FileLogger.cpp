@@ -1,0 +1,252 @@
+#include "platform/FileLogger.h"
+
+#include "platform/Paths.h"
+#include "platform/Singletons.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+void ConsoleLogger::write(qint64, const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RollingFileLogger::RollingFileLogger() : RollingFileLogger(Options{}) {}
+
+RollingFileLogger::RollingFileLogger(Options options) : m_options(std::move(options))
+{
+    if (m_options.directory.isEmpty())
+        m_options.directory = Paths::logsDir();
+    m_options.maxFiles = qMax(1, m_options.maxFiles);
+    m_thread = std::thread([this] { run(); });
+}
+
+RollingFileLogger::~RollingFileLogger()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void RollingFileLogger::setHeaderWriter(HeaderWriter writer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_header = std::move(writer);
+}
+
+void RollingFileLogger::setNewFileHandler(NewFileHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newFile = std::move(handler);
+}
+
+void RollingFileLogger::write(qint64 timeMs, const QString &line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({timeMs, line, false});
+    }
+    m_cv.notify_one();
+}
+
+void RollingFileLogger::flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_drained.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+QString RollingFileLogger::currentFilePath()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({QDateTime::currentMSecsSinceEpoch(), QString(), true});
+    }
+    m_cv.notify_one();
+    flush();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_currentPath;
+}
+
+void RollingFileLogger::run()
+{
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                if (m_stop)
+                    break;
+                continue;
+            }
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+        }
+        writeItem(item);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_busy = false;
+            if (m_queue.empty()) {
+                if (m_file)
+                    m_file->flush();
+                m_drained.notify_all();
+            }
+        }
+    }
+    if (m_file)
+        m_file->flush();
+}
+
+void RollingFileLogger::writeItem(const Item &item)
+{
+    const bool tooOld = m_file && (item.timeMs - m_fileOpenedMs) >= m_options.rollingFrequencySecs * 1000;
+    const bool tooBig = m_file && m_options.maxFileSize > 0 && m_fileSize >= m_options.maxFileSize;
+    if (!m_file || tooOld || tooBig)
+        openNewFile(item.timeMs);
+    if (item.openOnly || !m_file)
+        return;
+    const QByteArray bytes = item.line.toUtf8() + '\n';
+    if (m_file->write(bytes) == bytes.size())
+        m_fileSize += bytes.size();
+}
+
+void RollingFileLogger::openNewFile(qint64 timeMs)
+{
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+    if (!Paths::ensureDir(m_options.directory)) {
+        std::fprintf(stderr, "log: cannot create %s\n", qPrintable(m_options.directory));
+        return;
+    }
+    // A name is never reused: a time stamp, and a counter when that name exists already.
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(timeMs).toUTC().toString(QStringLiteral("yyyy-MM-dd--HH-mm-ss-zzz"));
+    QString path = QStringLiteral("%1/%2 %3.log").arg(m_options.directory, m_options.baseName, stamp);
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1/%2 %3 %4.log").arg(m_options.directory, m_options.baseName, stamp).arg(n);
+
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        std::fprintf(stderr, "log: cannot open %s\n", qPrintable(path));
+        return;
+    }
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_file = std::move(file);
+    m_fileOpenedMs = timeMs;
+    m_fileSize = 0;
+
+    HeaderWriter header;
+    NewFileHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        header = m_header;
+        handler = m_newFile;
+        m_currentPath = path;
+    }
+    if (header) {
+        for (const QString &line : header()) {
+            const QByteArray bytes = line.toUtf8() + '\n';
+            m_file->write(bytes);
+            m_fileSize += bytes.size();
+        }
+    }
+    pruneOldFiles();
+    if (handler)
+        handler(path);
+}
+
+QStringList RollingFileLogger::logFiles() const
+{
+    QDir dir(m_options.directory);
+    const QStringList names = dir.entryList({m_options.baseName + QStringLiteral(" *.log")}, QDir::Files, QDir::Name);
+    QStringList out;
+    for (const QString &n : names)
+        out << dir.filePath(n);
+    // Names sort by their time stamp; files with a counter come right after their base name.
+    return out;
+}
+
+void RollingFileLogger::pruneOldFiles()
+{
+    QStringList files = logFiles();
+    while (files.size() > m_options.maxFiles) {
+        const QString oldest = files.takeFirst();
+        if (oldest != m_currentPath)
+            QFile::remove(oldest);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+struct HubState
+{
+    std::mutex mutex;
+    std::vector<std::shared_ptr<AbstractLogger>> loggers;
+};
+HubState &hub()
+{
+    static HubState s;
+    static const bool reg = (Singletons::registerReset([] { LogHub::removeAllLoggers(); }), true);
+    Q_UNUSED(reg);
+    return s;
+}
+}  // namespace
+
+void LogHub::addLogger(std::shared_ptr<AbstractLogger> logger)
+{
+    if (!logger)
+        return;
+    std::lock_guard<std::mutex> lock(hub().mutex);
+    hub().loggers.push_back(std::move(logger));
+}
+
+void LogHub::removeAllLoggers()
+{
+    std::vector<std::shared_ptr<AbstractLogger>> old;
+    {
+        std::lock_guard<std::mutex> lock(hub().mutex);
+        old.swap(hub().loggers);
+    }
+    for (auto &l : old)
+        l->flush();
+}
+
+std::vector<std::shared_ptr<AbstractLogger>> LogHub::loggers()
+{
+    std::lock_guard<std::mutex> lock(hub().mutex);
+    return hub().loggers;
+}
+
+void LogHub::write(qint64 timeMs, const QString &line)
+{
+    for (auto &l : loggers())
+        l->write(timeMs, line);
+}
+
+void LogHub::flush()
+{
+    for (auto &l : loggers())
+        l->flush();
+}
+
+std::shared_ptr<RollingFileLogger> LogHub::fileLogger()
+{
+    for (auto &l : loggers())
+        if (auto f = std::dynamic_pointer_cast<RollingFileLogger>(l))
+            return f;
+    return {};
+}

@@ -1,0 +1,58 @@
+#pragma once
+// One place for every delay, timer, main-queue hop and background job.
+//
+// Production uses Qt timers on the main thread and a worker pool whose completions hop back to
+// the main thread (QtScheduler). Tests install a VirtualScheduler and advance time by hand, so a
+// 7200 s refresh or a 30 s ring runs in microseconds. Nothing else in the client calls QTimer or
+// sleeps.
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Clock;
+
+class Scheduler
+{
+public:
+    using TaskId = quint64;  // 0 is never a valid id
+    using Task = std::function<void()>;
+
+    virtual ~Scheduler() = default;
+
+    /// Runs `task` on the main thread at the next turn of the event loop (never inside this call).
+    /// Callable from any thread.
+    virtual TaskId async(Task task) = 0;
+    /// Runs `task` once on the main thread after `delayMs` milliseconds. Callable from any thread.
+    virtual TaskId after(qint64 delayMs, Task task) = 0;
+    /// Runs `task` on the main thread every `intervalMs` milliseconds until cancelled.
+    virtual TaskId every(qint64 intervalMs, Task task) = 0;
+    /// Cancels a pending one-shot or repeating task; unknown or finished ids are ignored.
+    virtual void cancel(TaskId id) = 0;
+    /// Runs `work` off the main thread, then `done` (may be empty) on the main thread.
+    virtual void background(Task work, Task done = {}) = 0;
+
+    /// The process-wide scheduler (a QtScheduler unless a test installed another one).
+    static Scheduler &instance();
+    /// Replaces the process-wide scheduler; nullptr restores the default. Tests only.
+    static void setInstance(std::shared_ptr<Scheduler> scheduler);
+};
+
+/// Scheduler on the Qt event loop of the application's main thread.
+class QtScheduler final : public Scheduler
+{
+public:
+    QtScheduler();
+    ~QtScheduler() override;
+    TaskId async(Task task) override;
+    TaskId after(qint64 delayMs, Task task) override;
+    TaskId every(qint64 intervalMs, Task task) override;
+    void cancel(TaskId id) override;
+    void background(Task work, Task done = {}) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

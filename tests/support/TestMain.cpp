@@ -1,0 +1,132 @@
+#include "TestSupport.h"
+
+#include "platform/Clock.h"
+#include "platform/FileLogger.h"
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+std::unique_ptr<QTemporaryDir> g_base;
+std::shared_ptr<VirtualScheduler> g_scheduler;
+std::shared_ptr<VirtualClock> g_clock;
+QString g_binaryName;
+
+const char *const kSubdirs[] = {"home", "home/.config", "home/.local/share", "home/.cache", "home/Documents",
+                                "home/Downloads"};
+
+void makeFolders()
+{
+    for (const char *d : kSubdirs)
+        QDir().mkpath(g_base->path() + QLatin1Char('/') + QLatin1String(d));
+}
+
+void wipeFolders()
+{
+    QDir(g_base->path() + QStringLiteral("/home")).removeRecursively();
+    makeFolders();
+}
+
+class HarnessListener : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        g_clock = std::make_shared<VirtualClock>();
+        g_scheduler = std::make_shared<VirtualScheduler>(g_clock);
+        Clock::setInstance(g_clock);
+        Scheduler::setInstance(g_scheduler);
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // Flush pending Qt work of the test before dropping the singletons it may point at.
+        QCoreApplication::processEvents();
+        Singletons::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Scheduler::setInstance(nullptr);
+        Clock::setInstance(nullptr);
+        g_scheduler.reset();
+        g_clock.reset();
+        wipeFolders();
+    }
+};
+}  // namespace
+
+namespace TestSupport {
+VirtualScheduler &scheduler() { return *g_scheduler; }
+VirtualClock &clock() { return *g_clock; }
+std::shared_ptr<VirtualScheduler> schedulerPtr() { return g_scheduler; }
+
+void useRealTime()
+{
+    Scheduler::setInstance(nullptr);
+    Clock::setInstance(nullptr);
+}
+
+void processEvents()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString homeDir() { return g_base->path() + QStringLiteral("/home"); }
+
+QString outputDir()
+{
+    const QString dir = QStringLiteral(TRV_TEST_OUTPUT_DIR "/") + g_binaryName;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString renderToPng(QWidget *widget, const QString &name)
+{
+    if (!widget)
+        return {};
+    if (!widget->isVisible()) {
+        widget->setAttribute(Qt::WA_DontShowOnScreen, true);
+        widget->show();
+    }
+    processEvents();
+    const QString path = outputDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QPixmap pm = widget->grab();
+    return pm.save(path, "PNG") ? path : QString();
+}
+
+QString sourcePath(const QString &relative) { return QStringLiteral(TRV_SOURCE_DIR "/") + relative; }
+}  // namespace TestSupport
+
+int main(int argc, char **argv)
+{
+    g_binaryName = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    g_base = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/trv-test-XXXXXX"));
+    makeFolders();
+    const QByteArray home = (g_base->path() + QStringLiteral("/home")).toLocal8Bit();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    qunsetenv("TALVORINE_INFO");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en_US");
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleMock(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HarnessListener);
+    const int rc = RUN_ALL_TESTS();
+    Singletons::resetAll();
+    return rc;
+}
