@@ -1,5 +1,6 @@
 #include "platform/FileLogger.h"
 
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Singletons.h"
 
@@ -70,7 +71,7 @@ QString RollingFileLogger::currentFilePath()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back({QDateTime::currentMSecsSinceEpoch(), QString(), true});
+        m_queue.push_back({Clock::instance().nowMs(), QString(), true});
     }
     m_cv.notify_one();
     flush();
@@ -111,11 +112,16 @@ void RollingFileLogger::run()
 
 void RollingFileLogger::writeItem(const Item &item)
 {
+    if (item.openOnly) {
+        if (!m_file)
+            openNewFile(item.timeMs);
+        return;
+    }
     const bool tooOld = m_file && (item.timeMs - m_fileOpenedMs) >= m_options.rollingFrequencySecs * 1000;
     const bool tooBig = m_file && m_options.maxFileSize > 0 && m_fileSize >= m_options.maxFileSize;
     if (!m_file || tooOld || tooBig)
         openNewFile(item.timeMs);
-    if (item.openOnly || !m_file)
+    if (!m_file)
         return;
     const QByteArray bytes = item.line.toUtf8() + '\n';
     if (m_file->write(bytes) == bytes.size())
@@ -134,9 +140,10 @@ void RollingFileLogger::openNewFile(qint64 timeMs)
     }
     // A name is never reused: a time stamp, and a counter when that name exists already.
     const QString stamp = QDateTime::fromMSecsSinceEpoch(timeMs).toUTC().toString(QStringLiteral("yyyy-MM-dd--HH-mm-ss-zzz"));
-    QString path = QStringLiteral("%1/%2 %3.log").arg(m_options.directory, m_options.baseName, stamp);
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = QStringLiteral("%1/%2 %3 %4.log").arg(m_options.directory, m_options.baseName, stamp).arg(n);
+    // The counter keeps names in time order when sorted (several files in one millisecond).
+    QString path;
+    for (int n = 0; path.isEmpty() || QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1/%2 %3-%4.log").arg(m_options.directory, m_options.baseName, stamp).arg(n, 3, 10, QLatin1Char('0'));
 
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -175,7 +182,7 @@ QStringList RollingFileLogger::logFiles() const
     QStringList out;
     for (const QString &n : names)
         out << dir.filePath(n);
-    // Names sort by their time stamp; files with a counter come right after their base name.
+    // Names sort by their time stamp, then by their counter.
     return out;
 }
 

@@ -1,13 +1,125 @@
 #include "TestSupport.h"
 
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
-TEST(VirtualSchedulerTest, Placeholder)
+#include <atomic>
+
+TEST(VirtualScheduler, RunsOneShotsAtTheirTimeInDueOrder)
 {
+    auto &s = TestSupport::scheduler();
+    std::vector<int> order;
+    s.after(3000, [&] { order.push_back(3); });
+    s.after(1000, [&] { order.push_back(1); });
+    s.after(2000, [&] { order.push_back(2); });
+    s.advance(999);
+    EXPECT_TRUE(order.empty());
+    s.advance(1);
+    EXPECT_EQ(order, (std::vector<int>{1}));
+    s.advance(5000);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(s.pendingCount(), 0u);
+}
+
+TEST(VirtualScheduler, AsyncNeverRunsInsideTheCall)
+{
+    auto &s = TestSupport::scheduler();
+    bool ran = false;
+    Scheduler::instance().async([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(s.runPending(), 1);
+    EXPECT_TRUE(ran);
+}
+
+TEST(VirtualScheduler, RepeatingTaskTicksUntilCancelledEvenFromInside)
+{
+    auto &s = TestSupport::scheduler();
+    int ticks = 0;
+    Scheduler::TaskId id = 0;
+    id = s.every(7200 * 1000, [&] {
+        if (++ticks == 3)
+            s.cancel(id);
+    });
+    s.advance(10LL * 7200 * 1000);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(s.pendingCount(), 0u);
+}
+
+TEST(VirtualScheduler, CancelledTaskNeverRunsAndUnknownIdsAreIgnored)
+{
+    auto &s = TestSupport::scheduler();
+    bool ran = false;
+    const auto id = s.after(10, [&] { ran = true; });
+    s.cancel(id);
+    s.cancel(id);
+    s.cancel(424242);
+    s.advance(100);
+    EXPECT_FALSE(ran);
+}
+
+TEST(VirtualScheduler, MovesTheVirtualClockWithIt)
+{
+    const qint64 start = TestSupport::clock().nowMs();
+    qint64 seenAt = 0;
+    TestSupport::scheduler().after(30000, [&] { seenAt = Clock::instance().nowMs(); });
+    TestSupport::scheduler().advance(60000);
+    EXPECT_EQ(seenAt - start, 30000);
+    EXPECT_EQ(TestSupport::clock().nowMs() - start, 60000);
+}
+
+TEST(VirtualScheduler, BackgroundWorkThenCompletionOnNextTurns)
+{
+    auto &s = TestSupport::scheduler();
+    std::vector<std::string> steps;
+    Scheduler::instance().background([&] { steps.push_back("work"); }, [&] { steps.push_back("done"); });
+    EXPECT_TRUE(steps.empty());
+    s.runPending();
+    EXPECT_EQ(steps, (std::vector<std::string>{"work", "done"}));
+}
+
+TEST(VirtualScheduler, TasksQueuedByTasksRunInTheSameAdvance)
+{
+    auto &s = TestSupport::scheduler();
     int n = 0;
-    TestSupport::scheduler().after(1000, [&] { ++n; });
-    TestSupport::scheduler().advance(999);
-    EXPECT_EQ(n, 0);
-    TestSupport::scheduler().advance(1);
+    s.after(100, [&] { s.after(100, [&] { ++n; }); });
+    s.advance(200);
     EXPECT_EQ(n, 1);
+}
+
+TEST(QtScheduler, HopsFromAWorkerThreadToTheMainThread)
+{
+    TestSupport::useRealTime();
+    QtScheduler qs;
+    std::atomic<bool> onMain{false};
+    QEventLoop loop;
+    QThread *worker = QThread::create([&] {
+        qs.async([&] {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            loop.quit();
+        });
+    });
+    worker->start();
+    qs.after(5000, [&] { loop.quit(); });  // bound, never reached when the hop works
+    loop.exec();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(onMain);
+}
+
+TEST(QtScheduler, CancelBeforeTheTimerStartsStillCancels)
+{
+    TestSupport::useRealTime();
+    QtScheduler qs;
+    bool ran = false;
+    const auto id = qs.after(0, [&] { ran = true; });
+    qs.cancel(id);
+    QEventLoop loop;
+    qs.after(20, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_FALSE(ran);
 }

@@ -10,6 +10,12 @@
 
 class QWidget;
 
+// Readable failure messages for Qt strings.
+#include <QByteArray>
+#include <ostream>
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toUtf8().constData() << '"'; }
+inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.constData() << '"'; }
+
 namespace TestSupport {
 
 /// The virtual scheduler and clock of the running test.

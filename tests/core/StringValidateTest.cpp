@@ -1,0 +1,99 @@
+#include "TestSupport.h"
+
+#include "core/StringValidate.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+TEST(StringValidate, PasswordNeedsThreeKindsAndEightToTwentyCharacters)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"Abcdefg1", true},                 // upper, lower, digit
+        {"abcdefg!", false},                // two kinds
+        {"abcdef12", false},                // two kinds
+        {"Abcdefg!", true},                 // upper, lower, special
+        {"ABCDEF1!", true},                 // upper, digit, special
+        {"abcdef1\"", true},                // lower, digit, quote is special
+        {"Ab1!x", false},                   // too short
+        {"Abcdefghij1!Abcdefghi", false},   // 21 characters
+        {"Abcdefghij1!Abcdefgh", true},     // 20 characters
+        {"Abcd\nefg1", false},              // line break
+        {"abcd efg1", false},               // a blank is no kind of its own
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StringValidate::passwordValidate(QString::fromUtf8(c.first)), c.second) << c.first;
+}
+
+TEST(StringValidate, MobileNumbers)
+{
+    EXPECT_TRUE(StringValidate::mobileNumValidate(QStringLiteral("13800138000")));
+    EXPECT_FALSE(StringValidate::mobileNumValidate(QStringLiteral("23800138000")));
+    EXPECT_FALSE(StringValidate::mobileNumValidate(QStringLiteral("1380013800")));
+    EXPECT_FALSE(StringValidate::mobileNumValidate(QStringLiteral("138001380001")));
+    EXPECT_FALSE(StringValidate::mobileNumValidate(QStringLiteral("1380013800a")));
+    EXPECT_FALSE(StringValidate::mobileNumValidate(QStringLiteral("13800138000\n")));
+    EXPECT_TRUE(StringValidate::vcodeValidate(QStringLiteral("1")));
+    EXPECT_FALSE(StringValidate::vcodeValidate(QString()));
+}
+
+TEST(StringValidate, CleaningHelpers)
+{
+    EXPECT_EQ(StringValidate::removeWhitespace(QStringLiteral(" \t a b \t")), QStringLiteral("a b"));
+    EXPECT_EQ(StringValidate::removeWhitespace(QStringLiteral("\na\n")), QStringLiteral("\na\n"));
+    EXPECT_EQ(StringValidate::standardPhone(QStringLiteral("123456789")), QStringLiteral("123 456 789"));
+    EXPECT_EQ(StringValidate::standardPhone(QStringLiteral("13800138000")), QStringLiteral("138 001 38000"));
+    EXPECT_EQ(StringValidate::standardPhone(QStringLiteral("123 456789")), QStringLiteral("123 456789"));
+    EXPECT_EQ(StringValidate::standardPhone(QStringLiteral("123456")), QStringLiteral("123456"));
+    EXPECT_EQ(StringValidate::limitString(QStringLiteral("a_b-c 1")), QStringLiteral("abc1"));
+    EXPECT_EQ(StringValidate::limitString(QStringLiteral("中文Ab9é")), QStringLiteral("Ab9"));
+}
+
+TEST(StringValidate, JsonTextGivesAnyValueOrNothing)
+{
+    const auto arr = StringValidate::dictionaryWithJsonString(QStringLiteral("[1,\"a\"]"));
+    ASSERT_TRUE(arr.has_value());
+    EXPECT_EQ(arr->type(), QVariant::List);
+    const auto obj = StringValidate::dictionaryWithJsonString(QStringLiteral("{\"MeetingNo\":\"123\"}"));
+    ASSERT_TRUE(obj.has_value());
+    EXPECT_EQ(obj->toMap().value(QStringLiteral("MeetingNo")).toString(), QStringLiteral("123"));
+    EXPECT_FALSE(StringValidate::dictionaryWithJsonString(QString()).has_value());
+    for (const char *bad : {"{", "", "[1] [2]", "{\"a\":}", "1,2"})
+        EXPECT_FALSE(StringValidate::dictionaryWithJsonString(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
+TEST(TRVTask, OpensOnlyExistingFilesAndWebAddresses)
+{
+    const QString file = TestSupport::homeDir() + QStringLiteral("/report.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(TRVTask::urlForTarget(file), QUrl::fromLocalFile(file));
+    EXPECT_EQ(TRVTask::urlForTarget(QUrl::fromLocalFile(file).toString()), QUrl::fromLocalFile(file));
+    EXPECT_EQ(TRVTask::urlForTarget(QStringLiteral("https://example.test/a?b=1")), QUrl(QStringLiteral("https://example.test/a?b=1")));
+    for (const char *refused : {"", "/no/such/file", "javascript:alert(1)", "smb://host/share", "file:///no/such",
+                                "-rf", "http://"})
+        EXPECT_FALSE(TRVTask::urlForTarget(QString::fromLatin1(refused)).isValid()) << refused;
+}
+
+TEST(StringCategory, CaseAndText)
+{
+    EXPECT_EQ(StringCategory::toCapitalizedString(QStringLiteral("hello wORLD")), QStringLiteral("Hello World"));
+    EXPECT_EQ(StringCategory::toString()(QVariant(5)), QStringLiteral("5"));
+    EXPECT_EQ(StringCategory::print(QStringLiteral("x")), QStringLiteral("x"));
+}
+
+TEST(TRVFileDownloader, KeepsOneEntryPerItem)
+{
+    TRVFileDownloader d;
+    QObject target;
+    int done = 0;
+    d.addDownTasks({1, 2}, &target, [&] { ++done; });
+    const auto tasks = d.arrTask();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[1].item.toInt(), 2);
+    EXPECT_EQ(tasks[0].tag, &target);
+    tasks[0].block();
+    EXPECT_EQ(done, 1);
+}
