@@ -80,9 +80,26 @@ void emitLine(const QString &level, quint64 tags, const QString &message, bool i
 
 QString TRVLogs::formatLine(qint64 timeMs, const QString &level, quint64 tags, const QString &message)
 {
-    return QStringLiteral("%1|%2|%3|%4")
-        .arg(QDateTime::fromMSecsSinceEpoch(timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-             level, QString::number(tags), message);
+    // Local-time formatting is slow (time-zone lookups); the minute part is kept per thread and
+    // only the seconds are formatted for each line.
+    thread_local qint64 cachedMinute = -1;
+    thread_local QString cachedPrefix;
+    const qint64 minute = timeMs >= 0 ? timeMs / 60000 : (timeMs - 59999) / 60000;
+    if (minute != cachedMinute) {
+        cachedMinute = minute;
+        cachedPrefix = QDateTime::fromMSecsSinceEpoch(minute * 60000).toString(QStringLiteral("yyyy-MM-dd HH:mm:"));
+    }
+    const qint64 msInMinute = timeMs - minute * 60000;
+    QString line;
+    line.reserve(cachedPrefix.size() + 8 + level.size() + message.size() + 24);
+    line += cachedPrefix;
+    line += QStringLiteral("%1.%2|").arg(msInMinute / 1000, 2, 10, QLatin1Char('0')).arg(msInMinute % 1000, 3, 10, QLatin1Char('0'));
+    line += level;
+    line += QLatin1Char('|');
+    line += QString::number(tags);
+    line += QLatin1Char('|');
+    line += message;
+    return line;
 }
 
 void TRVLogs::logLevelInfo(const QString &message, quint64 tags)

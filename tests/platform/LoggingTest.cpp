@@ -171,3 +171,12 @@ TEST(TRVLogsFiles, EachNewFilePostsTheNewLogFileNotification)
     TestSupport::scheduler().runPending();  // posted from the writer thread: delivered on the main thread
     EXPECT_EQ(announced, file->currentFilePath());
 }
+
+TEST(TRVLogsFormat, LineIsDatetimeLevelTagsMessage)
+{
+    const qint64 t = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89)).toMSecsSinceEpoch();
+    EXPECT_EQ(TRVLogs::formatLine(t, QStringLiteral("INFO"), 4096, QStringLiteral("a|b")),
+              QStringLiteral("2026-03-04 05:06:07.089|INFO|4096|a|b"));
+    EXPECT_EQ(TRVLogs::formatLine(t + 60000, QStringLiteral("ERROR"), 128, QStringLiteral("x")),
+              QStringLiteral("2026-03-04 05:07:07.089|ERROR|128|x"));
+}
