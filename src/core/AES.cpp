@@ -140,12 +140,13 @@ QString AES::startLogEncryption()
         logKeyState().keyLine = line;
     }
     TRVLogs::logLevelInfo(line, TRVLogs::TagStartup);
-    TRVLogs::setAddPwdClassName(QStringLiteral("AES"));
-    TRVLogs::setAddPwdClasmethod(QStringLiteral("encryptLogMsg"));
     if (!wrapped || wrapped->isEmpty())
         TRVLogs::logLevelError(QStringLiteral("log key could not be encrypted with the service key; "
                                               "this launch's log lines cannot be read back"),
                                TRVLogs::TagStartup);
+    // From here on every message is encrypted.
+    TRVLogs::setAddPwdClassName(QStringLiteral("AES"));
+    TRVLogs::setAddPwdClasmethod(QStringLiteral("encryptLogMsg"));
     return line;
 }
 

@@ -282,25 +282,27 @@ QVariantMap TRVUtil::dicFromGadget(const void *gadget, const QMetaObject &meta)
 
 QRect TRVUtil::resizeSourceRect(const QSize &source, const QSize &target)
 {
-    const float w = float(source.width());
-    const float h = float(source.height());
-    const float W = float(target.width());
-    const float H = float(target.height());
+    // Sizes are doubles and the two scale factors single precision, as in the original drawing
+    // code: 20 / 0.4f is just under 50, so a 100 x 100 source cropped for 40 x 20 keeps 49 rows.
+    const double w = source.width();
+    const double h = source.height();
+    const double W = target.width();
+    const double H = target.height();
     if (w <= 0 || h <= 0 || W <= 0 || H <= 0)
         return {};
-    const float sh = H / h;
-    const float sw = W / w;
+    const float sh = float(H / h);
+    const float sw = float(W / w);
     int width;
     int height;
     if (sh >= sw) {
-        width = int(std::floor(W / sh));
+        width = int(std::floor(W / double(sh)));
         height = int(h);
     } else {
         width = int(w);
-        height = int(std::floor(H / sw));
+        height = int(std::floor(H / double(sw)));
     }
-    const int x = int(std::floor((w - float(width)) / 2));
-    const int y = int(std::floor((h - float(height)) / 2));
+    const int x = int(std::floor((w - width) / 2));
+    const int y = int(std::floor((h - height) / 2));
     return QRect(x, y, width, height);
 }
 
