@@ -22,9 +22,18 @@ running_pid() {
   local pid
   pid=$(cat "$PIDFILE" 2>/dev/null) || return 1
   [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  kill -0 "$pid" 2>/dev/null || return 1
+  alive "$pid" || return 1
   tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "--data $DATA" || return 1
   echo "$pid"
+}
+
+# True while `pid` runs (an exited process waiting to be reaped counts as stopped: the fixture's
+# devservice is not our child, and its new parent may reap it late).
+alive() {
+  kill -0 "$1" 2>/dev/null || return 1
+  local state
+  state=$(sed -n 's/^[0-9]* (.*) \([A-Za-z]\) .*/\1/p' "/proc/$1/stat" 2>/dev/null)
+  [ "$state" != Z ]
 }
 
 stop_service() {
@@ -32,10 +41,10 @@ stop_service() {
   if pid=$(running_pid); then
     kill -TERM "$pid" 2>/dev/null
     for _ in $(seq 1 50); do
-      kill -0 "$pid" 2>/dev/null || break
+      alive "$pid" || break
       sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then
+    if alive "$pid"; then
       echo "devservice $pid did not stop on TERM; killing it" >&2
       kill -KILL "$pid" 2>/dev/null
     fi
@@ -54,14 +63,14 @@ start)
     echo "devservice binary not found: $BIN" >&2
     exit 1
   fi
-  mkdir -p "$DATA"
+  mkdir -p "$DATA" || { echo "cannot create the data folder $DATA" >&2; exit 1; }
   stop_service  # a leftover of an interrupted run
   rm -f "$DATA/port"
   nohup "$BIN" --port 0 --data "$DATA" </dev/null >"$LOG" 2>&1 &
   PID=$!
   echo "$PID" >"$PIDFILE"
   for _ in $(seq 1 150); do
-    if ! kill -0 "$PID" 2>/dev/null; then
+    if ! alive "$PID"; then
       echo "devservice exited during start-up; its log:" >&2
       cat "$LOG" >&2
       rm -f "$PIDFILE"
