@@ -22,6 +22,8 @@ QString initialsOf(const QString &name)
 {
     QString out;
     for (const QString &part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1Char('(')))
+            continue;  // "(Host)", "(Me)"
         out += part.at(0).toUpper();
         if (out.size() == 2)
             break;
