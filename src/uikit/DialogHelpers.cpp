@@ -39,10 +39,15 @@ QColor colorWithHexString(const QString &text, double alpha)
 QString hexString(const QColor &color)
 {
     const QColor c = color.toRgb();
+    return hexString(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+}
+
+QString hexString(double red, double green, double blue, double alpha)
+{
     auto part = [](double v) { return QStringLiteral("%1").arg(long(qBound(0.0, v, 1.0) * 255.999999), 2, 16, QLatin1Char('0')).toUpper(); };
-    QString out = QStringLiteral("#") + part(c.redF()) + part(c.greenF()) + part(c.blueF());
-    if (c.alphaF() != 1.0)
-        out += part(c.alphaF());
+    QString out = QStringLiteral("#") + part(red) + part(green) + part(blue);
+    if (alpha != 1.0)
+        out += part(alpha);
     return out;
 }
 

@@ -26,6 +26,8 @@ QColor colorWithHexString(const QString &hexString, double alpha = 1.0);
 /// "#RRGGBB" for an opaque colour, "#RRGGBBAA" otherwise (upper case; each component times
 /// 255.999999, cut to a whole number).
 QString hexString(const QColor &color);
+/// The same from exact components (QColor keeps 16 bits per component, so 0.5 becomes 0.500008).
+QString hexString(double red, double green, double blue, double alpha);
 /// An opaque colour with independent uniform components from 0 to 255.
 QColor randomColor();
 
