@@ -220,3 +220,80 @@ TEST(KQWindowTest, DraggingTheBackgroundMovesTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(w.pos(), start + QPoint(20, 20));
 }
+
+#include "uikit/ConstraintMaker.h"
+#include "uikit/DialogHelpers.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
+#include "uikit/TRVColor.h"
+
+TEST(KQWindowTest, RenderDialogInEveryMode)
+{
+    ParentWindow parent;
+    const char *modes[] = {"normal", "child", "childmask", "modal"};
+    for (const char *mode : modes) {
+        auto *view = new QWidget;
+        view->resize(360, 220);
+        KQLabel *title = configure(new KQLabel(view), [](KQLabel *l) {
+            l->setText(localizedString(QStringLiteral("End Meeting")));
+            QFont f = l->font();
+            f.setPointSize(14);
+            f.setBold(true);
+            l->setFont(f);
+        });
+        KQLabel *message = configure(new KQLabel(view), [](KQLabel *l) {
+            l->setText(QStringLiteral("Do you want to end this meeting for all participants?"));
+            l->setWordWrap(true);
+        });
+        KQButton *ok = configure(new KQButton(view), [](KQButton *b) {
+            b->setTitle(localizedString(QStringLiteral("I got it")));
+            b->setButtonColor(TRVColor::mainThemeColor());
+            b->setTextColor(Qt::white);
+            b->setBorderColor(TRVColor::mainThemeColor());
+            b->setCornerRadius(4);
+            b->setBorderWidth(1);
+        });
+        snp(title).makeConstraints([](ConstraintMaker &make) {
+            make.top().equalToSuperview().offset(30);
+            make.centerX().equalToSuperview();
+        });
+        snp(message).makeConstraints([&](ConstraintMaker &make) {
+            make.top().equalTo(title, LayoutAttribute::Bottom).offset(20);
+            make.left().right().equalToSuperview().inset(30);
+            make.height().equalTo(50);
+        });
+        snp(ok).makeConstraints([](ConstraintMaker &make) {
+            make.bottom().equalToSuperview().offset(-24);
+            make.centerX().equalToSuperview();
+            make.width().equalTo(120);
+            make.height().equalTo(32);
+        });
+        KQWindow w(view);
+        const std::string m = mode;
+        if (m == "normal") {
+            w.runNormal();
+        } else if (m == "child") {
+            w.runChild(&parent.window);
+        } else if (m == "childmask") {
+            w.runChildMask(&parent.window);
+        } else {
+            QString path;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    TestSupport::scheduler().advance(200);
+                    path = TestSupport::renderToPng(&w, QStringLiteral("kqwindow_modal"));
+                    w.stopModal();
+                },
+                Qt::QueuedConnection);
+            w.runModal();
+            EXPECT_FALSE(path.isEmpty());
+            continue;
+        }
+        TestSupport::scheduler().advance(200);
+        EXPECT_FALSE(TestSupport::renderToPng(&w, QStringLiteral("kqwindow_") + QLatin1String(mode)).isEmpty());
+        EXPECT_NEAR(ok->geometry().center().x(), 180, 1);
+        EXPECT_EQ(ok->geometry().bottom() + 1, 220 - 24);
+        w.close();
+    }
+}
