@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 void ConsoleLogger::write(qint64, const QString &line)
@@ -172,10 +173,29 @@ QStringList RollingFileLogger::logFiles() const
 {
     QDir dir(m_options.directory);
     const QStringList names = dir.entryList({m_options.baseName + QStringLiteral(" *.log")}, QDir::Files, QDir::Name);
+    // "<base> <stamp>.log" and "<base> <stamp> <n>.log": order by stamp, then by counter (none
+    // first). Plain name order would put "<stamp> 1" before "<stamp>" and "10" before "2".
+    struct Entry
+    {
+        QString stamp;
+        int counter;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    const int prefix = m_options.baseName.size() + 1;
+    for (const QString &n : names) {
+        const QString middle = n.mid(prefix, n.size() - prefix - 4);
+        const int space = middle.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        const int counter = space < 0 ? 0 : middle.mid(space + 1).toInt(&ok);
+        entries.push_back({space < 0 ? middle : middle.left(space), space < 0 || ok ? counter : 0, n});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.counter < b.counter;
+    });
     QStringList out;
-    for (const QString &n : names)
-        out << dir.filePath(n);
-    // Names sort by their time stamp; files with a counter come right after their base name.
+    for (const Entry &e : entries)
+        out << dir.filePath(e.name);
     return out;
 }
 
