@@ -485,10 +485,8 @@ QJsonValue TRVJsonMapper::toJSONValue(const QVariant &v)
         const double d = v.toDouble();
         return std::isfinite(d) ? QJsonValue(d) : QJsonValue(QJsonValue::Undefined);
     }
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        return s.isNull() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(s);
-    }
+    case QMetaType::QString:
+        return QJsonValue(v.toString());  // a text with no value is written as ""
     case QMetaType::QStringList:
         return QJsonArray::fromStringList(v.toStringList());
     case QMetaType::QDateTime: {

@@ -13,8 +13,10 @@
 //    objects; list elements that are not objects are skipped. A model registers the models it
 //    nests with a static registerNestedModels() that calls registerModel<Child>().
 // Writing (modelToJSONObject): every property is read through its getter (computed getters
-// included); a null text, an invalid date and an undefined/null JSON value are "no value" and
-// are left out; numbers, flags, lists and nested models are always written. A model may leave
+// included); an invalid date and an undefined/null JSON value are "no value" and are left out;
+// texts (a text with no value as ""), numbers, flags, lists and nested models are always written.
+// (Texts cannot tell "no value" from "" reliably: a MEMBER property skips an assignment that
+// compares equal, and Qt compares a null text equal to "".) A model may leave
 // out properties per instance with `QStringList modelOmittedProperties() const`, and finish its
 // own reading with `void modelCustomTransformFromJSON(const QJsonObject &json)` (run after the
 // properties are filled).

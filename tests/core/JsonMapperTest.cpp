@@ -221,7 +221,7 @@ TEST(JsonMapperTest, WritesValuesAndLeavesOutWhatHasNone)
     m.raw = QJsonArray{1};
     const QJsonObject out = TRVJsonMapper::modelToJSONObject(m);
     EXPECT_EQ(out.value("text"), QJsonValue(QStringLiteral("")));
-    EXPECT_FALSE(out.contains("renamed"));  // null text
+    EXPECT_EQ(out.value("new_name"), QJsonValue(QStringLiteral("")));  // a text with no value
     EXPECT_FALSE(out.contains("when"));     // invalid date
     EXPECT_FALSE(out.contains("any"));      // undefined JSON value
     EXPECT_EQ(out.value("count"), QJsonValue(0));
