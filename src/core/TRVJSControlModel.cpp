@@ -33,10 +33,9 @@ QStringList TRVJSControlModel::modelOmittedProperties() const
 
 void TRVJSControlModel::modelCustomTransformFromJSON(const QJsonObject &json)
 {
-    if (json.contains(QLatin1String("Type")) || json.contains(QLatin1String("Users")))
-        m_form = Form::Event;
-    else if (json.contains(QLatin1String("Meeting")) || json.contains(QLatin1String("Participants")))
-        m_form = Form::Full;
+    const bool event = json.contains(QLatin1String("Type")) || json.contains(QLatin1String("Users"));
+    const bool full = json.contains(QLatin1String("Meeting")) || json.contains(QLatin1String("Participants"));
+    m_form = event == full ? Form::Unset : event ? Form::Event : Form::Full;
 }
 
 void TRVJSControlModel::registerNestedModels()

@@ -43,5 +43,7 @@ void TRVMessageMeeting::registerNestedModels()
 {
     TRVJsonMapper::registerModel<::Participants>();
     TRVJsonMapper::registerModel<::SubtitleAndSummary>();
+    qRegisterMetaType<TRVParticipantsList>("TRVParticipantsList");
+    qRegisterMetaType<TRVSubtitleAndSummaryRecord>("TRVSubtitleAndSummaryRecord");
     TRVJsonMapper::registerModel<SubtitlesMessageModel>();
 }

@@ -66,6 +66,11 @@ public:
 };
 Q_DECLARE_METATYPE(SubtitleAndSummary)
 
+// Names for the two field types that share their field's name, so that the fields can be declared
+// under those names (registered with the mapper by TRVMessageMeeting::registerNestedModels).
+using TRVParticipantsList = QList<Participants>;
+using TRVSubtitleAndSummaryRecord = SubtitleAndSummary;
+
 class TRVMessageMeeting
 {
     Q_GADGET
@@ -78,7 +83,7 @@ class TRVMessageMeeting
     Q_PROPERTY(bool IsLive MEMBER IsLive)
     Q_PROPERTY(QString Password MEMBER Password)
     Q_PROPERTY(qint64 MeetingType MEMBER MeetingType)
-    Q_PROPERTY(QList<::Participants> Participants READ trv_get_Participants WRITE trv_set_Participants)
+    Q_PROPERTY(TRVParticipantsList Participants READ trv_get_Participants WRITE trv_set_Participants)
     Q_PROPERTY(QString OwnerId MEMBER OwnerId)
     Q_PROPERTY(QString avatarURL MEMBER avatarURL)
     Q_PROPERTY(QString Topic MEMBER Topic)
@@ -120,7 +125,7 @@ class TRVMessageMeeting
     Q_PROPERTY(QString trackExceptionCode MEMBER trackExceptionCode)
     Q_PROPERTY(quint64 meetingFromType MEMBER meetingFromType)
     Q_PROPERTY(bool isShowSubtitles MEMBER isShowSubtitles)
-    Q_PROPERTY(::SubtitleAndSummary SubtitleAndSummary READ trv_get_SubtitleAndSummary WRITE trv_set_SubtitleAndSummary)
+    Q_PROPERTY(TRVSubtitleAndSummaryRecord SubtitleAndSummary READ trv_get_SubtitleAndSummary WRITE trv_set_SubtitleAndSummary)
     Q_PROPERTY(QList<SubtitlesMessageModel> subTitlesArr READ trv_get_subTitlesArr WRITE trv_set_subTitlesArr)
     Q_PROPERTY(QList<SubtitlesMessageModel> summaryArr READ trv_get_summaryArr WRITE trv_set_summaryArr)
     Q_PROPERTY(bool OpenSubtitle MEMBER OpenSubtitle)
@@ -142,7 +147,7 @@ public:
     bool IsLive = false;
     QString Password;
     qint64 MeetingType = 0;
-    QList<::Participants> Participants;
+    TRVParticipantsList Participants;
     QString OwnerId;
     QString avatarURL;
     QString Topic;
@@ -191,7 +196,7 @@ public:
     bool isShowSubtitles = false;
     // The three below always exist (an empty record or list until set), so reading them twice
     // gives the same object and changes through the reference stay in the record.
-    ::SubtitleAndSummary SubtitleAndSummary;
+    TRVSubtitleAndSummaryRecord SubtitleAndSummary;
     QList<SubtitlesMessageModel> subTitlesArr;
     QList<SubtitlesMessageModel> summaryArr;
     bool OpenSubtitle = false;
@@ -227,8 +232,8 @@ public:
     }
     QJsonObject toJSONObject() const { return TRVJsonMapper::modelToJSONObject(*this); }
 
-    TRV_JSON_FIELD(QList<::Participants>, Participants)
-    TRV_JSON_FIELD(::SubtitleAndSummary, SubtitleAndSummary)
+    TRV_JSON_FIELD(TRVParticipantsList, Participants)
+    TRV_JSON_FIELD(TRVSubtitleAndSummaryRecord, SubtitleAndSummary)
     TRV_JSON_FIELD(QList<SubtitlesMessageModel>, subTitlesArr)
     TRV_JSON_FIELD(QList<SubtitlesMessageModel>, summaryArr)
     TRV_JSON_FIELD(SubtitlesMessageModel, subtitleFinalModel)
