@@ -22,8 +22,8 @@ struct ModelTable
 
 ModelTable &table()
 {
-    static ModelTable t;
-    return t;
+    static ModelTable *t = new ModelTable;  // lives for the process, like its entries
+    return *t;
 }
 
 constexpr double kInt64Limit = 9223372036854775808.0;    // 2^63

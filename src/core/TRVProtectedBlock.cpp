@@ -39,7 +39,10 @@ std::optional<QByteArray> encryptBytes(const char *cipherName, const QByteArray 
                                        const QByteArray &iv)
 {
     loadProviders();
-    EVP_CIPHER *cipher = EVP_CIPHER_fetch(nullptr, cipherName, nullptr);
+    // Fetched once per process and kept (OpenSSL caches the implementation anyway).
+    static EVP_CIPHER *const aes = EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr);
+    static EVP_CIPHER *const des = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
+    EVP_CIPHER *cipher = qstrcmp(cipherName, "DES-CBC") == 0 ? des : aes;
     if (!cipher)
         return std::nullopt;
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
@@ -59,7 +62,6 @@ std::optional<QByteArray> encryptBytes(const char *cipherName, const QByteArray 
         }
         EVP_CIPHER_CTX_free(ctx);
     }
-    EVP_CIPHER_free(cipher);
     return result;
 }
 
