@@ -1,14 +1,44 @@
 #pragma once
-// The session hub every subsystem reads: user record, server configuration, language, session
-// flags and the sign-in observers. This is the part that configuration and device facts need;
-// the record, flags and sign-in operations build on it.
+// The session hub every subsystem reads: the signed-in user record, the installed service
+// configuration, the interface language, the sign-in delegate, the weakly held observers, and
+// the session flags and values that other parts set and read. One instance per process.
+// Everything here is used on the main thread.
 
+#include "core/CloudRecord.h"
 #include "core/TRVConfigInfoModel.h"
+#include "core/TRVLoginDelegate.h"
+#include "core/TRVLoginInfo.h"
+#include "core/TRVUpdateInfoModel.h"
+#include "core/TRVUserInfo.h"
+#include "platform/Scheduler.h"
+#include "platform/WeakObserverList.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+/// The pending wait for the first joiner of an instant meeting: started at a moment, released
+/// once. The continuation runs at the first release only.
+class TRVJoinWait
+{
+public:
+    TRVJoinWait(qint64 startMs, std::function<void()> onRelease)
+        : m_startMs(startMs), m_onRelease(std::move(onRelease))
+    {
+    }
+    qint64 startMs() const { return m_startMs; }
+    bool released() const { return m_released; }
+    /// Runs the continuation the first time; false (and nothing runs) afterwards.
+    bool release();
+
+private:
+    qint64 m_startMs;
+    std::function<void()> m_onRelease;
+    bool m_released = false;
+};
 
 class TRVLoginManager : public QObject
 {
@@ -19,17 +49,119 @@ public:
     TRVLoginManager();
     ~TRVLoginManager() override;
 
-    /// The configuration record; null until TRVGetConfig::readConfig() ran. Read-only to all but
-    /// the configuration reader.
-    const TRVConfigInfoModel *configInfoModel() const { return m_configInfoModel.get(); }
+    // ---- records ----
 
+    /// The request record of the latest sign-in attempt (null before the first).
+    std::shared_ptr<TRVLoginInfo> loginInfo() const { return m_loginInfo; }
+    void setLoginInfo(std::shared_ptr<TRVLoginInfo> info) { m_loginInfo = std::move(info); }
+    /// The signed-in user; null when nobody is signed in.
+    std::shared_ptr<TRVUserInfo> userInfo() const { return m_userInfo; }
+    void setUserInfo(std::shared_ptr<TRVUserInfo> user) { m_userInfo = std::move(user); }
+    /// The configuration record; null until TRVGetConfig::readConfig() ran. Read-only to all but
+    /// the configuration reader, installed once and never replaced (the pointer stays valid).
+    const TRVConfigInfoModel *configInfoModel() const { return m_configInfoModel.get(); }
+    /// The latest update-check result (null until the update check stores one).
+    std::shared_ptr<TRVUpdateInfoModel> updateModel() const { return m_updateModel; }
+    void setUpdateModel(std::shared_ptr<TRVUpdateInfoModel> model) { m_updateModel = std::move(model); }
+    /// Cloud-recording options from the user-options query (null before it answered).
+    std::shared_ptr<CloudRecord> cloudRecordModel() const { return m_cloudRecordModel; }
+    void setCloudRecordModel(std::shared_ptr<CloudRecord> model) { m_cloudRecordModel = std::move(model); }
+
+    // ---- delegate and observers (held weakly) ----
+
+    /// The sign-in page that wants the results; null once its guard object is gone. `guard` is
+    /// the QObject whose lifetime bounds the delegate (by default the delegate itself).
+    TRVLoginDelegate *delegate() const { return m_delegateGuard ? m_delegate : nullptr; }
+    void setDelegate(TRVLoginDelegate *delegate, QObject *guard = nullptr);
+    /// Adds an observer (once); it drops out when its QObject is destroyed.
+    bool addLoginObserver(TRVLoginDelegate *observer, QObject *guard = nullptr)
+    {
+        return m_observers.add(observer, guard);
+    }
+    void removeLoginObserver(TRVLoginDelegate *observer) { m_observers.remove(observer); }
+    const WeakObserverList<TRVLoginDelegate> &observers() const { return m_observers; }
+
+    // ---- texts ----
+
+    QString account() const { return m_account; }
+    void setAccount(const QString &v) { m_account = v; }
     QString language() const { return m_language; }
     void setLanguage(const QString &language) { m_language = language; }
+    QString webIM() const { return m_webIM; }
+    void setWebIM(const QString &v) { m_webIM = v; }
+    QString ip() const { return m_ip; }
+    void setIp(const QString &v) { m_ip = v; }
+
+    // ---- flags ----
+
+    bool allowLogin() const { return m_allowLogin; }
+    void setAllowLogin(bool v) { m_allowLogin = v; }
+    bool hasToken() const { return m_hasToken; }
+    void setHasToken(bool v) { m_hasToken = v; }
+    bool isSDKLoginSuccess() const { return m_isSDKLoginSuccess; }
+    void setIsSDKLoginSuccess(bool v) { m_isSDKLoginSuccess = v; }
+    bool isShare() const { return m_isShare; }
+    void setIsShare(bool v) { m_isShare = v; }
+    bool isCancleLogin() const { return m_isCancleLogin; }
+    void setIsCancleLogin(bool v) { m_isCancleLogin = v; }
+    bool OpenVideoWatermark() const { return m_OpenVideoWatermark; }
+    void setOpenVideoWatermark(bool v) { m_OpenVideoWatermark = v; }
+    bool EnableReportIp() const { return m_EnableReportIp; }
+    void setEnableReportIp(bool v) { m_EnableReportIp = v; }
+    bool isOverseas() const { return m_isOverseas; }
+    void setIsOverseas(bool v) { m_isOverseas = v; }
+    bool AuthorizeAMiner() const { return m_AuthorizeAMiner; }
+    void setAuthorizeAMiner(bool v) { m_AuthorizeAMiner = v; }
+    bool leaveCurrentView() const { return m_leaveCurrentView; }
+    void setLeaveCurrentView(bool v) { m_leaveCurrentView = v; }
+
+    // ---- numbers ----
+
+    qint64 VexoId() const { return m_VexoId; }
+    void setVexoId(qint64 v) { m_VexoId = v; }
+    qint64 appStartTime() const { return m_appStartTime; }  // seconds since 1970
+    void setAppStartTime(qint64 v) { m_appStartTime = v; }
+    qint64 FraudDetect() const { return m_FraudDetect; }
+    void setFraudDetect(qint64 v) { m_FraudDetect = v; }
+
+    // ---- free-plan countdown state ----
+
+    /// The running countdown's scheduler task, 0 when none runs.
+    Scheduler::TaskId notVipTimer() const { return m_notVipTimer; }
+    void setNotVipTimer(Scheduler::TaskId id) { m_notVipTimer = id; }
+    /// The pending wait for the first joiner of an instant meeting, or null.
+    std::shared_ptr<TRVJoinWait> instanceGroup() const { return m_instanceGroup; }
+    void setInstanceGroup(std::shared_ptr<TRVJoinWait> wait) { m_instanceGroup = std::move(wait); }
 
 private:
     friend class TRVGetConfig;
     void setConfigInfoModel(const TRVConfigInfoModel &model);
 
-    std::unique_ptr<TRVConfigInfoModel> m_configInfoModel;
+    std::shared_ptr<TRVLoginInfo> m_loginInfo;
+    WeakObserverList<TRVLoginDelegate> m_observers;
+    Scheduler::TaskId m_notVipTimer = 0;
+    std::shared_ptr<TRVJoinWait> m_instanceGroup;
+    bool m_allowLogin = false;
+    std::shared_ptr<TRVUserInfo> m_userInfo;
+    QString m_account;
+    TRVLoginDelegate *m_delegate = nullptr;
+    QPointer<QObject> m_delegateGuard;
     QString m_language;
+    QString m_webIM;
+    std::shared_ptr<TRVUpdateInfoModel> m_updateModel;
+    std::unique_ptr<TRVConfigInfoModel> m_configInfoModel;
+    bool m_hasToken = false;
+    bool m_isSDKLoginSuccess = false;
+    qint64 m_VexoId = 0;
+    bool m_isShare = false;
+    bool m_isCancleLogin = false;
+    std::shared_ptr<CloudRecord> m_cloudRecordModel;
+    bool m_OpenVideoWatermark = false;
+    qint64 m_appStartTime = 0;
+    qint64 m_FraudDetect = 0;
+    bool m_EnableReportIp = false;
+    bool m_isOverseas = false;
+    QString m_ip;
+    bool m_AuthorizeAMiner = false;
+    bool m_leaveCurrentView = false;
 };
