@@ -9,4 +9,8 @@ BUILD=${1:-build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
+# CMake 3.25's Ninja generator does not re-run AUTOMOC when a globbed header with Q_OBJECT is
+# added to an existing build folder; dropping the stamps makes moc look again (it only rewrites
+# what changed, so an unchanged tree rebuilds nothing).
+find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$BUILD" -j"$(nproc)"
