@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class TRVUtil
+#include "core/TRVUtilHttp.h"
+
+class TRVUtil : public TRVUtilHttp
 {
 public:
     /// The text made of the given decimal character codes, in order. A piece that is not a
