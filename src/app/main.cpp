@@ -1,6 +1,7 @@
 // The client's entry point. Until the windows exist it reads the configuration, sets up the
 // loggers, logs the device facts and exits.
 
+#include "core/AES.h"
 #include "core/Configuration.h"
 #include "core/TRVDevice.h"
 #include "core/TRVGetConfig.h"
@@ -53,10 +54,18 @@ int main(int argc, char **argv)
 
     LogHub::addLogger(std::make_shared<ConsoleLogger>());
     auto fileLogger = std::make_shared<RollingFileLogger>();
-    fileLogger->setHeaderWriter([] { return QStringList{logHeader()}; });
+    // Every new log file starts with the wrapped log key, so that each file can be read on its own.
+    fileLogger->setHeaderWriter([] {
+        QStringList lines{logHeader()};
+        const QString keyLine = AES::logKeyLine();
+        if (!keyLine.isEmpty())
+            lines << keyLine;
+        return lines;
+    });
     LogHub::addLogger(fileLogger);
     TRVLogs::attachNewFileNotification();
     TRVLogs::setLogDebug(true);
+    AES::startLogEncryption();
 
     TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
     const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();

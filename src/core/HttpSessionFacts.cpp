@@ -1,8 +1,6 @@
 #include "core/HttpSessionFacts.h"
 
-#include "platform/UserDefaults.h"
-
-#include <QUuid>
+#include "core/TRVUtil.h"
 
 HttpSessionFacts::Facts HttpSessionFacts::current()
 {
@@ -11,12 +9,5 @@ HttpSessionFacts::Facts HttpSessionFacts::current()
 
 QString HttpSessionFacts::deviceUuid()
 {
-    auto &d = UserDefaults::standard();
-    QString id = d.stringForKey(QStringLiteral("saveUUID"));
-    if (id.isEmpty()) {
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-        d.setString(QStringLiteral("saveUUID"), id);
-        d.synchronize();
-    }
-    return id;
+    return TRVUtil::uuidString();
 }

@@ -5,7 +5,10 @@
 #include "core/LogRedaction.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
+#include "core/MD5.h"
+#include "core/RsaManager.h"
 #include "core/TRVReqsLogManager.h"
+#include "core/TRVUtil.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -83,8 +86,7 @@ TRVUtilShared &TRVUtilHttp::sharedUtil()
 
 QString TRVUtilHttp::newRequestId()
 {
-    return QStringLiteral("%1_%2").arg(QString::number(Clock::instance().nowMs() / 1000 * 1000),
-                                       HttpSessionFacts::deviceUuid());
+    return QStringLiteral("%1_%2").arg(TRVUtil::getNowTimeTimestamp3(), HttpSessionFacts::deviceUuid());
 }
 
 QStringList TRVUtilHttp::apiHosts()
@@ -311,4 +313,15 @@ void TRVUtilHttp::cancelTask()
 {
     for (const auto &t : TRVHttpTask::tasksInFlight())
         t->cancel();
+}
+
+std::optional<QString> TRVUtilHttp::encryptString(const QString &data, const QString &time)
+{
+    return RsaManager::encryptString(QStringLiteral("%1:%2").arg(data, time));
+}
+
+QString TRVUtilHttp::createSign(const QString &data, const QString &time)
+{
+    const QString rid = QStringLiteral("%1_%2").arg(time, HttpSessionFacts::deviceUuid());
+    return MD5::md5(QStringLiteral("%1:%2:%3").arg(data, time, rid));
 }

@@ -71,6 +71,12 @@ public:
     /// Cancels every request in flight.
     static void cancelTask();
 
+    // ---- signed requests ----
+    /// RSA encryption (service key) of "<data>:<time>"; nothing when the key does not load.
+    static std::optional<QString> encryptString(const QString &data, const QString &time);
+    /// Lower-case hex MD5 of "<data>:<time>:<time>_<device uuid>".
+    static QString createSign(const QString &data, const QString &time);
+
     // ---- addresses (Info settings) ----
     static QString ipServiceBaseUrl();    // "https://" + IP_SERVICE_HOST + "/IPservice-Api/"
     static QString ipServiceUrl();        // "https://" + IP_SERVICE_HOST + "/IPservice-Api"

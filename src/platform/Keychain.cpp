@@ -1,0 +1,195 @@
+#include "platform/Keychain.h"
+
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+
+#include <qt5keychain/keychain.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+enum class Kind { Read, Write, Remove };
+using Finish = std::function<void(const Keychain::Result &)>;
+
+/// The one thread on which every QtKeychain job runs. Created on first use and kept for the life
+/// of the process (QtKeychain's job executor belongs to the thread that first used it, so this
+/// thread must never change).
+class KeychainThread
+{
+public:
+    static KeychainThread &instance()
+    {
+        static KeychainThread *t = new KeychainThread;  // never destroyed: see stop()
+        return *t;
+    }
+
+    QThread *thread() const { return m_thread; }
+    QObject *context() const { return m_context; }
+
+private:
+    KeychainThread()
+    {
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("keychain"));
+        m_thread->start();
+        m_context = new QObject;
+        m_context->moveToThread(m_thread);
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&KeychainThread::stop);
+    }
+    /// Ends the thread's event loop when the application object goes away.
+    static void stop()
+    {
+        QThread *t = instance().m_thread;
+        t->quit();
+        t->wait(2000);
+    }
+
+    QThread *m_thread = nullptr;
+    QObject *m_context = nullptr;
+};
+
+Keychain::Result resultOf(QKeychain::Job *job, Kind kind)
+{
+    Keychain::Result r;
+    switch (job->error()) {
+    case QKeychain::NoError:
+        r.status = Keychain::Status::Ok;
+        if (kind == Kind::Read)
+            r.data = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
+        return r;
+    case QKeychain::EntryNotFound:
+        r.status = Keychain::Status::NotFound;
+        break;
+    case QKeychain::AccessDenied:
+        r.status = Keychain::Status::Denied;
+        break;
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        r.status = Keychain::Status::Unavailable;
+        break;
+    default:
+        r.status = Keychain::Status::Failed;
+        break;
+    }
+    r.error = job->errorString();
+    if (r.error.isEmpty())
+        r.error = Keychain::statusName(r.status);
+    return r;
+}
+
+void runJob(Kind kind, const QString &service, const QString &account, const QByteArray &secret, Finish finish)
+{
+    KeychainThread &kt = KeychainThread::instance();
+    QMetaObject::invokeMethod(
+        kt.context(),
+        [kind, service, account, secret, finish] {
+            QKeychain::Job *job = nullptr;
+            switch (kind) {
+            case Kind::Read:
+                job = new QKeychain::ReadPasswordJob(service);
+                break;
+            case Kind::Write: {
+                auto *w = new QKeychain::WritePasswordJob(service);
+                w->setBinaryData(secret);
+                job = w;
+                break;
+            }
+            case Kind::Remove:
+                job = new QKeychain::DeletePasswordJob(service);
+                break;
+            }
+            job->setAutoDelete(true);
+            job->setInsecureFallback(false);  // never a clear-text file instead of the keyring
+            job->setKey(account);
+            QObject::connect(job, &QKeychain::Job::finished, job,
+                             [kind, finish](QKeychain::Job *j) { finish(resultOf(j, kind)); });
+            job->start();
+        },
+        Qt::QueuedConnection);
+}
+
+void runAsync(Kind kind, const QString &service, const QString &account, const QByteArray &secret,
+              Keychain::Callback done)
+{
+    runJob(kind, service, account, secret, [done](const Keychain::Result &r) {
+        if (done)
+            Scheduler::instance().async([done, r] { done(r); });
+    });
+}
+
+Keychain::Result runSync(Kind kind, const QString &service, const QString &account, const QByteArray &secret,
+                         int timeoutMs)
+{
+    if (QThread::currentThread() == KeychainThread::instance().thread())
+        return {Keychain::Status::Failed, {}, QStringLiteral("blocking keychain call on the keychain thread")};
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        Keychain::Result result;
+    };
+    auto shared = std::make_shared<Shared>();
+    runJob(kind, service, account, secret, [shared](const Keychain::Result &r) {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->result = r;
+        shared->done = true;
+        shared->cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (!shared->cv.wait_for(lock, std::chrono::milliseconds(qMax(0, timeoutMs)), [&] { return shared->done; }))
+        return {Keychain::Status::TimedOut, {}, QStringLiteral("the Secret Service did not answer in time")};
+    return shared->result;
+}
+}  // namespace
+
+void Keychain::read(const QString &service, const QString &account, Callback done)
+{
+    runAsync(Kind::Read, service, account, {}, std::move(done));
+}
+
+void Keychain::write(const QString &service, const QString &account, const QByteArray &secret, Callback done)
+{
+    runAsync(Kind::Write, service, account, secret, std::move(done));
+}
+
+void Keychain::remove(const QString &service, const QString &account, Callback done)
+{
+    runAsync(Kind::Remove, service, account, {}, std::move(done));
+}
+
+Keychain::Result Keychain::readSync(const QString &service, const QString &account, int timeoutMs)
+{
+    return runSync(Kind::Read, service, account, {}, timeoutMs);
+}
+
+Keychain::Result Keychain::writeSync(const QString &service, const QString &account, const QByteArray &secret,
+                                     int timeoutMs)
+{
+    return runSync(Kind::Write, service, account, secret, timeoutMs);
+}
+
+Keychain::Result Keychain::removeSync(const QString &service, const QString &account, int timeoutMs)
+{
+    return runSync(Kind::Remove, service, account, {}, timeoutMs);
+}
+
+QString Keychain::statusName(Status s)
+{
+    switch (s) {
+    case Status::Ok: return QStringLiteral("ok");
+    case Status::NotFound: return QStringLiteral("not found");
+    case Status::Unavailable: return QStringLiteral("no Secret Service");
+    case Status::Denied: return QStringLiteral("access denied");
+    case Status::Failed: return QStringLiteral("failed");
+    case Status::TimedOut: return QStringLiteral("timed out");
+    }
+    return QString();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Keychain items (generic passwords) over QtKeychain, i.e. the Secret Service on Linux, with the
+// insecure fallback off: when no Secret Service answers, the operation fails with a clear error and
+// nothing is written anywhere else.
+//
+// Threads. QtKeychain's jobs are asynchronous and queue behind one process-wide executor that
+// belongs to the thread that first used it, so every job runs on one keychain thread of our own,
+// started on first use and kept for the life of the process. Two ways to call:
+//  - asynchronous: read/write/remove(..., callback); the callback runs on the main thread through
+//    the Scheduler;
+//  - blocking: readSync/writeSync/removeSync wait on the calling thread, without running any event
+//    loop (so nothing re-enters the caller), for at most the time bound (default 5 s; a working
+//    Secret Service answers in milliseconds). A bound that runs out gives Status::TimedOut; the
+//    job still finishes on the keychain thread and its result is dropped.
+// A locked keyring may make the Secret Service ask the user to unlock it; the asynchronous form
+// waits for that answer, the blocking one gives up at the bound.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class Keychain
+{
+public:
+    enum class Status { Ok, NotFound, Unavailable, Denied, Failed, TimedOut };
+
+    struct Result
+    {
+        Status status = Status::Failed;
+        QByteArray data;  // read: the secret
+        QString error;    // why, when status is not Ok
+        bool ok() const { return status == Status::Ok; }
+    };
+    using Callback = std::function<void(const Result &)>;
+
+    static void read(const QString &service, const QString &account, Callback done);
+    static void write(const QString &service, const QString &account, const QByteArray &secret, Callback done);
+    static void remove(const QString &service, const QString &account, Callback done);
+
+    static Result readSync(const QString &service, const QString &account, int timeoutMs = defaultTimeoutMs());
+    static Result writeSync(const QString &service, const QString &account, const QByteArray &secret,
+                            int timeoutMs = defaultTimeoutMs());
+    static Result removeSync(const QString &service, const QString &account, int timeoutMs = defaultTimeoutMs());
+
+    static int defaultTimeoutMs() { return 5000; }
+    static QString statusName(Status s);
+};

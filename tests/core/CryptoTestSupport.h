@@ -1,0 +1,180 @@
+#pragma once
+// Helpers of the crypto, keychain and store tests: a test RSA key pair installed as the service
+// key, settings overrides, the openssl command, and the log reader that decrypts a client log.
+
+#include "core/AES.h"
+#include "core/RsaManager.h"
+#include "core/TRVGetConfig.h"
+#include "platform/Bundle.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <optional>
+
+namespace CryptoTest {
+
+struct KeyPair
+{
+    QString publicPem;       // "-----BEGIN PUBLIC KEY-----" SubjectPublicKeyInfo
+    QString privatePkcs8Pem; // "-----BEGIN PRIVATE KEY-----" PKCS#8
+};
+
+inline QString bioText(BIO *bio)
+{
+    char *data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    return QString::fromLatin1(data, int(n));
+}
+
+/// A 1024-bit pair made once per test binary (the size the service uses).
+inline const KeyPair &testKeyPair()
+{
+    static const KeyPair pair = [] {
+        KeyPair p;
+        EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t(1024));
+        BIO *pub = BIO_new(BIO_s_mem());
+        PEM_write_bio_PUBKEY(pub, key);
+        p.publicPem = bioText(pub);
+        BIO *priv = BIO_new(BIO_s_mem());
+        PEM_write_bio_PrivateKey(priv, key, nullptr, nullptr, 0, nullptr, nullptr);
+        p.privatePkcs8Pem = bioText(priv);
+        BIO_free(pub);
+        BIO_free(priv);
+        EVP_PKEY_free(key);
+        return p;
+    }();
+    return pair;
+}
+
+/// Sets Info settings on top of the current ones.
+inline void setInfo(const QJsonObject &values)
+{
+    QJsonObject o = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        o.insert(it.key(), it.value());
+    Bundle::mainBundle().setInfoForTesting(o);
+}
+
+/// The PEM as the "RSA_PUBLICKEY" setting holds it: comma-separated character codes.
+inline QString asCharacterCodes(const QString &pem)
+{
+    QStringList codes;
+    for (const QChar c : pem)
+        codes << QString::number(c.unicode());
+    return codes.join(QLatin1Char(','));
+}
+
+/// Installs the test pair's public key as the service key (configuration record).
+inline void installServicePublicKey()
+{
+    setInfo({{QStringLiteral("RSA_PUBLICKEY"), asCharacterCodes(testKeyPair().publicPem)}});
+    TRVGetConfig::readConfig();
+}
+
+inline void installPrivateKeySetting(const QString &pem)
+{
+    setInfo({{QStringLiteral("RSA_PRIVATEKEY"), pem}});
+}
+
+/// Runs `openssl` with stdin; nothing when the command is missing or fails.
+inline std::optional<QByteArray> openssl(const QStringList &args, const QByteArray &input)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (exe.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(exe, args);
+    if (!p.waitForStarted(10000))
+        return std::nullopt;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+/// Reads a log file written by the client with the private key of the service pair: finds the
+/// "#QRK=" line, RSA-decrypts the per-launch key, then decrypts the message part of every
+/// "datetime|level|tags|message" line. Lines that are not log lines (the header) are skipped.
+struct LogReader
+{
+    struct Line
+    {
+        QString datetime, level, tags, message;
+    };
+    QString error;
+    QString key;
+    QList<Line> lines;
+
+    bool read(const QString &path, const QString &privatePem)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("cannot open ") + path;
+            return false;
+        }
+        const QStringList raw = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const EvpPkeyPtr priv = RsaManager::privateKeyFromPEM(privatePem);
+        for (const QString &l : raw) {
+            const int at = l.indexOf(QLatin1String("#QRK="));
+            if (at < 0)
+                continue;
+            const auto wrapped = QByteArray::fromBase64Encoding(l.mid(at + 5).trimmed().toLatin1(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            if (!wrapped)
+                continue;
+            const auto plain = RsaManager::decryptWithKey(priv.get(), *wrapped);
+            if (plain) {
+                key = QString::fromUtf8(*plain);
+                break;
+            }
+        }
+        if (key.isEmpty()) {
+            error = QStringLiteral("no readable #QRK= line in ") + path;
+            return false;
+        }
+        for (const QString &l : raw) {
+            if (l.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList parts = l.split(QLatin1Char('|'));
+            if (parts.size() != 4)
+                continue;
+            if (parts[3].contains(QLatin1String("#QRK=")))
+                continue;  // the key line itself is written in clear
+            const auto cipher =
+                QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!cipher) {
+                error = QStringLiteral("message is not Base64: ") + l;
+                return false;
+            }
+            const auto plain = AES::decryptAESLogWithData(*cipher, key);
+            if (!plain) {
+                error = QStringLiteral("message does not decrypt: ") + l;
+                return false;
+            }
+            lines.append({parts[0], parts[1], parts[2], QString::fromUtf8(*plain)});
+        }
+        return true;
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Line &l : lines)
+            out << l.message;
+        return out;
+    }
+};
+
+}  // namespace CryptoTest
