@@ -53,6 +53,8 @@ public:
     /// The stored record with its password, or nothing.
     static std::optional<TRVProxyInfo> unarchive();
     static void removeArchive();
+    /// Drops the copy kept in memory; the next unarchive() reads the store again.
+    static void forgetLoadedRecord();
 
     bool operator==(const TRVProxyInfo &o) const
     {

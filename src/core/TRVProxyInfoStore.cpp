@@ -79,3 +79,11 @@ void TRVProxyInfo::removeArchive()
     c.loaded = true;
     c.record.reset();
 }
+
+void TRVProxyInfo::forgetLoadedRecord()
+{
+    auto &c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.loaded = false;
+    c.record.reset();
+}
