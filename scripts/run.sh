@@ -11,10 +11,21 @@ mkdir -p "$DATA"
 ./build/devservice --port "$PORT" --data "$DATA" --demo >"$DATA/devservice.log" 2>&1 &
 DEV_PID=$!
 trap 'kill $DEV_PID 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -f "$DATA/info.json" ] && curl -sf --cacert "$DATA/ca.pem" "https://127.0.0.1:$PORT/__control/health" >/dev/null 2>&1 && break
+HEALTHY=""
+for _ in $(seq 1 150); do
+  kill -0 $DEV_PID 2>/dev/null || break
+  if [ -f "$DATA/port" ] && curl -sf --cacert "$DATA/ca.pem" "https://127.0.0.1:$PORT/__control/health" >/dev/null 2>&1; then
+    HEALTHY=1
+    break
+  fi
   sleep 0.1
 done
+if [ -z "$HEALTHY" ]; then
+  echo "devservice did not start; its log:" >&2
+  cat "$DATA/devservice.log" >&2
+  exit 1
+fi
+grep -h "demo account" "$DATA/devservice.log" || true
 echo "devservice on https://127.0.0.1:$PORT (log: $DATA/devservice.log)"
 export TALVORINE_INFO="$DATA/info.json"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

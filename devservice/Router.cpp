@@ -1,0 +1,163 @@
+#include "Router.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+namespace {
+thread_local bool t_loggedByHandler = false;
+
+const char *const kSecretKeys[] = {"Token", "ContactToken", "ApiTicket", "imToken", "Password", "VCode", "VAK", "v-token",
+                                   "Sign", "CipherText", "mobile", "Mobile", "NewPassword", "OldPassword", "Pwd"};
+
+/// Keeps a log line on one line and short.
+QString printable(const QString &value, int maxLength = 80)
+{
+    QString out;
+    out.reserve(qMin(value.size(), maxLength) + 3);
+    for (const QChar c : value) {
+        if (out.size() >= maxLength) {
+            out += QStringLiteral("...");
+            break;
+        }
+        out += (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar(0x2028) || c == QChar(0x2029)) ? QChar('?') : c;
+    }
+    return out;
+}
+}  // namespace
+
+DevResponse DevResponse::json(const QJsonObject &object, int status)
+{
+    DevResponse r;
+    r.status = status;
+    r.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return r;
+}
+
+DevResponse DevResponse::envelope(int code, const QString &message, const QJsonValue &data)
+{
+    QJsonObject o{{QStringLiteral("Code"), code}, {QStringLiteral("Message"), message}};
+    if (!data.isUndefined())
+        o.insert(QStringLiteral("Data"), data);
+    return json(o);
+}
+
+DevResponse DevResponse::success(const QJsonValue &data) { return envelope(0, QStringLiteral("success"), data); }
+
+DevResponse DevResponse::text(const QByteArray &text, int status, const QByteArray &contentType)
+{
+    DevResponse r;
+    r.status = status;
+    r.contentType = contentType;
+    r.body = text;
+    return r;
+}
+
+void Router::add(const QString &method, const QString &path, bool caseInsensitive, DevHandler handler)
+{
+    m_routes.push_back(Route{method, caseInsensitive ? path.toLower() : path, caseInsensitive, std::move(handler)});
+}
+
+void Router::get(const QString &path, DevHandler handler) { add(QStringLiteral("GET"), path, false, std::move(handler)); }
+void Router::post(const QString &path, DevHandler handler) { add(QStringLiteral("POST"), path, false, std::move(handler)); }
+void Router::api(const QString &endpoint, DevHandler handler)
+{
+    add(QStringLiteral("POST"), QStringLiteral("/api/") + endpoint, true, std::move(handler));
+}
+
+DevResponse Router::dispatch(const DevRequest &request) const
+{
+    bool pathKnown = false;
+    const QString lower = request.path.toLower();
+    for (const Route &route : m_routes) {
+        if (route.key != (route.caseInsensitive ? lower : request.path))
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        try {
+            return route.handler(request);
+        } catch (const std::exception &e) {
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("handler failed: %1").arg(QString::fromUtf8(e.what()))}}, 500);
+        } catch (...) {
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("handler failed")}}, 500);
+        }
+    }
+    if (pathKnown)
+        return DevResponse::json({{QStringLiteral("error"), QStringLiteral("method not allowed")}}, 405);
+    return DevResponse::json({{QStringLiteral("error"), QStringLiteral("no such endpoint")}}, 404);
+}
+
+bool Router::isSecretKey(const QString &name)
+{
+    for (const char *key : kSecretKeys) {
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    // Anything that looks like a credential is treated as one.
+    const QString l = name.toLower();
+    return l.contains(QLatin1String("token")) || l.contains(QLatin1String("password")) || l.contains(QLatin1String("secret"));
+}
+
+QString Router::logLine(const DevRequest &request, const DevResponse &response, double milliseconds)
+{
+    QStringList fields;
+    for (auto it = request.fields.begin(); it != request.fields.end(); ++it) {
+        const QString value = isSecretKey(it.key()) ? QStringLiteral("<redacted>") : printable(it.value());
+        fields.append(printable(it.key(), 40) + QLatin1Char('=') + value);
+    }
+    QString line = QStringLiteral("%1 %2 %3 %4 %5ms")
+                       .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), printable(request.method, 10),
+                            printable(request.path, 200))
+                       .arg(response.status)
+                       .arg(milliseconds, 0, 'f', 1);
+    if (!fields.isEmpty())
+        line += QStringLiteral(" {") + fields.join(QStringLiteral(", ")) + QLatin1Char('}');
+    return line;
+}
+
+void Router::install(httplib::Server &server, std::function<void(const QString &)> log) const
+{
+    auto handle = [this, log](const httplib::Request &req, httplib::Response &res) {
+        QElapsedTimer timer;
+        timer.start();
+        DevRequest request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.path);
+        for (const auto &p : req.params)
+            request.fields.insert(QString::fromStdString(p.first), QString::fromStdString(p.second));
+        for (const auto &h : req.headers)
+            request.headers.insert(QString::fromStdString(h.first).toLower(), QString::fromStdString(h.second));
+        request.body = QByteArray::fromStdString(req.body);
+
+        const DevResponse response = dispatch(request);
+        res.status = response.status;
+        res.set_content(response.body.toStdString(), response.contentType.toStdString());
+        if (log)
+            log(logLine(request, response, double(timer.nsecsElapsed()) / 1e6));
+        t_loggedByHandler = true;
+    };
+    // Requests the server refuses before routing (no Content-Length, bad framing...) are logged
+    // here; the logger runs on the same thread right after the handler.
+    server.set_logger([log](const httplib::Request &req, const httplib::Response &res) {
+        if (std::exchange(t_loggedByHandler, false) || !log)
+            return;
+        DevRequest request;
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.path);
+        DevResponse response;
+        response.status = res.status;
+        log(logLine(request, response, 0.0) + QStringLiteral(" (refused before routing)"));
+    });
+    server.Get(".*", handle);
+    server.Post(".*", handle);
+    server.Put(".*", handle);
+    server.Delete(".*", handle);
+    server.Patch(".*", handle);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// devservice's request routing: a table of (method, path) -> handler, independent of the HTTP
+// server so that it can be tested without sockets. API endpoints live under "/api/" and answer
+// with the service envelope {"Code", "Message", "Data"}; control endpoints live under
+// "/__control/". Every request is logged with its secret values redacted.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+struct DevRequest
+{
+    QString method;  ///< "GET", "POST", ...
+    QString path;    ///< without the query
+    QMap<QString, QString> fields;   ///< query and form fields (the last one wins)
+    QMap<QString, QString> headers;  ///< keys in lower case
+    QByteArray body;
+
+    QString field(const QString &name, const QString &fallback = QString()) const { return fields.value(name, fallback); }
+    bool hasField(const QString &name) const { return fields.contains(name); }
+    QString header(const QString &name) const { return headers.value(name.toLower()); }
+};
+
+struct DevResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json; charset=utf-8";
+    QByteArray body;
+
+    static DevResponse json(const QJsonObject &object, int status = 200);
+    /// {"Code": code, "Message": message, "Data": data}; Data is left out when undefined.
+    static DevResponse envelope(int code, const QString &message, const QJsonValue &data = QJsonValue::Undefined);
+    /// Code 0, Message "success".
+    static DevResponse success(const QJsonValue &data = QJsonValue::Undefined);
+    static DevResponse text(const QByteArray &text, int status, const QByteArray &contentType = "text/plain; charset=utf-8");
+};
+
+using DevHandler = std::function<DevResponse(const DevRequest &)>;
+
+class Router
+{
+public:
+    void get(const QString &path, DevHandler handler);
+    void post(const QString &path, DevHandler handler);
+    /// A service endpoint: POST "/api/" + endpoint, matched without regard to case
+    /// ("User/GetImToken" and "user/getimtoken" are one endpoint).
+    void api(const QString &endpoint, DevHandler handler);
+
+    /// Finds and runs the handler: 404 for unknown paths, 405 for a known path with another
+    /// method, 500 when the handler throws. Never throws.
+    DevResponse dispatch(const DevRequest &request) const;
+
+    /// The console line of a finished request: time, method, path, status, duration and fields,
+    /// with the values of secret fields replaced by "<redacted>".
+    static QString logLine(const DevRequest &request, const DevResponse &response, double milliseconds);
+    /// Names whose values never reach a log ("Token", "Password", "VCode", "mobile", ...);
+    /// compared without regard to case.
+    static bool isSecretKey(const QString &name);
+
+    /// Sends every request of `server` through dispatch() and `log` (one line per request).
+    void install(httplib::Server &server, std::function<void(const QString &)> log) const;
+
+private:
+    struct Route
+    {
+        QString method;
+        QString key;  ///< exact path, or lower-cased for API endpoints
+        bool caseInsensitive;
+        DevHandler handler;
+    };
+    void add(const QString &method, const QString &path, bool caseInsensitive, DevHandler handler);
+    std::vector<Route> m_routes;
+};

@@ -1,0 +1,7 @@
+#include "Routes.h"
+
+void registerAllRoutes(Router &router, ServiceState &state)
+{
+    registerControlRoutes(router, state);
+    registerConfigRoutes(router, state);
+}

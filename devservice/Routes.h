@@ -1,0 +1,13 @@
+#pragma once
+// Every area of devservice registers its endpoints here. To add an area: write
+// <Area>Routes.cpp with a register<Area>Routes(Router &, ServiceState &), declare it below and
+// call it from registerAllRoutes() (Routes.cpp). Its data goes into ServiceData (ServiceState.h).
+
+class Router;
+class ServiceState;
+
+void registerControlRoutes(Router &router, ServiceState &state);
+void registerConfigRoutes(Router &router, ServiceState &state);
+
+/// All areas, in one place.
+void registerAllRoutes(Router &router, ServiceState &state);

@@ -1,0 +1,64 @@
+#pragma once
+// What devservice knows while it runs: the fixed context of this run and the mutable service
+// data, guarded by one mutex. Each area keeps its data in its own struct inside ServiceData,
+// with the start values made by ServiceData::initial(); /__control/reset goes back to them.
+
+#include "RsaFields.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+/// Fixed for the whole run.
+struct ServiceContext
+{
+    QString dataDir;
+    quint16 port = 0;
+    bool demo = false;
+    std::shared_ptr<const RsaFieldCipher> rsa;
+
+    /// "127.0.0.1:<port>".
+    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
+    /// "https://127.0.0.1:<port>".
+    QString origin() const { return QStringLiteral("https://") + hostPort(); }
+};
+
+/// The server switches answered by "config/getConfig".
+struct ConfigData
+{
+    QJsonObject switches;
+};
+
+struct ServiceData
+{
+    ConfigData config;
+    quint64 resets = 0;
+
+    static ServiceData initial(const ServiceContext &context);
+};
+
+class ServiceState
+{
+public:
+    explicit ServiceState(ServiceContext context);
+
+    const ServiceContext &context() const { return m_context; }
+
+    /// Runs `f(ServiceData &)` under the lock and returns its result.
+    template <typename F>
+    auto with(F &&f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_data);
+    }
+
+    /// Back to the start values of every area.
+    void reset();
+
+private:
+    const ServiceContext m_context;
+    std::mutex m_mutex;
+    ServiceData m_data;
+};
