@@ -15,4 +15,7 @@ public:
     };
     static Facts current();
     static QString deviceUuid();
+    /// Replaces the API base address (tests against a loopback server); empty restores it.
+    static void setApiBaseOverride(const QString &base);
+    static QString apiBaseOverride();
 };

@@ -1,6 +1,7 @@
 #include "core/TRVSessionManager.h"
 
 #include "core/FormEncoding.h"
+#include "platform/TlsTrust.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 
@@ -180,6 +181,8 @@ void TRVHttpTask::startOnMain()
         return;  // cancelled before it reached the main thread
     QNetworkAccessManager *nam = m_manager->networkAccessManager();
     QNetworkRequest req = m_request;
+    if (req.url().scheme() == QLatin1String("https"))
+        TlsTrust::apply(req);
     {
         std::lock_guard<std::mutex> lock(g_preparerMutex);
         if (g_preparer)

@@ -6,6 +6,7 @@
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
 #include "core/MD5.h"
+#include "core/TRVMeetingService.h"
 #include "core/RsaManager.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVUtil.h"
@@ -152,6 +153,9 @@ QString getUrl(const QString &path)
             return QStringLiteral("%1/%2").arg(facts.apiDomain + QStringLiteral("/v20"), path);
         TRVLogs::logLevelError(QStringLiteral("ignoring a VIP API domain that is not https"), TRVLogs::TagHttpRequest);
     }
+    const QString override = HttpSessionFacts::apiBaseOverride();
+    if (!override.isEmpty())
+        return QStringLiteral("%1/%2").arg(override, path);
     const auto *cfg = TRVLoginManager::sharedManager().configInfoModel();
     return QStringLiteral("%1/%2").arg(cfg ? cfg->capi : QString(), path);
 }
@@ -307,6 +311,16 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::downloadTaskWithRequest(const QNetwork
 {
     auto manager = initialNetworkSetting();
     return manager->downloadTask(request, std::move(progress), std::move(destination), std::move(completion));
+}
+
+void TRVUtilHttp::sendInviteStatus(const QVariantMap &status)
+{
+    TRVMeetingService::sendInviteStatus(status);
+}
+
+void TRVUtilHttp::sendMeetingStatus(const QVariantMap &status)
+{
+    TRVMeetingService::sendMeetingStatus(status);
 }
 
 void TRVUtilHttp::cancelTask()

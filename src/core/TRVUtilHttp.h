@@ -68,6 +68,9 @@ public:
                                                                 TRVHttpTask::Progress progress,
                                                                 TRVHttpTask::Destination destination,
                                                                 TRVHttpTask::DownloadCompletion completion);
+    /// Posts an invitation answer / a meeting-status change (results only logged).
+    static void sendInviteStatus(const QVariantMap &status);
+    static void sendMeetingStatus(const QVariantMap &status);
     /// Cancels every request in flight.
     static void cancelTask();
 
