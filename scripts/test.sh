@@ -10,5 +10,9 @@ if [ "${1:-}" = "--asan" ]; then ASAN="--asan"; shift; fi
 scripts/deps.sh
 scripts/build.sh $ASAN
 BUILD=build
-[ -n "$ASAN" ] && BUILD=build-asan
+if [ -n "$ASAN" ]; then
+  BUILD=build-asan
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:fast_unwind_on_malloc=0"
+  export UBSAN_OPTIONS="print_stacktrace=1"
+fi
 exec dbus-run-session -- scripts/with-keyring.sh ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 "$@"

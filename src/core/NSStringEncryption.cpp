@@ -17,7 +17,8 @@ std::once_flag g_providersOnce;
 bool g_legacyLoaded = false;
 
 std::mutex g_cipherMutex;
-std::map<std::string, EVP_CIPHER *> g_ciphers;  // fetched once, kept for the process
+// Fetched once and kept for the process; never destroyed, so that nothing races exit.
+std::map<std::string, EVP_CIPHER *> &g_ciphers = *new std::map<std::string, EVP_CIPHER *>();
 
 EVP_CIPHER *fetchCipher(const char *name)
 {

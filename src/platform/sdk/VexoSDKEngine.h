@@ -1,0 +1,345 @@
+#pragma once
+// The simulated meeting engine behind the Vexo SDK stand-in: authorisation, the SDK account,
+// one meeting at a time with its participants, audio/video/hands/spotlight, host and co-host,
+// sharing, local recording, waiting room, webinar roles, live stream, H.323 call-out, proxy and
+// connection quality. The services of VexoSDK.h are thin fronts over it; VexoSDKDriver plays the
+// remote side (other participants, the host, the service) for tests and the demo.
+//
+// Every delegate callback is queued on the main thread through Scheduler::instance() and read
+// the delegate that is set when it runs; nothing is delivered inside the call that caused it.
+
+#include "platform/sdk/VexoSDK.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace VexoSDKUI {
+class JQConfMainWindow;
+class KQSettingWindow;
+}
+
+/// How the simulated service treats a meeting number (the driver registers them; unknown numbers
+/// get the defaults).
+struct VexoSDKSimMeeting
+{
+    QString topic;                     // empty: "<host name>'s Meeting"
+    QString hostName = QStringLiteral("Meeting Host");
+    QString password;                  // empty: none
+    bool locked = false;               // joining fails with error 12
+    bool hostPresent = true;           // false: joiners wait for the host (status 2)
+    bool waitingRoom = false;          // joiners wait in the waiting room (status 10)
+    bool webinar = false;              // meeting type 3; joiners are attendees
+    unsigned int joinError = 0;        // a join ends with status 6 and this error
+};
+
+class VexoSDKEngine : public QObject
+{
+    Q_OBJECT
+public:
+    VexoSDKEngine();
+    ~VexoSDKEngine() override;
+
+    // ---- the services (owned here) ----
+    VexoSDKAuthService &authService() { return *m_auth; }
+    VexoSDKMeetingService &meetingService() { return *m_meeting; }
+    VexoSDKSettingService &settingService() { return *m_setting; }
+    VexoSDKNetworkService &networkService() { return *m_network; }
+
+    // ---- root ----
+    VexoSDKError initSDK(bool customizedUI);
+    bool isInitialized() const { return m_initialized; }
+    VexoSDKError enableDefaultLog(bool enable, int fileSizeMB);
+    bool isDefaultLogEnabled() const { return m_defaultLog; }
+    VexoSDKError setDomain(const QString &domain);
+    QString domain() const { return m_domain; }
+
+    // ---- auth ----
+    VexoSDKError sdkAuth(const QString &key, const QString &secret);
+    bool isAuthorized() const { return m_authorized; }
+    VexoSDKError login(const QString &email, const QString &password, bool rememberMe);
+    VexoSDKError logout();
+    bool isLoggedIn() const { return m_loggedIn; }
+    QString accountEmail() const { return m_accountEmail; }
+
+    // ---- meeting ----
+    unsigned int meetingStatus() const { return m_status; }
+    int meetingType() const;
+    QString meetingProperty(int property) const;
+    VexoSDKError startMeeting(const VexoSDKMeetingElements &elements);
+    VexoSDKError joinMeeting(const VexoSDKMeetingElements &elements);
+    VexoSDKError leaveMeeting(int cmd);
+    int connectionQuality(int component, bool sending) const;
+    bool inMeeting() const { return m_status == VexoSDKMeetingStatus_InMeeting; }
+
+    // ---- participants and actions ----
+    VexoSDKError actionMeeting(int cmd, unsigned int userID, bool onScreen);
+    QList<unsigned int> participantIDs() const;
+    VexoSDKUserInfoPtr user(unsigned int userID) const;
+    VexoSDKUserInfoPtr self() const;
+    unsigned int selfID() const { return m_selfID; }
+    VexoSDKError makeHost(unsigned int userID);
+    VexoSDKError setCoHost(unsigned int userID, bool coHost);
+    VexoSDKError expelUser(unsigned int userID);
+    VexoSDKError sendChat(const QString &content, unsigned int toUser, int chatType);
+    VexoSDKError raiseHand(bool raise, unsigned int userID);
+    VexoSDKError allowLocalRecord(bool allow, unsigned int userID);
+    VexoSDKError changeUserName(unsigned int userID, const QString &name);
+    bool isMeetingLocked() const { return m_locked; }
+    bool isSelfUnmuteAllowed() const { return m_allowSelfUnmute; }
+    bool isMuteOnEntry() const { return m_muteOnEntry; }
+
+    // ---- sharing ----
+    VexoSDKError startSelfShare(unsigned int displayID);
+    VexoSDKError stopSelfShare();
+    unsigned int sharingUserID() const { return m_sharingUser; }
+
+    // ---- recording ----
+    VexoSDKError requestCustomizedRecordingNotification(bool request);
+    VexoSDKError isSupportLocalRecording(unsigned int userID) const;
+    VexoSDKError startRecording();
+    VexoSDKError stopRecording();
+    bool isRecording() const { return m_recording; }
+
+    // ---- waiting room ----
+    QList<unsigned int> waitingRoomIDs() const;
+    VexoSDKUserInfoPtr waitingRoomUser(unsigned int userID) const;
+    VexoSDKError admitToMeeting(unsigned int userID);
+    VexoSDKError putInWaitingRoom(unsigned int userID);
+    VexoSDKError enableWaitingRoomOnEntry(bool enable);
+    bool isWaitingRoomOnEntry() const { return m_waitingRoomOnEntry; }
+
+    // ---- webinar ----
+    VexoSDKError promoteAttendee(unsigned int userID);
+    VexoSDKError depromotePanelist(unsigned int userID);
+    VexoSDKError setAttendeeTalk(unsigned int userID, bool allow);
+    VexoSDKError setPanelistStartVideo(bool allow);
+    VexoSDKError setAttendeeChat(bool allow);
+    std::shared_ptr<const VexoSDKWebinarMeetingStatus> webinarStatus() const;
+    QList<unsigned int> attendeeIDs() const;
+
+    // ---- live stream ----
+    VexoSDKError canStartLiveStream() const;
+    VexoSDKError startLiveStream(const QString &url, const QString &key, const QString &broadcastURL);
+    VexoSDKError stopLiveStream();
+    int liveStreamStatus() const { return m_liveStatus; }
+
+    // ---- H.323 ----
+    VexoSDKError calloutH323(const H323DeviceInfo &device);
+    VexoSDKError cancelCalloutH323();
+
+    // ---- Q&A ----
+    QVariantList questions() const { return m_questions; }
+
+    // ---- meeting UI ----
+    VexoSDKError showMeetingComponent(int component, QWidget **window, bool show);
+    VexoSDKUI::JQConfMainWindow *meetingWindow() const;
+
+    // ---- configuration and settings (plain switches) ----
+    struct Config
+    {
+        QSet<int> hiddenButtons;
+        bool hideMainWindowMeetingInfo = false;
+        bool enableGlobalShortcuts = false;
+        bool hideChooseSaveRecordingFilePathWindow = false;
+        bool disableToolbarInviteOriginAction = false;
+        bool disableCustomLiveStreamAction = false;
+        bool hideShowKeypadButton = false;
+        bool hideMeetingInfoButtonOnVideo = false;
+    };
+    struct Settings
+    {
+        bool muteMicWhenJoin = false;
+        bool autoJoinVoip = true;
+        bool videoOffWhenJoin = false;
+        QString recordingPath;  // empty: <Documents>/Vexo
+        bool chooseRecordingPathWhenMeetingEnd = true;
+        bool confirmLeavingMeeting = false;
+        QSet<int> hiddenSettingComponents;
+        QString customFeedbackURL;
+        QSet<int> meetingSettingsOn;
+        QString customInviteURL;
+        bool supportVirtualBG = true;
+    };
+    Config &config() { return m_config; }
+    const Config &config() const { return m_config; }
+    Settings &settings() { return m_settings; }
+    const Settings &settings() const { return m_settings; }
+    /// A configuration change that the meeting window shows (hidden buttons...).
+    void configChanged();
+    QString recordingFolder() const;
+
+    // ---- network ----
+    VexoSDKError configureProxy(const VexoSDKProxySettings &settings);
+    VexoSDKProxySettings proxySettings() const { return m_proxy; }
+
+    // ---- actions coming from the SDK's own windows ----
+    void uiAudioButtonClicked();
+    void uiAudioMenuClicked();
+    void uiVideoButtonClicked();
+    void uiShareButtonClicked();
+    void uiInviteButtonClicked();
+    void uiRecordButtonClicked();
+    void uiLeaveChosen(int cmd);
+    void uiLiveStreamMenuChosen();
+
+    // ---- the remote side (used by VexoSDKDriver) ----
+    struct RemoteOptions
+    {
+        unsigned int role = VexoSDKUserRole_None;
+        bool audioMuted = false;
+        bool videoOn = false;
+        QString email;
+        bool h323 = false;
+    };
+    QHash<QString, int> forcedErrors;      // call name -> code, until cleared
+    QHash<QString, int> forcedErrorsOnce;  // call name -> code, next call only
+    std::optional<int> authResult;                       // next authorisation results
+    std::optional<std::pair<int, QString>> loginResult;  // next sign-in results
+    std::optional<int> liveStreamResult;                 // result after "connecting"
+    int calloutResult = VexoSDKH323CalloutStatus_Success;
+    QHash<QString, QString> accounts;                    // e-mail -> password; empty: any
+    QString validAppKey, validAppSecret;                 // empty: the Info settings
+    bool proxyRequiresAuth = false;
+    QString proxyUser, proxyPassword;                    // last answer to a proxy request
+    bool demoMode = false;
+    std::map<long long, VexoSDKSimMeeting> meetings;
+    qint64 connectDelayMs = 600;
+
+    unsigned int remoteJoin(const QString &name, const RemoteOptions &options);
+    unsigned int remoteJoinWaitingRoom(const QString &name);
+    bool remoteLeave(unsigned int userID);
+    bool remoteSetAudio(unsigned int userID, bool muted);
+    bool remoteSetVideo(unsigned int userID, bool on);
+    bool remoteRaiseHand(unsigned int userID, bool raise);
+    bool remoteStartShare(unsigned int userID);
+    bool remoteStopShare(unsigned int userID);
+    bool remoteTakeHost(unsigned int userID);
+    bool remoteSetCoHost(unsigned int userID, bool coHost);
+    bool remoteSpotlight(unsigned int userID, bool on);
+    bool remoteSendChat(unsigned int fromID, const QString &text, bool toSelfOnly);
+    bool remoteAdmitSelf();
+    bool remoteHostStarts();
+    bool remoteEndMeeting();
+    bool remoteRemoveSelf();
+    bool remoteAskSelfUnmute();
+    bool remoteMuteSelf();
+    bool remoteSetSelfTalk(bool allow);
+    bool remotePromoteSelf(bool promote);
+    bool remoteReconnect();
+    void setConnectionQuality(int component, bool sending, int value);
+    void addQuestion(const QString &sender, const QString &text);
+    void fireSSLCertVerify(const QString &issuedTo);
+    bool sslTrusted() const { return m_sslTrusted; }
+    QList<VexoSDKChatInfo> chatHistory() const { return m_chats; }
+    QList<std::pair<H323DeviceInfo, int>> callouts() const { return m_callouts; }
+
+    /// Takes a forced failure for `call`, if the driver set one.
+    std::optional<int> takeForcedError(const QString &call);
+
+signals:
+    /// The meeting, a participant or a switch changed (the SDK's views repaint).
+    void stateChanged();
+
+private:
+    void post(std::function<void()> fn);
+    void postAfter(qint64 ms, std::function<void()> fn);
+    /// Queued steps of one meeting: dropped when that meeting ends.
+    void meetingStep(qint64 ms, std::function<void()> fn);
+    void log(const QString &line) const;
+
+    void setStatus(unsigned int status, unsigned int error = 0, unsigned int reason = 0);
+    void enterMeeting();
+    void finishMeeting(unsigned int error, unsigned int reason);
+    void failMeeting(unsigned int error);
+    VexoSDKUserInfoPtr addParticipant(const QString &name, unsigned int role, bool self);
+    void removeParticipant(unsigned int userID, bool notify);
+    bool privileged() const;
+    void emitAudio(const QList<VexoSDKUserAudioStatus> &items);
+    void emitVideo(unsigned int id, bool on);
+    void emitHand(unsigned int id, bool raised);
+    void endShareOf(unsigned int userID);
+    void stopRecordingInternal();
+    void addDemoParticipants();
+    void ensureWindow();
+    void closeWindow();
+
+    // delegate helpers
+    VexoSDKAuthDelegate *authDelegate() const;
+    VexoSDKMeetingServiceDelegate *meetingDelegate() const;
+    VexoSDKMeetingActionControllerDelegate *actionDelegate() const;
+    VexoSDKASControllerDelegate *shareDelegate() const;
+    VexoSDKMeetingRecordDelegate *recordDelegate() const;
+    VexoSDKWaitingRoomDelegate *waitingRoomDelegate() const;
+    VexoSDKWebinarControllerDelegate *webinarDelegate() const;
+    VexoSDKLiveStreamHelperDelegate *liveDelegate() const;
+    VexoSDKH323HelperDelegate *h323Delegate() const;
+    VexoSDKMeetingUIControllerDelegate *uiDelegate() const;
+    VexoSDKNetworkSeviceDelegate *networkDelegate() const;
+
+    std::unique_ptr<VexoSDKAuthService> m_auth;
+    std::unique_ptr<VexoSDKMeetingService> m_meeting;
+    std::unique_ptr<VexoSDKSettingService> m_setting;
+    std::unique_ptr<VexoSDKNetworkService> m_network;
+    std::shared_ptr<char> m_alive;
+
+    bool m_initialized = false;
+    bool m_defaultLog = false;
+    int m_logSizeMB = 0;
+    QString m_domain;
+    bool m_authorized = false;
+    bool m_loggedIn = false;
+    QString m_accountEmail;
+
+    // the meeting
+    unsigned int m_status = VexoSDKMeetingStatus_Idle;
+    quint64 m_meetingSeq = 0;
+    bool m_starting = false;  // started (host) rather than joined
+    VexoSDKMeetingElements m_elements;
+    VexoSDKSimMeeting m_spec;
+    long long m_number = 0;
+    QString m_uuid;
+    unsigned int m_selfID = 0;
+    unsigned int m_nextID = 16778240;
+    std::vector<VexoSDKUserInfoPtr> m_participants;  // in join order
+    std::vector<VexoSDKUserInfoPtr> m_waitingRoom;
+    bool m_locked = false;
+    bool m_allowSelfUnmute = true;
+    bool m_muteOnEntry = false;
+    bool m_waitingRoomOnEntry = false;
+    unsigned int m_sharingUser = 0;
+    bool m_recording = false;
+    bool m_customRecordingNotification = false;
+    int m_liveStatus = VexoSDKLiveStreamStatus_None;
+    std::shared_ptr<VexoSDKWebinarMeetingStatus> m_webinar;
+    bool m_calloutPending = false;
+    quint64 m_calloutSeq = 0;
+    QList<std::pair<H323DeviceInfo, int>> m_callouts;
+    int m_quality[4][2];
+    QList<VexoSDKChatInfo> m_chats;
+    QVariantList m_questions;
+    int m_nextQuestion = 1;
+
+    Config m_config;
+    Settings m_settings;
+
+    VexoSDKProxySettings m_proxy;
+    std::vector<std::shared_ptr<VexoSDKProxySettingHelper>> m_proxyRequests;
+    std::vector<std::shared_ptr<VexoSDKSSLCertificateInfo>> m_sslRequests;
+    bool m_sslTrusted = false;
+
+    QPointer<VexoSDKUI::JQConfMainWindow> m_window;
+    QPointer<VexoSDKUI::KQSettingWindow> m_settingWindow;
+
+    friend class VexoSDKProxyRequest;
+    friend class VexoSDKCertRequest;
+};

@@ -1,0 +1,779 @@
+#include "platform/sdk/VexoSDKMeetingWindow.h"
+
+#include "platform/sdk/VexoSDKEngine.h"
+
+#include <QCloseEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace VexoSDKUI {
+
+namespace {
+constexpr int kTopBar = 36;
+constexpr int kToolbar = 72;
+constexpr int kPanel = 260;
+constexpr int kButtonW = 84;
+constexpr int kButtonH = 52;
+
+QString initialsOf(const QString &name)
+{
+    QString out;
+    for (const QString &part : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1Char('(')))
+            continue;  // "(Host)", "(Me)"
+        out += part.at(0).toUpper();
+        if (out.size() == 2)
+            break;
+    }
+    return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
+void drawMic(QPainter &p, const QRectF &r, bool muted)
+{
+    p.save();
+    const QColor c = muted ? QColor(0xE0, 0x3E, 0x3E) : QColor(0xFF, 0xFF, 0xFF);
+    p.setPen(QPen(c, 1.6));
+    p.setBrush(Qt::NoBrush);
+    const QRectF capsule(r.center().x() - r.width() * 0.18, r.top() + 1, r.width() * 0.36, r.height() * 0.58);
+    p.drawRoundedRect(capsule, capsule.width() / 2, capsule.width() / 2);
+    p.drawArc(QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.2, r.width() * 0.6, r.height() * 0.55),
+              200 * 16, 140 * 16);
+    p.drawLine(QPointF(r.center().x(), r.bottom() - r.height() * 0.22), QPointF(r.center().x(), r.bottom() - 1));
+    if (muted)
+        p.drawLine(r.topLeft() + QPointF(2, 2), r.bottomRight() - QPointF(2, 2));
+    p.restore();
+}
+
+void drawCamera(QPainter &p, const QRectF &r, bool on)
+{
+    p.save();
+    const QColor c = on ? QColor(0x5C, 0xD6, 0x7A) : QColor(0xE0, 0x3E, 0x3E);
+    p.setPen(QPen(c, 1.6));
+    const QRectF body(r.left() + 1, r.top() + r.height() * 0.25, r.width() * 0.62, r.height() * 0.5);
+    p.drawRoundedRect(body, 2, 2);
+    QPolygonF lens;
+    lens << QPointF(body.right(), body.center().y()) << QPointF(r.right() - 1, body.top())
+         << QPointF(r.right() - 1, body.bottom());
+    p.drawPolygon(lens);
+    if (!on)
+        p.drawLine(r.topLeft() + QPointF(2, 2), r.bottomRight() - QPointF(2, 2));
+    p.restore();
+}
+
+void pill(QPainter &p, const QRectF &r, const QColor &bg, const QColor &fg, const QString &text)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(path, bg);
+    p.setPen(fg);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+}  // namespace
+
+// ---- tiles ----
+JQConfVideoTileView::JQConfVideoTileView(unsigned int userID, QWidget *parent) : View(parent), m_userID(userID) {}
+
+void JQConfVideoTileView::setState(const QString &name, bool muted, bool videoOn, bool handRaised, bool spotlight,
+                                   bool sharing)
+{
+    m_name = name;
+    m_muted = muted;
+    m_videoOn = videoOn;
+    m_hand = handRaised;
+    m_spotlight = spotlight;
+    m_sharing = sharing;
+    update();
+}
+
+void JQConfVideoTileView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    QPainterPath frame;
+    frame.addRoundedRect(r, 8, 8);
+    if (m_videoOn) {
+        // A plain placeholder for the video picture.
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, QColor(0x3A, 0x4F, 0x6B));
+        g.setColorAt(1, QColor(0x1E, 0x2A, 0x3A));
+        p.fillPath(frame, g);
+        QFont f = font();
+        f.setPixelSize(int(std::max(14.0, r.height() / 4)));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 70));
+        p.drawText(r, Qt::AlignCenter, initialsOf(m_name));
+    } else {
+        p.fillPath(frame, QColor(0x2B, 0x2D, 0x31));
+        const qreal d = std::min(r.width(), r.height()) * 0.38;
+        const QRectF circle(r.center().x() - d / 2, r.center().y() - d / 2 - 8, d, d);
+        p.setBrush(QColor(0x4A, 0x7B, 0xD9));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(circle);
+        QFont f = font();
+        f.setPixelSize(int(std::max(10.0, d / 2.6)));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(circle, Qt::AlignCenter, initialsOf(m_name));
+    }
+    if (m_spotlight) {
+        p.setPen(QPen(QColor(0xF5, 0xC5, 0x18), 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(frame);
+    }
+    // Name bar with the muted and video marks.
+    QFont f = font();
+    f.setPixelSize(12);
+    p.setFont(f);
+    const QRectF bar(r.left() + 6, r.bottom() - 26, std::min(r.width() - 12, 220.0), 20);
+    QPainterPath barPath;
+    barPath.addRoundedRect(bar, 4, 4);
+    p.fillPath(barPath, QColor(0, 0, 0, 150));
+    drawMic(p, QRectF(bar.left() + 4, bar.top() + 3, 14, 14), m_muted);
+    drawCamera(p, QRectF(bar.left() + 22, bar.top() + 3, 16, 14), m_videoOn);
+    p.setPen(Qt::white);
+    p.drawText(bar.adjusted(44, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(m_name, Qt::ElideRight, int(bar.width() - 48)));
+    qreal x = r.right() - 8;
+    if (m_hand) {
+        const QRectF hr(x - 44, r.top() + 8, 44, 18);
+        pill(p, hr, QColor(0xF5, 0xC5, 0x18), Qt::black, QStringLiteral("Hand"));
+        x = hr.left() - 6;
+    }
+    if (m_sharing)
+        pill(p, QRectF(x - 58, r.top() + 8, 58, 18), QColor(0x5C, 0xD6, 0x7A), Qt::black, text(QStringLiteral("Share")));
+}
+
+void JQConfMainView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x1A, 0x1A, 0x1A));
+}
+
+void JQConfToolbarView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x24, 0x24, 0x26));
+    p.setPen(QColor(0x3A, 0x3A, 0x3D));
+    p.drawLine(0, 0, width(), 0);
+}
+
+void JQConfShareView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    p.fillPath(path, QColor(0xEC, 0xEF, 0xF3));
+    p.setPen(QColor(0x55, 0x5A, 0x64));
+    QFont f = font();
+    f.setPixelSize(16);
+    p.setFont(f);
+    p.drawText(rect(), Qt::AlignCenter, sharerName + QLatin1Char(' ') + text(QStringLiteral("is sharing")));
+}
+
+void KQBannerView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.fillPath(path, QColor(0xF5, 0xA6, 0x23));
+}
+
+void KQPlistView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0x26, 0x27, 0x2B));
+    p.setPen(QColor(0x3A, 0x3A, 0x3D));
+    p.drawLine(0, 0, 0, height());
+}
+
+void KQMenuView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(path, QColor(0x2F, 0x30, 0x35));
+    p.setPen(QColor(0x4A, 0x4B, 0x50));
+    p.drawPath(path);
+}
+
+// ---- meeting information window ----
+KQMeetingInfoWindow::KQMeetingInfoWindow(QWidget *parent) : Window(parent), m_content(new View)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(360, 220);
+    addSubview(this, m_content);
+    m_content->setGeometry(0, 0, 360, 220);
+    m_content->setStyleSheet(QStringLiteral("background:#2F3035; color:white;"));
+}
+
+void KQMeetingInfoWindow::setRows(const QList<QPair<QString, QString>> &rows)
+{
+    qDeleteAll(m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    int y = 16;
+    for (const auto &row : rows) {
+        auto *label = new KQLabel;
+        label->setStringValue(row.first);
+        auto *value = new KQLabel;
+        value->setStringValue(row.second);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setGeometry(16, y, 110, 22);
+        value->setGeometry(130, y, 214, 22);
+        addSubview(m_content, label);
+        addSubview(m_content, value);
+        y += 30;
+    }
+    resize(360, y + 16);
+    m_content->setGeometry(0, 0, 360, y + 16);
+}
+
+// ---- settings window ----
+KQSettingWindow::KQSettingWindow(VexoSDKEngine &engine) : Window(nullptr), m_engine(engine), m_content(new View)
+{
+    setTitle(text(QStringLiteral("Settings")));
+    resize(420, 360);
+    addSubview(this, m_content);
+    m_content->setGeometry(0, 0, 420, 360);
+    m_content->setStyleSheet(QStringLiteral("background:#2F3035; color:white;"));
+    const QList<QPair<int, QString>> tabs = {
+        {VexoSDKSettingComponent_General, QStringLiteral("General")},
+        {VexoSDKSettingComponent_Audio, QStringLiteral("Audio")},
+        {VexoSDKSettingComponent_Video, QStringLiteral("Video")},
+        {VexoSDKSettingComponent_Recording, QStringLiteral("Recording")},
+        {VexoSDKSettingComponent_Share, QStringLiteral("Share")},
+        {VexoSDKSettingComponent_VirtualBackground, QStringLiteral("Virtual Background")},
+        {VexoSDKSettingComponent_Statistics, QStringLiteral("Statistics")},
+        {VexoSDKSettingComponent_Feedback, QStringLiteral("Feedback")},
+        {VexoSDKSettingComponent_Accessibility, QStringLiteral("Accessibility")},
+        {VexoSDKSettingComponent_Shortcuts, QStringLiteral("Keyboard Shortcuts")},
+    };
+    for (const auto &t : tabs) {
+        auto *label = new KQLabel;
+        label->setStringValue(text(t.second));
+        addSubview(m_content, label);
+        m_tabs << qMakePair(t.first, label);
+    }
+    refresh();
+}
+
+void KQSettingWindow::refresh()
+{
+    int y = 16;
+    for (const auto &t : m_tabs) {
+        const bool hidden = m_engine.settings().hiddenSettingComponents.contains(t.first);
+        t.second->setVisible(!hidden);
+        if (!hidden) {
+            t.second->setGeometry(16, y, 380, 24);
+            y += 30;
+        }
+    }
+}
+
+QStringList KQSettingWindow::visibleTabs() const
+{
+    QStringList out;
+    for (const auto &t : m_tabs)
+        if (!m_engine.settings().hiddenSettingComponents.contains(t.first))
+            out << t.second->stringValue();
+    return out;
+}
+
+// ---- the meeting window ----
+JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_engine(engine)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(960, 600);
+    setMinimumSize(640, 420);
+    setTitle(engine.meetingProperty(VexoSDKMeetingProperty_Topic));
+
+    m_mainView = new JQConfMainView;
+    addSubview(this, m_mainView);
+
+    // Top bar.
+    m_infoButton = makeButton(QStringLiteral("i"), QStringLiteral("onMeetingInfoButtonClicked:"));
+    addSubview(m_mainView, m_infoButton);
+    m_topicLabel = new KQLabel;
+    m_topicLabel->setStyleSheet(QStringLiteral("color:#DDDDDD;"));
+    m_topicLabel->setStringValue(engine.meetingProperty(VexoSDKMeetingProperty_Topic));
+    addSubview(m_mainView, m_topicLabel);
+    m_recordingLabel = new KQLabel;
+    m_recordingLabel->setStyleSheet(QStringLiteral("color:#E03E3E; font-weight:bold;"));
+    m_recordingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_recordingLabel->hide();
+    addSubview(m_mainView, m_recordingLabel);
+
+    // Share view (shown while someone shares).
+    m_shareView = new JQConfShareView;
+    m_optimize = new KQCheckButton;
+    m_optimize->setTitle(text(QStringLiteral("LN_Optimize_Screen_Share_123974")));
+    m_optimize->setTarget(this);
+    m_optimize->setAction(QStringLiteral("onOptimizeClicked:"));
+    addSubview(m_shareView, m_optimize);
+    m_stopShare = makeButton(text(QStringLiteral("Stop Share")), QStringLiteral("onStopShareClicked:"));
+    m_stopShare->setProperty("vexoDanger", true);
+    addSubview(m_shareView, m_stopShare);
+    m_shareView->hide();
+    addSubview(m_mainView, m_shareView);
+
+    // Toolbar.
+    m_toolbar = new JQConfToolbarView;
+    m_container = new JQConfButtonContainer;
+    auto *audio = addToolbarButton(VexoSDKButtonType_Audio, text(QStringLiteral("Mute")), QStringLiteral("onAudioButtonClicked:"));
+    m_audioMenu = new KQToolbarMenuButton;
+    m_audioMenu->setTitle(QStringLiteral("^"));
+    m_audioMenu->setTarget(this);
+    m_audioMenu->setAction(QStringLiteral("onAudioMenuButtonClicked:"));
+    m_audioMenu->setGeometry(kButtonW - 18, 2, 16, 16);
+    addSubview(audio, m_audioMenu);
+    addToolbarButton(VexoSDKButtonType_Video, text(QStringLiteral("Start Video")), QStringLiteral("onVideoButtonClicked:"));
+    auto *participants = addToolbarButton(VexoSDKButtonType_Participants, text(QStringLiteral("Participants")),
+                                          QStringLiteral("onParticipantsButtonClicked:"));
+    m_participantsMenu = new KQToolbarMenuButton;
+    m_participantsMenu->setTitle(QStringLiteral("^"));
+    m_participantsMenu->setTarget(this);
+    m_participantsMenu->setAction(QStringLiteral("onParticipantsMenuClicked:"));
+    m_participantsMenu->setGeometry(kButtonW - 18, 2, 16, 16);
+    addSubview(participants, m_participantsMenu);
+    addToolbarButton(VexoSDKButtonType_Share, text(QStringLiteral("Share Screen")), QStringLiteral("onShareButtonClicked:"));
+    addToolbarButton(VexoSDKButtonType_Invite, text(QStringLiteral("Invite")), QStringLiteral("onInviteButtonClicked:"));
+    addToolbarButton(VexoSDKButtonType_Record, text(QStringLiteral("Record")), QStringLiteral("onRecordButtonClicked:"));
+    addToolbarButton(VexoSDKButtonType_Captions, text(QStringLiteral("Captions")), QStringLiteral("onCaptionButtonClicked:"));
+    addToolbarButton(VexoSDKButtonType_BreakoutRooms, text(QStringLiteral("Breakout Rooms")),
+                     QStringLiteral("onBreakoutRoomsClicked:"));
+    addToolbarButton(VexoSDKButtonType_Summary, text(QStringLiteral("Summary")), QStringLiteral("onSummaryClicked:"));
+    addToolbarButton(VexoSDKButtonType_More, text(QStringLiteral("More")), QStringLiteral("onMoreButtonClicked:"));
+    m_leaveButton = addToolbarButton(VexoSDKButtonType_Leave, text(QStringLiteral("Leave")), QStringLiteral("onLeaveButtonClicked:"));
+    m_leaveButton->setProperty("vexoDanger", true);
+    addSubview(m_toolbar, m_container);
+    addSubview(m_mainView, m_toolbar);
+
+    // Participants panel with its bottom bar.
+    m_plist = new KQPlistView;
+    m_plistBottom = new KQPlistbottomView;
+    m_plistInvite = makeButton(text(QStringLiteral("Invite")), QStringLiteral("onInviteButtonClicked:"));
+    addSubview(m_plistBottom, m_plistInvite);
+    m_meetingControl = makeButton(text(QStringLiteral("MeetingControl")), QStringLiteral("onMeetingControlClicked:"));
+    addSubview(m_plistBottom, m_meetingControl);
+    addSubview(m_plist, m_plistBottom);
+    m_plist->hide();
+    addSubview(m_mainView, m_plist);
+
+    // Unstable-connection banner.
+    m_banner = new KQBannerView;
+    m_bannerField = new KQTextField;
+    m_bannerField->setAlignment(Qt::AlignCenter);
+    m_bannerField->setStyleSheet(QStringLiteral("color:black;"));
+    addSubview(m_banner, m_bannerField);
+    m_banner->hide();
+    addSubview(m_mainView, m_banner);
+
+    // Live-stream menu (under "More").
+    m_liveMenu = new KQMenuView;
+    m_liveTitle = makeButton(text(QStringLiteral("Custom Live Streaming Service ")), QString());
+    addSubview(m_liveMenu, m_liveTitle);
+    m_liveStart = makeButton(text(QStringLiteral("Live on Custom Live Streaming Service")),
+                             QStringLiteral("onLiveStreamMenuAction:"));
+    addSubview(m_liveMenu, m_liveStart);
+    m_learnMore = makeButton(text(QStringLiteral("LN_Msg_Learn_More_33477")), QStringLiteral("onLearnMoreClicked:"));
+    addSubview(m_liveMenu, m_learnMore);
+    m_liveMenu->hide();
+    addSubview(m_mainView, m_liveMenu);
+
+    // Leave menu (host).
+    m_leaveMenu = new KQMenuView;
+    m_endMenuButton = makeButton(text(QStringLiteral("End Meeting")), QStringLiteral("onMenuAction:"));
+    m_endMenuButton->setProperty("vexoDanger", true);
+    m_endMenuButton->setProperty("vexoLeaveCmd", int(VexoSDKLeaveMeetingCmd_End));
+    addSubview(m_leaveMenu, m_endMenuButton);
+    m_leaveMenuButton = makeButton(text(QStringLiteral("Leave Meeting")), QStringLiteral("onMenuAction:"));
+    m_leaveMenuButton->setProperty("vexoLeaveCmd", int(VexoSDKLeaveMeetingCmd_Leave));
+    addSubview(m_leaveMenu, m_leaveMenuButton);
+    m_leaveMenu->hide();
+    addSubview(m_mainView, m_leaveMenu);
+
+    // Invite panel of the SDK's own invite action.
+    m_invitePanel = new KQLabel;
+    m_invitePanel->setAlignment(Qt::AlignCenter);
+    m_invitePanel->setStyleSheet(QStringLiteral("background:#2F3035; color:white; border-radius:8px;"));
+    m_invitePanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_invitePanel->hide();
+    addSubview(m_mainView, m_invitePanel);
+
+    // The window's close button: sends its action to the window.
+    m_closeButton = makeButton(QString(), QStringLiteral("onCloseButtonClick:"));
+    m_closeButton->hide();
+    addSubview(m_mainView, m_closeButton);
+
+    connect(&m_engine, &VexoSDKEngine::stateChanged, this, &JQConfMainWindow::refresh);
+    refresh();
+}
+
+JQConfMainWindow::~JQConfMainWindow()
+{
+    if (m_infoWindow)
+        delete m_infoWindow.data();
+}
+
+KQButton *JQConfMainWindow::makeButton(const QString &title, const QString &action)
+{
+    auto *b = new KQButton;
+    b->setTitle(title);
+    b->setTarget(this);
+    b->setAction(action);
+    return b;
+}
+
+KQToolbarButton *JQConfMainWindow::addToolbarButton(int type, const QString &title, const QString &action)
+{
+    auto *b = new KQToolbarButton;
+    b->setTitle(title);
+    b->setTarget(this);
+    b->setAction(action);
+    b->setProperty("vexoButtonType", type);
+    addSubview(m_container, b);
+    m_buttons.insert(type, b);
+    m_buttonOrder << type;
+    return b;
+}
+
+QList<JQConfVideoTileView *> JQConfMainWindow::tiles() const
+{
+    QList<JQConfVideoTileView *> out;
+    for (unsigned int id : m_engine.participantIDs())
+        if (auto *t = m_tiles.value(id))
+            out << t;
+    return out;
+}
+
+void JQConfMainWindow::setTitleIfChanged(Button *button, const QString &title)
+{
+    if (button && button->property("vexoTitleKey").toString() != title) {
+        button->setProperty("vexoTitleKey", title);
+        button->setTitle(title);
+    }
+}
+
+void JQConfMainWindow::refresh()
+{
+    if (m_tearingDown)
+        return;
+    const auto me = m_engine.self();
+    const bool host = me && me->isHost();
+    const bool selfSharing = me && m_engine.sharingUserID() == me->getUserID();
+    setTitleIfChanged(m_buttons.value(VexoSDKButtonType_Audio),
+                      text(me && !me->isAudioMuted() ? QStringLiteral("Mute") : QStringLiteral("Unmute")));
+    setTitleIfChanged(m_buttons.value(VexoSDKButtonType_Video),
+                      text(me && me->isVideoOn() ? QStringLiteral("Stop Video") : QStringLiteral("Start Video")));
+    setTitleIfChanged(m_buttons.value(VexoSDKButtonType_Share),
+                      text(selfSharing ? QStringLiteral("Stop Share") : QStringLiteral("Share Screen")));
+    setTitleIfChanged(m_buttons.value(VexoSDKButtonType_Record),
+                      text(m_engine.isRecording() ? QStringLiteral("Stop Recording") : QStringLiteral("Record")));
+    setTitleIfChanged(m_leaveButton, text(host ? QStringLiteral("End") : QStringLiteral("Leave")));
+
+    for (int type : m_buttonOrder)
+        m_buttons.value(type)->setVisible(!m_engine.config().hiddenButtons.contains(type));
+    m_infoButton->setVisible(!m_engine.config().hideMainWindowMeetingInfo);
+    m_recordingLabel->setVisible(m_engine.isRecording());
+    m_recordingLabel->setText(QStringLiteral("\u25CF ") + text(QStringLiteral("Recording")));
+
+    // Unstable connection: the banner first, then its text (whose hook may hide the banner).
+    bool poor = false;
+    for (int c = VexoSDKConnectionComponent_Audio; c <= VexoSDKConnectionComponent_Share; ++c)
+        for (bool sending : {false, true})
+            poor = poor || m_engine.connectionQuality(c, sending) == VexoSDKConnectionQuality_Bad;
+    if (poor != m_bannerShown) {
+        m_bannerShown = poor;
+        if (poor) {
+            m_banner->show();
+            m_bannerField->setStringValue(text(QStringLiteral("Your internet connection is unstable")));
+        } else {
+            m_bannerField->setStringValue(QString());
+            m_banner->hide();
+        }
+    }
+
+    // Tiles, one per participant.
+    const QList<unsigned int> ids = m_engine.participantIDs();
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (!ids.contains(it.key())) {
+            delete it.value();
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (unsigned int id : ids) {
+        auto u = m_engine.user(id);
+        JQConfVideoTileView *tile = m_tiles.value(id);
+        if (!tile) {
+            tile = new JQConfVideoTileView(id);
+            addSubview(m_mainView, tile);
+            tile->lower();
+            m_tiles.insert(id, tile);
+        }
+        QString name = u->getUserName();
+        if (u->isHost())
+            name += QLatin1Char(' ') + text(QStringLiteral("(Host)"));
+        else if (u->isCoHost())
+            name += QLatin1Char(' ') + text(QStringLiteral("(Co-host)"));
+        if (u->isMySelf())
+            name += QLatin1Char(' ') + text(QStringLiteral("(Me)"));
+        tile->setState(name, u->isAudioMuted(), u->isVideoOn(), u->isRaisingHand(), u->isSpotlighted(),
+                       m_engine.sharingUserID() == id);
+    }
+
+    // Share view.
+    const unsigned int sharer = m_engine.sharingUserID();
+    m_shareView->setVisible(sharer != 0);
+    if (sharer) {
+        auto u = m_engine.user(sharer);
+        m_shareView->sharerName = u ? u->getUserName() : QString();
+        m_stopShare->setVisible(selfSharing);
+        m_shareView->update();
+    }
+
+    // Participants panel rows.
+    qDeleteAll(m_plistRows);
+    m_plistRows.clear();
+    for (unsigned int id : ids) {
+        auto u = m_engine.user(id);
+        auto *row = new KQLabel;
+        row->setStyleSheet(QStringLiteral("color:white;"));
+        QString line = u->getUserName();
+        if (u->isHost())
+            line += QLatin1Char(' ') + text(QStringLiteral("(Host)"));
+        if (u->isMySelf())
+            line += QLatin1Char(' ') + text(QStringLiteral("(Me)"));
+        line += u->isAudioMuted() ? QStringLiteral("  [muted]") : QString();
+        row->setStringValue(line);
+        addSubview(m_plist, row);
+        m_plistRows << row;
+    }
+    const QList<unsigned int> waiting = m_engine.waitingRoomIDs();
+    for (unsigned int id : waiting) {
+        auto u = m_engine.waitingRoomUser(id);
+        auto *row = new KQLabel;
+        row->setStyleSheet(QStringLiteral("color:#F5A623;"));
+        row->setStringValue(text(QStringLiteral("Waiting Room")) + QStringLiteral(": ") + (u ? u->getUserName() : QString()));
+        addSubview(m_plist, row);
+        m_plistRows << row;
+    }
+    layoutViews();
+}
+
+void JQConfMainWindow::layoutViews()
+{
+    if (!m_mainView)
+        return;
+    m_mainView->setGeometry(rect());
+    const int W = width(), H = height();
+    placeView(m_infoButton, QRect(8, 6, 24, 24));
+    placeView(m_topicLabel, QRect(40, 6, std::max(0, W / 2 - 40), 24));
+    placeView(m_recordingLabel, QRect(W - 150, 6, 140, 24));
+    placeView(m_banner, QRect(W / 2 - 180, kTopBar + 4, 360, 28));
+    placeView(m_bannerField, QRect(0, 0, 360, 28));
+
+    // Toolbar: buttons centred in their container, hidden ones left out.
+    placeView(m_toolbar, QRect(0, H - kToolbar, W, kToolbar));
+    int visible = 0;
+    for (int type : m_buttonOrder)
+        if (!m_buttons.value(type)->isHidden())
+            ++visible;
+    const int cw = visible * (kButtonW + 6);
+    placeView(m_container, QRect(std::max(0, (W - cw) / 2), (kToolbar - kButtonH) / 2, cw, kButtonH));
+    int x = 3;
+    for (int type : m_buttonOrder) {
+        auto *b = m_buttons.value(type);
+        if (b->isHidden())
+            continue;
+        placeView(b, QRect(x, 0, kButtonW, kButtonH));
+        x += kButtonW + 6;
+    }
+
+    const bool panel = !m_plist->isHidden();
+    const int gridW = W - (panel ? kPanel : 0);
+    if (panel) {
+        placeView(m_plist, QRect(W - kPanel, kTopBar, kPanel, H - kTopBar - kToolbar));
+        const int ph = H - kTopBar - kToolbar;
+        int y = 10;
+        for (auto *row : m_plistRows) {
+            row->setGeometry(12, y, kPanel - 24, 22);
+            y += 26;
+        }
+        placeView(m_plistBottom, QRect(0, ph - 48, kPanel, 48));
+        placeView(m_plistInvite, QRect(10, 8, 110, 32));
+        placeView(m_meetingControl, QRect(130, 8, 120, 32));
+    }
+
+    // Video area: the share view on top while someone shares, the tiles in a grid.
+    QRect area(8, kTopBar + 4, gridW - 16, H - kTopBar - kToolbar - 12);
+    if (!m_shareView->isHidden()) {
+        const QRect shareRect(area.left(), area.top(), area.width(), area.height() * 2 / 3);
+        placeView(m_shareView, shareRect);
+        placeView(m_optimize, QRect(12, 12, 220, 28));
+        placeView(m_stopShare, QRect(shareRect.width() - 112, 12, 100, 28));
+        area.setTop(shareRect.bottom() + 8);
+    }
+    const QList<JQConfVideoTileView *> list = tiles();
+    const int n = list.size();
+    if (n > 0) {
+        const int cols = !m_shareView->isHidden() ? n : int(std::ceil(std::sqrt(double(n))));
+        const int rows = (n + cols - 1) / cols;
+        const int tw = (area.width() - (cols - 1) * 8) / cols;
+        const int th = (area.height() - (rows - 1) * 8) / rows;
+        for (int i = 0; i < n; ++i) {
+            const int r = i / cols, c = i % cols;
+            placeView(list[i], QRect(area.left() + c * (tw + 8), area.top() + r * (th + 8), tw, th));
+        }
+    }
+
+    // Menus above their buttons.
+    if (auto *more = m_buttons.value(VexoSDKButtonType_More)) {
+        const QPoint at = more->mapTo(m_mainView, QPoint(0, 0));
+        placeView(m_liveMenu, QRect(std::max(0, std::min(at.x() - 100, W - 310)), H - kToolbar - 128, 300, 122));
+        placeView(m_liveTitle, QRect(10, 8, 280, 30));
+        placeView(m_liveStart, QRect(10, 46, 280, 30));
+        placeView(m_learnMore, QRect(10, 84, 280, 30));
+    }
+    if (m_leaveButton) {
+        const QPoint at = m_leaveButton->mapTo(m_mainView, QPoint(0, 0));
+        placeView(m_leaveMenu, QRect(std::max(0, std::min(at.x() - 60, W - 210)), H - kToolbar - 92, 200, 86));
+        placeView(m_endMenuButton, QRect(10, 8, 180, 32));
+        placeView(m_leaveMenuButton, QRect(10, 46, 180, 32));
+    }
+    placeView(m_invitePanel, QRect(W / 2 - 220, H / 2 - 40, 440, 80));
+}
+
+void JQConfMainWindow::resizeEvent(QResizeEvent *event)
+{
+    Window::resizeEvent(event);
+    layoutViews();
+}
+
+void JQConfMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_tearingDown) {
+        event->accept();
+        return;
+    }
+    // The window's close box is the SDK's close button.
+    event->ignore();
+    m_closeButton->sendAction(m_closeButton->action(), this);
+}
+
+void JQConfMainWindow::teardown()
+{
+    m_tearingDown = true;
+    if (m_infoWindow)
+        m_infoWindow->close();
+    close();
+}
+
+void JQConfMainWindow::showParticipantsPanel(bool show)
+{
+    m_plist->setVisible(show);
+    layoutViews();
+}
+
+void JQConfMainWindow::showMeetingInfo(bool show)
+{
+    if (!show) {
+        if (m_infoWindow)
+            m_infoWindow->close();
+        return;
+    }
+    if (!m_infoWindow) {
+        m_infoWindow = new KQMeetingInfoWindow;
+        m_infoWindow->setTitle(text(QStringLiteral("Meeting Information")));
+    }
+    QList<QPair<QString, QString>> rows;
+    rows << qMakePair(text(QStringLiteral("Meeting ID")), m_engine.meetingProperty(VexoSDKMeetingProperty_MeetingNumber));
+    rows << qMakePair(text(QStringLiteral("Host")), m_engine.meetingProperty(VexoSDKMeetingProperty_HostName));
+    const QString password = m_engine.meetingProperty(VexoSDKMeetingProperty_Password);
+    if (!password.isNull())
+        rows << qMakePair(text(QStringLiteral("Passcode")), password);
+    rows << qMakePair(text(QStringLiteral("Invite Link")), m_engine.meetingProperty(VexoSDKMeetingProperty_JoinMeetingURL));
+    rows << qMakePair(text(QStringLiteral("Participant ID")), QString::number(m_engine.selfID()));
+    m_infoWindow->setRows(rows);
+    m_infoWindow->makeKeyAndOrderFront();
+}
+
+void JQConfMainWindow::showInvitePanel()
+{
+    m_invitePanel->setStringValue(text(QStringLiteral("Invite Link")) + QStringLiteral(":\n")
+                                  + m_engine.meetingProperty(VexoSDKMeetingProperty_JoinMeetingURL));
+    m_invitePanel->setVisible(m_invitePanel->isHidden());
+    m_invitePanel->raise();
+}
+
+bool JQConfMainWindow::performAction(const QString &action, Button *sender)
+{
+    const auto hideMenus = [this] {
+        m_liveMenu->hide();
+        m_leaveMenu->hide();
+    };
+    if (action == QLatin1String("onAudioButtonClicked:")) {
+        m_engine.uiAudioButtonClicked();
+    } else if (action == QLatin1String("onAudioMenuButtonClicked:")) {
+        m_engine.uiAudioMenuClicked();
+    } else if (action == QLatin1String("onVideoButtonClicked:")) {
+        m_engine.uiVideoButtonClicked();
+    } else if (action == QLatin1String("onParticipantsButtonClicked:")
+               || action == QLatin1String("onParticipantsMenuClicked:")) {
+        showParticipantsPanel(m_plist->isHidden());
+    } else if (action == QLatin1String("onShareButtonClicked:")) {
+        m_engine.uiShareButtonClicked();
+    } else if (action == QLatin1String("onStopShareClicked:")) {
+        m_engine.stopSelfShare();
+    } else if (action == QLatin1String("onInviteButtonClicked:")) {
+        m_engine.uiInviteButtonClicked();
+    } else if (action == QLatin1String("onRecordButtonClicked:")) {
+        m_engine.uiRecordButtonClicked();
+    } else if (action == QLatin1String("onMoreButtonClicked:")) {
+        m_leaveMenu->hide();
+        m_liveMenu->setVisible(m_liveMenu->isHidden());
+        m_liveMenu->raise();
+    } else if (action == QLatin1String("onLiveStreamMenuAction:")) {
+        hideMenus();
+        if (!m_engine.config().disableCustomLiveStreamAction)
+            m_engine.uiLiveStreamMenuChosen();
+    } else if (action == QLatin1String("onLeaveButtonClicked:")) {
+        const auto me = m_engine.self();
+        if (me && me->isHost()) {
+            m_liveMenu->hide();
+            m_leaveMenu->setVisible(m_leaveMenu->isHidden());
+            m_leaveMenu->raise();
+        } else {
+            m_engine.uiLeaveChosen(VexoSDKLeaveMeetingCmd_Leave);
+        }
+    } else if (action == QLatin1String("onMenuAction:")) {
+        hideMenus();
+        const QVariant cmd = sender ? sender->property("vexoLeaveCmd") : QVariant();
+        if (!cmd.isValid())
+            return false;
+        m_engine.uiLeaveChosen(cmd.toInt());
+    } else if (action == QLatin1String("onCloseButtonClick:")) {
+        m_engine.uiLeaveChosen(VexoSDKLeaveMeetingCmd_Leave);
+    } else if (action == QLatin1String("onMeetingInfoButtonClicked:")) {
+        showMeetingInfo(true);
+    } else if (action == QLatin1String("onMeetingControlClicked:")) {
+        m_engine.actionMeeting(VexoSDKActionCmd_MuteAudio, 0, false);
+    } else if (action == QLatin1String("onOptimizeClicked:") || action == QLatin1String("onLearnMoreClicked:")
+               || action == QLatin1String("onCaptionButtonClicked:")
+               || action == QLatin1String("onBreakoutRoomsClicked:") || action == QLatin1String("onSummaryClicked:")) {
+        // Offered by the window, not simulated.
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace VexoSDKUI

@@ -1,0 +1,285 @@
+#include "uikit/KQWindow.h"
+
+#include "uikit/ConstraintMaker.h"
+#include "uikit/TRVMainWindow.h"
+#include "uikit/TRVSuperView.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+// The window's content view: a white panel with rounded corners and a thin shadow edge.
+class KQWindowPanel : public QWidget
+{
+public:
+    explicit KQWindowPanel(QWidget *parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect());
+        QPainterPath path;
+        path.addRoundedRect(r, KQWindow::kCornerRadius, KQWindow::kCornerRadius);
+        p.fillPath(path, Qt::white);
+        // The frame has no room outside the panel, so the 2-point shadow is drawn as a soft edge
+        // just inside it.
+        for (int i = 0; i < 2; ++i) {
+            QPainterPath edge;
+            const double inset = 0.5 + i;
+            edge.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), KQWindow::kCornerRadius - inset,
+                                KQWindow::kCornerRadius - inset);
+            p.setPen(QPen(QColor(0, 0, 0, i == 0 ? 46 : 14), 1.0));
+            p.drawPath(edge);
+        }
+    }
+};
+}  // namespace
+
+namespace {
+// Orders the window front without making it key. The offscreen platform has no stacking order
+// (and says so on every call), so there is nothing to do there.
+void orderFront(QWidget *w)
+{
+    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacking)
+        w->raise();
+}
+}  // namespace
+
+KQWindow::KQWindow(QWidget *contentView) : QWidget(nullptr), m_alertContentView(contentView)
+{
+    applyFlags(false);
+    setAttribute(Qt::WA_TranslucentBackground, true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const QSize size = contentView ? (contentView->size().isEmpty() ? contentView->sizeHint() : contentView->size())
+                                   : QSize();
+    resize(size.expandedTo(QSize(0, 0)));
+    setupUI();
+}
+
+KQWindow::~KQWindow()
+{
+    removeMask();
+    detach();
+}
+
+void KQWindow::setupUI()
+{
+    m_panel = new KQWindowPanel(this);
+    snp(m_panel).makeConstraints([](ConstraintMaker &make) { make.edges().equalToSuperview(); });
+    if (m_alertContentView) {
+        m_alertContentView->setParent(m_panel);
+        m_alertContentView->show();
+        snp(m_alertContentView).makeConstraints([](ConstraintMaker &make) { make.edges().equalToSuperview(); });
+    }
+}
+
+TRVSuperView *KQWindow::maskView() const { return m_maskView; }
+
+void KQWindow::applyFlags(bool child)
+{
+    Qt::WindowFlags f = (child ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+    if (m_aboveFloating)
+        f |= Qt::WindowStaysOnTopHint;
+    if (windowFlags() != f)
+        setWindowFlags(f);
+}
+
+bool KQWindow::raiseIfVisible()
+{
+    if (!isVisible())
+        return false;
+    orderFront(this);
+    return true;
+}
+
+void KQWindow::centreOnScreen()
+{
+    QScreen *screen = nullptr;
+    if (m_parent && m_parent->screen())
+        screen = m_parent->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void KQWindow::showAndCentre()
+{
+    centreOnScreen();
+    show();
+    orderFront(this);
+    if (m_parent)
+        m_parentPos = m_parent->pos();
+}
+
+void KQWindow::attachTo(QWidget *parent)
+{
+    detach();
+    if (!parent)
+        return;
+    m_parent = parent->window();
+    create();
+    if (QWindow *mine = windowHandle()) {
+        m_parent->winId();
+        mine->setTransientParent(m_parent->windowHandle());
+    }
+    m_parent->installEventFilter(this);
+}
+
+void KQWindow::detach()
+{
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+    if (QWindow *mine = windowHandle())
+        mine->setTransientParent(nullptr);
+    m_parent = nullptr;
+}
+
+void KQWindow::removeMask()
+{
+    if (m_maskView) {
+        m_maskView->hide();
+        m_maskView->deleteLater();
+        m_maskView->setParent(nullptr);
+    }
+}
+
+void KQWindow::runNormal()
+{
+    if (raiseIfVisible())
+        return;
+    m_mode = Mode::Normal;
+    m_aboveFloating = true;
+    detach();
+    applyFlags(false);
+    showAndCentre();
+}
+
+void KQWindow::stopNormal() { close(); }
+
+void KQWindow::runChild() { runChild(TRVMainWindow::mainWindow()); }
+
+void KQWindow::runChild(QWidget *parent)
+{
+    if (raiseIfVisible())
+        return;
+    m_mode = Mode::Child;
+    applyFlags(parent != nullptr);
+    attachTo(parent);
+    showAndCentre();
+}
+
+void KQWindow::runChildMask() { runChildMask(TRVMainWindow::mainWindow()); }
+
+void KQWindow::runChildMask(QWidget *parent)
+{
+    if (raiseIfVisible())
+        return;
+    m_mode = Mode::ChildMask;
+    QWidget *content = parent ? TRVMainWindow::contentView(parent->window()) : nullptr;
+    if (content) {
+        // The mask keeps the frame the content had when the dialog opened.
+        auto *mask = new TRVSuperView(content->rect(), content);
+        mask->setObjectName(QStringLiteral("KQWindowMask"));
+        mask->setAttribute(Qt::WA_NoSystemBackground, true);
+        mask->raise();
+        mask->show();
+        m_maskView = mask;
+    }
+    applyFlags(parent != nullptr);
+    attachTo(parent);
+    showAndCentre();
+}
+
+void KQWindow::stopChildMask()
+{
+    removeMask();
+    close();
+}
+
+void KQWindow::runModal()
+{
+    if (m_loop) {
+        orderFront(this);
+        return;
+    }
+    m_mode = Mode::Modal;
+    detach();
+    applyFlags(false);
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_loop = &loop;
+    showAndCentre();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    m_loop = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void KQWindow::stopModal()
+{
+    if (m_loop)
+        m_loop->quit();
+    close();
+}
+
+void KQWindow::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    if (e->spontaneous())
+        return;
+    // However the window went away, undo what its showing set up.
+    removeMask();
+    if (m_loop)
+        m_loop->quit();
+    detach();
+    m_mode = Mode::None;
+}
+
+void KQWindow::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_dragOffset = e->globalPos() - frameGeometry().topLeft();
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void KQWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    if (m_dragging && (e->buttons() & Qt::LeftButton)) {
+        move(e->globalPos() - m_dragOffset);
+        e->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void KQWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(e);
+}
+
+bool KQWindow::eventFilter(QObject *watched, QEvent *e)
+{
+    // A child window moves with its parent.
+    if (watched == m_parent && e->type() == QEvent::Move && isVisible()) {
+        const QPoint now = m_parent->pos();
+        move(pos() + (now - m_parentPos));
+        m_parentPos = now;
+    }
+    return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The window that hosts every dialog view: a frameless, translucent window showing the dialog
+// view on a white panel with corner radius 4, exactly the dialog view's size, movable by dragging
+// its background. Four ways to show it, each with its stop:
+//   runNormal()        / stopNormal()     floating above normal windows (stays on top), centred
+//   runChild(parent)   / stopNormal()     a child window kept above its parent, centred
+//   runChildMask(p)    / stopChildMask()  the same, with the parent's content covered by a
+//                                         click-blocking TRVSuperView
+//   runModal()         / stopModal()      application-modal; runModal returns after stopModal
+// A second run on a visible window only raises it. The window remembers how it was shown: however
+// it is closed (a stop, close(), the window manager), the mask is removed, a modal session ends
+// and the window leaves its parent. The window is not deleted when closed and can be shown again.
+
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+class TRVSuperView;
+
+class KQWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { None, Normal, Child, ChildMask, Modal };
+
+    /// Wraps `contentView` (reparented into the window) and sizes the window to its bounds.
+    explicit KQWindow(QWidget *contentView);
+    ~KQWindow() override;
+
+    void runNormal();
+    void stopNormal();
+    /// Attaches to the application's main window (TRVMainWindow), if any.
+    void runChild();
+    /// Attaches to `parent`, or shows the window unattached when it is null.
+    void runChild(QWidget *parent);
+    void runChildMask();
+    void runChildMask(QWidget *parent);
+    void stopChildMask();
+    void runModal();
+    void stopModal();
+
+    QWidget *alertContentView() const { return m_alertContentView; }
+    /// The window's own content view: the white rounded panel holding the dialog view.
+    QWidget *panel() const { return m_panel; }
+    TRVSuperView *maskView() const;
+    Mode mode() const { return m_mode; }
+    QWidget *parentWindow() const { return m_parent; }
+    /// True once runNormal raised the window above normal and floating windows (window level
+    /// 101); kept for later showings, as the level is.
+    bool isAboveFloating() const { return m_aboveFloating; }
+    bool isInModalSession() const { return m_loop != nullptr; }
+
+    static constexpr double kCornerRadius = 4.0;
+
+protected:
+    void hideEvent(QHideEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void setupUI();
+    bool raiseIfVisible();
+    void applyFlags(bool child);
+    void attachTo(QWidget *parent);
+    void detach();
+    void removeMask();
+    void centreOnScreen();
+    void showAndCentre();
+
+    QPointer<QWidget> m_alertContentView;
+    QWidget *m_panel = nullptr;
+    QPointer<TRVSuperView> m_maskView;
+    QPointer<QWidget> m_parent;
+    QPoint m_parentPos;
+    Mode m_mode = Mode::None;
+    bool m_aboveFloating = false;
+    QEventLoop *m_loop = nullptr;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Base classes of the client's windows and pop-ups.
+//
+// TRVBaseWindowController owns its window, watches it, keeps itself alive while the window is
+// open (even when its creator drops it) and runs its close handler when the window closes.
+// Controllers are shared objects: make them with create<T>(...). The self-reference ends right
+// after the close handler, on the next turn of the main queue, so a window is never deleted
+// inside its own close event.
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class TRVBaseWindowController : public QObject, public std::enable_shared_from_this<TRVBaseWindowController>
+{
+    Q_OBJECT
+public:
+    using CloseHandler = std::function<void(QEvent *closeEvent)>;
+
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> create(Args &&...args)
+    {
+        return std::shared_ptr<T>(new T(std::forward<Args>(args)...));
+    }
+
+    ~TRVBaseWindowController() override;
+
+    /// Takes ownership of `window` and "loads" it: windowDidLoad() runs.
+    void setWindow(QWidget *window);
+    QWidget *window() const { return m_window; }
+    void showWindow();
+    void close();
+
+    void onPressClose(CloseHandler handler) { m_cancleBlock = std::move(handler); }
+    bool isRetainingSelf() const { return bool(m_retainPointer); }
+
+protected:
+    TRVBaseWindowController() = default;
+    virtual void windowDidLoad();
+    virtual void windowWillClose(QEvent *closeEvent);
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void _addDelegate();
+
+    QPointer<QWidget> m_window;
+    CloseHandler m_cancleBlock;
+    std::shared_ptr<TRVBaseWindowController> m_retainPointer;
+    bool m_closing = false;
+};
+
+/// A pop-up whose root is a TRVSuperView with the rounded panel look.
+class TRVBasePopController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRVBasePopController(QWidget *loadedView = nullptr, QObject *parent = nullptr);
+    ~TRVBasePopController() override;
+    QWidget *view() const { return m_view; }
+    /// Adds `v` centred horizontally and 30 points above the vertical middle; size unchanged.
+    void addActionView(QWidget *v);
+
+private:
+    QPointer<QWidget> m_view;
+};
+
+/// A window moved by dragging anywhere in it, never above the top of the visible screen area.
+class TRVCustomWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVCustomWindow(QWidget *parent = nullptr);
+    QPoint initialLocation() const { return m_initialLocation; }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+private:
+    QPoint m_initialLocation;
+};
+
+/// An empty container that hosts child views (the tab bar's pages).
+class TRVParentViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+};

@@ -1,0 +1,246 @@
+// The SDK's meeting window: its structure as the client's hooks see it, the hook points, the
+// clicks that go back to the engine, and a picture with three participants.
+
+#include "SdkTestSupport.h"
+#include "platform/sdk/VexoSDKMeetingWindow.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+using namespace VexoSDKUI;
+
+class SdkWindowTest : public SdkTest
+{
+public:
+    JQConfMainWindow *window() { return driver.meetingWindow(); }
+};
+
+TEST_F(SdkWindowTest, ClassNamesAreTheSdksOwnAndNeverTheClients)
+{
+    startAsHost();
+    ASSERT_TRUE(window());
+    KQButton *b = window()->meetingControlButton();
+    EXPECT_EQ(sdkClassName(b), QStringLiteral("KQButton"));
+    EXPECT_STRNE(b->metaObject()->className(), "KQButton");  // cannot collide with the client's KQButton
+    EXPECT_EQ(sdkClassName(window()), QStringLiteral("JQConfMainWindow"));
+    EXPECT_TRUE(isKindOfSDKClass(window(), "JQConfMainWindow"));
+    EXPECT_TRUE(isKindOfSDKClass(window()->toolbarButton(VexoSDKButtonType_Participants), "Button"));
+    QObject plain;
+    EXPECT_TRUE(sdkClassName(&plain).isEmpty());
+}
+
+TEST_F(SdkWindowTest, HooksSeeTheWindowBeingBuilt)
+{
+    // What the client's view hooks capture, recorded the way they would.
+    QPointer<QWidget> mainView, toolbarView, container, menuButton, plistButton;
+    QStringList hiddenTitles, titles;
+    Hooks h;
+    h.addSubview = [&](QWidget *parent, QWidget *child) {
+        const QString p = sdkClassName(parent), c = sdkClassName(child);
+        if (c == QLatin1String("JQConfToolbarView")) {
+            mainView = parent;
+            toolbarView = child;
+        } else if (c == QLatin1String("JQConfButtonContainer")) {
+            container = child;
+        } else if (p == QLatin1String("KQToolbarButton") && c == QLatin1String("KQToolbarMenuButton")
+                   && static_cast<Button *>(parent)->title() == QLatin1String("Participants")) {
+            menuButton = child;
+        } else if (p == QLatin1String("KQPlistbottomView") && c == QLatin1String("KQButton")
+                   && static_cast<Button *>(child)->title() == QLatin1String("Meeting Control")) {
+            plistButton = child;
+        } else if (c == QLatin1String("KQCheckButton")
+                   && static_cast<Button *>(child)->title() == QLatin1String("Optimize for video clip")) {
+            child->hide();
+            hiddenTitles << static_cast<Button *>(child)->title();
+        }
+    };
+    h.buttonSetTitle = [&](Button *, const QString &t) {
+        titles << t;
+        if (t == QLatin1String("Custom Live Streaming Service "))
+            return QStringLiteral("Manage live");
+        return t;
+    };
+    h.windowSetTitle = [](Window *w, const QString &t) {
+        return sdkClassName(w) == QLatin1String("JQConfMainWindow") ? QStringLiteral("Talvorine") : t;
+    };
+    setHooks(h);
+    startAsHost();
+    ASSERT_TRUE(window());
+    EXPECT_EQ(mainView.data(), window()->mainView());
+    EXPECT_EQ(toolbarView.data(), window()->toolbarView());
+    EXPECT_EQ(container.data(), window()->buttonContainer());
+    EXPECT_EQ(menuButton.data(), window()->participantsMenuButton());
+    EXPECT_EQ(plistButton.data(), window()->meetingControlButton());
+    EXPECT_EQ(hiddenTitles, QStringList{QStringLiteral("Optimize for video clip")});
+    EXPECT_EQ(window()->windowTitle(), QStringLiteral("Talvorine"));
+    EXPECT_EQ(window()->liveMenuTitleButton()->title(), QStringLiteral("Manage live"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Live on Custom Live Streaming Service")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Learn More")));
+
+    // The hidden check button stays hidden when someone shares.
+    driver.startShare(driver.addParticipant(QStringLiteral("Alice")));
+    EXPECT_FALSE(window()->shareView()->isHidden());
+    EXPECT_TRUE(window()->optimizeButton()->isHidden());
+
+    // A frame emptied by the client stays empty across layouts.
+    window()->participantsMenuButton()->setGeometry(QRect());
+    window()->resize(1000, 640);
+    driver.addParticipant(QStringLiteral("Bruno"));
+    EXPECT_TRUE(window()->participantsMenuButton()->geometry().isEmpty());
+}
+
+TEST_F(SdkWindowTest, ActionHookMaySwallowAClick)
+{
+    QStringList actions;
+    Hooks h;
+    h.buttonSendAction = [&](Button *b, const QString &action, QObject *target) {
+        actions << action;
+        if (action == QLatin1String("onLeaveButtonClicked:") || action == QLatin1String("onMenuAction:"))
+            return false;  // the client shows its own end-meeting dialog
+        if (action == QLatin1String("onCloseButtonClick:"))
+            return !isKindOfSDKClass(target, "JQConfMainWindow");
+        Q_UNUSED(b);
+        return true;
+    };
+    setHooks(h);
+    startAsHost();
+    window()->leaveButton()->click();
+    window()->endMeetingMenuButton()->click();
+    window()->close();
+    run();
+    EXPECT_EQ(actions, (QStringList{"onLeaveButtonClicked:", "onMenuAction:", "onCloseButtonClick:"}));
+    EXPECT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting);
+    EXPECT_TRUE(window()->leaveMenu()->isHidden());
+
+    // Record goes through.
+    window()->toolbarButton(VexoSDKButtonType_Record)->click();
+    EXPECT_TRUE(meeting()->getRecordController()->isRecording());
+}
+
+TEST_F(SdkWindowTest, ToolbarClicksActOnTheMeetingAndTellTheUiDelegate)
+{
+    startAsHost();
+    const unsigned int me = selfID();
+    JQConfMainWindow *w = window();
+    w->toolbarButton(VexoSDKButtonType_Audio)->click();  // mute
+    w->toolbarButton(VexoSDKButtonType_Audio)->click();  // unmute
+    w->toolbarButton(VexoSDKButtonType_Invite)->click();
+    w->toolbarButton(VexoSDKButtonType_Share)->click();
+    run(100);
+    const QStringList events = take();
+    EXPECT_EQ(events, (QStringList{QStringLiteral("audio:%1:1").arg(me), QStringLiteral("ui:audio:%1:1").arg(me),
+                                   QStringLiteral("audio:%1:2").arg(me), QStringLiteral("ui:audio:%1:2").arg(me),
+                                   "ui:invite", "ui:share", QStringLiteral("share:1:%1").arg(me)}));
+    EXPECT_EQ(w->toolbarButton(VexoSDKButtonType_Share)->title(), QStringLiteral("Stop Share"));
+    EXPECT_EQ(w->leaveButton()->title(), QStringLiteral("End"));
+
+    // The host's leave flow: the menu, then "End Meeting" ends it for everyone.
+    w->leaveButton()->click();
+    EXPECT_FALSE(w->leaveMenu()->isHidden());
+    w->endMeetingMenuButton()->click();
+    run();
+    EXPECT_EQ(take(), (QStringList{"ui:leave:1", "status:4:0:0", "share:2:" + QString::number(me), "status:7:0:0"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(SdkWindowTest, ParticipantLeavesThroughTheLeaveButtonOrTheCloseBox)
+{
+    authorize();
+    join(4242);
+    run();
+    ASSERT_TRUE(window());
+    EXPECT_EQ(window()->leaveButton()->title(), QStringLiteral("Leave"));
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window(), &close);
+    EXPECT_FALSE(close.isAccepted());
+    run();
+    EXPECT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_Ended);
+    EXPECT_TRUE(rec.events.contains(QStringLiteral("ui:leave:0")));
+}
+
+TEST_F(SdkWindowTest, UnstableConnectionBannerTextGoesThroughTheTextHook)
+{
+    QPointer<QWidget> hiddenParent;
+    Hooks h;
+    h.textFieldSetStringValue = [&](TextField *f, const QString &text) {
+        if (text == QLatin1String("Your internet connection is unstable") && f->parentWidget()) {
+            f->parentWidget()->hide();
+            hiddenParent = f->parentWidget();
+        }
+    };
+    startAsHost();
+    setHooks(h);
+    driver.setConnectionQuality(VexoSDKConnectionComponent_Video, true, VexoSDKConnectionQuality_Bad);
+    EXPECT_EQ(window()->bannerField()->stringValue(), QStringLiteral("Your internet connection is unstable"));
+    EXPECT_EQ(hiddenParent.data(), window()->bannerView());
+    EXPECT_TRUE(window()->bannerView()->isHidden());
+}
+
+TEST_F(SdkWindowTest, MeetingInfoWindowShowsTheParticipantIdAfterItsLabel)
+{
+    QStringList shown;
+    Hooks h;
+    h.windowWillShow = [&](Window *w) {
+        shown << sdkClassName(w);
+        if (sdkClassName(w) != QLatin1String("KQMeetingInfoWindow"))
+            return;
+        auto *content = static_cast<KQMeetingInfoWindow *>(w)->contentView();
+        const auto kids = content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < kids.size(); ++i) {
+            if (sdkClassName(kids[i]) == QLatin1String("KQLabel")
+                && static_cast<KQLabel *>(kids[i])->stringValue() == QLatin1String("Participant ID")) {
+                kids[i]->hide();
+                if (i + 1 < kids.size())
+                    kids[i + 1]->hide();
+            }
+        }
+    };
+    setHooks(h);
+    startAsHost();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("JQConfMainWindow")});
+    window()->meetingInfoButton()->click();
+    ASSERT_TRUE(window()->meetingInfoWindow());
+    EXPECT_EQ(shown.last(), QStringLiteral("KQMeetingInfoWindow"));
+    const auto kids = window()->meetingInfoWindow()->contentView()->findChildren<KQLabel *>();
+    ASSERT_GE(kids.size(), 2);
+    EXPECT_EQ(kids[kids.size() - 2]->stringValue(), QStringLiteral("Participant ID"));
+    EXPECT_EQ(kids.last()->stringValue(), QString::number(selfID()));
+    EXPECT_TRUE(kids.last()->isHidden());
+    EXPECT_FALSE(kids.first()->isHidden());
+}
+
+TEST_F(SdkWindowTest, HiddenButtonTypesLeaveTheToolbar)
+{
+    startAsHost();
+    auto *cfg = meeting()->getMeetingConfiguration();
+    for (int type : {13, 19, 20})
+        cfg->hideSDKButtons(true, type);
+    cfg->setHideMainWindowMeetingInfo(true);
+    EXPECT_TRUE(window()->toolbarButton(VexoSDKButtonType_Captions)->isHidden());
+    EXPECT_TRUE(window()->toolbarButton(VexoSDKButtonType_BreakoutRooms)->isHidden());
+    EXPECT_TRUE(window()->toolbarButton(VexoSDKButtonType_Summary)->isHidden());
+    EXPECT_FALSE(window()->toolbarButton(VexoSDKButtonType_Record)->isHidden());
+    EXPECT_TRUE(window()->meetingInfoButton()->isHidden());
+}
+
+TEST_F(SdkWindowTest, PictureWithThreeParticipantsAndTheToolbar)
+{
+    startAsHost();
+    const unsigned int alice = driver.addParticipant(QStringLiteral("Alice Chen"), false, true);
+    const unsigned int bruno = driver.addParticipant(QStringLiteral("Bruno Silva"), true, false);
+    driver.raiseHand(bruno, true);
+    run(100);
+    JQConfMainWindow *w = window();
+    ASSERT_TRUE(w);
+    w->resize(1100, 640);
+    ASSERT_EQ(w->tiles().size(), 3);
+    EXPECT_TRUE(w->tileFor(alice)->showsVideo());
+    EXPECT_TRUE(w->tileFor(bruno)->showsMuted());
+    EXPECT_TRUE(w->tileFor(alice)->displayName().startsWith(QLatin1String("Alice Chen")));
+    const QString png = TestSupport::renderToPng(w, QStringLiteral("sdk_meeting_window"));
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_GT(QFileInfo(png).size(), 1000);
+}

@@ -1,0 +1,114 @@
+#include "TestSupport.h"
+#include "UiTestHelpers.h"
+
+#include "platform/TRVLogs.h"
+#include "uikit/CTToast.h"
+#include "uikit/TRVMainWindow.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct MainWindowFixture : ::testing::Test
+{
+    QMainWindow window;
+    QPushButton *button = nullptr;
+    std::shared_ptr<UiTest::LogCatcher> log = UiTest::LogCatcher::install();
+    void SetUp() override
+    {
+        TRVLogs::setLogDebug(true);  // information lines are written while debugging is on
+        auto *content = new QWidget;
+        button = new QPushButton(QStringLiteral("Under the toast"), content);
+        button->setGeometry(0, 0, 1100, 700);
+        window.setCentralWidget(content);
+        window.resize(1100, 700);
+        UiTest::showOffscreen(&window);
+        TRVMainWindow::setMainWindow(&window);
+    }
+    QList<CTToast *> toasts() const { return window.centralWidget()->findChildren<CTToast *>(); }
+};
+}  // namespace
+
+TEST_F(MainWindowFixture, ToastCoversTheWindowLogsItsSizeAndLetsClicksThrough)
+{
+    CTToast::toast(QStringLiteral("Network error，please try again."));
+    // The frame counts (title bar and border included, as the platform reports them).
+    const QSize frame = window.frameGeometry().size();
+    EXPECT_TRUE(log->contains(QStringLiteral("parentWidth:%1,parentHeight:%2").arg(frame.width()).arg(frame.height())))
+        << log->lines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(toasts().size(), 1);
+    CTToast *t = toasts().first();
+    EXPECT_EQ(t->size(), window.frameGeometry().size());
+    EXPECT_LE((t->geometry().center() - window.centralWidget()->rect().center()).manhattanLength(), 2);
+    EXPECT_EQ(t->contentLabel()->cornerRadius(), 8.0);
+    EXPECT_LE((t->contentLabel()->geometry().center() - t->rect().center()).manhattanLength(), 2);
+    EXPECT_EQ(t->contentLabel()->backgroundColor().rgb(), QColor(0x0C, 0x13, 0x1C).rgb());
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    UiTest::clickAt(&window, t->contentLabel()->geometry().center());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_FALSE(TestSupport::renderToPng(&window, QStringLiteral("toast_over_main_window")).isEmpty());
+}
+
+TEST_F(MainWindowFixture, TwoToastsHalfASecondApartFadeOnTheirOwn)
+{
+    auto &s = TestSupport::scheduler();
+    CTToast::toast(QStringLiteral("first"));
+    s.advance(500);
+    CTToast::toast(QStringLiteral("second\nline"));
+    QList<CTToast *> both = toasts();
+    ASSERT_EQ(both.size(), 2);
+    QPointer<CTToast> first = both[0];
+    QPointer<CTToast> second = both[1];
+    EXPECT_EQ(second->contentLabel()->cornerRadius(), 10.0);
+    // The second is on top of the first.
+    const QObjectList kids = window.centralWidget()->children();
+    EXPECT_GT(kids.indexOf(second), kids.indexOf(first));
+    s.advance(1500);  // 2 s after the first: its fade starts
+    EXPECT_TRUE(first->isDismissing());
+    EXPECT_FALSE(second->isDismissing());
+    s.advance(1000);
+    EXPECT_LT(first->fadeOpacity(), 0.6);
+    EXPECT_GT(first->fadeOpacity(), 0.4);
+    s.advance(1050);  // 4 s after the first
+    TestSupport::processEvents();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+    s.advance(500);
+    TestSupport::processEvents();
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST(CTToastTest, NoMainWindowOnlyLogsTheError)
+{
+    auto log = UiTest::LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    TRVMainWindow::setMainWindow(nullptr);
+    CTToast::toast(QStringLiteral("lost"));
+    EXPECT_TRUE(log->contains(QStringLiteral("parentWidth:0,parentHeight:0")));
+    EXPECT_TRUE(log->contains(QStringLiteral("toast parentWidth or parentHeight is 0")));
+}
+
+TEST(CTToastTest, TextCellCentresVertically)
+{
+    EXPECT_EQ(CTToastTextCell::drawingRectForBounds(QRectF(0, 0, 100, 40), 20), QRectF(0, 10, 100, 20));
+    EXPECT_EQ(CTToastTextCell::drawingRectForBounds(QRectF(0, 0, 100, 20), 30), QRectF(0, 0, 100, 20));
+}
+
+TEST(CTToastTest, FloatingToastWindowsCentredAndDismissedAfterFiveSeconds)
+{
+    auto &s = TestSupport::scheduler();
+    CTToastWindow *a = CTToastWindow::show(QStringLiteral("one"));
+    CTToastWindow *b = CTToastWindow::show(QStringLiteral("two"));
+    EXPECT_EQ(CTToastWindow::shownToasts().size(), 2);
+    EXPECT_EQ(a->geometry().center(), b->geometry().center());
+    EXPECT_GE(a->width(), CTToastWindow::kMinWidth);
+    EXPECT_LE(a->width(), CTToastWindow::kMaxWidth);
+    EXPECT_TRUE(a->windowFlags() & Qt::WindowStaysOnTopHint);
+    s.advance(5000 + 2100);
+    TestSupport::processEvents();
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+}

@@ -1,0 +1,299 @@
+#include "TestSupport.h"
+#include "UiTestHelpers.h"
+
+#include "uikit/KQWindow.h"
+#include "uikit/TRVMainWindow.h"
+#include "uikit/TRVSuperView.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QWidget *makeDialogView(const QString &text = QStringLiteral("Dialog"), QSize size = {360, 220})
+{
+    auto *v = new QWidget;
+    v->resize(size);
+    auto *label = new QLabel(text, v);
+    label->setGeometry(20, 20, 320, 30);
+    return v;
+}
+
+QPoint screenCentreFor(const QSize &s)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return {area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2};
+}
+
+// A parent window whose whole content is one button.
+struct ParentWindow
+{
+    QMainWindow window;
+    QPushButton *button;
+    ParentWindow()
+    {
+        auto *content = new QWidget;
+        button = new QPushButton(QStringLiteral("Parent action"), content);
+        button->setGeometry(0, 0, 400, 300);
+        window.setCentralWidget(content);
+        window.resize(400, 300);
+        UiTest::showOffscreen(&window);
+    }
+};
+
+}  // namespace
+
+TEST(KQWindowTest, FrameIsTheDialogSizeOnAFramelessTranslucentWindow)
+{
+    QWidget *view = makeDialogView();
+    KQWindow w(view);
+    EXPECT_EQ(w.size(), QSize(360, 220));
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.alertContentView(), view);
+    EXPECT_EQ(w.maskView(), nullptr);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runNormal();
+    // The dialog view is pinned to all four edges of the panel, which fills the window.
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 360, 220));
+    EXPECT_EQ(w.panel()->geometry(), QRect(0, 0, 360, 220));
+    // The corners are transparent, the middle white.
+    const QImage img = w.grab().toImage();
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(img.pixelColor(180, 150), QColor(Qt::white));
+}
+
+TEST(KQWindowTest, RunNormalCentresAboveFloatingAndSecondRunOnlyRaises)
+{
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runNormal();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.mode(), KQWindow::Mode::Normal);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.pos(), screenCentreFor(w.size()));
+    w.move(5, 7);
+    const Qt::WindowFlags flags = w.windowFlags();
+    w.runNormal();
+    EXPECT_EQ(w.pos(), QPoint(5, 7));  // not re-centred
+    EXPECT_EQ(w.windowFlags(), flags);
+    // Other modes on a visible window only raise it too.
+    ParentWindow parent;
+    w.runChild(&parent.window);
+    w.runChildMask(&parent.window);
+    EXPECT_EQ(w.parentWindow(), nullptr);
+    EXPECT_EQ(w.maskView(), nullptr);
+    EXPECT_EQ(w.mode(), KQWindow::Mode::Normal);
+    w.stopNormal();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.mode(), KQWindow::Mode::None);
+}
+
+TEST(KQWindowTest, ChildFollowsParentAndCanBeShownAgainInAnyMode)
+{
+    ParentWindow parent;
+    QWidget *view = makeDialogView();
+    KQWindow w(view);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runChild(&parent.window);
+    EXPECT_EQ(w.parentWindow(), &parent.window);
+    ASSERT_TRUE(w.windowHandle());
+    EXPECT_EQ(w.windowHandle()->transientParent(), parent.window.windowHandle());
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);  // the level is not changed
+    EXPECT_EQ(w.pos(), screenCentreFor(w.size()));
+    const QPoint before = w.pos();
+    parent.window.move(parent.window.pos() + QPoint(30, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.pos(), before + QPoint(30, 40));
+    w.stopNormal();
+    EXPECT_EQ(w.parentWindow(), nullptr);  // closing leaves the parent
+    w.runNormal();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.alertContentView(), view);
+    w.stopNormal();
+}
+
+TEST(KQWindowTest, WithoutMainWindowChildModesShowUnattachedAndCentred)
+{
+    TRVMainWindow::setMainWindow(nullptr);
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runChildMask();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.parentWindow(), nullptr);
+    EXPECT_EQ(w.maskView(), nullptr);  // nothing to mask
+    EXPECT_EQ(w.pos(), screenCentreFor(w.size()));
+    w.stopChildMask();
+    // With a registered main window, runChild attaches to it by default.
+    ParentWindow parent;
+    TRVMainWindow::setMainWindow(&parent.window);
+    w.runChild();
+    EXPECT_EQ(w.parentWindow(), &parent.window);
+    w.stopNormal();
+}
+
+TEST(KQWindowTest, MaskBlocksClicksOnTheParentUntilStopped)
+{
+    ParentWindow parent;
+    QSignalSpy clicks(parent.button, &QPushButton::clicked);
+    UiTest::clickAt(&parent.window, {200, 150});
+    ASSERT_EQ(clicks.count(), 1);  // the parent works before
+
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runChildMask(&parent.window);
+    ASSERT_NE(w.maskView(), nullptr);
+    EXPECT_EQ(w.maskView()->parentWidget(), parent.window.centralWidget());
+    EXPECT_EQ(w.maskView()->geometry(), parent.window.centralWidget()->rect());
+    for (QPoint p : {QPoint(1, 1), QPoint(200, 150), QPoint(399, 299)})
+        UiTest::clickAt(&parent.window, p);
+    EXPECT_EQ(clicks.count(), 1);
+    // Wheel and keys die on the mask too.
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_TRUE(QCoreApplication::sendEvent(w.maskView(), &wheel));
+    EXPECT_TRUE(wheel.isAccepted());
+
+    w.stopChildMask();
+    TestSupport::processEvents();
+    EXPECT_EQ(w.maskView(), nullptr);
+    UiTest::clickAt(&parent.window, {200, 150});
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(KQWindowTest, ClosingAMaskedWindowByAnotherPathAlsoRemovesTheMask)
+{
+    ParentWindow parent;
+    QSignalSpy clicks(parent.button, &QPushButton::clicked);
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runChildMask(&parent.window);
+    w.close();  // e.g. the window manager's close command
+    TestSupport::processEvents();
+    UiTest::clickAt(&parent.window, {200, 150});
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(KQWindowTest, ModalSessionEndsWithStopModalOrAnyClose)
+{
+    for (bool viaStop : {true, false}) {
+        SCOPED_TRACE(viaStop ? "stopModal" : "close");
+        KQWindow w(makeDialogView());
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        bool sawModal = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                sawModal = w.isInModalSession() && w.isVisible() && QGuiApplication::modalWindow() != nullptr;
+                if (viaStop)
+                    w.stopModal();
+                else
+                    w.close();
+            },
+            Qt::QueuedConnection);
+        w.runModal();  // returns once the queued stop ran inside the modal loop
+        EXPECT_TRUE(sawModal);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_FALSE(w.isInModalSession());
+    }
+}
+
+TEST(KQWindowTest, DraggingTheBackgroundMovesTheWindow)
+{
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runNormal();
+    const QPoint start = w.pos();
+    QWindow *win = w.windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+    QTest::mouseMove(win, QPoint(320, 170));
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(320, 170));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.pos(), start + QPoint(20, 20));
+}
+
+#include "uikit/ConstraintMaker.h"
+#include "uikit/DialogHelpers.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
+#include "uikit/TRVColor.h"
+
+TEST(KQWindowTest, RenderDialogInEveryMode)
+{
+    ParentWindow parent;
+    const char *modes[] = {"normal", "child", "childmask", "modal"};
+    for (const char *mode : modes) {
+        auto *view = new QWidget;
+        view->resize(360, 220);
+        KQLabel *title = configure(new KQLabel(view), [](KQLabel *l) {
+            l->setText(localizedString(QStringLiteral("End Meeting")));
+            QFont f = l->font();
+            f.setPointSize(14);
+            f.setBold(true);
+            l->setFont(f);
+        });
+        KQLabel *message = configure(new KQLabel(view), [](KQLabel *l) {
+            l->setText(QStringLiteral("Do you want to end this meeting for all participants?"));
+            l->setWordWrap(true);
+        });
+        KQButton *ok = configure(new KQButton(view), [](KQButton *b) {
+            b->setTitle(localizedString(QStringLiteral("I got it")));
+            b->setButtonColor(TRVColor::mainThemeColor());
+            b->setTextColor(Qt::white);
+            b->setBorderColor(TRVColor::mainThemeColor());
+            b->setCornerRadius(4);
+            b->setBorderWidth(1);
+        });
+        snp(title).makeConstraints([](ConstraintMaker &make) {
+            make.top().equalToSuperview().offset(30);
+            make.centerX().equalToSuperview();
+        });
+        snp(message).makeConstraints([&](ConstraintMaker &make) {
+            make.top().equalTo(title, LayoutAttribute::Bottom).offset(20);
+            make.left().right().equalToSuperview().inset(30);
+            make.height().equalTo(50);
+        });
+        snp(ok).makeConstraints([](ConstraintMaker &make) {
+            make.bottom().equalToSuperview().offset(-24);
+            make.centerX().equalToSuperview();
+            make.width().equalTo(120);
+            make.height().equalTo(32);
+        });
+        KQWindow w(view);
+        const std::string m = mode;
+        if (m == "normal") {
+            w.runNormal();
+        } else if (m == "child") {
+            w.runChild(&parent.window);
+        } else if (m == "childmask") {
+            w.runChildMask(&parent.window);
+        } else {
+            QString path;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    TestSupport::scheduler().advance(200);
+                    path = TestSupport::renderToPng(&w, QStringLiteral("kqwindow_modal"));
+                    w.stopModal();
+                },
+                Qt::QueuedConnection);
+            w.runModal();
+            EXPECT_FALSE(path.isEmpty());
+            continue;
+        }
+        TestSupport::scheduler().advance(200);
+        EXPECT_FALSE(TestSupport::renderToPng(&w, QStringLiteral("kqwindow_") + QLatin1String(mode)).isEmpty());
+        EXPECT_NEAR(ok->geometry().center().x(), 180, 1);
+        EXPECT_EQ(ok->geometry().bottom() + 1, 220 - 24);
+        w.close();
+    }
+}

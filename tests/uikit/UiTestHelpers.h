@@ -1,0 +1,81 @@
+#pragma once
+// Helpers for UI tests: real hit-tested clicks through the window system, and a log catcher.
+
+#include "platform/FileLogger.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <mutex>
+
+namespace UiTest {
+
+/// Shows `w` as a real window of the (offscreen) platform, so clicks reach it through the window
+/// system, and processes events.
+inline void showOffscreen(QWidget *w)
+{
+    w->show();
+    QCoreApplication::processEvents();
+}
+
+/// Clicks at `pos` (in `topLevel`'s coordinates) through the window system, so the widget under
+/// the point is found by hit-testing, as for a real click.
+inline void clickAt(QWidget *topLevel, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWindow *win = topLevel->window()->windowHandle();
+    const QPoint inWindow = topLevel->mapTo(topLevel->window(), pos);
+    QTest::mouseClick(win, button, Qt::NoModifier, inWindow);
+    QCoreApplication::processEvents();
+}
+
+inline void pressAt(QWidget *topLevel, QPoint pos)
+{
+    QTest::mousePress(topLevel->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      topLevel->mapTo(topLevel->window(), pos));
+}
+
+inline void releaseAt(QWidget *topLevel, QPoint pos)
+{
+    QTest::mouseRelease(topLevel->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                        topLevel->mapTo(topLevel->window(), pos));
+}
+
+/// Collects the lines written to LogHub while it lives.
+class LogCatcher : public AbstractLogger
+{
+public:
+    static std::shared_ptr<LogCatcher> install()
+    {
+        auto c = std::make_shared<LogCatcher>();
+        LogHub::addLogger(c);
+        return c;
+    }
+    ~LogCatcher() override = default;
+    void write(qint64, const QString &line) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines << line;
+    }
+    QStringList lines() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+    bool contains(const QString &part) const
+    {
+        for (const QString &l : lines())
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+}  // namespace UiTest
