@@ -14,7 +14,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 class SdkRecorder : public QObject,
                     public VexoSDKAuthDelegate,
