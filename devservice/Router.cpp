@@ -1,5 +1,8 @@
 #include "Router.h"
 
+#include <chrono>
+#include <thread>
+
 #include <httplib.h>
 
 #include <QDateTime>
@@ -135,10 +138,28 @@ void Router::install(httplib::Server &server, std::function<void(const QString &
         for (const auto &h : req.headers)
             request.headers.insert(QString::fromStdString(h.first).toLower(), QString::fromStdString(h.second));
         request.body = QByteArray::fromStdString(req.body);
+        for (const auto &f : req.files) {
+            const QString name = QString::fromStdString(f.first);
+            if (f.second.filename.empty())
+                request.fields.insert(name, QString::fromStdString(f.second.content));
+            else
+                request.files.insert(name, {QString::fromStdString(f.second.filename),
+                                            QString::fromStdString(f.second.content_type),
+                                            QByteArray::fromStdString(f.second.content)});
+        }
 
         const DevResponse response = dispatch(request);
+        if (response.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         res.status = response.status;
-        res.set_content(response.body.toStdString(), response.contentType.toStdString());
+        if (response.dropConnection) {
+            // A provider that gives nothing makes the server close the connection mid-answer.
+            res.set_content_provider(
+                size_t(64), "application/json",
+                [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else {
+            res.set_content(response.body.toStdString(), response.contentType.toStdString());
+        }
         if (log)
             log(logLine(request, response, double(timer.nsecsElapsed()) / 1e6));
         t_loggedByHandler = true;

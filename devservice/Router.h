@@ -24,6 +24,9 @@ struct DevRequest
     QMap<QString, QString> fields;   ///< query and form fields (the last one wins)
     QMap<QString, QString> headers;  ///< keys in lower case
     QByteArray body;
+    /// Multipart file parts by field name: (file name, content type, bytes).
+    struct File { QString fileName; QString contentType; QByteArray content; };
+    QMap<QString, File> files;
 
     QString field(const QString &name, const QString &fallback = QString()) const { return fields.value(name, fallback); }
     bool hasField(const QString &name) const { return fields.contains(name); }
@@ -35,12 +38,15 @@ struct DevResponse
     int status = 200;
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
+    qint64 delayMs = 0;           ///< injected fault: answer this much later
+    bool dropConnection = false;  ///< injected fault: close the connection without an answer
 
     static DevResponse json(const QJsonObject &object, int status = 200);
     /// {"Code": code, "Message": message, "Data": data}; Data is left out when undefined.
     static DevResponse envelope(int code, const QString &message, const QJsonValue &data = QJsonValue::Undefined);
     /// Code 0, Message "success".
     static DevResponse success(const QJsonValue &data = QJsonValue::Undefined);
+    DevResponse withStatus(int s) const { DevResponse r = *this; r.status = s; return r; }
     static DevResponse text(const QByteArray &text, int status, const QByteArray &contentType = "text/plain; charset=utf-8");
 };
 

@@ -5,7 +5,10 @@
 
 #include "RsaFields.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -31,9 +34,40 @@ struct ConfigData
     QJsonObject switches;
 };
 
+/// The meeting services (MeetingRoutes.cpp).
+struct MeetingData
+{
+    QSet<QString> ended;
+    QJsonObject options;
+    QJsonObject subtitles;
+    QJsonArray attendeeReports;
+    QJsonArray feedbackBatches;
+    bool ignoreFraud = false;
+    int uploads = 0;
+    qint64 lastUploadBytes = 0;
+    int ipReports = 0;
+    int inviteAnswers = 0;
+    int statusChanges = 0;
+};
+
+/// Faults injected through /__control/fault, by lower-case endpoint path.
+struct FaultData
+{
+    struct Fault
+    {
+        QString kind;  // "delay", "error", "malformed", "drop"
+        qint64 ms = 0;
+        int status = 500;
+        int count = 1;
+    };
+    QMap<QString, Fault> pending;
+};
+
 struct ServiceData
 {
     ConfigData config;
+    MeetingData meeting;
+    FaultData faults;
     quint64 resets = 0;
 
     static ServiceData initial(const ServiceContext &context);

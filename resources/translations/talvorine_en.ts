@@ -7,5 +7,9 @@
         <source>Network error，please try again.</source>
         <translation>Network error，please try again.</translation>
     </message>
+    <message id="NetworkExceptionPleaseCheck">
+        <source>NetworkExceptionPleaseCheck</source>
+        <translation>Network exception, please check the proxy settings</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>Network error，please try again.</source>
         <translation>网络错误，请重试。</translation>
     </message>
+    <message id="NetworkExceptionPleaseCheck">
+        <source>NetworkExceptionPleaseCheck</source>
+        <translation>网络异常，请检查代理设置</translation>
+    </message>
 </context>
 </TS>

@@ -7,5 +7,9 @@
         <source>Network error，please try again.</source>
         <translation>網路錯誤，請重試。</translation>
     </message>
+    <message id="NetworkExceptionPleaseCheck">
+        <source>NetworkExceptionPleaseCheck</source>
+        <translation>網路異常，請檢查代理設定</translation>
+    </message>
 </context>
 </TS>

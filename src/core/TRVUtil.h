@@ -20,7 +20,9 @@
 class QObject;
 class QWidget;
 
-class TRVUtil
+#include "core/TRVUtilHttp.h"
+
+class TRVUtil : public TRVUtilHttp
 {
 public:
     // ---- time ----

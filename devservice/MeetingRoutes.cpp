@@ -1,0 +1,269 @@
+// The meeting services of the client's request catalogue, the IP service, the IP report, the log
+// upload and the quality-feedback collection, plus fault injection for them:
+//
+//   POST /__control/fault       path=<endpoint or address path> kind=delay|error|malformed|drop
+//                               [ms=<delay>] [status=<HTTP status>] [count=<times, default 1>]
+//                               (path "" or kind "" clears every fault)
+//   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
+//
+// Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
+
+#include "Router.h"
+#include "Routes.h"
+#include "ServiceState.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+QString faultKey(const QString &path)
+{
+    QString p = path.toLower();
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    if (p.startsWith(QLatin1String("api/")))
+        p.remove(0, 4);
+    return p;
+}
+
+/// Applies a pending fault of `request`'s path, if any; otherwise runs the handler.
+DevResponse withFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler)
+{
+    const QString key = faultKey(request.path);
+    const FaultData::Fault fault = state.with([&key](ServiceData &d) {
+        FaultData::Fault f;
+        auto it = d.faults.pending.find(key);
+        if (it == d.faults.pending.end())
+            return f;
+        f = it.value();
+        if (--it.value().count <= 0)
+            d.faults.pending.erase(it);
+        return f;
+    });
+    if (fault.kind == QLatin1String("error"))
+        return DevResponse::envelope(-10002, QStringLiteral("injected error"), QJsonValue::Undefined).withStatus(fault.status);
+    if (fault.kind == QLatin1String("malformed"))
+        return DevResponse::text("{\"Code\":0,\"Message\":", 200, "application/json");
+    if (fault.kind == QLatin1String("drop")) {
+        DevResponse r;
+        r.dropConnection = true;
+        return r;
+    }
+    DevResponse r = handler();
+    if (fault.kind == QLatin1String("delay"))
+        r.delayMs = fault.ms;
+    return r;
+}
+
+QJsonArray decodeList(const DevRequest &request)
+{
+    // "List[<i>][<key>]" form fields back into records.
+    static const QRegularExpression re(QStringLiteral("^List\\[(\\d+)\\]\\[([^\\]]+)\\]$"));
+    QMap<int, QJsonObject> records;
+    for (auto it = request.fields.begin(); it != request.fields.end(); ++it) {
+        const auto m = re.match(it.key());
+        if (!m.hasMatch())
+            continue;
+        bool number = false;
+        const qlonglong n = it.value().toLongLong(&number);
+        records[m.captured(1).toInt()].insert(m.captured(2), number ? QJsonValue(n) : QJsonValue(it.value()));
+    }
+    QJsonArray out;
+    for (const QJsonObject &o : records)
+        out.append(o);
+    return out;
+}
+
+}  // namespace
+
+void registerMeetingRoutes(Router &router, ServiceState &state)
+{
+    auto api = [&router, &state](const QString &endpoint, std::function<DevResponse(const DevRequest &)> h) {
+        router.api(endpoint, [&state, h](const DevRequest &r) { return withFault(state, r, [&] { return h(r); }); });
+    };
+    auto needMeeting = [](const DevRequest &r) -> std::optional<DevResponse> {
+        if (r.field(QStringLiteral("MeetingId")).isEmpty())
+            return DevResponse::envelope(1001, QStringLiteral("MeetingId is required"));
+        return std::nullopt;
+    };
+
+    api(QStringLiteral("user/fraudDetect"), [needMeeting](const DevRequest &r) {
+        if (auto e = needMeeting(r))
+            return *e;
+        const bool risk = r.field(QStringLiteral("MeetingId")).startsWith(QLatin1String("risk-"));
+        return risk ? DevResponse::envelope(1, QStringLiteral("fraud risk found")) : DevResponse::success();
+    });
+    api(QStringLiteral("user/ignoreFraudDetect"), [&state](const DevRequest &) {
+        state.with([](ServiceData &d) { d.meeting.ignoreFraud = true; return 0; });
+        return DevResponse::success();
+    });
+    api(QStringLiteral("meeting/end"), [&state, needMeeting](const DevRequest &r) {
+        if (auto e = needMeeting(r))
+            return *e;
+        const QString id = r.field(QStringLiteral("MeetingId"));
+        const bool already = state.with([&id](ServiceData &d) {
+            const bool was = d.meeting.ended.contains(id);
+            d.meeting.ended.insert(id);
+            return was;
+        });
+        return already ? DevResponse::envelope(2004, QStringLiteral("The meeting has already ended"))
+                       : DevResponse::success();
+    });
+    api(QStringLiteral("meeting/closeMeetingControl"), [needMeeting](const DevRequest &r) {
+        if (auto e = needMeeting(r))
+            return *e;
+        return DevResponse::success();
+    });
+    for (const QString &ep : {QStringLiteral("message/hdAttendeeJoin"), QStringLiteral("message/mediaAttendeeJoin")}) {
+        api(ep, [&state, ep](const DevRequest &r) {
+            state.with([&](ServiceData &d) {
+                QJsonObject o;
+                for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                    o.insert(it.key(), it.value());
+                o.insert(QStringLiteral("endpoint"), ep);
+                d.meeting.attendeeReports.append(o);
+                return 0;
+            });
+            return DevResponse::success();
+        });
+    }
+    api(QStringLiteral("user/setOption"), [&state](const DevRequest &r) {
+        if (r.fields.isEmpty())
+            return DevResponse::envelope(1001, QStringLiteral("no option given"));
+        state.with([&r](ServiceData &d) {
+            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                if (it.key() != QLatin1String("RID") && it.key() != QLatin1String("Token"))
+                    d.meeting.options.insert(it.key(), it.value());
+            return 0;
+        });
+        return DevResponse::success();
+    });
+    for (const QString &ep : {QStringLiteral("meeting/subtitleSettings"), QStringLiteral("meeting/summarySettings"),
+                              QStringLiteral("meeting/closeSubtitleAndSummary")}) {
+        api(ep, [&state, ep, needMeeting](const DevRequest &r) {
+            if (auto e = needMeeting(r))
+                return *e;
+            state.with([&](ServiceData &d) {
+                QJsonObject o = d.meeting.subtitles.value(r.field(QStringLiteral("MeetingId"))).toObject();
+                if (ep.endsWith(QLatin1String("closeSubtitleAndSummary"))) {
+                    o.insert(QStringLiteral("OpenSubtitle"), false);
+                    o.insert(QStringLiteral("OpenSummary"), false);
+                }
+                for (const char *k : {"OpenSubtitle", "OpenSummary"})
+                    if (r.hasField(QString::fromLatin1(k)))
+                        o.insert(QString::fromLatin1(k), r.field(QString::fromLatin1(k)) == QLatin1String("true"));
+                d.meeting.subtitles.insert(r.field(QStringLiteral("MeetingId")), o);
+                return 0;
+            });
+            return DevResponse::success();
+        });
+    }
+    api(QStringLiteral("user/getVCodeGif"), [](const DevRequest &) {
+        // A 1x1 GIF as the picture code.
+        return DevResponse::success(QJsonObject{
+            {QStringLiteral("Img"), QStringLiteral("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")},
+            {QStringLiteral("Key"), QStringLiteral("vcode-1")}});
+    });
+    api(QStringLiteral("user/GetIdVerifyQrCode"), [&state](const DevRequest &) {
+        return DevResponse::success(QJsonObject{
+            {QStringLiteral("Url"), state.context().origin() + QStringLiteral("/h5/verify?id=demo")}});
+    });
+    api(QStringLiteral("User/GetImToken"), [](const DevRequest &) {
+        return DevResponse::success(QJsonObject{{QStringLiteral("ImToken"), QStringLiteral("im-demo-token")}});
+    });
+    api(QStringLiteral("Summary/GetInMeetingSummary"), [needMeeting](const DevRequest &r) {
+        if (auto e = needMeeting(r))
+            return *e;
+        return DevResponse::success(QJsonObject{{QStringLiteral("MeetingId"), r.field(QStringLiteral("MeetingId"))},
+                                                {QStringLiteral("Summary"), QStringLiteral("Demo summary of the meeting.")}});
+    });
+    api(QStringLiteral("meeting/subtitleGroup"), [needMeeting](const DevRequest &r) {
+        if (auto e = needMeeting(r))
+            return *e;
+        return DevResponse::success(QJsonObject{{QStringLiteral("GroupId"), QStringLiteral("sg-") + r.field(QStringLiteral("MeetingId"))}});
+    });
+    api(QStringLiteral("message/inviteAnswer"), [&state](const DevRequest &r) {
+        state.with([&r](ServiceData &d) { d.meeting.inviteAnswers += 1; Q_UNUSED(r); return 0; });
+        return DevResponse::success();
+    });
+    api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &) {
+        state.with([](ServiceData &d) { d.meeting.statusChanges += 1; return 0; });
+        return DevResponse::success();
+    });
+
+    // Addresses on the other hosts (all of them this service in development).
+    auto rooted = [&router, &state](const QString &path, std::function<DevResponse(const DevRequest &)> h) {
+        router.post(path, [&state, h](const DevRequest &r) { return withFault(state, r, [&] { return h(r); }); });
+    };
+    rooted(QStringLiteral("/IPservice-Api"), [](const DevRequest &) {
+        return DevResponse::success(QJsonObject{{QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
+                                                {QStringLiteral("isOverseas"), false}});
+    });
+    rooted(QStringLiteral("/User/ReportIp"), [&state](const DevRequest &) {
+        state.with([](ServiceData &d) { d.meeting.ipReports += 1; return 0; });
+        return DevResponse::success();
+    });
+    rooted(QStringLiteral("/client/upload"), [&state](const DevRequest &r) {
+        // The multipart body must carry the archive under "logfile".
+        const auto file = r.files.value(QStringLiteral("logfile"));
+        const bool hasFile = file.fileName == QLatin1String("logFiles.zip") && file.content.startsWith("PK\x03\x04");
+        if (!hasFile)
+            return DevResponse::envelope(1001, QStringLiteral("logfile is missing"));
+        state.with([&r](ServiceData &d) {
+            d.meeting.uploads += 1;
+            d.meeting.lastUploadBytes = r.files.value(QStringLiteral("logfile")).content.size();
+            return 0;
+        });
+        return DevResponse::success();
+    });
+    rooted(QStringLiteral("/CollectLog/QualityFeedback"), [&state](const DevRequest &r) {
+        const QJsonArray list = decodeList(r);
+        if (list.isEmpty())
+            return DevResponse::envelope(1001, QStringLiteral("List is empty"));
+        state.with([&list](ServiceData &d) {
+            d.meeting.feedbackBatches.append(list);
+            return 0;
+        });
+        return DevResponse::success();
+    });
+
+    router.post(QStringLiteral("/__control/fault"), [&state](const DevRequest &r) {
+        const QString path = faultKey(r.field(QStringLiteral("path")));
+        const QString kind = r.field(QStringLiteral("kind"));
+        state.with([&](ServiceData &d) {
+            if (path.isEmpty() || kind.isEmpty()) {
+                d.faults.pending.clear();
+                return 0;
+            }
+            FaultData::Fault f;
+            f.kind = kind;
+            f.ms = r.field(QStringLiteral("ms"), QStringLiteral("0")).toLongLong();
+            f.status = r.field(QStringLiteral("status"), QStringLiteral("500")).toInt();
+            f.count = r.field(QStringLiteral("count"), QStringLiteral("1")).toInt();
+            d.faults.pending.insert(path, f);
+            return 0;
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+    router.get(QStringLiteral("/__control/meetings"), [&state](const DevRequest &) {
+        const QJsonObject o = state.with([](ServiceData &d) {
+            QJsonArray ended;
+            for (const QString &id : d.meeting.ended)
+                ended.append(id);
+            return QJsonObject{{QStringLiteral("ended"), ended},
+                               {QStringLiteral("options"), d.meeting.options},
+                               {QStringLiteral("subtitles"), d.meeting.subtitles},
+                               {QStringLiteral("attendeeReports"), d.meeting.attendeeReports},
+                               {QStringLiteral("ignoreFraud"), d.meeting.ignoreFraud},
+                               {QStringLiteral("uploads"), d.meeting.uploads},
+                               {QStringLiteral("ipReports"), d.meeting.ipReports},
+                               {QStringLiteral("inviteAnswers"), d.meeting.inviteAnswers},
+                               {QStringLiteral("statusChanges"), d.meeting.statusChanges},
+                               {QStringLiteral("feedbackBatches"), d.meeting.feedbackBatches}};
+        });
+        return DevResponse::json(o);
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// One operation per meeting-related service call. Each sends its caller's parameters through the
+// HTTP client and answers one response block with (flag, message, model), so that callers never
+// read raw replies. Non-zero reply codes show the reply's message as a toast where the catalogue
+// says so; transport failures answer (false, "Network error，please try again.", no model).
+//
+// The fraud check fails closed: a transport failure or an unreadable reply counts as a risk.
+
+#include "core/RequestModel.h"
+#include "core/TRVSessionManager.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class TRVMeetingService
+{
+public:
+    using Response = std::function<void(bool flag, const QString &message, const std::optional<RequestModel> &model)>;
+
+    static void requestFraudDetectWithParams(const QVariantMap &params, Response response);
+    static void requestIgnoreFraudDetectWithParams(const QVariantMap &params, Response response);
+    static void requestStopMeetingWithParams(const QVariantMap &params, Response response);
+    static void uploadLogFilesWithParams(const QVariantMap &params, Response response);
+    static void requestCloseControlWithParams(const QVariantMap &params, Response response);
+    static void requestHDJoinWithParams(const QVariantMap &params, Response response);
+    static void requestAttendeeJoinWithParams(const QVariantMap &params, Response response);
+    static void requestAutoCloudRecordWithParams(const QVariantMap &params, Response response);
+    static void requestAutoSubtitlesWithParams(const QVariantMap &params, Response response);
+    static void requestSubtitlesSettingWithParams(const QVariantMap &params, Response response);
+    static void requestSummarySettingWithParams(const QVariantMap &params, Response response);
+    static void requestWatermarkWithParams(const QVariantMap &params, Response response);
+    static void requestCloseSubtitleAndSummaryWithParams(const QVariantMap &params, Response response);
+    static void requestVCodeGifWithParams(const QVariantMap &params, Response response);
+    static void requestVerifyQrCode_urlWithParams(const QVariantMap &params, Response response);
+    static void requestIMToken_urlWithParams(const QVariantMap &params, Response response);
+    static void requestAuthorizeAMinerWithParams(const QVariantMap &params, Response response);
+    static void requestIpServer(Response response);
+    static void requestReportIpServer(Response response);
+    static void requestInMeetingSummaryWithParams(const QVariantMap &params, Response response);
+    static void requestSubtitleGroupWithParams(const QVariantMap &params, Response response);
+
+    /// The short-time-out session manager (10 s, no proxy) for full addresses.
+    static std::shared_ptr<TRVSessionManager> getSessionManager();
+
+    /// Posts an invitation answer / a meeting-status change; results are only logged.
+    static void sendInviteStatus(const QVariantMap &status);
+    static void sendMeetingStatus(const QVariantMap &status);
+
+    /// The text of a transport failure.
+    static QString networkErrorText();
+    static const char *const kLogArchiveName;  // "logFiles.zip"
+    /// Zips every entry of `folder` whose name contains ".log" into `zipPath`; false when the
+    /// archive cannot be made or there is nothing to put in it.
+    static bool zipLogFiles(const QString &folder, const QString &zipPath, QString *error = nullptr);
+};

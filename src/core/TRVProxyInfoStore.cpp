@@ -1,0 +1,89 @@
+// The stored proxy record: archive "storageProxy" without the password, the password in the
+// keychain item of the account "storageProxy". The record is kept in memory after the first read
+// (every request reads it, and the keychain answers over D-Bus), and refreshed by every write.
+
+#include "core/HostStorage.h"
+#include "core/TRVProxyInfo.h"
+#include "core/TRVUtil.h"
+#include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
+
+#include <mutex>
+
+namespace {
+struct ProxyCache
+{
+    std::mutex mutex;
+    bool loaded = false;
+    std::optional<TRVProxyInfo> record;
+};
+
+ProxyCache &cache()
+{
+    static SingletonHolder<ProxyCache> holder;
+    return holder.get();
+}
+
+const QString kAccount = QString::fromLatin1(TRVProxyInfo::kArchiveKey);
+}  // namespace
+
+bool TRVProxyInfo::archive() const
+{
+    bool ok = HostStorage::archiveObj(archiveMap(), kAccount);
+    if (pwd().isEmpty()) {
+        TRVUtil::deletKeychainItem(kAccount);
+    } else if (!TRVUtil::savePasswordInKeychain(pwd(), kAccount)) {
+        TRVLogs::logLevelError(QStringLiteral("proxy password not stored: no keychain"), TRVLogs::TagError);
+        ok = false;
+    }
+    auto &c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.loaded = true;
+    c.record = *this;
+    return ok;
+}
+
+std::optional<TRVProxyInfo> TRVProxyInfo::unarchive()
+{
+    auto &c = cache();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (c.loaded)
+            return c.record;
+    }
+    std::optional<TRVProxyInfo> result;
+    const QVariant stored = HostStorage::unarchiveObjForKey(kAccount);
+    if (stored.userType() == QMetaType::QVariantMap) {
+        bool legacy = false;
+        TRVProxyInfo p = fromArchiveMap(stored.toMap(), &legacy);
+        if (legacy) {
+            // An earlier version kept the password in the archive: move it to the keychain.
+            if (p.archive())
+                TRVLogs::logLevelInfo(QStringLiteral("proxy password moved to the keychain"), TRVLogs::TagUserRecord);
+        } else {
+            p.setPwd(TRVUtil::fetchPasswordInKeychain(kAccount).value_or(QString()));
+        }
+        result = p;
+    }
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.loaded = true;
+    c.record = result;
+    return result;
+}
+
+void TRVProxyInfo::removeArchive()
+{
+    HostStorage::removeArchiveObjForKey(kAccount);
+    auto &c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.loaded = true;
+    c.record.reset();
+}
+
+void TRVProxyInfo::forgetLoadedRecord()
+{
+    auto &c = cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.loaded = false;
+    c.record.reset();
+}

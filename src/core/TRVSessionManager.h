@@ -1,0 +1,192 @@
+#pragma once
+// The HTTP client under TRVUtil: a session manager (proxy, default headers, time-out, JSON reply
+// parsing) and the tasks it makes.
+//
+// Tasks may be made on any thread; they run on the main thread and every block (success,
+// failure, progress, completion) is called there. A task is kept alive while it is in flight.
+// Time-outs go through the Scheduler. Failures carry URL-loading error codes (TRVHttpError).
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+struct TRVHttpError
+{
+    // URL-loading error codes, as the service and the slow-request log know them.
+    enum Code : int {
+        Unknown = -1,
+        Cancelled = -999,
+        BadURL = -1000,
+        TimedOut = -1001,
+        CannotFindHost = -1003,
+        CannotConnectToHost = -1004,
+        NetworkConnectionLost = -1005,
+        BadServerResponse = -1011,      // an HTTP status outside 200-299
+        UserCancelledAuthentication = -1012,  // the proxy refused the credentials (407)
+        CannotParseResponse = -1017,    // the body is not JSON (or empty)
+        SecureConnectionFailed = -1200,
+        CannotCreateFile = -3000,
+        InvalidArguments = -3001,       // the request could not be built (e.g. upload lists differ)
+    };
+    int code = Unknown;
+    QString domain = QStringLiteral("NSURLErrorDomain");
+    QString description;
+    int httpStatus = 0;  // for BadServerResponse
+};
+
+struct TRVHttpResponse
+{
+    QUrl url;
+    int statusCode = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    qint64 expectedLength = -1;
+};
+
+struct TRVMultipartFile
+{
+    QByteArray data;
+    QString fileName;
+};
+
+class TRVSessionManager;
+
+class TRVHttpTask : public std::enable_shared_from_this<TRVHttpTask>
+{
+public:
+    using Success = std::function<void(const std::shared_ptr<TRVHttpTask> &, const QVariant &reply)>;
+    using Failure = std::function<void(const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &)>;
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    using Destination = std::function<QString(const QString &tempPath, const TRVHttpResponse &)>;
+    using DownloadCompletion = std::function<void(const TRVHttpResponse &, const QString &filePath,
+                                                  const std::optional<TRVHttpError> &)>;
+
+    enum class State { Suspended, Running, Cancelling, Completed };
+
+    ~TRVHttpTask();
+
+    quint64 taskIdentifier() const { return m_id; }
+    /// The address of the request (after redirects, the current one).
+    QUrl currentUrl() const;
+    QNetworkRequest request() const { return m_request; }
+    State state() const { return m_state.load(); }
+    const TRVSessionManager *manager() const { return m_manager.get(); }
+
+    /// Starts a suspended task (downloads are made suspended; data tasks start themselves).
+    void resume();
+    /// Cancels the task: its failure block gets TRVHttpError::Cancelled. Any thread.
+    void cancel();
+
+    /// Every task in flight (main thread).
+    static QList<std::shared_ptr<TRVHttpTask>> tasksInFlight();
+
+private:
+    friend class TRVSessionManager;
+    friend struct TRVHttpTaskDriver;
+    TRVHttpTask() = default;
+
+    void startOnMain();
+    void finishOnMain();
+    void fail(const TRVHttpError &e);
+    void complete(const QVariant &reply);
+    void cleanup();
+
+    quint64 m_id = 0;
+    std::shared_ptr<TRVSessionManager> m_manager;
+    QNetworkRequest m_request;
+    QByteArray m_verb;
+    QByteArray m_body;
+    QVariantMap m_formFields;              // multipart
+    QList<TRVMultipartFile> m_files;       // multipart
+    QString m_partName, m_mimeType;        // multipart
+    bool m_multipart = false;
+    bool m_download = false;
+    Success m_success;
+    Failure m_failure;
+    Progress m_progress;
+    Destination m_destination;
+    DownloadCompletion m_downloadCompletion;
+
+    std::atomic<State> m_state{State::Suspended};
+    QNetworkReply *m_reply = nullptr;
+    quint64 m_timeoutId = 0;
+    bool m_timedOut = false;
+    bool m_cancelled = false;
+    QString m_tempPath;
+    std::unique_ptr<class QFile> m_file;
+    mutable std::mutex m_urlMutex;
+    QUrl m_currentUrl;
+};
+
+class TRVSessionManager : public std::enable_shared_from_this<TRVSessionManager>
+{
+public:
+    static std::shared_ptr<TRVSessionManager> create();
+    ~TRVSessionManager();
+
+    // ---- configuration (set before making tasks) ----
+    void setProxy(const QNetworkProxy &proxy) { m_proxy = proxy; }
+    QNetworkProxy proxy() const { return m_proxy; }
+    /// Reload from the network, never from a local cache.
+    void setIgnoreLocalCache(bool on) { m_ignoreCache = on; }
+    bool ignoresLocalCache() const { return m_ignoreCache; }
+    void setTimeoutMs(qint64 ms) { m_timeoutMs = ms; }
+    qint64 timeoutMs() const { return m_timeoutMs; }
+    /// Default header fields, sent in insertion order; setting a name again replaces its value.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+    void removeHeader(const QByteArray &name);
+    QByteArray header(const QByteArray &name) const;
+    QList<QPair<QByteArray, QByteArray>> headers() const { return m_headers; }
+    /// Headers sent only to the given hosts (e.g. the session token to the API hosts).
+    void setHostRestrictedHeader(const QByteArray &name, const QByteArray &value, const QStringList &hosts);
+
+    // ---- tasks (start at once unless said otherwise) ----
+    std::shared_ptr<TRVHttpTask> POST(const QUrl &url, const QVariantMap &params, TRVHttpTask::Success success,
+                                      TRVHttpTask::Failure failure);
+    std::shared_ptr<TRVHttpTask> GET(const QUrl &url, TRVHttpTask::Success success, TRVHttpTask::Failure failure);
+    std::shared_ptr<TRVHttpTask> POSTMultipart(const QUrl &url, const QVariantMap &params,
+                                               const QList<TRVMultipartFile> &files, const QString &name,
+                                               const QString &mimeType, TRVHttpTask::Progress progress,
+                                               TRVHttpTask::Success success, TRVHttpTask::Failure failure);
+    /// A suspended download task: call resume().
+    std::shared_ptr<TRVHttpTask> downloadTask(const QNetworkRequest &request, TRVHttpTask::Progress progress,
+                                              TRVHttpTask::Destination destination,
+                                              TRVHttpTask::DownloadCompletion completion);
+
+    /// Cancels every task of this manager still in flight.
+    void cancelAllTasks();
+
+    /// The network access manager (made on first use; main thread only).
+    QNetworkAccessManager *networkAccessManager();
+
+    /// Hook for the TLS settings of every request (the extra certificate authority).
+    static void setRequestPreparer(std::function<void(QNetworkRequest &)> preparer);
+
+private:
+    TRVSessionManager() = default;
+    std::shared_ptr<TRVHttpTask> makeTask(const QUrl &url, const QByteArray &verb);
+    void launch(const std::shared_ptr<TRVHttpTask> &task);
+
+    QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
+    bool m_ignoreCache = false;
+    qint64 m_timeoutMs = 30000;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    struct Restricted { QByteArray name, value; QStringList hosts; };
+    QList<Restricted> m_restricted;
+    QNetworkAccessManager *m_nam = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// A loopback-only HTTP/1.1 server for tests: scripted replies per path, every request recorded.
+// Also a loopback HTTP proxy (absolute-form forwarding and CONNECT tunnels) with optional Basic
+// authentication that answers 407 without credentials.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+struct FakeRequest
+{
+    QByteArray method;
+    QByteArray target;   // as on the request line
+    QString path;        // decoded path without the query
+    QByteArray query;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    /// The form fields of an urlencoded body (decoded).
+    QMap<QString, QString> form() const;
+};
+
+struct FakeReply
+{
+    enum Kind { Normal, Hang, Drop };
+    Kind kind = Normal;
+    int status = 200;
+    QByteArray body = R"({"Code":0,"Message":"","Data":null})";
+    QByteArray contentType = "application/json";
+    static FakeReply json(const QByteArray &body, int status = 200) { FakeReply r; r.body = body; r.status = status; return r; }
+    static FakeReply hang() { FakeReply r; r.kind = Hang; return r; }
+    static FakeReply drop() { FakeReply r; r.kind = Drop; return r; }
+};
+
+class FakeHttpServer : public QObject
+{
+public:
+    FakeHttpServer();
+    ~FakeHttpServer() override;
+    quint16 port() const { return m_server.serverPort(); }
+    /// "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    void route(const QString &path, FakeReply reply) { m_routes[path] = reply; }
+    void route(const QString &path, std::function<FakeReply(const FakeRequest &)> fn) { m_dynamic[path] = fn; }
+    QList<FakeRequest> requests() const { return m_requests; }
+    /// Processes events until `count` requests arrived (real-time guard of a few seconds).
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+private:
+    void onConnection();
+    void onData(QTcpSocket *s);
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QMap<QString, FakeReply> m_routes;
+    QMap<QString, std::function<FakeReply(const FakeRequest &)>> m_dynamic;
+    QList<FakeRequest> m_requests;
+    QList<QPointer<QTcpSocket>> m_hanging;
+};
+
+class FakeHttpProxy : public QObject
+{
+public:
+    /// Empty user: no authentication asked.
+    explicit FakeHttpProxy(const QByteArray &user = {}, const QByteArray &password = {});
+    ~FakeHttpProxy() override;
+    quint16 port() const { return m_server.serverPort(); }
+    int forwardedCount() const { return m_forwarded; }
+    int challengedCount() const { return m_challenged; }
+    /// The Proxy-Authorization values received.
+    QList<QByteArray> authorizations() const { return m_auth; }
+
+private:
+    void onConnection();
+    void onData(QTcpSocket *client);
+    QTcpServer m_server;
+    QByteArray m_expected;  // "Basic ..." or empty
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, QPointer<QTcpSocket>> m_upstream;
+    int m_forwarded = 0;
+    int m_challenged = 0;
+    QList<QByteArray> m_auth;
+};
+
+/// Processes Qt events until `done()` or the real-time guard runs out.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000);
