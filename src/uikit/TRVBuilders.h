@@ -15,6 +15,9 @@
 // ("backBlock", "normalImage", "disableImage", "changeBlock", "textBlock", "textBlockEnd"), read
 // and written through TRVButtonCategory and TRVTextCategory; the object owns them.
 //
+// Frames passed to cl_rect are Qt's (origin top-left, y down), like every frame in this kit;
+// a caller with a y-up rectangle mirrors it against its superview's height first.
+//
 // Layer setters: a setter that turns the layer on makes the view layer-backed first; the others
 // act only on a layer the view already has (TRVLayer).
 

@@ -544,3 +544,41 @@ TEST(BuilderFormTest, SmallFormBuiltOnlyWithBuilders)
     join->setEnabled(false);
     EXPECT_FALSE(TestSupport::renderToPng(form, QStringLiteral("builders_form_join_disabled")).isEmpty());
 }
+
+TEST(BuilderFormTest, PaletteSwatches)
+{
+    struct Swatch
+    {
+        const char *name;
+        QColor color;
+    };
+    const Swatch swatches[] = {
+        {"mainThemeColor 0x035BED", TRVColor::mainThemeColor()},
+        {"mainFontColor 0x202020", TRVColor::mainFontColor()},
+        {"mainFontGrayColor 0x5A5A5A", TRVColor::mainFontGrayColor()},
+        {"mainBorderColor 0xE7E7E7", TRVColor::mainBorderColor()},
+    };
+    QWidget *panel = TRVViewChain<>::newView().cl_rect(QRect(0, 0, 320, 24 + 44 * 4)).cl_bgColor(Qt::white).cl_cornerRadius(4);
+    std::unique_ptr<QWidget> owner(panel);
+    QFont font;
+    font.setPixelSize(13);
+    int y = 12;
+    for (const Swatch &s : swatches) {
+        QWidget *chip = TRVViewChain<>::newView()
+                            .cl_rect(QRect(16, y, 32, 32))
+                            .cl_bgColor(s.color)
+                            .cl_cornerRadius(4)
+                            .cl_borderColor(TRVColor::mainBorderColor())
+                            .cl_borderWidth(1)
+                            .cl_addToSubview(panel);
+        EXPECT_EQ(TRVLayer::backgroundColor(chip), s.color);
+        CLLable::newLable()
+            ->cl_addToSubview(panel)
+            .cl_rect(QRect(60, y, 244, 32))
+            .cl_Text(QString::fromLatin1(s.name))
+            .cl_Font(font)
+            .cl_TextColor(TRVColor::mainFontColor());
+        y += 44;
+    }
+    EXPECT_FALSE(TestSupport::renderToPng(panel, QStringLiteral("palette")).isEmpty());
+}
