@@ -2,6 +2,8 @@
 
 #include "uikit/TRVLayer.h"
 
+#include <QPainter>
+
 CLLable::CLLable(const QRect &frame, QWidget *parent) : QLabel(parent)
 {
     if (!frame.isNull())
@@ -125,4 +127,33 @@ CLLable &CLLable::cl_Bezeled(bool on)
 {
     setFrameShape(on ? QFrame::StyledPanel : QFrame::NoFrame);
     return *this;
+}
+
+CLLable &CLLable::cl_PlaceholderString(const QString &text)
+{
+    m_placeholder = text;
+    update();
+    return *this;
+}
+
+CLLable &CLLable::cl_Bordered(bool on)
+{
+    setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
+    return *this;
+}
+
+CLLable &CLLable::cl_FocusRingType(unsigned type)
+{
+    setProperty("focusRingType", type);
+    return *this;
+}
+
+void CLLable::paintEvent(QPaintEvent *e)
+{
+    QLabel::paintEvent(e);
+    if (!text().isEmpty() || m_placeholder.isEmpty())
+        return;
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Disabled, QPalette::WindowText));
+    p.drawText(contentsRect(), int(alignment()), m_placeholder);
 }

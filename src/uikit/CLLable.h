@@ -33,6 +33,15 @@ public:
     CLLable &cl_MaximumNumberOfLines(int lines);
     CLLable &cl_Bezeled(bool on);
 
+    // The text-field builders a label shares (TRVBuilders.h).
+    CLLable &cl_StringValue(const QString &text) { return cl_Text(text); }
+    CLLable &cl_AttributedStringValue(const QString &richText) { return cl_AttributedText(richText); }
+    /// Shown while the label has no text.
+    CLLable &cl_PlaceholderString(const QString &text);
+    CLLable &cl_Bordered(bool on);
+    CLLable &cl_FocusRingType(unsigned type);
+    QString placeholderString() const { return m_placeholder; }
+
     bool isBezeled() const { return frameShape() != QFrame::NoFrame; }
     bool isEditable() const { return false; }
     bool isSelectable() const { return textInteractionFlags() & Qt::TextSelectableByMouse; }
@@ -41,6 +50,10 @@ public:
     /// Qt alignment of a platform text alignment, vertically centred.
     static Qt::Alignment alignmentFor(int alignment);
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     int m_maxLines = 0;
+    QString m_placeholder;
 };

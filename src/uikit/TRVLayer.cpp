@@ -30,8 +30,15 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (o == m_widget && e->type() == QEvent::Paint && on) {
+            // As a layer composites: background under the view's own drawing, border above it.
+            {
+                QPainter p(m_widget);
+                TRVLayer::paintBackground(m_widget, p);
+            }
+            static_cast<QObject *>(m_widget)->event(e);
             QPainter p(m_widget);
-            TRVLayer::paint(m_widget, p);
+            TRVLayer::paintBorder(m_widget, p);
+            return true;
         }
         return false;
     }
@@ -187,25 +194,38 @@ QPointF TRVLayer::shadowOffset(const QWidget *w)
 
 void TRVLayer::paint(const QWidget *w, QPainter &p)
 {
+    paintBackground(w, p);
+    paintBorder(w, p);
+}
+
+void TRVLayer::paintBackground(const QWidget *w, QPainter &p)
+{
     const LayerState *s = stateOf(w, false);
-    if (!s)
+    if (!s || !s->background.isValid() || s->background.alpha() == 0)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = QRectF(w->rect());
     QPainterPath path;
-    path.addRoundedRect(r, s->cornerRadius, s->cornerRadius);
-    if (s->background.isValid() && s->background.alpha() > 0)
-        p.fillPath(path, s->background);
-    if (s->borderWidth > 0 && s->border.isValid()) {
-        // The border is drawn inside the bounds, as a layer's border is.
-        const double half = s->borderWidth / 2.0;
-        QPainterPath inner;
-        const double rr = qMax(0.0, s->cornerRadius - half);
-        inner.addRoundedRect(r.adjusted(half, half, -half, -half), rr, rr);
-        p.setPen(QPen(s->border, s->borderWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(inner);
-    }
+    path.addRoundedRect(QRectF(w->rect()), s->cornerRadius, s->cornerRadius);
+    p.fillPath(path, s->background);
+    p.restore();
+}
+
+void TRVLayer::paintBorder(const QWidget *w, QPainter &p)
+{
+    const LayerState *s = stateOf(w, false);
+    if (!s || s->borderWidth <= 0 || !s->border.isValid())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // The border is drawn inside the bounds, as a layer's border is.
+    const QRectF r = QRectF(w->rect());
+    const double half = s->borderWidth / 2.0;
+    QPainterPath inner;
+    const double rr = qMax(0.0, s->cornerRadius - half);
+    inner.addRoundedRect(r.adjusted(half, half, -half, -half), rr, rr);
+    p.setPen(QPen(s->border, s->borderWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(inner);
     p.restore();
 }

@@ -39,6 +39,9 @@ public:
     static double shadowBlurRadius(const QWidget *w);
     static QPointF shadowOffset(const QWidget *w);
 
-    /// Paints background and border as the layer would, into `p` over the widget's rect.
+    /// Paints background and border as the layer would, into `p` over the widget's rect. A
+    /// layer-backed widget gets its background under its own drawing and its border above it.
     static void paint(const QWidget *w, QPainter &p);
+    static void paintBackground(const QWidget *w, QPainter &p);
+    static void paintBorder(const QWidget *w, QPainter &p);
 };

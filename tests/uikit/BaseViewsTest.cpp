@@ -206,6 +206,12 @@ TEST(CLLableTest, ChainBuildsACentredLabel)
     l.cl_opacity(0.9f);
     EXPECT_NEAR(TRVLayer::opacity(&l), 0.9, 1e-6);
     EXPECT_FALSE(TestSupport::renderToPng(&panel, QStringLiteral("cllable_chain")).isEmpty());
+
+    // The text-field builders it shares.
+    l.cl_StringValue(QStringLiteral("Open")).cl_Bordered(true).cl_FocusRingType(1).cl_PlaceholderString(QStringLiteral("-"));
+    EXPECT_EQ(l.text(), QStringLiteral("Open"));
+    EXPECT_NE(l.frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(l.placeholderString(), QStringLiteral("-"));
 }
 
 #include "BaseViewsTest.moc"
