@@ -5,4 +5,16 @@ namespace DemoData {
 inline constexpr const char *kMobile = "13800000001";
 inline constexpr const char *kPassword = "Demo-1234";
 inline constexpr const char *kUserName = "Demo User";
+
+// The demo account's user record (SignInReply::demoUserRecord); the session values (Token,
+// ApiTicket, ContactToken) are drawn afresh for every sign-in.
+inline constexpr const char *kUserId = "100001";
+inline constexpr const char *kEnterpriseId = "77";
+inline constexpr const char *kEmail = "demo.user@example.com";
+inline constexpr const char *kOmbriId = "ombri-100001";
+inline constexpr const char *kPMI = "8000000001";
+inline constexpr const char *kAuthority = "1";
+inline constexpr long long kMeetingCapability = 100;
+inline constexpr long long kWebinarCapability = 500;
+inline constexpr long long kContactLifetimeSeconds = 7 * 24 * 3600;
 }  // namespace DemoData

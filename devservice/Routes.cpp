@@ -5,4 +5,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerControlRoutes(router, state);
     registerConfigRoutes(router, state);
     registerMeetingRoutes(router, state);
+    registerAuthRoutes(router, state);
 }

@@ -9,6 +9,7 @@ class ServiceState;
 void registerControlRoutes(Router &router, ServiceState &state);
 void registerConfigRoutes(Router &router, ServiceState &state);
 void registerMeetingRoutes(Router &router, ServiceState &state);
+void registerAuthRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

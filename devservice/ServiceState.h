@@ -5,11 +5,13 @@
 
 #include "RsaFields.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -50,6 +52,14 @@ struct MeetingData
     int statusChanges = 0;
 };
 
+/// Sign-in sessions (SignInReply.cpp): the tokens issued so far and their user ids.
+struct AuthData
+{
+    static constexpr int kMaxSessions = 1000;
+    QHash<QString, QString> sessions;  ///< token -> UserId
+    QStringList order;                 ///< tokens, oldest first (bounds the table)
+};
+
 /// Faults injected through /__control/fault, by lower-case endpoint path.
 struct FaultData
 {
@@ -67,6 +77,7 @@ struct ServiceData
 {
     ConfigData config;
     MeetingData meeting;
+    AuthData auth;
     FaultData faults;
     quint64 resets = 0;
 
