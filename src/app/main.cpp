@@ -3,6 +3,7 @@
 
 #include "core/AES.h"
 #include "core/Configuration.h"
+#include "core/CoreStartup.h"
 #include "core/TRVDevice.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
@@ -66,6 +67,7 @@ int main(int argc, char **argv)
     TRVLogs::attachNewFileNotification();
     TRVLogs::setLogDebug(true);
     AES::startLogEncryption();
+    CoreStartup::installServices();
 
     TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
     const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();

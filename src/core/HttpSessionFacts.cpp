@@ -1,7 +1,11 @@
 #include "core/HttpSessionFacts.h"
 
+#include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
 #include "platform/Singletons.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <mutex>
 
@@ -16,11 +20,54 @@ Override &override()
     static SingletonHolder<Override> holder;
     return holder.get();
 }
+
+struct Snapshot
+{
+    std::mutex mutex;
+    HttpSessionFacts::Facts facts;
+};
+Snapshot &snapshot()
+{
+    static SingletonHolder<Snapshot> holder;
+    return holder.get();
+}
+
+bool onMainThread()
+{
+    auto *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+HttpSessionFacts::Facts readLive()
+{
+    HttpSessionFacts::Facts f;
+    if (const auto user = TRVLoginManager::sharedManager().userInfo()) {
+        f.token = user->Token();
+        f.isVip = user->IsVip;
+        f.apiDomain = user->ApiDomain.trimmed();
+    }
+    return f;
+}
 }  // namespace
 
 HttpSessionFacts::Facts HttpSessionFacts::current()
 {
-    return {};
+    if (onMainThread())
+        return refresh();
+    std::lock_guard<std::mutex> lock(snapshot().mutex);
+    return snapshot().facts;
+}
+
+HttpSessionFacts::Facts HttpSessionFacts::refresh()
+{
+    if (!onMainThread()) {
+        std::lock_guard<std::mutex> lock(snapshot().mutex);
+        return snapshot().facts;
+    }
+    const Facts f = readLive();
+    std::lock_guard<std::mutex> lock(snapshot().mutex);
+    snapshot().facts = f;
+    return f;
 }
 
 QString HttpSessionFacts::deviceUuid()

@@ -1,5 +1,7 @@
 #include "core/TRVLoginManager.h"
 
+#include "core/HttpSessionFacts.h"
+
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 
@@ -34,6 +36,14 @@ TRVLoginManager::TRVLoginManager()
 }
 
 TRVLoginManager::~TRVLoginManager() = default;
+
+void TRVLoginManager::setUserInfo(std::shared_ptr<TRVUserInfo> user)
+{
+    m_userInfo = std::move(user);
+    // Requests built on other threads read the session facts from the kept copy.
+    if (this == &sharedManager())
+        HttpSessionFacts::refresh();
+}
 
 void TRVLoginManager::setDelegate(TRVLoginDelegate *delegate, QObject *guard)
 {

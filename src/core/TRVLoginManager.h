@@ -56,7 +56,7 @@ public:
     void setLoginInfo(std::shared_ptr<TRVLoginInfo> info) { m_loginInfo = std::move(info); }
     /// The signed-in user; null when nobody is signed in.
     std::shared_ptr<TRVUserInfo> userInfo() const { return m_userInfo; }
-    void setUserInfo(std::shared_ptr<TRVUserInfo> user) { m_userInfo = std::move(user); }
+    void setUserInfo(std::shared_ptr<TRVUserInfo> user);
     /// The configuration record; null until TRVGetConfig::readConfig() ran. Read-only to all but
     /// the configuration reader, installed once and never replaced (the pointer stays valid).
     const TRVConfigInfoModel *configInfoModel() const { return m_configInfoModel.get(); }

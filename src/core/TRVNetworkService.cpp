@@ -1,6 +1,7 @@
 #include "core/TRVNetworkService.h"
 
 #include "core/HostStorage.h"
+#include "core/TRVClientProxy.h"
 #include "platform/Bundle.h"
 #include "platform/SystemProxy.h"
 #include "platform/TRVLogs.h"
@@ -23,6 +24,9 @@ int TRVNetworkService::setwebproxyWith(const TRVProxyInfo &info)
 {
     if (!info.isUsable())
         return kInvalidRecord;
+    // The client's own web views and meeting SDK follow the user's proxy whether or not the
+    // computer-wide setting can be changed.
+    TRVClientProxy::apply(info);
     SystemProxy &sys = SystemProxy::instance();
     const auto current = sys.read();
     if (!current) {
@@ -54,6 +58,7 @@ int TRVNetworkService::setwebproxyWith(const TRVProxyInfo &info)
 
 int TRVNetworkService::offWebproxy()
 {
+    TRVClientProxy::clear();
     SystemProxy &sys = SystemProxy::instance();
     const auto current = sys.read();
     if (!current)

@@ -24,10 +24,13 @@ public:
     static const char *const kSavedSettingsKey;  // "systemProxyBeforeClient"
     static QStringList exceptionHosts();
 
-    /// Applies the record as the HTTP and HTTPS proxy of the computer. 0 on success.
+    /// Applies the record as the HTTP and HTTPS proxy of the computer. 0 on success. A usable
+    /// record also goes to the client's web views and meeting SDK (TRVClientProxy), even when the
+    /// computer's setting cannot be changed.
     static int setwebproxyWith(const TRVProxyInfo &info);
     /// Switches the client's proxy off: restores the settings from before, or (without any)
     /// switches the mode to none and keeps the entries. 0 on success (also when nothing was on).
+    /// The web views and the meeting SDK go direct again in any case.
     static int offWebproxy();
     /// The system's HTTP/HTTPS entries as a record (switches 1/0, hosts, ports).
     static TRVProxyInfo getSystemProxy();

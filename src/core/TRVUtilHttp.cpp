@@ -44,6 +44,24 @@ QString hostOf(const QString &address)
     return QUrl(address).host();
 }
 
+/// The VIP user's API domain without a trailing "/", or empty: not a VIP user, or a domain that
+/// is not an https address with a host (that one is logged and not used: the session token must
+/// not travel in clear or to a malformed address).
+QString vipApiBase(const HttpSessionFacts::Facts &facts)
+{
+    if (!facts.isVip)
+        return {};
+    QString base = facts.apiDomain.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl domain(base);
+    if (domain.scheme() == QLatin1String("https") && !domain.host().isEmpty() && domain.query().isEmpty() &&
+        domain.fragment().isEmpty())
+        return base;
+    TRVLogs::logLevelError(QStringLiteral("ignoring a VIP API domain that is not an https address"), TRVLogs::TagHttpRequest);
+    return {};
+}
+
 /// The five header fields of every session manager.
 void installHeaders(TRVSessionManager &m)
 {
@@ -100,12 +118,12 @@ QStringList TRVUtilHttp::apiHosts()
                 hosts << h;
         }
     }
-    const auto facts = HttpSessionFacts::current();
-    if (facts.isVip) {
-        const QUrl domain(facts.apiDomain);
-        if (domain.scheme() == QLatin1String("https") && !domain.host().isEmpty() && !hosts.contains(domain.host()))
-            hosts << domain.host();
-    }
+    const QString overrideHost = hostOf(HttpSessionFacts::apiBaseOverride());
+    if (!overrideHost.isEmpty() && !hosts.contains(overrideHost))
+        hosts << overrideHost;
+    const QString vipBase = vipApiBase(HttpSessionFacts::current());
+    if (!vipBase.isEmpty() && !hosts.contains(hostOf(vipBase)))
+        hosts << hostOf(vipBase);
     return hosts;
 }
 
@@ -146,13 +164,9 @@ std::shared_ptr<TRVSessionManager> TRVUtilHttp::shortSessionManager()
 
 QString getUrl(const QString &path)
 {
-    const auto facts = HttpSessionFacts::current();
-    if (facts.isVip) {
-        const QUrl domain(facts.apiDomain);
-        if (domain.scheme() == QLatin1String("https") && !domain.host().isEmpty())
-            return QStringLiteral("%1/%2").arg(facts.apiDomain + QStringLiteral("/v20"), path);
-        TRVLogs::logLevelError(QStringLiteral("ignoring a VIP API domain that is not https"), TRVLogs::TagHttpRequest);
-    }
+    const QString vipBase = vipApiBase(HttpSessionFacts::current());
+    if (!vipBase.isEmpty())
+        return QStringLiteral("%1/v20/%2").arg(vipBase, path);
     const QString override = HttpSessionFacts::apiBaseOverride();
     if (!override.isEmpty())
         return QStringLiteral("%1/%2").arg(override, path);

@@ -103,6 +103,8 @@ TEST_F(MeetingServiceE2E, EveryOperationAnswersFromTheService)
         {&TRVMeetingService::requestAttendeeJoinWithParams, meeting, true},
         {&TRVMeetingService::requestAutoCloudRecordWithParams, {{QStringLiteral("EnableAutoStartCMR"), QStringLiteral("true")}}, true},
         {&TRVMeetingService::requestAuthorizeAMinerWithParams, {{QStringLiteral("AuthorizeAMiner"), QStringLiteral("true")}}, true},
+        {&TRVMeetingService::requestAutoSubtitlesWithParams, {{QStringLiteral("EnableAutoSubtitle"), QStringLiteral("true")}}, true},
+        {&TRVMeetingService::requestWatermarkWithParams, {{QStringLiteral("OpenVideoWatermark"), QStringLiteral("true")}}, true},
         {&TRVMeetingService::requestSubtitlesSettingWithParams, {{QStringLiteral("MeetingId"), QStringLiteral("e2e-m1")}, {QStringLiteral("OpenSubtitle"), QStringLiteral("false")}}, true},
         {&TRVMeetingService::requestSummarySettingWithParams, {{QStringLiteral("MeetingId"), QStringLiteral("e2e-m1")}, {QStringLiteral("OpenSummary"), QStringLiteral("false")}}, true},
         {&TRVMeetingService::requestCloseSubtitleAndSummaryWithParams, meeting, true},
@@ -177,6 +179,81 @@ TEST_F(MeetingServiceE2E, EachFaultGivesTheNetworkMessageWithinTheTimeOut)
     TestSupport::scheduler().advance(10000);
     ASSERT_TRUE(wait(ip, 1000));
     EXPECT_FALSE(ip.flag);
+}
+
+// Every operation of the catalogue against every injected fault: the operation's message, no
+// model, and only the fraud check reports "risk" (it fails closed).
+TEST_F(MeetingServiceE2E, EveryOperationGivesItsMessageOnEveryFaultKind)
+{
+    QFile f(QDir(Paths::logsDir()).filePath(QStringLiteral("Talvorine 1.log")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a log line\n");
+    f.close();
+
+    using Call = std::function<void(TRVMeetingService::Response)>;
+    auto with = [](Op op, const QVariantMap &params = {}) {
+        return Call([op, params](TRVMeetingService::Response r) { op(params, std::move(r)); });
+    };
+    const QVariantMap meeting{{QStringLiteral("MeetingId"), QStringLiteral("m-fault")}};
+    struct Row { const char *path; Call call; bool flagOnFailure; };
+    const Row rows[] = {
+        {"user/fraudDetect", with(&TRVMeetingService::requestFraudDetectWithParams, meeting), true},
+        {"user/ignoreFraudDetect", with(&TRVMeetingService::requestIgnoreFraudDetectWithParams), false},
+        {"meeting/end", with(&TRVMeetingService::requestStopMeetingWithParams, meeting), false},
+        {"meeting/closeMeetingControl", with(&TRVMeetingService::requestCloseControlWithParams, meeting), false},
+        {"message/hdAttendeeJoin", with(&TRVMeetingService::requestHDJoinWithParams), false},
+        {"message/mediaAttendeeJoin", with(&TRVMeetingService::requestAttendeeJoinWithParams, meeting), false},
+        {"user/setOption", with(&TRVMeetingService::requestAutoCloudRecordWithParams), false},
+        {"user/setOption", with(&TRVMeetingService::requestAutoSubtitlesWithParams), false},
+        {"user/setOption", with(&TRVMeetingService::requestWatermarkWithParams), false},
+        {"user/setOption", with(&TRVMeetingService::requestAuthorizeAMinerWithParams), false},
+        {"meeting/subtitleSettings", with(&TRVMeetingService::requestSubtitlesSettingWithParams, meeting), false},
+        {"meeting/summarySettings", with(&TRVMeetingService::requestSummarySettingWithParams, meeting), false},
+        {"meeting/closeSubtitleAndSummary", with(&TRVMeetingService::requestCloseSubtitleAndSummaryWithParams, meeting), false},
+        {"user/getVCodeGif", with(&TRVMeetingService::requestVCodeGifWithParams), false},
+        {"user/GetIdVerifyQrCode", with(&TRVMeetingService::requestVerifyQrCode_urlWithParams), false},
+        {"User/GetImToken", with(&TRVMeetingService::requestIMToken_urlWithParams), false},
+        {"Summary/GetInMeetingSummary", with(&TRVMeetingService::requestInMeetingSummaryWithParams, meeting), false},
+        {"meeting/subtitleGroup", with(&TRVMeetingService::requestSubtitleGroupWithParams, meeting), false},
+        {"/IPservice-Api", [](TRVMeetingService::Response r) { TRVMeetingService::requestIpServer(std::move(r)); }, false},
+        {"/User/ReportIp", [](TRVMeetingService::Response r) { TRVMeetingService::requestReportIpServer(std::move(r)); }, false},
+        {"/client/upload", with(&TRVMeetingService::uploadLogFilesWithParams), false},
+    };
+    const QString networkError = QStringLiteral("Network error，please try again.");
+    for (const Row &row : rows) {
+        for (const char *kind : {"error", "malformed", "drop"}) {
+            fault(QString::fromLatin1(row.path), QString::fromLatin1(kind));
+            Answer a;
+            row.call(capture(a));
+            ASSERT_TRUE(wait(a)) << row.path << " " << kind;
+            EXPECT_EQ(a.flag, row.flagOnFailure) << row.path << " " << kind;
+            EXPECT_EQ(a.message, networkError) << row.path << " " << kind;
+            EXPECT_FALSE(a.model) << row.path << " " << kind;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(Paths::logsDir()).filePath(QStringLiteral("logFiles.zip"))));
+}
+
+TEST_F(MeetingServiceE2E, StatusReportsReachTheService)
+{
+    const QVariantMap before = control(QStringLiteral("meetings"), {}, true).toMap();
+    TRVMeetingService::sendInviteStatus({{QStringLiteral("MeetingId"), QStringLiteral("m1")}, {QStringLiteral("Status"), 1}});
+    TRVMeetingService::sendMeetingStatus({{QStringLiteral("MeetingId"), QStringLiteral("m1")}, {QStringLiteral("Status"), 3}});
+    ASSERT_TRUE(spinUntil([] {
+        TestSupport::scheduler().runPending();
+        return TRVHttpTask::tasksInFlight().isEmpty();
+    }));
+    const QVariantMap after = control(QStringLiteral("meetings"), {}, true).toMap();
+    EXPECT_EQ(after.value(QStringLiteral("inviteAnswers")).toInt(), before.value(QStringLiteral("inviteAnswers")).toInt() + 1);
+    EXPECT_EQ(after.value(QStringLiteral("statusChanges")).toInt(), before.value(QStringLiteral("statusChanges")).toInt() + 1);
+
+    // A dropped report is logged, nothing else happens.
+    fault(QStringLiteral("message/meetingStatusChange"), QStringLiteral("drop"));
+    TRVMeetingService::sendMeetingStatus({{QStringLiteral("MeetingId"), QStringLiteral("m1")}, {QStringLiteral("Status"), 7}});
+    EXPECT_TRUE(spinUntil([] {
+        TestSupport::scheduler().runPending();
+        return TRVHttpTask::tasksInFlight().isEmpty();
+    }));
 }
 
 TEST_F(MeetingServiceE2E, LogUploadAndSlowRequestBatch)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTcpServer>
@@ -35,9 +36,18 @@ struct FakeReply
     int status = 200;
     QByteArray body = R"({"Code":0,"Message":"","Data":null})";
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra header fields
     static FakeReply json(const QByteArray &body, int status = 200) { FakeReply r; r.body = body; r.status = status; return r; }
     static FakeReply hang() { FakeReply r; r.kind = Hang; return r; }
     static FakeReply drop() { FakeReply r; r.kind = Drop; return r; }
+    static FakeReply html(const QByteArray &body, int status = 200)
+    {
+        FakeReply r;
+        r.body = body;
+        r.status = status;
+        r.contentType = "text/html; charset=utf-8";
+        return r;
+    }
 };
 
 class FakeHttpServer : public QObject

@@ -1,0 +1,364 @@
+#include "core/CustomHTTPProtocol.h"
+
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
+#include "platform/TlsTrust.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslError>
+#include <QThread>
+#include <QWebPage>
+
+#include <mutex>
+
+namespace {
+const QString kMethodDefault = QStringLiteral("NSURLAuthenticationMethodDefault");
+const QString kMethodServerTrust = QStringLiteral("NSURLAuthenticationMethodServerTrust");
+
+bool onMainThread()
+{
+    auto *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+}  // namespace
+
+/// The shared manager: takes http and https loads, gives them the TLS trust and a per-load
+/// protocol object, and answers the manager-level challenges.
+class CustomHTTPProtocolDemux : public QNetworkAccessManager
+{
+public:
+    explicit CustomHTTPProtocolDemux(QObject *parent) : QNetworkAccessManager(parent)
+    {
+        connect(this, &QNetworkAccessManager::authenticationRequired, this,
+                [](QNetworkReply *reply, QAuthenticator *authenticator) {
+                    auto *protocol = reply ? reply->findChild<CustomHTTPProtocol *>() : nullptr;
+                    TRVProtectionSpace space;
+                    space.host = reply ? reply->url().host() : QString();
+                    space.port = reply ? reply->url().port(reply->url().scheme() == QLatin1String("https") ? 443 : 80) : 0;
+                    space.realm = authenticator->realm();
+                    space.authenticationMethod = kMethodDefault;
+                    if (protocol)
+                        protocol->didReceiveChallenge(space, authenticator);
+                });
+        connect(this, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+                [](const QNetworkProxy &proxy, QAuthenticator *) {
+                    // The proxy's credentials are on the proxy; Qt asks here only when there are
+                    // none or the proxy refused them. Leaving the authenticator empty fails the
+                    // load with a proxy authentication error.
+                    CustomHTTPProtocol::customHTTPProtocolLog(
+                        nullptr, QStringLiteral("challenge proxy %1:%2 cannot authenticate").arg(proxy.hostName()).arg(proxy.port()));
+                    TRVLogs::logLevelError(QStringLiteral("web proxy %1:%2 refused the credentials or asked for missing ones")
+                                               .arg(proxy.hostName())
+                                               .arg(proxy.port()),
+                                           TRVLogs::TagH5 | TRVLogs::TagError);
+                });
+        connect(this, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
+            // Never ignored: the load fails with a TLS error.
+            QStringList texts;
+            for (const QSslError &e : errors)
+                texts << e.errorString();
+            const QString host = reply ? reply->url().host() : QString();
+            auto *protocol = reply ? reply->findChild<CustomHTTPProtocol *>() : nullptr;
+            CustomHTTPProtocol::customHTTPProtocolLog(
+                protocol, QStringLiteral("challenge %1 refused (%2)").arg(kMethodServerTrust, texts.join(QStringLiteral("; "))));
+            TRVLogs::logLevelError(QStringLiteral("web page certificate of %1 refused: %2").arg(host, texts.join(QStringLiteral("; "))),
+                                   TRVLogs::TagH5 | TRVLogs::TagError);
+        });
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override
+    {
+        if (!CustomHTTPProtocol::canInitWithRequest(request))
+            return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        QNetworkRequest req = CustomHTTPProtocol::canonicalRequestForRequest(request);
+        if (req.url().scheme() == QLatin1String("https"))
+            TlsTrust::apply(req);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, req, outgoingData);
+        auto *protocol = new CustomHTTPProtocol(reply);
+        protocol->startLoading();
+        return reply;
+    }
+};
+
+namespace {
+struct WebNetworkState
+{
+    std::mutex mutex;
+    CustomHTTPProtocolDelegate *delegate = nullptr;
+    QPointer<QObject> delegateGuard;
+    bool delegateGuarded = false;
+    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    QPointer<CustomHTTPProtocolDemux> demux;
+    quint64 nextChallenge = 1;
+
+    ~WebNetworkState() { delete demux.data(); }
+};
+
+WebNetworkState &state()
+{
+    static SingletonHolder<WebNetworkState> holder;
+    return holder.get();
+}
+
+void applyProxyOnMain(const QNetworkProxy &proxy)
+{
+    WebNetworkState &s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.proxy = proxy;
+    }
+    if (s.demux) {
+        s.demux->setProxy(proxy);
+        // Connections and credentials of the old proxy must not carry the next loads.
+        s.demux->clearAccessCache();
+        s.demux->clearConnectionCache();
+    }
+}
+}  // namespace
+
+// ---- class level ------------------------------------------------------------------------------
+
+void CustomHTTPProtocol::setProxyConfig(const std::optional<TRVProxyInfo> &proxy)
+{
+    const QNetworkProxy p = proxy ? proxy->networkProxy() : QNetworkProxy(QNetworkProxy::NoProxy);
+    customHTTPProtocolLog(nullptr, p.type() == QNetworkProxy::NoProxy
+                                       ? QStringLiteral("proxy none")
+                                       : QStringLiteral("proxy %1:%2").arg(p.hostName()).arg(p.port()));
+    if (onMainThread())
+        applyProxyOnMain(p);
+    else
+        Scheduler::instance().async([p] { applyProxyOnMain(p); });
+}
+
+QNetworkProxy CustomHTTPProtocol::proxyConfig()
+{
+    WebNetworkState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.proxy;
+}
+
+void CustomHTTPProtocol::start()
+{
+    sharedDemux();
+}
+
+bool CustomHTTPProtocol::isStarted()
+{
+    return !state().demux.isNull();
+}
+
+void CustomHTTPProtocol::attach(QWebPage *page)
+{
+    if (page)
+        page->setNetworkAccessManager(sharedDemux());
+}
+
+CustomHTTPProtocolDelegate *CustomHTTPProtocol::delegate()
+{
+    WebNetworkState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.delegate || (s.delegateGuarded && s.delegateGuard.isNull()))
+        return nullptr;
+    return s.delegate;
+}
+
+void CustomHTTPProtocol::setDelegate(CustomHTTPProtocolDelegate *delegate)
+{
+    WebNetworkState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.delegate = delegate;
+    s.delegateGuard = dynamic_cast<QObject *>(delegate);
+    s.delegateGuarded = !s.delegateGuard.isNull();
+}
+
+QNetworkAccessManager *CustomHTTPProtocol::sharedDemux()
+{
+    WebNetworkState &s = state();
+    if (!s.demux) {
+        // Owned by the application, so that it goes before Qt shuts down; tests drop it earlier.
+        s.demux = new CustomHTTPProtocolDemux(QCoreApplication::instance());
+        s.demux->setProxy(proxyConfig());
+        customHTTPProtocolLog(nullptr, QStringLiteral("shared manager created"));
+    }
+    return s.demux;
+}
+
+bool CustomHTTPProtocol::canInitWithRequest(const QNetworkRequest &request)
+{
+    const QUrl url = request.url();
+    if (url.isEmpty() || !url.isValid()) {
+        customHTTPProtocolLog(nullptr, QStringLiteral("decline request (malformed)"));
+        return false;
+    }
+    const QString shown = url.toDisplayString();
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty()) {
+        customHTTPProtocolLog(nullptr, QStringLiteral("decline request %1 (no scheme)").arg(shown));
+        return false;
+    }
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        customHTTPProtocolLog(nullptr, QStringLiteral("accept request %1").arg(shown));
+        return true;
+    }
+    customHTTPProtocolLog(nullptr, QStringLiteral("decline request %1 (scheme mismatch)").arg(shown));
+    return false;
+}
+
+QNetworkRequest CustomHTTPProtocol::canonicalRequestForRequest(const QNetworkRequest &request)
+{
+    QUrl url = request.url();
+    const QString scheme = url.scheme().toLower();
+    url.setScheme(scheme);
+    url.setHost(url.host().toLower());
+    if ((scheme == QLatin1String("http") && url.port() == 80) || (scheme == QLatin1String("https") && url.port() == 443))
+        url.setPort(-1);
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
+    url.setFragment(QString());
+    QNetworkRequest out = request;
+    out.setUrl(url);
+    customHTTPProtocolLog(nullptr,
+                          QStringLiteral("canonicalized %1 to %2").arg(request.url().toDisplayString(), url.toDisplayString()));
+    return out;
+}
+
+int CustomHTTPProtocol::cacheStoragePolicy(const QNetworkRequest &request, int status, const QByteArray &cacheControl)
+{
+    static const QList<int> cacheable{200, 203, 206, 300, 301, 304, 404, 410};
+    if (!cacheable.contains(status) || cacheControl.toLower().contains("no-store"))
+        return 2;  // not allowed
+    if (request.url().scheme().toLower() == QLatin1String("https"))
+        return 1;  // in memory only
+    return 0;      // allowed
+}
+
+void CustomHTTPProtocol::customHTTPProtocolLog(CustomHTTPProtocol *protocol, const QString &line)
+{
+    if (CustomHTTPProtocolDelegate *d = delegate())
+        d->customHTTPProtocolLog(protocol, line);
+}
+
+// ---- per load -----------------------------------------------------------------------------------
+
+CustomHTTPProtocol::CustomHTTPProtocol(QNetworkReply *reply) : QObject(reply), m_reply(reply), m_url(reply->url())
+{
+    log(QStringLiteral("init for %1").arg(m_url.toDisplayString()));
+}
+
+CustomHTTPProtocol::~CustomHTTPProtocol()
+{
+    log(QStringLiteral("dealloc"));
+}
+
+void CustomHTTPProtocol::startLoading()
+{
+    m_startTimeMs = Clock::instance().monotonicMs();
+    log(QStringLiteral("start %1").arg(m_url.toDisplayString()));
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!m_reply)
+            return;
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (target.isValid() && !target.isEmpty()) {
+            log(QStringLiteral("will redirect from %1 to %2").arg(m_url.toDisplayString(), m_url.resolved(target).toDisplayString()));
+            return;
+        }
+        log(QStringLiteral("received response %1 / %2 with cache storage policy %3")
+                .arg(status)
+                .arg(m_url.toDisplayString())
+                .arg(cacheStoragePolicy(m_reply->request(), status, m_reply->rawHeader("Cache-Control"))));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        if (m_reply)
+            log(QStringLiteral("received %1 bytes of data").arg(m_reply->bytesAvailable()));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        if (!m_reply)
+            return;
+        const auto error = m_reply->error();
+        if (error == QNetworkReply::OperationCanceledError) {
+            // Stopped by the page: nothing more to report.
+        } else if (error != QNetworkReply::NoError) {
+            log(QStringLiteral("error QNetworkReply / %1").arg(int(error)));
+        } else {
+            log(QStringLiteral("success"));
+        }
+        stopLoading();
+    });
+}
+
+void CustomHTTPProtocol::stopLoading()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    log(QString::asprintf("stop (elapsed %.1f)", double(Clock::instance().monotonicMs() - m_startTimeMs) / 1000.0));
+    if (m_pendingChallenge) {
+        const TRVAuthenticationChallenge c = *m_pendingChallenge;
+        m_pendingChallenge.reset();
+        if (CustomHTTPProtocolDelegate *d = delegate()) {
+            log(QStringLiteral("challenge %1 cancellation passed to delegate").arg(c.protectionSpace.authenticationMethod));
+            d->customHTTPProtocolDidCancelAuthenticationChallenge(this, c);
+        }
+    }
+}
+
+void CustomHTTPProtocol::didReceiveChallenge(const TRVProtectionSpace &space, QAuthenticator *authenticator)
+{
+    CustomHTTPProtocolDelegate *d = delegate();
+    if (!d || !d->customHTTPProtocolCanAuthenticateAgainstProtectionSpace(this, space)) {
+        log(QStringLiteral("cannot authenticate %1").arg(space.authenticationMethod));
+        return;  // default handling: no credential, the load ends with the server's 401
+    }
+    log(QStringLiteral("can authenticate %1").arg(space.authenticationMethod));
+    if (m_pendingChallenge) {
+        log(QStringLiteral("challenge %1 cancelled; other challenge pending").arg(space.authenticationMethod));
+        return;
+    }
+    TRVAuthenticationChallenge challenge;
+    {
+        WebNetworkState &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        challenge.identifier = s.nextChallenge++;
+    }
+    challenge.protectionSpace = space;
+    challenge.previousFailureCount = m_failures++;
+    m_pendingChallenge = challenge;
+    m_resolvedCredential.reset();
+    log(QStringLiteral("challenge %1 passed to delegate").arg(space.authenticationMethod));
+    d->customHTTPProtocolDidReceiveAuthenticationChallenge(this, challenge);
+    if (m_pendingChallenge && m_pendingChallenge->identifier == challenge.identifier) {
+        // Not answered while Qt waited: it gets no credential.
+        m_pendingChallenge.reset();
+        log(QStringLiteral("challenge %1 resolved without credential").arg(space.authenticationMethod));
+        return;
+    }
+    if (m_resolvedCredential) {
+        authenticator->setUser(m_resolvedCredential->user);
+        authenticator->setPassword(m_resolvedCredential->password);
+        m_resolvedCredential.reset();
+    }
+}
+
+void CustomHTTPProtocol::resolveAuthenticationChallenge(const TRVAuthenticationChallenge &challenge,
+                                                        const std::optional<TRVURLCredential> &credential)
+{
+    if (!m_pendingChallenge || m_pendingChallenge->identifier != challenge.identifier) {
+        log(QStringLiteral("challenge resolution mismatch (%1 / %2)")
+                .arg(challenge.identifier)
+                .arg(m_pendingChallenge ? QString::number(m_pendingChallenge->identifier) : QStringLiteral("none")));
+        return;
+    }
+    m_pendingChallenge.reset();
+    m_resolvedCredential = credential;
+    const QString method = challenge.protectionSpace.authenticationMethod;
+    log(credential ? QStringLiteral("challenge %1 resolved with credential").arg(method)
+                   : QStringLiteral("challenge %1 resolved without credential").arg(method));
+}
