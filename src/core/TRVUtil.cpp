@@ -216,15 +216,8 @@ QVariant propertyValue(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    if (isPlain(v))
-        return v;
-    if (isContainer(v))
-        return TRVUtil::arrayOrDicWithObject(v);
-    if (v.canConvert<QObject *>()) {
-        if (QObject *o = v.value<QObject *>())
-            return TRVUtil::dicFromObject(o);
-        return {};
-    }
+    if (isPlain(v) || isContainer(v) || v.canConvert<QObject *>())
+        return convertElement(v);
     if (const QMetaObject *mo = QMetaType::metaObjectForType(v.userType()))
         return TRVUtil::dicFromGadget(v.constData(), *mo);
     return v.toString().isEmpty() ? QVariant() : QVariant(v.toString());
