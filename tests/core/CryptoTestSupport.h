@@ -5,6 +5,7 @@
 #include "core/AES.h"
 #include "core/RsaManager.h"
 #include "core/TRVGetConfig.h"
+#include "platform/Keychain.h"
 #include "platform/Bundle.h"
 
 #include <QByteArray>
@@ -15,10 +16,13 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -175,6 +179,23 @@ struct LogReader
             out << l.message;
         return out;
     }
+};
+
+/// Tests that need a working Secret Service: each gets a keychain service name of its own, and
+/// fails at once with a clear message when no unlocked keyring answers.
+class KeychainFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        service = QStringLiteral("trv-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        setInfo({{QStringLiteral("KEYCHAIN_SERVICE"), service}});
+        const Keychain::Result probe = Keychain::readSync(service, QStringLiteral("probe"));
+        ASSERT_EQ(probe.status, Keychain::Status::NotFound)
+            << "no working Secret Service (" << probe.error.toStdString()
+            << "): run the tests inside `dbus-run-session -- scripts/with-keyring.sh`";
+    }
+    QString service;
 };
 
 }  // namespace CryptoTest

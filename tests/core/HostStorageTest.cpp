@@ -147,24 +147,14 @@ TEST(HostStorageTest, KeyedArchives)
 }
 
 namespace {
-class HostStorageKeychainTest : public ::testing::Test
+class HostStorageKeychainTest : public CryptoTest::KeychainFixture
 {
 protected:
-    void SetUp() override
-    {
-        service = QStringLiteral("trv-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        setInfo({{QStringLiteral("KEYCHAIN_SERVICE"), service}});
-        const Keychain::Result probe = Keychain::readSync(service, QStringLiteral("probe"));
-        ASSERT_EQ(probe.status, Keychain::Status::NotFound)
-            << "no working Secret Service (" << probe.error.toStdString()
-            << "): run the tests inside `dbus-run-session -- scripts/with-keyring.sh`";
-    }
     void TearDown() override
     {
         Keychain::removeSync(service, service);
         Keychain::removeSync(service, HostStorage::userRecordPasswordAccount());
     }
-    QString service;
 };
 }  // namespace
 

@@ -21,19 +21,8 @@
 using namespace CryptoTest;
 
 namespace {
-class KeychainTest : public ::testing::Test
+class KeychainTest : public KeychainFixture
 {
-protected:
-    void SetUp() override
-    {
-        service = QStringLiteral("trv-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        setInfo({{QStringLiteral("KEYCHAIN_SERVICE"), service}});
-        const Keychain::Result probe = Keychain::readSync(service, QStringLiteral("probe"));
-        ASSERT_EQ(probe.status, Keychain::Status::NotFound)
-            << "no working Secret Service (" << probe.error.toStdString()
-            << "): run the tests inside `dbus-run-session -- scripts/with-keyring.sh`";
-    }
-    QString service;
 };
 
 /// Every file under `root` whose bytes contain `needle`.
