@@ -7,6 +7,7 @@
 #include "core/TRVDevice.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
+#include "core/TRVUtil.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
 #include "platform/TRVLogs.h"
@@ -25,10 +26,10 @@ QString userAgent()
              TRVDevice::SystemName() + QLatin1Char(' ') + TRVDevice::fetchSystemVersion(), TRVDevice::ProductBuildVersion());
 }
 
-QString logHeader()
+QString logHeader(const QString &clientId)
 {
     return QStringLiteral("#AppName=%1#ClientVersion=%2#SystemVersion=%3#Platform=mac#clientId=[%4]#Fileds=datetime|level|tags|message")
-        .arg(TRVDevice::displayName(), TRVDevice::fetchVersion(), TRVDevice::fetchSystemVersion(), QString());
+        .arg(TRVDevice::displayName(), TRVDevice::fetchVersion(), TRVDevice::fetchSystemVersion(), clientId);
 }
 }  // namespace
 
@@ -56,8 +57,9 @@ int main(int argc, char **argv)
     LogHub::addLogger(std::make_shared<ConsoleLogger>());
     auto fileLogger = std::make_shared<RollingFileLogger>();
     // Every new log file starts with the wrapped log key, so that each file can be read on its own.
-    fileLogger->setHeaderWriter([] {
-        QStringList lines{logHeader()};
+    const QString clientId = TRVUtil::uuidString();
+    fileLogger->setHeaderWriter([clientId] {
+        QStringList lines{logHeader(clientId)};
         const QString keyLine = AES::logKeyLine();
         if (!keyLine.isEmpty())
             lines << keyLine;
