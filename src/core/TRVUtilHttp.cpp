@@ -79,6 +79,29 @@ void logReply(const QString &address, const QVariant &reply)
     TRVLogs::logLevelInfo(QStringLiteral("url:%1 response：").arg(address) + LogRedaction::describe(reply),
                           TRVLogs::TagHttpResponse);
 }
+
+/// The caller's blocks wrapped so that the reply is logged and the request reaches the
+/// slow-request log, whichever way it ends. `loggedAddress` is the address as it may be logged.
+struct Reported
+{
+    HttpSuccess success;
+    HttpFailure failure;
+};
+Reported reported(const QVariantMap &params, const QString &loggedAddress, HttpSuccess success, HttpFailure failure)
+{
+    const qint64 start = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
+    return {[params, loggedAddress, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
+                logReply(loggedAddress, reply);
+                if (success)
+                    success(task, reply);
+                TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, std::nullopt);
+            },
+            [params, start, failure](const std::shared_ptr<TRVHttpTask> &task, const TRVHttpError &error) {
+                if (failure)
+                    failure(task, error);
+                TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, error);
+            }};
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -221,20 +244,8 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::postInfo(const QVariantMap &params, co
     TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(logged), TRVLogs::TagHttpRequest);
     TRVLogs::logLevelInfo(QStringLiteral("url：") + address, TRVLogs::TagHttpRequest);
 
-    const qint64 start = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    return manager->POST(
-        QUrl(address), params,
-        [params, address, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
-            logReply(address, reply);
-            if (success)
-                success(task, reply);
-            TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, std::nullopt);
-        },
-        [params, start, failure](const std::shared_ptr<TRVHttpTask> &task, const TRVHttpError &error) {
-            if (failure)
-                failure(task, error);
-            TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, error);
-        });
+    const Reported r = reported(params, address, std::move(success), std::move(failure));
+    return manager->POST(QUrl(address), params, r.success, r.failure);
 }
 
 std::shared_ptr<TRVHttpTask> TRVUtilHttp::post(const QVariantMap &params, const QString &, HttpSuccess success,
@@ -267,20 +278,8 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::getInfo(const QVariantMap &params, con
     }
     TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeQuery(address), TRVLogs::TagHttpRequest);
     auto manager = initialNetworkSetting();
-    const qint64 start = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    return manager->GET(
-        QUrl::fromEncoded(address.toUtf8()),
-        [params, address, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
-            logReply(LogRedaction::describeQuery(address), reply);
-            if (success)
-                success(task, reply);
-            TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, std::nullopt);
-        },
-        [params, start, failure](const std::shared_ptr<TRVHttpTask> &task, const TRVHttpError &error) {
-            if (failure)
-                failure(task, error);
-            TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, error);
-        });
+    const Reported r = reported(params, LogRedaction::describeQuery(address), std::move(success), std::move(failure));
+    return manager->GET(QUrl::fromEncoded(address.toUtf8()), r.success, r.failure);
 }
 
 std::shared_ptr<TRVHttpTask> TRVUtilHttp::uploadWithUrl(const QString &url, const QVariantMap &parameters,

@@ -1,6 +1,7 @@
 // End-to-end checks against the devservice started by the CTest fixture "devservice"
 // (scripts/devservice-fixture.sh); TRV_E2E_DATA names its data folder.
 
+#include "DevserviceFixture.h"
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
@@ -36,22 +37,14 @@ struct HttpResult
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
-class DevserviceTest : public ::testing::Test
+class DevserviceTest : public DevserviceFixture
 {
 protected:
     void SetUp() override
     {
-        const QString data = qEnvironmentVariable("TRV_E2E_DATA");
-        if (data.isEmpty())
-            GTEST_SKIP() << "TRV_E2E_DATA is not set: run through ctest, which starts devservice";
-        m_info = data + QStringLiteral("/info.json");
-        ASSERT_TRUE(QFileInfo::exists(m_info)) << "devservice wrote no " << m_info.toStdString();
-        // Before the Bundle is first used in this test (singletons are reset between tests).
-        qputenv("TALVORINE_INFO", QFile::encodeName(m_info));
+        DevserviceFixture::SetUp();
         TestSupport::useRealTime();
-        ASSERT_TRUE(Bundle::mainBundle().infoError().isEmpty()) << Bundle::mainBundle().infoError().toStdString();
     }
-    void TearDown() override { qunsetenv("TALVORINE_INFO"); }
 
     /// The service API address as the client forms it.
     static QUrl apiUrl(const QString &endpoint) { return QUrl(API::base() + QLatin1Char('/') + endpoint); }
@@ -89,7 +82,6 @@ protected:
         return result;
     }
 
-    QString m_info;
     QNetworkAccessManager m_manager;
 };
 

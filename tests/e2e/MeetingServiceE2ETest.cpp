@@ -2,6 +2,7 @@
 // the client gives its message, never crashes and never waits past its time-out (virtual time).
 
 #include "FakeHttpServer.h"
+#include "DevserviceFixture.h"
 #include "TestSupport.h"
 
 #include "core/ToastSink.h"
@@ -29,23 +30,18 @@ struct Answer
     std::optional<RequestModel> model;
 };
 
-class MeetingServiceE2E : public ::testing::Test
+class MeetingServiceE2E : public DevserviceFixture
 {
 protected:
     void SetUp() override
     {
-        const QString data = qEnvironmentVariable("TRV_E2E_DATA");
-        if (data.isEmpty())
-            GTEST_SKIP() << "TRV_E2E_DATA is not set: run through ctest, which starts devservice";
-        const QString info = data + QStringLiteral("/info.json");
-        ASSERT_TRUE(QFileInfo::exists(info));
-        qputenv("TALVORINE_INFO", QFile::encodeName(info));
-        ASSERT_TRUE(Bundle::mainBundle().infoError().isEmpty());
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
         Bundle::mainBundle().setLanguage(QStringLiteral("en"));
         TRVGetConfig::readConfig();
         control(QStringLiteral("fault"), {});  // no faults left from another test
     }
-    void TearDown() override { qunsetenv("TALVORINE_INFO"); }
 
     QVariant control(const QString &path, const QVariantMap &fields, bool get = false)
     {

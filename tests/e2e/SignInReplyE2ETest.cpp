@@ -3,6 +3,7 @@
 // refused for their own reason. Key and initialisation vector are also worked out here by hand
 // from "CId", so that the wire layout is checked independently of the shared layout code.
 
+#include "DevserviceFixture.h"
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
@@ -45,22 +46,17 @@ struct Reply
     QJsonObject body;
 };
 
-class SignInReplyE2E : public ::testing::Test
+class SignInReplyE2E : public DevserviceFixture
 {
 protected:
     void SetUp() override
     {
-        const QString data = qEnvironmentVariable("TRV_E2E_DATA");
-        if (data.isEmpty())
-            GTEST_SKIP() << "TRV_E2E_DATA is not set: run through ctest, which starts devservice";
-        const QString info = data + QStringLiteral("/info.json");
-        ASSERT_TRUE(QFileInfo::exists(info)) << "devservice wrote no " << info.toStdString();
-        qputenv("TALVORINE_INFO", QFile::encodeName(info));
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
         TestSupport::useRealTime();
-        ASSERT_TRUE(Bundle::mainBundle().infoError().isEmpty()) << Bundle::mainBundle().infoError().toStdString();
         m_device = TRVUtil::uuidString();
     }
-    void TearDown() override { qunsetenv("TALVORINE_INFO"); }
 
     Reply call(const QString &path, const QList<QPair<QString, QString>> &fields, bool get = false)
     {

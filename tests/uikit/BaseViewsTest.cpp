@@ -99,15 +99,7 @@ TEST(TRVCustomWindowTest, DragStopsAtTheTopOfTheVisibleArea)
 }
 
 namespace {
-class Underline : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    bool highlighted = false;
-    Q_INVOKABLE void setHighlighted() { highlighted = true; }
-    Q_INVOKABLE void setNormal() { highlighted = false; }
-};
+using UiTest::Underline;
 
 class RecordingDelegate : public QObject, public TRVTextFieldDelegate
 {
@@ -214,4 +206,3 @@ TEST(CLLableTest, ChainBuildsACentredLabel)
     EXPECT_EQ(l.placeholderString(), QStringLiteral("-"));
 }
 
-#include "BaseViewsTest.moc"

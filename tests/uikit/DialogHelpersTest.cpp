@@ -114,16 +114,7 @@ public:
     }
 };
 
-// An underline view as the sign-in pages have: answers setHighlighted and setNormal.
-class Underline : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    bool highlighted = false;
-    Q_INVOKABLE void setHighlighted() { highlighted = true; }
-    Q_INVOKABLE void setNormal() { highlighted = false; }
-};
+using UiTest::Underline;
 }  // namespace
 
 TEST(ViewHelpersTest, FrameCoordinatesOneAtATime)
@@ -197,4 +188,3 @@ TEST(ViewHelpersTest, PanelLookAndShadow)
     EXPECT_EQ(TRVLayer::shadowOffset(&s), QPointF(2, 1));  // 1 point down on screen
 }
 
-#include "DialogHelpersTest.moc"

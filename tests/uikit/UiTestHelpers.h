@@ -14,6 +14,17 @@
 
 namespace UiTest {
 
+/// An underline view as the sign-in pages have: answers setHighlighted and setNormal.
+class Underline : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    bool highlighted = false;
+    Q_INVOKABLE void setHighlighted() { highlighted = true; }
+    Q_INVOKABLE void setNormal() { highlighted = false; }
+};
+
 /// Shows `w` as a real window of the (offscreen) platform, so clicks reach it through the window
 /// system, and processes events.
 inline void showOffscreen(QWidget *w)
