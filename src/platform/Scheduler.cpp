@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 std::mutex g_instanceMutex;
@@ -31,6 +34,59 @@ void Scheduler::setInstance(std::shared_ptr<Scheduler> scheduler)
     g_instance = std::move(scheduler);
 }
 
+namespace {
+Scheduler::Task guarded(const QObject *guard, Scheduler::Task task)
+{
+    QPointer<const QObject> weak(guard);
+    return [weak, task = std::move(task)]() {
+        if (weak && task)
+            task();
+    };
+}
+}  // namespace
+
+Scheduler::TaskId Scheduler::async(const QObject *guard, Task task)
+{
+    return async(guarded(guard, std::move(task)));
+}
+
+Scheduler::TaskId Scheduler::after(qint64 delayMs, const QObject *guard, Task task)
+{
+    return after(delayMs, guarded(guard, std::move(task)));
+}
+
+Scheduler::TaskId Scheduler::every(qint64 intervalMs, const QObject *guard, Task task)
+{
+    // The repeating task lives inside this scheduler, so capturing it is safe; once the guard is
+    // gone the task cancels itself instead of ticking on empty.
+    QPointer<const QObject> weak(guard);
+    auto self = std::make_shared<std::atomic<TaskId>>(0);
+    const TaskId id = every(intervalMs, [this, weak, self, task = std::move(task)]() {
+        if (!weak) {
+            cancel(self->load());
+            return;
+        }
+        if (task)
+            task();
+    });
+    self->store(id);
+    return id;
+}
+
+bool Scheduler::isMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void trvMainThreadViolation(const char *function)
+{
+    // Straight to stderr: the logger may itself be what is being misused.
+    std::fprintf(stderr, "FATAL: main-thread-only function called from another thread: %s\n", function);
+    std::fflush(stderr);
+    std::abort();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct QtScheduler::Impl
@@ -39,7 +95,7 @@ struct QtScheduler::Impl
     std::atomic<TaskId> nextId{1};
     std::mutex mutex;
     std::unordered_map<TaskId, QPointer<QTimer>> timers;  // guarded by mutex
-    std::unordered_map<TaskId, bool> cancelledBeforeStart; // guarded by mutex
+    std::unordered_set<TaskId> queued;  // posted to the main thread, timer not made yet; guarded by mutex
 
     Impl()
     {
@@ -55,11 +111,15 @@ struct QtScheduler::Impl
     TaskId startTimer(qint64 ms, bool repeat, Task task)
     {
         const TaskId id = nextId++;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.insert(id);
+        }
         onMain([this, id, ms, repeat, task = std::move(task)]() mutable {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (cancelledBeforeStart.erase(id))
-                    return;
+                if (!queued.erase(id))
+                    return;  // cancelled before its timer was made
             }
             auto *timer = new QTimer(&context);
             timer->setSingleShot(!repeat);
@@ -109,12 +169,11 @@ void QtScheduler::cancel(TaskId id)
     QPointer<QTimer> timer;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
+        if (d->queued.erase(id))
+            return;  // queued but its timer is not made yet: it will see it is gone
         auto it = d->timers.find(id);
-        if (it == d->timers.end()) {
-            if (id < d->nextId)
-                d->cancelledBeforeStart[id] = true;  // queued but its timer is not made yet
-            return;
-        }
+        if (it == d->timers.end())
+            return;  // finished or unknown: nothing to remember
         timer = it->second;
         d->timers.erase(it);
     }
@@ -130,12 +189,20 @@ void QtScheduler::cancel(TaskId id)
         d->onMain(stop);
 }
 
+size_t QtScheduler::trackedTaskCount() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->queued.size() + d->timers.size();
+}
+
 void QtScheduler::background(Task work, Task done)
 {
-    QThreadPool::globalInstance()->start([this, work = std::move(work), done = std::move(done)]() {
+    // The completion hops through the application object, not this scheduler, which a test (or
+    // shutdown) may replace while the work runs.
+    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() {
         if (work)
             work();
-        if (done)
-            async(done);
+        if (done && QCoreApplication::instance())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
     });
 }

@@ -6,6 +6,7 @@
 // 7200 s refresh or a 30 s ring runs in microseconds. Nothing else in the client calls QTimer or
 // sleeps.
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -34,11 +35,34 @@ public:
     /// Runs `work` off the main thread, then `done` (may be empty) on the main thread.
     virtual void background(Task work, Task done = {}) = 0;
 
+    // ---- guarded forms: the task is dropped if `guard` is destroyed before it runs ----
+    // The guard is the object whose members the task touches (a controller, a view, a helper).
+    // This is the one way to hop onto the main thread for code that may outlive its caller.
+
+    /// As async(task), but never runs once `guard` is gone. A null guard runs nothing.
+    TaskId async(const QObject *guard, Task task);
+    /// As after(delayMs, task), but never runs once `guard` is gone.
+    TaskId after(qint64 delayMs, const QObject *guard, Task task);
+    /// As every(intervalMs, task), but stops running once `guard` is gone.
+    TaskId every(qint64 intervalMs, const QObject *guard, Task task);
+
+    /// True on the application's main (GUI) thread, and when no application exists yet.
+    static bool isMainThread();
+
     /// The process-wide scheduler (a QtScheduler unless a test installed another one).
     static Scheduler &instance();
     /// Replaces the process-wide scheduler; nullptr restores the default. Tests only.
     static void setInstance(std::shared_ptr<Scheduler> scheduler);
 };
+
+/// Reports and aborts when a main-thread-only function is entered from another thread. Always on
+/// (one pointer comparison): such a call is a data race on widgets or session state.
+[[noreturn]] void trvMainThreadViolation(const char *function);
+#define TRV_ASSERT_MAIN_THREAD()                                                                   \
+    do {                                                                                           \
+        if (!Scheduler::isMainThread())                                                            \
+            trvMainThreadViolation(Q_FUNC_INFO);                                                   \
+    } while (false)
 
 /// Scheduler on the Qt event loop of the application's main thread.
 class QtScheduler final : public Scheduler
@@ -46,11 +70,17 @@ class QtScheduler final : public Scheduler
 public:
     QtScheduler();
     ~QtScheduler() override;
+    using Scheduler::after;
+    using Scheduler::async;
+    using Scheduler::every;
     TaskId async(Task task) override;
     TaskId after(qint64 delayMs, Task task) override;
     TaskId every(qint64 intervalMs, Task task) override;
     void cancel(TaskId id) override;
     void background(Task work, Task done = {}) override;
+
+    /// Ids queued but not started plus live timers; finished and cancelled tasks leave nothing.
+    size_t trackedTaskCount() const;
 
 private:
     struct Impl;

@@ -28,6 +28,9 @@ class VirtualScheduler final : public Scheduler
 public:
     /// The scheduler moves `clock` as it advances (may be null).
     explicit VirtualScheduler(std::shared_ptr<VirtualClock> clock = {});
+    using Scheduler::after;
+    using Scheduler::async;
+    using Scheduler::every;
 
     TaskId async(Task task) override;
     TaskId after(qint64 delayMs, Task task) override;

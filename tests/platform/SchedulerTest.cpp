@@ -123,3 +123,96 @@ TEST(QtScheduler, CancelBeforeTheTimerStartsStillCancels)
     loop.exec();
     EXPECT_FALSE(ran);
 }
+
+// Guarded calls: the task belongs to its guard and is dropped once the guard is gone.
+TEST(SchedulerGuards, GuardedTasksNeverRunAfterTheirGuardIsDestroyed)
+{
+    auto &s = TestSupport::scheduler();
+    int asyncRuns = 0, afterRuns = 0, everyRuns = 0;
+    auto *guard = new QObject;
+    Scheduler::instance().async(guard, [&] { ++asyncRuns; });
+    Scheduler::instance().after(1000, guard, [&] { ++afterRuns; });
+    Scheduler::instance().every(500, guard, [&] { ++everyRuns; });
+    s.advance(500);  // async and the first tick run while the guard lives
+    EXPECT_EQ(asyncRuns, 1);
+    EXPECT_EQ(everyRuns, 1);
+    delete guard;
+    s.advance(5000);
+    EXPECT_EQ(afterRuns, 0);
+    EXPECT_EQ(everyRuns, 1);
+    EXPECT_EQ(s.pendingCount(), 0u) << "a repeating task whose guard is gone cancels itself";
+
+    bool ranWithNullGuard = false;
+    Scheduler::instance().async(static_cast<QObject *>(nullptr), [&] { ranWithNullGuard = true; });
+    s.runPending();
+    EXPECT_FALSE(ranWithNullGuard);
+}
+
+TEST(SchedulerGuards, QtSchedulerDropsAGuardedHopFromAWorkerWhenTheGuardDies)
+{
+    TestSupport::useRealTime();
+    QtScheduler qs;
+    auto *guard = new QObject;
+    bool ran = false;
+    QThread *worker = QThread::create([&] { qs.async(guard, [&] { ran = true; }); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    delete guard;  // before the main thread turns the event loop
+    QEventLoop loop;
+    qs.after(20, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_FALSE(ran);
+}
+
+TEST(SchedulerGuards, CancellingFinishedOrCancelledTasksLeavesNothingBehind)
+{
+    TestSupport::useRealTime();
+    QtScheduler qs;
+    int ran = 0;
+    std::vector<Scheduler::TaskId> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(qs.after(0, [&] { ++ran; }));
+    const auto cancelledEarly = qs.after(0, [&] { ++ran; });
+    qs.cancel(cancelledEarly);
+    QEventLoop loop;
+    qs.after(30, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_EQ(ran, 5);
+    for (auto id : ids)
+        qs.cancel(id);  // each already ran
+    qs.cancel(cancelledEarly);
+    qs.cancel(987654);
+    EXPECT_EQ(qs.trackedTaskCount(), 0u);
+}
+
+TEST(SchedulerGuards, IsMainThreadTellsTheThreadApart)
+{
+    EXPECT_TRUE(Scheduler::isMainThread());
+    std::atomic<bool> onWorker{true};
+    QThread *worker = QThread::create([&] { onWorker = Scheduler::isMainThread(); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(onWorker);
+}
+
+namespace {
+void mainThreadOnlyFunction()
+{
+    TRV_ASSERT_MAIN_THREAD();
+}
+}  // namespace
+
+TEST(SchedulerGuardsDeathTest, MainThreadAssertAbortsOnAWorkerThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mainThreadOnlyFunction();  // fine here
+    EXPECT_DEATH(
+        {
+            QThread *worker = QThread::create([] { mainThreadOnlyFunction(); });
+            worker->start();
+            worker->wait();
+        },
+        "main-thread-only function called from another thread: .*mainThreadOnlyFunction");
+}
