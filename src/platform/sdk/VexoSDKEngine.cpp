@@ -85,6 +85,18 @@ VexoSDKError VexoSDKEngine::require(const char *call, Needs needs)
     return require(needs);
 }
 
+VexoSDKError VexoSDKEngine::require(const char *call, Needs needs, unsigned int userID, VexoSDKUserInfoPtr &target)
+{
+    if (auto rc = require(call, needs))
+        return rc;
+    target = user(userID);
+    if (!target)
+        return VexoSDKError_UserNotFound;
+    if ((needs & Guest) && (target->m_self || target->m_role == VexoSDKUserRole_Host))
+        return VexoSDKError_InvalidParameter;
+    return VexoSDKError_Success;
+}
+
 VexoSDKError VexoSDKEngine::require(Needs needs) const
 {
     TRV_ASSERT_MAIN_THREAD();

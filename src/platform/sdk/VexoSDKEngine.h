@@ -286,6 +286,8 @@ private:
         Webinar = 1u << 5,      // in a webinar, else WrongUsage
         Privileged = 1u << 6,   // the own participant hosts or co-hosts, else NoPermission
         Host = 1u << 7,         // the own participant hosts, else NoPermission
+        Guest = 1u << 8,        // (with a target) the target is neither the own participant nor
+                                // the host, else InvalidParameter
     };
     using Needs = unsigned;
     /// Entry of a call named `call` (its C++ name): the failure the driver forced for it, else
@@ -293,6 +295,9 @@ private:
     VexoSDKError require(const char *call, Needs needs = 0);
     /// The same checks without a forced failure (for checks inside a call, and const calls).
     VexoSDKError require(Needs needs) const;
+    /// require() for a call on one participant: then UserNotFound unless `userID` is in the
+    /// meeting; that participant goes to `target`.
+    VexoSDKError require(const char *call, Needs needs, unsigned int userID, VexoSDKUserInfoPtr &target);
 
     /// Queues `callback(args...)` for the delegate of its kind that is set when it runs (none
     /// set: nothing). The one way a callback leaves the engine.
@@ -328,14 +333,25 @@ private:
     VexoSDKUserInfoPtr addParticipant(const QString &name, unsigned int role, bool self);
     void removeParticipant(unsigned int userID, bool notifyLeft);
     bool privileged() const;
+    static QList<unsigned int> idsOf(const std::vector<VexoSDKUserInfoPtr> &list);
+    static VexoSDKUserInfoPtr findIn(const std::vector<VexoSDKUserInfoPtr> &list, unsigned int userID);
+    /// A participant other than the own one (the remote side acts only on those), or empty.
+    VexoSDKUserInfoPtr otherParticipant(unsigned int userID) const;
+    /// Promotes a webinar attendee to panelist, or sends a panelist back (muted, video off).
+    void applyWebinarRole(const VexoSDKUserInfoPtr &u, bool panelist);
+    VexoSDKError changeWebinarRole(unsigned int userID, bool promote);
     bool selfIsHost() const;
     /// The role of someone who is neither host nor co-host (panelist in a webinar).
     unsigned int ordinaryRole() const;
+    /// The remote side sets a switch of another participant; `emitChange` tells who listens.
+    bool remoteSetSwitch(unsigned int userID, bool VexoSDKUserInfo::*field, bool value,
+                         void (VexoSDKEngine::*emitChange)(unsigned int, bool));
     void emitAudio(const QList<VexoSDKUserAudioStatus> &items);
     void emitVideo(unsigned int id, bool on);
     void emitHand(unsigned int id, bool raised);
     void emitSpotlight(unsigned int id, bool on);
     void keepChat(const VexoSDKChatInfo &chat);
+    void beginShareOf(unsigned int userID);
     void endShareOf(unsigned int userID);
     void stopRecordingInternal();
     void addDemoParticipants();

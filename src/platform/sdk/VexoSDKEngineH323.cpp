@@ -5,6 +5,17 @@
 
 using H323Delegate = VexoSDKH323HelperDelegate;
 
+VexoSDKError VexoSDKEngine::cancelCalloutH323()
+{
+    if (auto rc = require("cancelCalloutH323"))
+        return rc;
+    if (!m_calloutPending)
+        return VexoSDKError_WrongUsage;
+    m_calloutPending = false;
+    ++m_calloutSeq;
+    return VexoSDKError_Success;
+}
+
 VexoSDKError VexoSDKEngine::calloutH323(const H323DeviceInfo &device)
 {
     if (auto rc = require("calloutH323Device", InMeeting))
@@ -32,16 +43,5 @@ VexoSDKError VexoSDKEngine::calloutH323(const H323DeviceInfo &device)
         }
         notifyNow(&H323Delegate::onCalloutStatusReceived, result);
     });
-    return VexoSDKError_Success;
-}
-
-VexoSDKError VexoSDKEngine::cancelCalloutH323()
-{
-    if (auto rc = require("cancelCalloutH323"))
-        return rc;
-    if (!m_calloutPending)
-        return VexoSDKError_WrongUsage;
-    m_calloutPending = false;
-    ++m_calloutSeq;
     return VexoSDKError_Success;
 }

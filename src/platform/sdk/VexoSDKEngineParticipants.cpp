@@ -8,25 +8,31 @@
 
 using ActionDelegate = VexoSDKMeetingActionControllerDelegate;
 
-QList<unsigned int> VexoSDKEngine::participantIDs() const
+QList<unsigned int> VexoSDKEngine::idsOf(const std::vector<VexoSDKUserInfoPtr> &list)
 {
     QList<unsigned int> ids;
-    for (const auto &u : m_participants)
+    for (const auto &u : list)
         ids << u->m_id;
     return ids;
 }
 
-VexoSDKUserInfoPtr VexoSDKEngine::user(unsigned int userID) const
+VexoSDKUserInfoPtr VexoSDKEngine::findIn(const std::vector<VexoSDKUserInfoPtr> &list, unsigned int userID)
 {
-    if (userID == 0)
-        return nullptr;
-    for (const auto &u : m_participants)
-        if (u->m_id == userID)
-            return u;
-    return nullptr;
+    auto it = std::find_if(list.begin(), list.end(), [userID](const VexoSDKUserInfoPtr &u) { return u->m_id == userID; });
+    return userID != 0 && it != list.end() ? *it : nullptr;
 }
 
+QList<unsigned int> VexoSDKEngine::participantIDs() const { return idsOf(m_participants); }
+
+VexoSDKUserInfoPtr VexoSDKEngine::user(unsigned int userID) const { return findIn(m_participants, userID); }
+
 VexoSDKUserInfoPtr VexoSDKEngine::self() const { return user(m_selfID); }
+
+VexoSDKUserInfoPtr VexoSDKEngine::otherParticipant(unsigned int userID) const
+{
+    auto u = user(userID);
+    return u && !u->m_self ? u : nullptr;
+}
 
 bool VexoSDKEngine::privileged() const
 {
@@ -66,12 +72,11 @@ VexoSDKUserInfoPtr VexoSDKEngine::addParticipant(const QString &name, unsigned i
 
 void VexoSDKEngine::removeParticipant(unsigned int userID, bool notifyLeft)
 {
-    auto it = std::find_if(m_participants.begin(), m_participants.end(),
-                           [userID](const VexoSDKUserInfoPtr &u) { return u->m_id == userID; });
-    if (it == m_participants.end())
+    auto u = user(userID);
+    if (!u)
         return;
-    (*it)->m_gone = true;
-    m_participants.erase(it);
+    u->m_gone = true;
+    m_participants.erase(std::find(m_participants.begin(), m_participants.end(), u));
     if (m_sharingUser == userID)
         endShareOf(userID);
     emit stateChanged();
@@ -259,12 +264,10 @@ VexoSDKError VexoSDKEngine::actionMeeting(int cmd, unsigned int userID, bool onS
 // ---- roles ----
 VexoSDKError VexoSDKEngine::makeHost(unsigned int userID)
 {
-    if (auto rc = require("makeHost", InMeeting | Host))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require("makeHost", InMeeting | Host, userID, target))
         return rc;
     auto me = self();
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
     if (target == me || target->m_role == VexoSDKUserRole_Attendee)
         return VexoSDKError_InvalidParameter;
     target->m_role = VexoSDKUserRole_Host;
@@ -276,11 +279,9 @@ VexoSDKError VexoSDKEngine::makeHost(unsigned int userID)
 
 VexoSDKError VexoSDKEngine::setCoHost(unsigned int userID, bool coHost)
 {
-    if (auto rc = require(coHost ? "assignCoHost" : "revokeCoHost", InMeeting | Host))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require(coHost ? "assignCoHost" : "revokeCoHost", InMeeting | Host, userID, target))
         return rc;
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
     if (target == self() || target->m_role == VexoSDKUserRole_Attendee)
         return VexoSDKError_InvalidParameter;
     if (coHost == (target->m_role == VexoSDKUserRole_CoHost))
@@ -293,13 +294,9 @@ VexoSDKError VexoSDKEngine::setCoHost(unsigned int userID, bool coHost)
 
 VexoSDKError VexoSDKEngine::expelUser(unsigned int userID)
 {
-    if (auto rc = require("expelUser", InMeeting | Privileged))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require("expelUser", InMeeting | Privileged | Guest, userID, target))
         return rc;
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
-    if (target->m_self || target->m_role == VexoSDKUserRole_Host)
-        return VexoSDKError_InvalidParameter;
     removeParticipant(userID, true);
     return VexoSDKError_Success;
 }
@@ -329,11 +326,9 @@ VexoSDKError VexoSDKEngine::sendChat(const QString &content, unsigned int toUser
 
 VexoSDKError VexoSDKEngine::raiseHand(bool raise, unsigned int userID)
 {
-    if (auto rc = require("raiseHand", InMeeting))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require("raiseHand", InMeeting, userID, target))
         return rc;
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
     if (!target->m_self && (raise || !privileged()))
         return VexoSDKError_NoPermission;
     if (target->m_handRaised != raise) {
@@ -345,11 +340,9 @@ VexoSDKError VexoSDKEngine::raiseHand(bool raise, unsigned int userID)
 
 VexoSDKError VexoSDKEngine::allowLocalRecord(bool allow, unsigned int userID)
 {
-    if (auto rc = require("allowLocalRecord", InMeeting | Host))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require("allowLocalRecord", InMeeting | Host, userID, target))
         return rc;
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
     if (target->m_canRecord != allow) {
         target->m_canRecord = allow;
         emit stateChanged();
@@ -360,11 +353,9 @@ VexoSDKError VexoSDKEngine::allowLocalRecord(bool allow, unsigned int userID)
 
 VexoSDKError VexoSDKEngine::changeUserName(unsigned int userID, const QString &name)
 {
-    if (auto rc = require("changeUserName", InMeeting))
+    VexoSDKUserInfoPtr target;
+    if (auto rc = require("changeUserName", InMeeting, userID, target))
         return rc;
-    auto target = user(userID);
-    if (!target)
-        return VexoSDKError_UserNotFound;
     if (!target->m_self && !privileged())
         return VexoSDKError_NoPermission;
     const QString n = name.trimmed();

@@ -81,52 +81,42 @@ bool VexoSDKEngine::remoteLeave(unsigned int userID)
 // ---- what other participants do ----
 bool VexoSDKEngine::remoteSetAudio(unsigned int userID, bool muted)
 {
-    auto u = user(userID);
-    if (!u || u->m_self)
-        return false;
+    auto u = otherParticipant(userID);
     const int s = muted ? VexoSDKAudioStatus_Muted : VexoSDKAudioStatus_UnMuted;
-    if (u->m_audioStatus == s)
-        return true;
-    u->m_audioStatus = s;
-    emitAudio({VexoSDKUserAudioStatus(userID, s)});
-    return true;
+    if (u && u->m_audioStatus != s) {
+        u->m_audioStatus = s;
+        emitAudio({VexoSDKUserAudioStatus(userID, s)});
+    }
+    return u != nullptr;
+}
+
+bool VexoSDKEngine::remoteSetSwitch(unsigned int userID, bool VexoSDKUserInfo::*field, bool value,
+                                    void (VexoSDKEngine::*emitChange)(unsigned int, bool))
+{
+    auto u = otherParticipant(userID);
+    if (u && (*u).*field != value) {
+        (*u).*field = value;
+        (this->*emitChange)(userID, value);
+    }
+    return u != nullptr;
 }
 
 bool VexoSDKEngine::remoteSetVideo(unsigned int userID, bool on)
 {
-    auto u = user(userID);
-    if (!u || u->m_self)
-        return false;
-    if (u->m_videoOn != on) {
-        u->m_videoOn = on;
-        emitVideo(userID, on);
-    }
-    return true;
+    return remoteSetSwitch(userID, &VexoSDKUserInfo::m_videoOn, on, &VexoSDKEngine::emitVideo);
 }
 
 bool VexoSDKEngine::remoteRaiseHand(unsigned int userID, bool raise)
 {
-    auto u = user(userID);
-    if (!u || u->m_self)
-        return false;
-    if (u->m_handRaised != raise) {
-        u->m_handRaised = raise;
-        emitHand(userID, raise);
-    }
-    return true;
+    return remoteSetSwitch(userID, &VexoSDKUserInfo::m_handRaised, raise, &VexoSDKEngine::emitHand);
 }
 
 bool VexoSDKEngine::remoteStartShare(unsigned int userID)
 {
-    auto u = user(userID);
-    if (!u || u->m_self)
+    if (!otherParticipant(userID))
         return false;
-    if (m_sharingUser == userID)
-        return true;
-    endShareOf(m_sharingUser);
-    m_sharingUser = userID;
-    emit stateChanged();
-    notify(&VexoSDKASControllerDelegate::onSharingStatus, VexoSDKShareStatus_OtherBegin, userID);
+    if (m_sharingUser != userID)
+        beginShareOf(userID);
     return true;
 }
 
@@ -181,8 +171,8 @@ bool VexoSDKEngine::remoteSpotlight(unsigned int userID, bool on)
 
 bool VexoSDKEngine::remoteSendChat(unsigned int fromID, const QString &text, bool toSelfOnly)
 {
-    auto u = user(fromID);
-    if (!u || u->m_self || text.isEmpty())
+    auto u = otherParticipant(fromID);
+    if (!u || text.isEmpty())
         return false;
     VexoSDKChatInfo chat;
     chat.senderUserID = fromID;

@@ -2,6 +2,15 @@
 
 #include "platform/sdk/VexoSDKEngine.h"
 
+void VexoSDKEngine::beginShareOf(unsigned int userID)
+{
+    endShareOf(m_sharingUser);
+    m_sharingUser = userID;
+    emit stateChanged();
+    notify(&VexoSDKASControllerDelegate::onSharingStatus,
+           userID == m_selfID ? VexoSDKShareStatus_SelfBegin : VexoSDKShareStatus_OtherBegin, userID);
+}
+
 void VexoSDKEngine::endShareOf(unsigned int userID)
 {
     if (m_sharingUser != userID || userID == 0)
@@ -22,10 +31,7 @@ VexoSDKError VexoSDKEngine::startSelfShare(unsigned int displayID)
         return VexoSDKError_NoPermission;
     if (m_sharingUser == m_selfID)
         return VexoSDKError_AlreadyInProgress;
-    endShareOf(m_sharingUser);
-    m_sharingUser = m_selfID;
-    emit stateChanged();
-    notify(&VexoSDKASControllerDelegate::onSharingStatus, VexoSDKShareStatus_SelfBegin, m_selfID);
+    beginShareOf(m_selfID);
     return VexoSDKError_Success;
 }
 

@@ -7,21 +7,9 @@
 using WaitingRoomDelegate = VexoSDKWaitingRoomDelegate;
 using ActionDelegate = VexoSDKMeetingActionControllerDelegate;
 
-QList<unsigned int> VexoSDKEngine::waitingRoomIDs() const
-{
-    QList<unsigned int> ids;
-    for (const auto &u : m_waitingRoom)
-        ids << u->m_id;
-    return ids;
-}
+QList<unsigned int> VexoSDKEngine::waitingRoomIDs() const { return idsOf(m_waitingRoom); }
 
-VexoSDKUserInfoPtr VexoSDKEngine::waitingRoomUser(unsigned int userID) const
-{
-    for (const auto &u : m_waitingRoom)
-        if (u->m_id == userID)
-            return u;
-    return nullptr;
-}
+VexoSDKUserInfoPtr VexoSDKEngine::waitingRoomUser(unsigned int userID) const { return findIn(m_waitingRoom, userID); }
 
 VexoSDKError VexoSDKEngine::admitToMeeting(unsigned int userID)
 {
@@ -41,13 +29,9 @@ VexoSDKError VexoSDKEngine::admitToMeeting(unsigned int userID)
 
 VexoSDKError VexoSDKEngine::putInWaitingRoom(unsigned int userID)
 {
-    if (auto rc = require("putInWaitingRoom", InMeeting | Privileged))
+    VexoSDKUserInfoPtr u;
+    if (auto rc = require("putInWaitingRoom", InMeeting | Privileged | Guest, userID, u))
         return rc;
-    auto u = user(userID);
-    if (!u)
-        return VexoSDKError_UserNotFound;
-    if (u->m_self || u->m_role == VexoSDKUserRole_Host)
-        return VexoSDKError_InvalidParameter;
     m_participants.erase(std::find(m_participants.begin(), m_participants.end(), u));
     if (m_sharingUser == userID)
         endShareOf(userID);

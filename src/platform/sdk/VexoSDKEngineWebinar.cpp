@@ -20,41 +20,36 @@ QList<unsigned int> VexoSDKEngine::attendeeIDs() const
     return ids;
 }
 
-VexoSDKError VexoSDKEngine::promoteAttendee(unsigned int userID)
+VexoSDKError VexoSDKEngine::promoteAttendee(unsigned int userID) { return changeWebinarRole(userID, true); }
+
+VexoSDKError VexoSDKEngine::depromotePanelist(unsigned int userID) { return changeWebinarRole(userID, false); }
+
+VexoSDKError VexoSDKEngine::changeWebinarRole(unsigned int userID, bool promote)
 {
-    if (auto rc = require("PromoteAttendee2Panelist", Webinar | Privileged))
+    VexoSDKUserInfoPtr u;
+    if (auto rc = require(promote ? "PromoteAttendee2Panelist" : "DepromotePanelist2Attendee", Webinar | Privileged,
+                          userID, u))
         return rc;
-    auto u = user(userID);
-    if (!u)
-        return VexoSDKError_UserNotFound;
-    if (u->m_role != VexoSDKUserRole_Attendee)
+    if (u->m_role != (promote ? VexoSDKUserRole_Attendee : VexoSDKUserRole_Panelist))
         return VexoSDKError_InvalidParameter;
-    u->m_role = VexoSDKUserRole_Panelist;
-    u->m_webinarAttendee = false;
+    applyWebinarRole(u, promote);
     emit stateChanged();
-    notify(&WebinarDelegate::onPromoteAttendee2PanelistResultNoti, 0u);
+    notify(promote ? &WebinarDelegate::onPromoteAttendee2PanelistResultNoti
+                   : &WebinarDelegate::onDepromotePanelist2AttendeeResultNoti,
+           0u);
     notify(&VexoSDKMeetingActionControllerDelegate::onUserInfoUpdate, userID);
     return VexoSDKError_Success;
 }
 
-VexoSDKError VexoSDKEngine::depromotePanelist(unsigned int userID)
+void VexoSDKEngine::applyWebinarRole(const VexoSDKUserInfoPtr &u, bool panelist)
 {
-    if (auto rc = require("DepromotePanelist2Attendee", Webinar | Privileged))
-        return rc;
-    auto u = user(userID);
-    if (!u)
-        return VexoSDKError_UserNotFound;
-    if (u->m_role != VexoSDKUserRole_Panelist)
-        return VexoSDKError_InvalidParameter;
-    u->m_role = VexoSDKUserRole_Attendee;
-    u->m_webinarAttendee = true;
-    u->m_canTalk = false;
-    u->m_videoOn = false;
-    u->m_audioStatus = VexoSDKAudioStatus_Muted;
-    emit stateChanged();
-    notify(&WebinarDelegate::onDepromotePanelist2AttendeeResultNoti, 0u);
-    notify(&VexoSDKMeetingActionControllerDelegate::onUserInfoUpdate, userID);
-    return VexoSDKError_Success;
+    u->m_role = panelist ? VexoSDKUserRole_Panelist : VexoSDKUserRole_Attendee;
+    u->m_webinarAttendee = !panelist;
+    u->m_canTalk = false;  // an attendee talks only when allowed again; a panelist needs no leave
+    if (!panelist) {
+        u->m_videoOn = false;
+        u->m_audioStatus = VexoSDKAudioStatus_Muted;
+    }
 }
 
 VexoSDKError VexoSDKEngine::setAttendeeTalk(unsigned int userID, bool allow)
@@ -115,13 +110,7 @@ bool VexoSDKEngine::remotePromoteSelf(bool promote)
         return false;
     if (promote != (me->m_role == VexoSDKUserRole_Attendee))
         return false;
-    me->m_role = promote ? VexoSDKUserRole_Panelist : VexoSDKUserRole_Attendee;
-    me->m_webinarAttendee = !promote;
-    me->m_canTalk = false;
-    if (!promote) {
-        me->m_videoOn = false;
-        me->m_audioStatus = VexoSDKAudioStatus_Muted;
-    }
+    applyWebinarRole(me, promote);
     setStatus(promote ? VexoSDKMeetingStatus_WebinarPromote : VexoSDKMeetingStatus_WebinarDepromote);
     meetingStep(500, [this] { setStatus(VexoSDKMeetingStatus_InMeeting); });
     return true;
