@@ -13,7 +13,8 @@
 // The implementation follows the sections below, one file each: VexoSDKEngine.cpp (root, auth,
 // delivery), ...Meeting.cpp, ...Participants.cpp, ...Sharing.cpp, ...Recording.cpp,
 // ...WaitingRoom.cpp, ...Webinar.cpp, ...LiveStream.cpp, ...H323.cpp, ...UI.cpp,
-// ...Network.cpp and ...Remote.cpp (the remote side the driver plays).
+// ...Network.cpp and ...Remote.cpp (the remote side the driver plays; its webinar steps sit in
+// ...Webinar.cpp, the connection quality in ...Meeting.cpp).
 
 #include "platform/sdk/VexoSDK.h"
 
