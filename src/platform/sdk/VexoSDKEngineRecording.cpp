@@ -115,16 +115,13 @@ void VexoSDKEngine::stopRecordingInternal()
     const QString stem = safeFileStem(m_spec.topic) + QLatin1Char(' ')
                          + QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     auto result = std::make_shared<QString>();
-    // The scheduler has no guarded form of background(); the completion checks the engine itself.
-    QPointer<VexoSDKEngine> engine(this);
-    Scheduler::instance().background([folder, stem, result] { *result = writeRecording(folder, stem); },
-                                     [engine, result] {
-                                         if (!engine)
-                                             return;
-                                         const QString path = *result;
-                                         engine->log(QStringLiteral("onRecord2MP4Done %1").arg(path.isEmpty() ? 0 : 1));
-                                         if (!path.isEmpty())
-                                             engine->notifyNow(&RecordDelegate::onRecord2MP4Progressing, 100);
-                                         engine->notifyNow(&RecordDelegate::onRecord2MP4Done, !path.isEmpty(), path);
-                                     });
+    Scheduler::instance().background(
+        this, [folder, stem, result] { *result = writeRecording(folder, stem); },
+        [this, result] {
+            const QString path = *result;
+            log(QStringLiteral("onRecord2MP4Done %1").arg(path.isEmpty() ? 0 : 1));
+            if (!path.isEmpty())
+                notifyNow(&RecordDelegate::onRecord2MP4Progressing, 100);
+            notifyNow(&RecordDelegate::onRecord2MP4Done, !path.isEmpty(), path);
+        });
 }
