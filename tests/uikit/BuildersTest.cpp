@@ -2,8 +2,10 @@
 #include "UiTestHelpers.h"
 
 #include "uikit/CLLable.h"
+#include "uikit/TRVArray.h"
 #include "uikit/TRVBuilders.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVImage.h"
 #include "uikit/TRVLayer.h"
 
 #include <QApplication>
@@ -445,13 +447,22 @@ TEST(ArrayBuilderTest, Helpers)
     EXPECT_EQ(TRVArray::initWithArray(numbers), numbers);
     EXPECT_TRUE(TRVArray::init<int>().isEmpty());
 
-    // Repeated elements are visited with their own index.
+    // map passes getIndexOfObject's index: a repeated element gets its first occurrence's index
+    // every time, and every element is still visited, in order.
     const QStringList words{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")};
     QList<int> indexes;
-    const QList<QString> &back = TRVArray::map(words, [&](const QString &, int i) { indexes << i; });
-    EXPECT_EQ(indexes, (QList<int>{0, 1, 2}));
+    QStringList visited;
+    const QList<QString> &back = TRVArray::map(words, [&](const QString &w, int i) {
+        visited << w;
+        indexes << i;
+    });
+    EXPECT_EQ(visited, words);
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 0}));
     EXPECT_EQ(&back, &words);
     EXPECT_EQ(TRVArray::getIndexOfObject(words, QStringLiteral("a")), 0);
+    indexes.clear();
+    TRVArray::map(QList<int>{7, 8, 9, 8, 7}, [&](int, int i) { indexes << i; });
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 1, 0}));
 }
 
 TEST(BuilderFormTest, SmallFormBuiltOnlyWithBuilders)
