@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "platform/TRVLogs.h"
@@ -11,23 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
+// The application's main window, all of it one button, with the log caught.
 struct MainWindowFixture : ::testing::Test
 {
-    QMainWindow window;
-    QPushButton *button = nullptr;
     std::shared_ptr<UiTest::LogCatcher> log = UiTest::LogCatcher::install();
-    void SetUp() override
-    {
-        TRVLogs::setLogDebug(true);  // information lines are written while debugging is on
-        auto *content = new QWidget;
-        button = new QPushButton(QStringLiteral("Under the toast"), content);
-        button->setGeometry(0, 0, 1100, 700);
-        window.setCentralWidget(content);
-        window.resize(1100, 700);
-        UiTest::showOffscreen(&window);
-        TRVMainWindow::setMainWindow(&window);
-    }
+    TestSupport::ButtonMainWindow host{{1100, 700}, QStringLiteral("Under the toast"),
+                                       TestSupport::ButtonMainWindow::Role::ApplicationMain};
+    QMainWindow &window = host.window;
+    QPushButton *button = host.button;
+    void SetUp() override { TRVLogs::setLogDebug(true); }  // information lines are written while debugging is on
     QList<CTToast *> toasts() const { return window.centralWidget()->findChildren<CTToast *>(); }
 };
 }  // namespace
@@ -49,7 +45,25 @@ TEST_F(MainWindowFixture, ToastCoversTheWindowLogsItsSizeAndLetsClicksThrough)
     QSignalSpy clicks(button, &QPushButton::clicked);
     UiTest::clickAt(&window, t->contentLabel()->geometry().center());
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_FALSE(TestSupport::renderToPng(&window, QStringLiteral("toast_over_main_window")).isEmpty());
+
+    // In the picture the box's background (0x0C131C at 0.6) lies over the button, beside the text;
+    // outside the box the button shows as it is.
+    CTToastLabel *box = t->contentLabel();
+    const QPoint besideText = box->mapTo(&window, QPoint(3, box->height() / 2));
+    const QPoint outside = box->mapTo(&window, QPoint(-20, box->height() / 2));
+    t->hide();
+    const QImage without = TestSupport::renderAndLoad(&window, QStringLiteral("toast_main_window_below"));
+    t->show();
+    const QImage with = TestSupport::renderAndLoad(&window, QStringLiteral("toast_over_main_window"));
+    ASSERT_FALSE(with.isNull());
+    ASSERT_FALSE(without.isNull());
+    const QColor under = without.pixelColor(besideText);
+    const QColor boxColor(0x0C, 0x13, 0x1C);
+    auto blend = [](int over, int below) { return int(std::lround(0.6 * over + 0.4 * below)); };
+    const QColor expected(blend(boxColor.red(), under.red()), blend(boxColor.green(), under.green()),
+                          blend(boxColor.blue(), under.blue()));
+    EXPECT_TRUE(TestSupport::pixelIs(with, besideText, expected, 3));
+    EXPECT_TRUE(TestSupport::pixelIs(with, outside, without.pixelColor(outside), 0));
 }
 
 TEST_F(MainWindowFixture, TwoToastsHalfASecondApartFadeOnTheirOwn)
