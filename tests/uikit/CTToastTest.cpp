@@ -2,6 +2,7 @@
 #include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
+#include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
@@ -125,4 +126,51 @@ TEST(CTToastTest, FloatingToastWindowsCentredAndDismissedAfterFiveSeconds)
     s.advance(5000 + 2100);
     TestSupport::processEvents();
     EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+}
+
+// The pending dismissal and fade are guarded by the toast: once it is gone they never run (an ASan
+// build would report a call on the freed toast).
+TEST(CTToastTest, ToastsGoneBeforeTheirTimersLeaveNothingToRun)
+{
+    auto &s = TestSupport::scheduler();
+    auto host = std::make_unique<TestSupport::ButtonMainWindow>(QSize(600, 400), QStringLiteral("main"),
+                                                                TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    CTToast::toast(QStringLiteral("before the fade"));
+    CTToast::toast(QStringLiteral("during the fade"));
+    QList<CTToast *> shown = host->window.centralWidget()->findChildren<CTToast *>();
+    ASSERT_EQ(shown.size(), 2);
+    QPointer<CTToast> fading = shown[1];
+    delete shown[0];  // gone before its dismissal is due
+    s.advance(CTToast::kVisibleMs + CTToast::kFadeMs / 2);
+    ASSERT_FALSE(fading.isNull());
+    EXPECT_TRUE(fading->isDismissing());
+    host.reset();  // the window, and the fading toast with it
+    EXPECT_TRUE(fading.isNull());
+    s.advance(CTToast::kFadeMs * 2);
+    TestSupport::processEvents();
+
+    CTToastWindow *floating = CTToastWindow::show(QStringLiteral("closed early"));
+    delete floating;
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+    s.advance(CTToastWindow::kDismissAfterMs + CTToastWindow::kAnimationMs + 100);
+    TestSupport::processEvents();
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+}
+
+// Both process-wide records of the kit go with a reset: the shown toast windows are closed and
+// deleted, and the registered main window is forgotten.
+TEST(CTToastTest, ResetClosesToastWindowsAndForgetsTheMainWindow)
+{
+    TestSupport::ButtonMainWindow host(QSize(300, 200), QStringLiteral("main"),
+                                       TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    host.window.setWindowFlag(Qt::Tool);  // not taken as the main window by default
+    host.window.show();
+    ASSERT_EQ(TRVMainWindow::mainWindow(), &host.window);
+    QPointer<CTToastWindow> a = CTToastWindow::show(QStringLiteral("a"));
+    QPointer<CTToastWindow> b = CTToastWindow::show(QStringLiteral("b"));
+    Singletons::resetAll();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+    EXPECT_EQ(TRVMainWindow::mainWindow(), nullptr);
 }
