@@ -68,7 +68,8 @@ public:
     }
     /// Calls `visitor(element, index)` for each element in order, where the index is the one
     /// getIndexOfObject gives for the element: a repeated element is passed the index of its
-    /// first occurrence every time. Returns the array.
+    /// first occurrence every time. Returns the array. Quadratic in the length: meant for the short
+    /// lists views hold.
     template <typename T, typename F>
     static const QList<T> &map(const QList<T> &a, F &&visitor)
     {
