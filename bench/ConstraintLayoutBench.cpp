@@ -36,7 +36,6 @@ struct ListView
     {
         root->setAttribute(Qt::WA_DontShowOnScreen);
         root->resize(400, 30 * count + 8);
-        root->show();
         std::vector<LayoutConstraintPtr> all;
         for (int i = 0; i < count; ++i) {
             auto *row = new QWidget(root.get());
@@ -58,6 +57,7 @@ struct ListView
             rows.push_back(row);
         }
         ConstraintLayout::installAll(all);
+        root->show();  // rows shown, as in a real list: their moves and resizes are part of the cost
     }
 };
 
