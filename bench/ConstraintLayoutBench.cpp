@@ -77,6 +77,21 @@ void BM_ConstraintLayoutResize(benchmark::State &state)
     state.counters["constraints"] = double(3 * count);
 }
 
+// A constraint removed and put back: the structure changes, so both solves eliminate from scratch.
+void BM_ConstraintLayoutRestructure(benchmark::State &state)
+{
+    ensureApplication();
+    const int count = int(state.range(0));
+    ListView list(count);
+    const LayoutConstraintPtr c = ConstraintLayout::constraintsOf(list.rows.back()).back();
+    for (auto _ : state) {
+        ConstraintLayout::uninstall(c);
+        ConstraintLayout::install(c);
+    }
+    state.counters["constraints"] = double(3 * count);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConstraintLayoutResize)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstraintLayoutRestructure)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
