@@ -388,7 +388,14 @@ struct SolveCache
     bool valid = false;
 };
 
-int edge(double v) { return int(std::floor(v + 0.5)); }
+// Rounds an edge to whole pixels, half-way values upwards on both sides of 0, so a frame's rounded
+// size never depends on where it sits. Absurd values (a runaway multiplier) are held in range.
+int edge(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::floor(qBound(-1e7, v, 1e7) + 0.5));
+}
 
 QRect roundedFrame(const QRectF &f)
 {
