@@ -11,7 +11,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslError>
-#include <QThread>
 #include <QWebPage>
 
 #include <mutex>
@@ -19,12 +18,6 @@
 namespace {
 const QString kMethodDefault = QStringLiteral("NSURLAuthenticationMethodDefault");
 const QString kMethodServerTrust = QStringLiteral("NSURLAuthenticationMethodServerTrust");
-
-bool onMainThread()
-{
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
 }  // namespace
 
 /// The shared manager: takes http and https loads, gives them the TLS trust and a per-load
@@ -50,12 +43,16 @@ public:
                     // The proxy's credentials are on the proxy; Qt asks here only when there are
                     // none or the proxy refused them. Leaving the authenticator empty fails the
                     // load with a proxy authentication error.
+                    const bool had = !proxy.user().isEmpty();
                     CustomHTTPProtocol::customHTTPProtocolLog(
                         nullptr, QStringLiteral("challenge proxy %1:%2 cannot authenticate").arg(proxy.hostName()).arg(proxy.port()));
-                    TRVLogs::logLevelError(QStringLiteral("web proxy %1:%2 refused the credentials or asked for missing ones")
-                                               .arg(proxy.hostName())
-                                               .arg(proxy.port()),
-                                           TRVLogs::TagH5 | TRVLogs::TagError);
+                    TRVLogs::logLevelError(
+                        QStringLiteral("web proxy %1:%2 %3")
+                            .arg(proxy.hostName())
+                            .arg(proxy.port())
+                            .arg(had ? QStringLiteral("refused the user name or password")
+                                     : QStringLiteral("asks for a user name and password, and none are set")),
+                        TRVLogs::TagH5 | TRVLogs::TagError);
                 });
         connect(this, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
             // Never ignored: the load fails with a TLS error.
@@ -130,7 +127,7 @@ void CustomHTTPProtocol::setProxyConfig(const std::optional<TRVProxyInfo> &proxy
     customHTTPProtocolLog(nullptr, p.type() == QNetworkProxy::NoProxy
                                        ? QStringLiteral("proxy none")
                                        : QStringLiteral("proxy %1:%2").arg(p.hostName()).arg(p.port()));
-    if (onMainThread())
+    if (Scheduler::isMainThread())
         applyProxyOnMain(p);
     else
         Scheduler::instance().async([p] { applyProxyOnMain(p); });

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMetaProperty>
 #include <QPainter>
-#include <QPointer>
 #include <QUuid>
 
 #include <cmath>
@@ -370,11 +369,7 @@ void TRVUtil::showMBHubInView(QWidget *view, const QString &detail)
     label->move((view->width() - label->width()) / 2, (view->height() - label->height()) / 2);
     label->show();
     label->raise();
-    QPointer<QLabel> guard(label);
-    Scheduler::instance().after(3000, [guard] {
-        if (guard)
-            guard->deleteLater();
-    });
+    Scheduler::instance().after(3000, label, [label] { label->deleteLater(); });
 }
 
 void sayHello(const QString &text)
