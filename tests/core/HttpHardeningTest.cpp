@@ -311,6 +311,15 @@ TEST(SmsCodeAddressTest, GoesToTheIpServiceBaseAlsoForAVipUser)
     }
 }
 
+TEST(SetProxyWithConfigTest, SerialiserHeadersHoldYesAndAnEmptyCredential)
+{
+    const auto m = TRVUtil::sharedUtil().setProxyWithConfig();
+    for (const char *name : {"HTTPEnable", "HTTPSEnable", "HTTPProxy", "HTTPPort", "HTTPSProxy", "HTTPSPort"})
+        EXPECT_EQ(m->header(name), "YES") << name;
+    EXPECT_EQ(m->header("Authorization"), "Basic Og==");  // ":" - no user name, no password
+    EXPECT_NE(TRVUtil::sharedUtil().manager(), m);         // not a request's manager
+}
+
 // ---- proxy refusals ------------------------------------------------------------------------------
 
 TEST(ProxyRefusalTest, RefusedAndMissingCredentialsGiveDistinctMessages)
