@@ -1,5 +1,7 @@
 #include "core/CustomHTTPProtocol.h"
 
+#include "core/LogRedaction.h"
+
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
@@ -18,6 +20,12 @@
 namespace {
 const QString kMethodDefault = QStringLiteral("NSURLAuthenticationMethodDefault");
 const QString kMethodServerTrust = QStringLiteral("NSURLAuthenticationMethodServerTrust");
+
+/// An address as the log may show it (secret query members and user-info passwords redacted).
+QString logged(const QUrl &url)
+{
+    return LogRedaction::describeUrl(url.toDisplayString());
+}
 }  // namespace
 
 /// The shared manager: takes http and https loads, gives them the TLS trust and a per-load
@@ -193,7 +201,7 @@ bool CustomHTTPProtocol::canInitWithRequest(const QNetworkRequest &request)
         customHTTPProtocolLog(nullptr, QStringLiteral("decline request (malformed)"));
         return false;
     }
-    const QString shown = url.toDisplayString();
+    const QString shown = logged(url);
     const QString scheme = url.scheme().toLower();
     if (scheme.isEmpty()) {
         customHTTPProtocolLog(nullptr, QStringLiteral("decline request %1 (no scheme)").arg(shown));
@@ -221,7 +229,7 @@ QNetworkRequest CustomHTTPProtocol::canonicalRequestForRequest(const QNetworkReq
     QNetworkRequest out = request;
     out.setUrl(url);
     customHTTPProtocolLog(nullptr,
-                          QStringLiteral("canonicalized %1 to %2").arg(request.url().toDisplayString(), url.toDisplayString()));
+                          QStringLiteral("canonicalized %1 to %2").arg(logged(request.url()), logged(url)));
     return out;
 }
 
@@ -245,7 +253,7 @@ void CustomHTTPProtocol::customHTTPProtocolLog(CustomHTTPProtocol *protocol, con
 
 CustomHTTPProtocol::CustomHTTPProtocol(QNetworkReply *reply) : QObject(reply), m_reply(reply), m_url(reply->url())
 {
-    log(QStringLiteral("init for %1").arg(m_url.toDisplayString()));
+    log(QStringLiteral("init for %1").arg(logged(m_url)));
 }
 
 CustomHTTPProtocol::~CustomHTTPProtocol()
@@ -256,7 +264,7 @@ CustomHTTPProtocol::~CustomHTTPProtocol()
 void CustomHTTPProtocol::startLoading()
 {
     m_startTimeMs = Clock::instance().monotonicMs();
-    log(QStringLiteral("start %1").arg(m_url.toDisplayString()));
+    log(QStringLiteral("start %1").arg(logged(m_url)));
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (!m_reply)
@@ -264,12 +272,12 @@ void CustomHTTPProtocol::startLoading()
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (target.isValid() && !target.isEmpty()) {
-            log(QStringLiteral("will redirect from %1 to %2").arg(m_url.toDisplayString(), m_url.resolved(target).toDisplayString()));
+            log(QStringLiteral("will redirect from %1 to %2").arg(logged(m_url), logged(m_url.resolved(target))));
             return;
         }
         log(QStringLiteral("received response %1 / %2 with cache storage policy %3")
                 .arg(status)
-                .arg(m_url.toDisplayString())
+                .arg(logged(m_url))
                 .arg(cacheStoragePolicy(m_reply->request(), status, m_reply->rawHeader("Cache-Control"))));
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] {

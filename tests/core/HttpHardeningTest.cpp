@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,21 @@ TEST(SetProxyWithConfigTest, SerialiserHeadersHoldYesAndAnEmptyCredential)
         EXPECT_EQ(m->header(name), "YES") << name;
     EXPECT_EQ(m->header("Authorization"), "Basic Og==");  // ":" - no user name, no password
     EXPECT_NE(TRVUtil::sharedUtil().manager(), m);         // not a request's manager
+}
+
+TEST(SessionManagerDeathTest, NetworkAccessOffTheMainThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto m = TRVSessionManager::create();
+    ASSERT_TRUE(m->networkAccessManager());  // fine on the main thread
+    EXPECT_DEATH(
+        {
+            auto other = TRVSessionManager::create();
+            QThread *worker = QThread::create([other] { other->networkAccessManager(); });
+            worker->start();
+            worker->wait();
+        },
+        "main-thread-only function called from another thread: .*networkAccessManager");
 }
 
 // ---- proxy refusals ------------------------------------------------------------------------------
