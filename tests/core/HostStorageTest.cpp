@@ -10,6 +10,7 @@
 #include "core/TRVUtil.h"
 #include "platform/ArchiveStore.h"
 #include "platform/Keychain.h"
+#include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -150,7 +151,8 @@ TEST(HostStorageTest, KeyedArchives)
 
 TEST(HostStorageTest, AnArchiveThatCannotBeReplacedLogsRemovePath)
 {
-    auto log = LogCapture::install();
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
     EXPECT_TRUE(HostStorage::archiveObj(QStringLiteral("first"), QStringLiteral("stuck")));
     // Something that is not a file stands where the archive is (a folder with content): the new
     // archive cannot replace it, even for a privileged user.

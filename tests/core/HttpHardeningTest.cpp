@@ -3,6 +3,7 @@
 // service's exact address also for a VIP user, and a proxy's two kinds of 407 give two messages.
 
 #include "FakeHttpServer.h"
+#include "SignedIn.h"
 #include "TestSupport.h"
 
 #include "core/HttpSessionFacts.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-void signIn(const QString &token, bool vip = false, const QString &apiDomain = {})
-{
-    auto user = std::make_shared<TRVUserInfo>();
-    user->setToken(token);
-    user->IsVip = vip;
-    user->ApiDomain = apiDomain;
-    TRVLoginManager::sharedManager().setUserInfo(user);
-}
+using TestSupport::signIn;
 
 struct Outcome
 {

@@ -9,6 +9,7 @@
 #include "core/HttpSessionFacts.h"
 #include "core/LogRedaction.h"
 #include "core/TRVUtil.h"
+#include "platform/TRVLogs.h"
 
 #include <QJsonDocument>
 
@@ -101,7 +102,8 @@ TEST(LogRedactionRule, EveryFormHidesTheValues)
 // uses, an address with a token, and a sign-in reply with its protected block.
 TEST(LogRedactionRule, RequestAndReplyLogLinesCarryNoSecret)
 {
-    auto log = LogCapture::install();
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
     FakeHttpServer server;
     server.route(QStringLiteral("/api/user/changePwd"),
                  FakeReply::json(R"({"Code":0,"Message":"ok","Data":{"Options":"OPT-SECRET","CId":"CID-SECRET",)"

@@ -2,6 +2,7 @@
 // the computer-wide proxy switch and the activation check.
 
 #include "FakeHttpServer.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
@@ -17,8 +18,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -413,19 +412,7 @@ TEST(ProxyLegacyChild, DISABLED_NoSecretService)
 
 TEST(ProxyLegacyPasswordTest, StaysInItsArchiveWithoutASecretService)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/trv-no-bus"));
-    env.remove(QStringLiteral("DISPLAY"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ProxyLegacyChild.DISABLED_NoSecretService"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    TestSupport::runWithoutSessionBus(QStringLiteral("ProxyLegacyChild.DISABLED_NoSecretService"));
 }
 
 }  // namespace

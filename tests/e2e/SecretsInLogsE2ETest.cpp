@@ -46,18 +46,7 @@ protected:
         if (setUpStopped())
             return;
         TRVGetConfig::readConfig();  // the service's addresses and public key from devservice
-        RollingFileLogger::Options o;
-        o.directory = Paths::logsDir();
-        o.maxFileSize = 4096;  // several files, each with its own key line
-        m_logger = std::make_shared<RollingFileLogger>(o);
-        m_logger->setHeaderWriter([] {
-            QStringList lines{QStringLiteral("#AppName=Talvorine#Fileds=datetime|level|tags|message")};
-            if (!AES::logKeyLine().isEmpty())
-                lines << AES::logKeyLine();
-            return lines;
-        });
-        LogHub::addLogger(m_logger);
-        TRVLogs::setLogDebug(true);
+        m_logger = addClientFileLogger(Paths::logsDir(), 4096);  // several files, each with its own key line
         ASSERT_TRUE(AES::startLogEncryption().size() > 100) << "the service key did not load";
         SystemProxy::setInstance(std::make_shared<FakeSystemProxy>());
     }

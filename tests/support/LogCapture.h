@@ -1,24 +1,22 @@
 #pragma once
 // A logger that keeps every line written through LogHub, for tests that check what reaches the
-// log. Add it with LogCapture::install() (switches information lines on); the harness's reset
-// drops it with the other loggers at the end of the test.
+// log: `auto log = LogCatcher::install();` (information lines also need TRVLogs::setLogDebug(true)).
+// The harness's reset drops it with the other loggers at the end of the test.
 
 #include "platform/FileLogger.h"
-#include "platform/TRVLogs.h"
 
 #include <QStringList>
 
 #include <memory>
 #include <mutex>
 
-class LogCapture : public AbstractLogger
+class LogCatcher : public AbstractLogger
 {
 public:
-    static std::shared_ptr<LogCapture> install()
+    static std::shared_ptr<LogCatcher> install()
     {
-        auto c = std::make_shared<LogCapture>();
+        auto c = std::make_shared<LogCatcher>();
         LogHub::addLogger(c);
-        TRVLogs::setLogDebug(true);
         return c;
     }
     void write(qint64, const QString &line) override
@@ -31,7 +29,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
     }
+    /// Every line, joined by line feeds.
     QString all() const { return lines().join(QLatin1Char('\n')); }
+    bool contains(const QString &part) const
+    {
+        for (const QString &l : lines())
+            if (l.contains(part))
+                return true;
+        return false;
+    }
 
 private:
     mutable std::mutex m_mutex;

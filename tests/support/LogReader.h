@@ -5,11 +5,15 @@
 
 #include "core/AES.h"
 #include "core/RsaManager.h"
+#include "platform/FileLogger.h"
+#include "platform/TRVLogs.h"
 
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 struct LogReader
 {
@@ -81,3 +85,22 @@ struct LogReader
     }
 };
 
+/// Adds a rolling file logger writing into `dir` whose files begin as the client's do (the fields
+/// line, then the "#QRK=" key line once log encryption has started), so that every file can be
+/// read on its own; information lines are switched on. Small `maxFileSize`s make a run roll over.
+inline std::shared_ptr<RollingFileLogger> addClientFileLogger(const QString &dir, qint64 maxFileSize)
+{
+    RollingFileLogger::Options o;
+    o.directory = dir;
+    o.maxFileSize = maxFileSize;
+    auto logger = std::make_shared<RollingFileLogger>(o);
+    logger->setHeaderWriter([] {
+        QStringList lines{QStringLiteral("#AppName=Talvorine#Fileds=datetime|level|tags|message")};
+        if (!AES::logKeyLine().isEmpty())
+            lines << AES::logKeyLine();
+        return lines;
+    });
+    LogHub::addLogger(logger);
+    TRVLogs::setLogDebug(true);
+    return logger;
+}
