@@ -318,13 +318,11 @@ bool TRVHttpTask::followRedirect(QNetworkReply *reply)
 
     QNetworkRequest next = m_request;
     next.setUrl(to);
-    if (status == 303 || ((status == 301 || status == 302) && m_verb == "POST" && !m_multipart)) {
+    if (status == 303 || ((status == 301 || status == 302) && m_verb == "POST")) {
+        // Continues as GET without a body (multipart uploads too).
         m_verb = "GET";
         m_body.clear();
-        next.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-    } else if ((status == 301 || status == 302) && m_multipart) {
         m_multipart = false;
-        m_verb = "GET";
         next.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
     }
     // The session token and other host-restricted headers: only where their hosts are.

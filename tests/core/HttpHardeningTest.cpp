@@ -260,6 +260,29 @@ TEST_F(RedirectFixture, HopsWithinTheApiHostsKeepTheTokenAndLoopsEnd)
     EXPECT_EQ(ftp.error.code, TRVHttpError::BadURL);
 }
 
+TEST_F(RedirectFixture, UploadsKeepTheirPartsOn307AndContinueAsGetOn303)
+{
+    other.route(QStringLiteral("/put"), FakeReply::json(R"({"Code":0})"));
+    for (int status : {307, 303}) {
+        api.route(QStringLiteral("/api/upload"), redirect(status, otherUrl(QStringLiteral("/put")).toUtf8()));
+        Outcome o;
+        TRVUtil::uploadWithUrl(api.baseUrl() + QStringLiteral("/api/upload"), {{QStringLiteral("Guid"), QStringLiteral("g")}},
+                               {QByteArray("zip-bytes")}, {QStringLiteral("logFiles.zip")}, QStringLiteral("logfile"),
+                               QStringLiteral("zip"), {}, succeed(o), failWith(o));
+        ASSERT_TRUE(spinUntil([&] { return o.done; })) << status;
+        EXPECT_TRUE(o.ok) << status;
+        const FakeRequest landed = other.requests().last();
+        EXPECT_FALSE(landed.headers.contains("v-token"));
+        if (status == 307) {
+            EXPECT_EQ(landed.method, "POST");
+            EXPECT_TRUE(landed.body.contains("filename=\"logFiles.zip\"")) << landed.body.constData();
+        } else {
+            EXPECT_EQ(landed.method, "GET");
+            EXPECT_TRUE(landed.body.isEmpty());
+        }
+    }
+}
+
 TEST_F(RedirectFixture, DownloadsFollowRedirectsAndKeepOnlyTheLastBody)
 {
     FakeReply file = FakeReply::json("the-file-body");
