@@ -8,7 +8,7 @@
 
 namespace {
 
-// Parts of a name that make it secret wherever they stand.
+// Pieces of a name that make it secret wherever they stand.
 const char *const kSecretParts[] = {"pwd", "passwd", "password", "token", "ticket", "secret"};
 
 // Whole members (lower case) that are secret: the protected sign-in block, the service's other
@@ -18,7 +18,7 @@ const char *const kSecretMembers[] = {"options",       "cid",           "cversio
                                       "authorization", "proxy-authorization", "cookie", "set-cookie",
                                       "privatekey",    "apikey",        "appkey",     "accesskey"};
 
-// Parts that name a verification code (lower case).
+// Pieces that name a verification code (lower case).
 const char *const kCodeParts[] = {"vcode", "smscode", "verifycode", "verificationcode", "checkcode",
                                   "authcode", "captcha", "otp"};
 
