@@ -1,5 +1,7 @@
 #include "Router.h"
 
+#include "core/LogRedaction.h"
+
 #include <chrono>
 #include <thread>
 
@@ -15,9 +17,6 @@
 
 namespace {
 thread_local bool t_loggedByHandler = false;
-
-const char *const kSecretKeys[] = {"Token", "ContactToken", "ApiTicket", "imToken", "Password", "VCode", "VAK", "v-token",
-                                   "Sign", "CipherText", "mobile", "Mobile", "NewPassword", "OldPassword", "Pwd"};
 
 /// Keeps a log line on one line and short.
 QString printable(const QString &value, int maxLength = 80)
@@ -99,20 +98,17 @@ DevResponse Router::dispatch(const DevRequest &request) const
 
 bool Router::isSecretKey(const QString &name)
 {
-    for (const char *key : kSecretKeys) {
-        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    // Anything that looks like a credential is treated as one.
-    const QString l = name.toLower();
-    return l.contains(QLatin1String("token")) || l.contains(QLatin1String("password")) || l.contains(QLatin1String("secret"));
+    // The client's own rule: every field devservice logs is a request field.
+    return LogRedaction::isSecretKey(name, LogRedaction::Context::Request);
 }
 
 QString Router::logLine(const DevRequest &request, const DevResponse &response, double milliseconds)
 {
     QStringList fields;
     for (auto it = request.fields.begin(); it != request.fields.end(); ++it) {
-        const QString value = isSecretKey(it.key()) ? QStringLiteral("<redacted>") : printable(it.value());
+        const QString value = isSecretKey(it.key())
+                                  ? LogRedaction::placeholder()
+                                  : printable(LogRedaction::redact(it.value(), LogRedaction::Context::Request).toString());
         fields.append(printable(it.key(), 40) + QLatin1Char('=') + value);
     }
     QString line = QStringLiteral("%1 %2 %3 %4 %5ms")

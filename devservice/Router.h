@@ -68,8 +68,8 @@ public:
     /// The console line of a finished request: time, method, path, status, duration and fields,
     /// with the values of secret fields replaced by "<redacted>".
     static QString logLine(const DevRequest &request, const DevResponse &response, double milliseconds);
-    /// Names whose values never reach a log ("Token", "Password", "VCode", "mobile", ...);
-    /// compared without regard to case.
+    /// Names whose values never reach a log: the client's redaction rule (LogRedaction) for
+    /// request fields ("Token", "NewPassword", "SmsCode", "Code", "mobile", ...).
     static bool isSecretKey(const QString &name);
 
     /// Sends every request of `server` through dispatch() and `log` (one line per request).

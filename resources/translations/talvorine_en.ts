@@ -11,5 +11,13 @@
         <source>NetworkExceptionPleaseCheck</source>
         <translation>Network exception, please check the proxy settings</translation>
     </message>
+    <message id="ProxyCredentialsRefused">
+        <source>ProxyCredentialsRefused</source>
+        <translation>The proxy refused the user name or password, please check the proxy settings</translation>
+    </message>
+    <message id="ProxyCredentialsMissing">
+        <source>ProxyCredentialsMissing</source>
+        <translation>The proxy asks for a user name and password, please enter them in the proxy settings</translation>
+    </message>
 </context>
 </TS>

@@ -11,5 +11,13 @@
         <source>NetworkExceptionPleaseCheck</source>
         <translation>網路異常，請檢查代理設定</translation>
     </message>
+    <message id="ProxyCredentialsRefused">
+        <source>ProxyCredentialsRefused</source>
+        <translation>代理伺服器拒絕了使用者名稱或密碼，請檢查代理設定</translation>
+    </message>
+    <message id="ProxyCredentialsMissing">
+        <source>ProxyCredentialsMissing</source>
+        <translation>代理伺服器需要使用者名稱和密碼，請在代理設定中填寫</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "core/CustomHTTPProtocol.h"
 
+#include "core/LogRedaction.h"
+
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
@@ -19,10 +21,10 @@ namespace {
 const QString kMethodDefault = QStringLiteral("NSURLAuthenticationMethodDefault");
 const QString kMethodServerTrust = QStringLiteral("NSURLAuthenticationMethodServerTrust");
 
-bool onMainThread()
+/// An address as the log may show it (secret query members and user-info passwords redacted).
+QString logged(const QUrl &url)
 {
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    return LogRedaction::describeUrl(url.toDisplayString());
 }
 }  // namespace
 
@@ -49,12 +51,16 @@ public:
                     // The proxy's credentials are on the proxy; Qt asks here only when there are
                     // none or the proxy refused them. Leaving the authenticator empty fails the
                     // load with a proxy authentication error.
+                    const bool had = !proxy.user().isEmpty();
                     CustomHTTPProtocol::customHTTPProtocolLog(
                         nullptr, QStringLiteral("challenge proxy %1:%2 cannot authenticate").arg(proxy.hostName()).arg(proxy.port()));
-                    TRVLogs::logLevelError(QStringLiteral("web proxy %1:%2 refused the credentials or asked for missing ones")
-                                               .arg(proxy.hostName())
-                                               .arg(proxy.port()),
-                                           TRVLogs::TagH5 | TRVLogs::TagError);
+                    TRVLogs::logLevelError(
+                        QStringLiteral("web proxy %1:%2 %3")
+                            .arg(proxy.hostName())
+                            .arg(proxy.port())
+                            .arg(had ? QStringLiteral("refused the user name or password")
+                                     : QStringLiteral("asks for a user name and password, and none are set")),
+                        TRVLogs::TagH5 | TRVLogs::TagError);
                 });
         connect(this, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply *reply, const QList<QSslError> &errors) {
             // Never ignored: the load fails with a TLS error.
@@ -129,7 +135,7 @@ void CustomHTTPProtocol::setProxyConfig(const std::optional<TRVProxyInfo> &proxy
     customHTTPProtocolLog(nullptr, p.type() == QNetworkProxy::NoProxy
                                        ? QStringLiteral("proxy none")
                                        : QStringLiteral("proxy %1:%2").arg(p.hostName()).arg(p.port()));
-    if (onMainThread())
+    if (Scheduler::isMainThread())
         applyProxyOnMain(p);
     else
         Scheduler::instance().async([p] { applyProxyOnMain(p); });
@@ -189,7 +195,7 @@ bool CustomHTTPProtocol::canInitWithRequest(const QNetworkRequest &request)
         customHTTPProtocolLog(nullptr, QStringLiteral("decline request (malformed)"));
         return false;
     }
-    const QString shown = url.toDisplayString();
+    const QString shown = logged(url);
     const QString scheme = url.scheme().toLower();
     if (scheme.isEmpty()) {
         customHTTPProtocolLog(nullptr, QStringLiteral("decline request %1 (no scheme)").arg(shown));
@@ -217,7 +223,7 @@ QNetworkRequest CustomHTTPProtocol::canonicalRequestForRequest(const QNetworkReq
     QNetworkRequest out = request;
     out.setUrl(url);
     customHTTPProtocolLog(nullptr,
-                          QStringLiteral("canonicalized %1 to %2").arg(request.url().toDisplayString(), url.toDisplayString()));
+                          QStringLiteral("canonicalized %1 to %2").arg(logged(request.url()), logged(url)));
     return out;
 }
 
@@ -241,7 +247,7 @@ void CustomHTTPProtocol::customHTTPProtocolLog(CustomHTTPProtocol *protocol, con
 
 CustomHTTPProtocol::CustomHTTPProtocol(QNetworkReply *reply) : QObject(reply), m_reply(reply), m_url(reply->url())
 {
-    log(QStringLiteral("init for %1").arg(m_url.toDisplayString()));
+    log(QStringLiteral("init for %1").arg(logged(m_url)));
 }
 
 CustomHTTPProtocol::~CustomHTTPProtocol()
@@ -252,7 +258,7 @@ CustomHTTPProtocol::~CustomHTTPProtocol()
 void CustomHTTPProtocol::startLoading()
 {
     m_startTimeMs = Clock::instance().monotonicMs();
-    log(QStringLiteral("start %1").arg(m_url.toDisplayString()));
+    log(QStringLiteral("start %1").arg(logged(m_url)));
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (!m_reply)
@@ -260,12 +266,12 @@ void CustomHTTPProtocol::startLoading()
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QUrl target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         if (target.isValid() && !target.isEmpty()) {
-            log(QStringLiteral("will redirect from %1 to %2").arg(m_url.toDisplayString(), m_url.resolved(target).toDisplayString()));
+            log(QStringLiteral("will redirect from %1 to %2").arg(logged(m_url), logged(m_url.resolved(target))));
             return;
         }
         log(QStringLiteral("received response %1 / %2 with cache storage policy %3")
                 .arg(status)
-                .arg(m_url.toDisplayString())
+                .arg(logged(m_url))
                 .arg(cacheStoragePolicy(m_reply->request(), status, m_reply->rawHeader("Cache-Control"))));
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] {

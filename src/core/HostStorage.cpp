@@ -191,7 +191,15 @@ bool HostStorage::archiveObj(const QVariant &object, const QString &key)
             return false;
         }
     }
-    return ArchiveStore::save(key, bytes);
+    // The new archive replaces the old one in one step (never half of either); when the old file
+    // cannot be replaced, that is logged as its removal failing.
+    const bool existed = ArchiveStore::exists(key);
+    const bool saved = ArchiveStore::save(key, bytes);
+    if (existed && !saved)
+        TRVLogs::logLevelInfo(QStringLiteral("removePath:%1 Error:%2")
+                                  .arg(ArchiveStore::pathFor(key), QStringLiteral("the existing archive cannot be replaced")),
+                              TRVLogs::TagUserRecord);
+    return saved;
 }
 
 QVariant HostStorage::unarchiveObjForKey(const QString &key)

@@ -2,10 +2,8 @@
 
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
+#include "platform/Scheduler.h"
 #include "platform/Singletons.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <mutex>
 
@@ -32,12 +30,6 @@ Snapshot &snapshot()
     return holder.get();
 }
 
-bool onMainThread()
-{
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 HttpSessionFacts::Facts readLive()
 {
     HttpSessionFacts::Facts f;
@@ -52,7 +44,7 @@ HttpSessionFacts::Facts readLive()
 
 HttpSessionFacts::Facts HttpSessionFacts::current()
 {
-    if (onMainThread())
+    if (Scheduler::isMainThread())
         return refresh();
     std::lock_guard<std::mutex> lock(snapshot().mutex);
     return snapshot().facts;
@@ -60,7 +52,7 @@ HttpSessionFacts::Facts HttpSessionFacts::current()
 
 HttpSessionFacts::Facts HttpSessionFacts::refresh()
 {
-    if (!onMainThread()) {
+    if (!Scheduler::isMainThread()) {
         std::lock_guard<std::mutex> lock(snapshot().mutex);
         return snapshot().facts;
     }

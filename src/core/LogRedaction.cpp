@@ -1,77 +1,241 @@
 #include "core/LogRedaction.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QVariantMap>
 
 namespace {
-const QString kRedacted = QStringLiteral("<redacted>");
+
+// Pieces of a name that make it secret wherever they stand.
+const char *const kSecretParts[] = {"pwd", "passwd", "password", "token", "ticket", "secret"};
+
+// Whole members (lower case) that are secret: the protected sign-in block, the service's other
+// credential fields, credential headers, keys.
+const char *const kSecretMembers[] = {"options",       "cid",           "cversion",   "vcode",
+                                      "vak",           "sign",          "ciphertext", "mobile",
+                                      "authorization", "proxy-authorization", "cookie", "set-cookie",
+                                      "privatekey",    "apikey",        "appkey",     "accesskey"};
+
+// Pieces that name a verification code (lower case).
+const char *const kCodeParts[] = {"vcode", "smscode", "verifycode", "verificationcode", "checkcode",
+                                  "authcode", "captcha", "otp"};
+
+/// The members of a form name: "List[0][Token]" -> "List", "0", "Token".
+QStringList membersOf(const QString &name)
+{
+    QStringList out;
+    QString cur;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']')) {
+            if (!cur.isEmpty())
+                out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty())
+        out << cur;
+    return out;
 }
 
-const QStringList &LogRedaction::secretKeys()
+bool memberIsSecret(const QString &lowerMember, LogRedaction::Context context)
 {
-    static const QStringList keys = {
-        QStringLiteral("Token"),    QStringLiteral("ContactToken"), QStringLiteral("ApiTicket"),
-        QStringLiteral("imToken"),  QStringLiteral("Password"),     QStringLiteral("VCode"),
-        QStringLiteral("VAK"),      QStringLiteral("v-token"),      QStringLiteral("Sign"),
-        QStringLiteral("CipherText"), QStringLiteral("mobile"),     QStringLiteral("pwd"),
-        QStringLiteral("Proxy-Authorization"),
-    };
-    return keys;
-}
-
-bool LogRedaction::isSecretKey(const QString &key)
-{
-    // Form names of nested values ("List[0][Token]") count by their last member name.
-    QString k = key;
-    static const QRegularExpression last(QStringLiteral("\\[([^\\[\\]]*)\\]$"));
-    const auto m = last.match(k);
-    if (m.hasMatch())
-        k = m.captured(1);
-    for (const QString &s : secretKeys())
-        if (k.compare(s, Qt::CaseInsensitive) == 0)
+    for (const char *m : kSecretMembers)
+        if (lowerMember == QLatin1String(m))
             return true;
+    if (lowerMember == QLatin1String("code"))
+        return context == LogRedaction::Context::Request;
+    for (const char *p : kCodeParts) {
+        if (lowerMember == QLatin1String(p))
+            return true;
+        // "SmsCode", "picVCode", "user_verify_code" (separators dropped below).
+        if (QLatin1String(p) != QLatin1String("otp") && lowerMember.endsWith(QLatin1String(p)))
+            return true;
+    }
     return false;
 }
 
-QVariant LogRedaction::redact(const QVariant &value)
+bool looksLikeJson(const QString &s)
 {
-    if (value.userType() == QMetaType::QVariantMap) {
-        QVariantMap m = value.toMap();
-        for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = isSecretKey(it.key()) ? QVariant(kRedacted) : redact(it.value());
-        return m;
-    }
-    if (value.userType() == QMetaType::QVariantList) {
-        QVariantList l = value.toList();
-        for (auto &v : l)
-            v = redact(v);
-        return l;
-    }
-    return value;
+    const QString t = s.trimmed();
+    return t.size() >= 2 && ((t.startsWith(QLatin1Char('{')) && t.endsWith(QLatin1Char('}'))) ||
+                             (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))));
 }
 
-QString LogRedaction::describe(const QVariant &value)
+bool looksLikeUrl(const QString &s)
 {
-    const QVariant r = redact(value);
-    if (r.userType() == QMetaType::QVariantMap || r.userType() == QMetaType::QVariantList)
+    const int scheme = s.indexOf(QLatin1String("://"));
+    return scheme > 0 && scheme < 16 && !s.contains(QLatin1Char(' '));
+}
+
+QString redactText(const QString &s, LogRedaction::Context context)
+{
+    if (s.size() < 3)
+        return s;
+    if (looksLikeJson(s)) {
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(s.toUtf8(), &err);
+        if (err.error == QJsonParseError::NoError && !doc.isNull()) {
+            const QVariant before = doc.toVariant();
+            const QVariant after = LogRedaction::redact(before, context);
+            if (after == before)
+                return s;
+            return QString::fromUtf8(QJsonDocument::fromVariant(after).toJson(QJsonDocument::Compact));
+        }
+        return s;
+    }
+    if (looksLikeUrl(s))
+        return LogRedaction::describeUrl(s);
+    if (s.contains(QLatin1Char('=')) && !s.contains(QLatin1Char(' ')))
+        return LogRedaction::describeQuery(s, context);
+    return s;
+}
+
+}  // namespace
+
+QString LogRedaction::placeholder()
+{
+    return QStringLiteral("<redacted>");
+}
+
+bool LogRedaction::isSecretKey(const QString &name, Context context)
+{
+    const QString lower = name.toLower();
+    for (const char *p : kSecretParts)
+        if (lower.contains(QLatin1String(p)))
+            return true;
+    for (QString member : membersOf(lower)) {
+        member.remove(QLatin1Char('_'));
+        member.remove(QLatin1Char(' '));
+        if (memberIsSecret(member, context))
+            return true;
+        // "verify-code" reads as "verifycode"; header names keep their hyphen for the exact list.
+        if (member.contains(QLatin1Char('-'))) {
+            QString joined = member;
+            joined.remove(QLatin1Char('-'));
+            if (memberIsSecret(joined, context))
+                return true;
+        }
+    }
+    return false;
+}
+
+QVariant LogRedaction::redact(const QVariant &value, Context context)
+{
+    switch (value.userType()) {
+    case QMetaType::QVariantMap: {
+        QVariantMap m = value.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            it.value() = isSecretKey(it.key(), context) ? QVariant(placeholder()) : redact(it.value(), context);
+        return m;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantHash m = value.toHash();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            it.value() = isSecretKey(it.key(), context) ? QVariant(placeholder()) : redact(it.value(), context);
+        return m;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList l = value.toList();
+        for (auto &v : l)
+            v = redact(v, context);
+        return l;
+    }
+    case QMetaType::QStringList: {
+        QStringList l = value.toStringList();
+        for (auto &v : l)
+            v = redactText(v, context);
+        return l;
+    }
+    case QMetaType::QString:
+        return redactText(value.toString(), context);
+    case QMetaType::QByteArray:
+        return redactText(QString::fromUtf8(value.toByteArray()), context).toUtf8();
+    default:
+        return value;
+    }
+}
+
+QString LogRedaction::describe(const QVariant &value, Context context)
+{
+    const QVariant r = redact(value, context);
+    const int t = r.userType();
+    if (t == QMetaType::QVariantMap || t == QMetaType::QVariantList || t == QMetaType::QVariantHash ||
+        t == QMetaType::QStringList)
         return QString::fromUtf8(QJsonDocument::fromVariant(r).toJson(QJsonDocument::Compact));
     if (!r.isValid() || r.isNull())
         return QStringLiteral("(null)");
     return r.toString();
 }
 
-QString LogRedaction::describeQuery(const QString &query)
+QString LogRedaction::describeQuery(const QString &query, Context context)
 {
     QStringList parts = query.split(QLatin1Char('&'));
+    bool changed = false;
     for (QString &p : parts) {
         const int eq = p.indexOf(QLatin1Char('='));
-        if (eq < 0)
+        if (eq <= 0)
             continue;
-        const QString name = QUrl::fromPercentEncoding(p.left(eq).toUtf8());
-        if (isSecretKey(name))
-            p = p.left(eq + 1) + kRedacted;
+        QByteArray rawName = p.left(eq).toUtf8();
+        rawName.replace('+', ' ');
+        const QString name = QUrl::fromPercentEncoding(rawName);
+        if (isSecretKey(name, context)) {
+            p = p.left(eq + 1) + placeholder();
+            changed = true;
+        }
     }
-    return parts.join(QLatin1Char('&'));
+    return changed ? parts.join(QLatin1Char('&')) : query;
+}
+
+QString LogRedaction::describeUrl(const QString &url)
+{
+    QString out = url;
+    // Fragment and query: form members.
+    const int hash = out.indexOf(QLatin1Char('#'));
+    QString fragment;
+    if (hash >= 0) {
+        fragment = out.mid(hash + 1);
+        out.truncate(hash);
+    }
+    const int question = out.indexOf(QLatin1Char('?'));
+    QString query;
+    bool hasQuery = false;
+    if (question >= 0) {
+        query = out.mid(question + 1);
+        hasQuery = true;
+        out.truncate(question);
+    }
+    // User info: "scheme://user:password@host" keeps the user.
+    const int schemeEnd = out.indexOf(QLatin1String("://"));
+    if (schemeEnd > 0) {
+        const int authorityStart = schemeEnd + 3;
+        int authorityEnd = out.indexOf(QLatin1Char('/'), authorityStart);
+        if (authorityEnd < 0)
+            authorityEnd = out.size();
+        const int at = out.lastIndexOf(QLatin1Char('@'), authorityEnd - 1);
+        if (at >= authorityStart) {
+            const int colon = out.indexOf(QLatin1Char(':'), authorityStart);
+            if (colon >= 0 && colon < at)
+                out.replace(colon + 1, at - colon - 1, placeholder());
+        }
+    }
+    if (hasQuery)
+        out += QLatin1Char('?') + describeQuery(query, Context::Request);
+    if (hash >= 0)
+        out += QLatin1Char('#') + describeQuery(fragment, Context::Request);
+    return out;
+}
+
+QString LogRedaction::describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QStringList lines;
+    for (const auto &h : headers) {
+        const QString name = QString::fromLatin1(h.first);
+        lines << name + QStringLiteral(": ") +
+                     (isSecretKey(name, Context::Request) ? placeholder() : QString::fromUtf8(h.second));
+    }
+    return lines.join(QStringLiteral(", "));
 }

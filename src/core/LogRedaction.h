@@ -1,20 +1,48 @@
 #pragma once
-// Text forms of request parameters and replies for the log, with the values of secret keys
-// ("Token", "Password", "Sign", ...) replaced by "<redacted>" at any depth.
+// The one rule that keeps secrets out of every log, shared by the client and devservice (a small
+// library of its own, `trv_redaction`, Qt Core only).
+//
+// A name is secret when, compared without regard to case,
+//  - it contains "pwd", "passwd", "password", "token", "ticket" or "secret";
+//  - it is a field of the protected sign-in block ("Options", "CId", "CVersion") or one of the
+//    other credential fields of the service ("VCode", "VAK", "Sign", "CipherText", "mobile");
+//  - it is a credential header ("Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie");
+//  - it names a verification code ("SmsCode", "VCode", "verifyCode", "captcha", ...). A bare
+//    "Code" is a verification code in a request; in a reply it is the result code and stays
+//    readable.
+// Nested names count by each of their members ("List[0][Token]", "user[SmsCode]").
+//
+// Values of secret names become "<redacted>" in form bodies, query strings (also inside logged
+// addresses, with the password of an address's user info), JSON at any depth (also JSON held in a
+// text value) and headers. A value under a secret name is replaced whole, whatever its type.
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 class LogRedaction
 {
 public:
-    static const QStringList &secretKeys();
-    static bool isSecretKey(const QString &key);
-    /// A copy of maps and lists with secret values replaced.
-    static QVariant redact(const QVariant &value);
+    /// Where the names come from: a request (bare "Code" is a verification code) or a reply.
+    enum class Context { Request, Reply };
+
+    /// "<redacted>".
+    static QString placeholder();
+
+    static bool isSecretKey(const QString &name, Context context = Context::Request);
+
+    /// A copy of maps and lists with secret values replaced (text values holding JSON, a query or
+    /// an address are cleaned too).
+    static QVariant redact(const QVariant &value, Context context = Context::Request);
     /// Compact JSON-like text of the redacted value.
-    static QString describe(const QVariant &value);
-    /// The same for a form body or a query string ("a=1&Token=x" -> "a=1&Token=<redacted>").
-    static QString describeQuery(const QString &query);
+    static QString describe(const QVariant &value, Context context = Context::Request);
+    /// A form body or a query string ("a=1&Token=x" -> "a=1&Token=<redacted>").
+    static QString describeQuery(const QString &query, Context context = Context::Request);
+    /// An address with the values of secret query (and fragment) members and the password of its
+    /// user info replaced; everything else as it was.
+    static QString describeUrl(const QString &url);
+    /// Header fields as "Name: value" lines joined by ", ", secret values replaced.
+    static QString describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
 };

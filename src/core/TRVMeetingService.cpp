@@ -32,9 +32,9 @@ void answer(const QVariant &reply, Flag flag, bool toast, const TRVMeetingServic
     bool envelope = false;
     const RequestModel model = RequestModel::fromReply(reply, &envelope);
     if (!envelope) {
-        // Not the service's envelope: nothing to read a result from.
+        // Not the service's envelope: nothing to read a result from, a failure like a transport one.
         if (response)
-            response(flag == Flag::CodeIsNotZero, TRVMeetingService::networkErrorText(), std::nullopt);
+            response(false, TRVMeetingService::networkErrorText(), std::nullopt);
         return;
     }
     const bool flagValue = flag == Flag::CodeIsZero ? model.Code == 0 : model.Code != 0;
@@ -44,11 +44,12 @@ void answer(const QVariant &reply, Flag flag, bool toast, const TRVMeetingServic
         ToastSink::show(model.message());
 }
 
-void failed(Flag flag, const TRVMeetingService::Response &response)
+void failed(const TRVHttpError &error, const TRVMeetingService::Response &response)
 {
-    // The fraud check (flag "risk found") fails closed.
+    // Every row, the fraud check included: (false, the failure's text, no model). A caller tells a
+    // failure from an answer by the missing model; a risk found always comes with one.
     if (response)
-        response(flag == Flag::CodeIsNotZero, TRVMeetingService::networkErrorText(), std::nullopt);
+        response(false, TRVMeetingService::failureText(error), std::nullopt);
 }
 
 void send(const Row &row, const QVariantMap &params, TRVMeetingService::Response response)
@@ -58,7 +59,7 @@ void send(const Row &row, const QVariantMap &params, TRVMeetingService::Response
         [row, response](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
             answer(reply, row.flag, row.toast, response);
         },
-        [row, response](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { failed(row.flag, response); });
+        [response](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) { failed(e, response); });
 }
 
 void sendFullAddress(const QString &address, TRVMeetingService::Response response)
@@ -68,7 +69,7 @@ void sendFullAddress(const QString &address, TRVMeetingService::Response respons
         [response](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
             answer(reply, Flag::CodeIsZero, false, response);
         },
-        [response](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { failed(Flag::CodeIsZero, response); });
+        [response](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) { failed(e, response); });
 }
 
 void sendStatus(const QVariantMap &status, const QString &path, const QString &what, const QString &okText,
@@ -92,6 +93,18 @@ void sendStatus(const QVariantMap &status, const QString &path, const QString &w
 QString TRVMeetingService::networkErrorText()
 {
     return TRVLocalized(QStringLiteral("Network error，please try again."));
+}
+
+QString TRVMeetingService::failureText(const TRVHttpError &error)
+{
+    switch (error.code) {
+    case TRVHttpError::UserCancelledAuthentication:
+        return TRVLocalized(QStringLiteral("ProxyCredentialsRefused"));
+    case TRVHttpError::UserAuthenticationRequired:
+        return TRVLocalized(QStringLiteral("ProxyCredentialsMissing"));
+    default:
+        return networkErrorText();
+    }
 }
 
 std::shared_ptr<TRVSessionManager> TRVMeetingService::getSessionManager()
@@ -225,9 +238,9 @@ void TRVMeetingService::uploadLogFilesWithParams(const QVariantMap &params, Resp
                     answer(reply, Flag::CodeIsZero, true, response);
                     QFile::remove(zipPath);
                 },
-                [response, zipPath](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {
+                [response, zipPath](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) {
                     QFile::remove(zipPath);
-                    failed(Flag::CodeIsZero, response);
+                    failed(e, response);
                 });
         });
 }

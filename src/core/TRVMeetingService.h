@@ -2,9 +2,12 @@
 // One operation per meeting-related service call. Each sends its caller's parameters through the
 // HTTP client and answers one response block with (flag, message, model), so that callers never
 // read raw replies. Non-zero reply codes show the reply's message as a toast where the catalogue
-// says so; transport failures answer (false, "Network error，please try again.", no model).
+// says so; transport failures and unreadable replies answer (false, "Network error，please try
+// again.", no model), or the proxy's own message when the proxy refused the credentials or asked
+// for missing ones.
 //
-// The fraud check fails closed: a transport failure or an unreadable reply counts as a risk.
+// The fraud check's flag is "a risk was found" (Code not 0, with the model). A failure gives
+// (false, the failure text, no model): distinct from a risk, and its caller shows nothing.
 
 #include "core/RequestModel.h"
 #include "core/TRVSessionManager.h"
@@ -51,6 +54,9 @@ public:
 
     /// The text of a transport failure.
     static QString networkErrorText();
+    /// The text for a failed request: the proxy's refusal ("ProxyCredentialsRefused"), its request
+    /// for missing credentials ("ProxyCredentialsMissing"), else networkErrorText().
+    static QString failureText(const TRVHttpError &error);
     static const char *const kLogArchiveName;  // "logFiles.zip"
     /// Zips every entry of `folder` whose name contains ".log" into `zipPath`; false when the
     /// archive cannot be made or there is nothing to put in it.

@@ -1,11 +1,19 @@
 #include "core/TRVNetworkService.h"
 
 #include "core/HostStorage.h"
+#include "core/TRVCkeckNetWork.h"
 #include "core/TRVClientProxy.h"
 #include "platform/Bundle.h"
 #include "platform/SystemProxy.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 const char *const TRVNetworkService::kSavedSettingsKey = "systemProxyBeforeClient";
 
@@ -44,6 +52,11 @@ int TRVNetworkService::setwebproxyWith(const TRVProxyInfo &info)
     s.mode = QStringLiteral("manual");
     s.httpHost = s.httpsHost = info.server().trimmed();
     s.httpPort = s.httpsPort = info.portNumber();
+    // The user name where GNOME has a key for it (only with a password, as a credential pair);
+    // never the password. Authentication stays off: GNOME would answer with whatever password it
+    // holds, possibly one of the user's own for another proxy.
+    s.httpUser = (!info.user().isEmpty() && !info.pwd().isEmpty()) ? info.user() : QString();
+    s.httpUseAuthentication = false;
     s.socksHost.clear();
     s.socksPort = 0;
     s.ignoreHosts = exceptionHosts();
@@ -106,25 +119,117 @@ TRVProxyInfo TRVNetworkService::getSystemProxy()
 void TRVNetworkService::handerWebproxy()
 {
     const bool useProxy = UserDefaults::standard().boolForKey(QStringLiteral("UseProxy"));
+    // An unreadable system proxy gives an empty record: off.
+    const TRVProxyInfo sys = getSystemProxy();
+    const bool systemOn = sys.HTTPEnable.toInt() == 1 || sys.HTTPSEnable.toInt() == 1;
     bool usable = true;
-    if (isSupported()) {
-        const TRVProxyInfo sys = getSystemProxy();
-        const bool systemOn = sys.HTTPEnable.toInt() == 1 || sys.HTTPSEnable.toInt() == 1;
-        if (useProxy != systemOn) {
-            usable = false;
-        } else if (useProxy) {
-            const auto stored = TRVProxyInfo::unarchive();
-            usable = stored && sys.HTTPProxy.toString() == stored->server() &&
-                     sys.HTTPSProxy.toString() == stored->server() && sys.HTTPPort.toInt() == stored->portNumber() &&
-                     sys.HTTPSPort.toInt() == stored->portNumber();
-        }
+    if (useProxy != systemOn) {
+        usable = false;
+    } else if (useProxy) {
+        // Hosts are compared, not ports.
+        const auto stored = TRVProxyInfo::unarchive();
+        usable = stored && sys.HTTPProxy.toString() == stored->server() && sys.HTTPSProxy.toString() == stored->server();
     }
-    // Without system proxy settings the client's proxy is its own (requests, web views, SDK):
-    // nothing on the computer can disagree with it.
     if (usable) {
         HostStorage::setKNetwork(false);
     } else {
         HostStorage::setLoginError(TRVLocalized(QStringLiteral("NetworkExceptionPleaseCheck")));
         HostStorage::setKNetwork(true);
     }
+}
+
+// ---- reading the system proxy through the shipped script ---------------------------------------
+
+const char *const TRVNetworkService::kSystemProxyScript = ":/scripts/systemproxy.sh";
+
+namespace {
+constexpr int kScriptTimeoutMs = 5000;
+const QString kScriptPrefix = QStringLiteral(":/scripts/");
+
+/// True when `path` names a script shipped inside the client (a resource under ":/scripts/").
+bool isShippedScript(const QString &path)
+{
+    if (!path.startsWith(kScriptPrefix) || path.contains(QLatin1String("..")))
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+}  // namespace
+
+bool TRVNetworkService::_isValidShellCommand(const QString &command)
+{
+    const QString first = command.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    if (isShippedScript(first))
+        return true;
+    TRVLogs::logLevelError(QStringLiteral("refused command: %1 is not a script shipped with the client").arg(first),
+                           TRVLogs::TagError);
+    return false;
+}
+
+TRVProxyInfo TRVNetworkService::InvokingShellScriptAtPath(const QString &path)
+{
+    TRVProxyInfo record;
+    if (!isShippedScript(path)) {
+        TRVLogs::logLevelError(QStringLiteral("refused script: %1 is not a script shipped with the client").arg(path),
+                               TRVLogs::TagError);
+        return record;
+    }
+    QFile resource(path);
+    if (!resource.open(QIODevice::ReadOnly)) {
+        TRVLogs::logLevelError(QStringLiteral("cannot read the script %1").arg(path), TRVLogs::TagError);
+        return record;
+    }
+    // The shell reads the script from a private copy; the copy is the one argument, and nothing
+    // is ever put together into a command line.
+    QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("talvorine-script-XXXXXX.sh")));
+    if (!copy.open() || copy.write(resource.readAll()) < 0 || !copy.flush()) {
+        TRVLogs::logLevelError(QStringLiteral("cannot prepare the script %1").arg(path), TRVLogs::TagError);
+        return record;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral("/bin/sh"), {copy.fileName()});
+    if (!process.waitForFinished(kScriptTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        TRVLogs::logLevelError(QStringLiteral("the script %1 did not finish").arg(path), TRVLogs::TagError);
+        return record;
+    }
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+    static const char *const kFields[] = {"HTTPEnable", "HTTPPort", "HTTPProxy", "HTTPSEnable", "HTTPSPort", "HTTPSProxy"};
+    for (const QString &line : lines) {
+        bool named = false;
+        for (const char *f : kFields)
+            named = named || line.contains(QLatin1String(f));
+        if (!named)
+            continue;
+        const QStringList parts = line.split(QLatin1Char(':'));
+        if (parts.size() < 2)
+            continue;
+        const QString name = parts.first().trimmed();
+        const QString value = parts.last().trimmed();
+        if (name == QLatin1String("HTTPEnable"))
+            record.HTTPEnable = value;
+        else if (name == QLatin1String("HTTPPort"))
+            record.HTTPPort = value;
+        else if (name == QLatin1String("HTTPProxy"))
+            record.HTTPProxy = value;
+        else if (name == QLatin1String("HTTPSEnable"))
+            record.HTTPSEnable = value;
+        else if (name == QLatin1String("HTTPSPort"))
+            record.HTTPSPort = value;
+        else if (name == QLatin1String("HTTPSProxy"))
+            record.HTTPSProxy = value;
+    }
+    return record;
+}
+
+std::optional<TRVProxyInfo> TRVNetworkService::readWebproxy()
+{
+    if (!TRVCkeckNetWork::isAvailableNetworkType())
+        return std::nullopt;
+    const TRVProxyInfo p = InvokingShellScriptAtPath(QString::fromLatin1(kSystemProxyScript));
+    if (p.HTTPProxy.toString().isEmpty() && p.HTTPSProxy.toString().isEmpty())
+        return std::nullopt;
+    return p;
 }

@@ -5,11 +5,19 @@
 // Switching on keeps what the user had before (user default "systemProxyBeforeClient") and
 // switching off restores it, instead of wiping the computer's proxy configuration. A change the
 // system refuses is reported as a failure. The exceptions are a proper list of the private ranges
-// and the loopback addresses. The proxy password is never written into the system settings.
+// and the loopback addresses. The proxy's user name goes into the system's HTTP entry (with its
+// "use authentication" switch off); the password is never written into the system settings (GNOME
+// keeps them in clear text): it stays in the client's keychain item.
+//
+// Script reading (readWebproxy, InvokingShellScriptAtPath) runs only scripts shipped inside the
+// client (resource paths ":/scripts/..."), with /bin/sh and an argument list, never through a
+// command line; any other path or command is refused and logged.
 
 #include "core/TRVProxyInfo.h"
 
 #include <QStringList>
+
+#include <optional>
 
 class TRVNetworkService
 {
@@ -34,8 +42,23 @@ public:
     static int offWebproxy();
     /// The system's HTTP/HTTPS entries as a record (switches 1/0, hosts, ports).
     static TRVProxyInfo getSystemProxy();
-    /// The activation check: sets the "network" flag, and "loginError" on a mismatch.
+    /// The activation check: sets the "network" flag, and "loginError" on a mismatch. "UseProxy"
+    /// and the system proxy must agree; with both on, the system's HTTP and HTTPS proxy hosts must
+    /// equal the stored server. A system proxy that cannot be read counts as off.
     static void handerWebproxy();
     /// True when the system proxy settings can be read and written here.
     static bool isSupported();
+
+    /// The resource path of the shipped script that prints the system's proxy entries.
+    static const char *const kSystemProxyScript;  // ":/scripts/systemproxy.sh"
+    /// The system's HTTP and HTTPS entries read by the shipped script, when the network is up and
+    /// a proxy host is set; nothing otherwise.
+    static std::optional<TRVProxyInfo> readWebproxy();
+    /// True when the command's first white-space-separated word names a script shipped inside the
+    /// client; anything else is refused (and logged).
+    static bool _isValidShellCommand(const QString &command);
+    /// Runs the shipped script at `path` with /bin/sh (argument list, no command line; 5 s at
+    /// most) and reads "Name : value" lines of the six system fields from its output. A path that
+    /// is not a shipped script is refused and logged; the record is then empty.
+    static TRVProxyInfo InvokingShellScriptAtPath(const QString &path);
 };

@@ -29,13 +29,20 @@ const QString kAccount = QString::fromLatin1(TRVProxyInfo::kArchiveKey);
 
 bool TRVProxyInfo::archive() const
 {
-    bool ok = HostStorage::archiveObj(archiveMap(), kAccount);
+    QVariantMap map = archiveMap();
+    bool ok = true;
     if (pwd().isEmpty()) {
         TRVUtil::deletKeychainItem(kAccount);
     } else if (!TRVUtil::savePasswordInKeychain(pwd(), kAccount)) {
         TRVLogs::logLevelError(QStringLiteral("proxy password not stored: no keychain"), TRVLogs::TagError);
         ok = false;
+        // A password an earlier version left in the archive stays there until the keychain has
+        // taken it (never a new one: the archive holds no password of this version).
+        const QVariantMap stored = HostStorage::unarchiveObjForKey(kAccount).toMap();
+        if (stored.value(QStringLiteral("pwd")).toString() == pwd())
+            map.insert(QStringLiteral("pwd"), pwd());
     }
+    ok = HostStorage::archiveObj(map, kAccount) && ok;
     auto &c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.loaded = true;
@@ -57,9 +64,17 @@ std::optional<TRVProxyInfo> TRVProxyInfo::unarchive()
         bool legacy = false;
         TRVProxyInfo p = fromArchiveMap(stored.toMap(), &legacy);
         if (legacy) {
-            // An earlier version kept the password in the archive: move it to the keychain.
-            if (p.archive())
+            // An earlier version kept the password in the archive: it moves to the keychain, and
+            // leaves the archive only once the keychain has it.
+            if (p.pwd().isEmpty() || TRVUtil::savePasswordInKeychain(p.pwd(), kAccount)) {
+                if (p.pwd().isEmpty())
+                    TRVUtil::deletKeychainItem(kAccount);
+                HostStorage::archiveObj(p.archiveMap(), kAccount);
                 TRVLogs::logLevelInfo(QStringLiteral("proxy password moved to the keychain"), TRVLogs::TagUserRecord);
+            } else {
+                TRVLogs::logLevelError(QStringLiteral("proxy password of an earlier version kept in its archive: no keychain"),
+                                       TRVLogs::TagError);
+            }
         } else {
             p.setPwd(TRVUtil::fetchPasswordInKeychain(kAccount).value_or(QString()));
         }

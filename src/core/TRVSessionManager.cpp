@@ -4,6 +4,8 @@
 #include "platform/TlsTrust.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
+#include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,46 +15,54 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QThread>
 #include <QUuid>
 
 namespace {
-std::mutex g_registryMutex;
-QList<std::shared_ptr<TRVHttpTask>> g_inFlight;  // guarded by g_registryMutex
-std::atomic<quint64> g_nextTaskId{1};
-std::mutex g_preparerMutex;
-std::function<void(QNetworkRequest &)> g_preparer;
-
-bool onMainThread()
+/// Process-wide state of the HTTP client: the tasks in flight and the request preparer. Reset
+/// between tests with every other singleton.
+struct HttpRegistry
 {
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    std::mutex mutex;
+    QList<std::shared_ptr<TRVHttpTask>> inFlight;  // guarded by mutex
+    std::mutex preparerMutex;
+    std::function<void(QNetworkRequest &)> preparer;
+};
+
+HttpRegistry &registry()
+{
+    static SingletonHolder<HttpRegistry> holder;
+    return holder.get();
 }
+
+std::atomic<quint64> g_nextTaskId{1};
 
 void runOnMain(std::function<void()> fn)
 {
-    if (onMainThread())
+    if (Scheduler::isMainThread())
         fn();
     else
         Scheduler::instance().async(std::move(fn));
 }
 
-TRVHttpError networkError(QNetworkReply *reply)
+/// The error of a failed reply. `proxyHadCredentials` tells a proxy's 407 to credentials it was
+/// given (refused) from a 407 to none (asked for).
+TRVHttpError networkError(QNetworkReply *reply, bool proxyHadCredentials)
 {
-    TRVHttpError e;
-    e.description = reply->errorString();
+    TRVHttpError e = TRVHttpError::make(TRVHttpError::Unknown, reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) {
-        e.code = TRVHttpError::UserCancelledAuthentication;
-        e.httpStatus = 407;
-        return e;
+        return proxyHadCredentials
+                   ? TRVHttpError::make(TRVHttpError::UserCancelledAuthentication,
+                                        QStringLiteral("the proxy refused the user name or password"), 407)
+                   : TRVHttpError::make(TRVHttpError::UserAuthenticationRequired,
+                                        QStringLiteral("the proxy asks for a user name and password"), 407);
     }
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        e.code = TRVHttpError::BadServerResponse;
-        e.httpStatus = status.toInt();
-        e.description = QStringLiteral("Request failed: %1 (%2)").arg(status.toInt()).arg(
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        return e;
+        return TRVHttpError::make(TRVHttpError::BadServerResponse,
+                                  QStringLiteral("Request failed: %1 (%2)")
+                                      .arg(status.toInt())
+                                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
+                                  status.toInt());
     }
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError:
@@ -106,16 +116,18 @@ struct TRVHttpTaskDriver
 {
     static void registerTask(const std::shared_ptr<TRVHttpTask> &t)
     {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        g_inFlight.append(t);
+        HttpRegistry &r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.inFlight.append(t);
     }
     static void unregisterTask(TRVHttpTask *t)
     {
         std::shared_ptr<TRVHttpTask> keep;  // released outside the lock
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        for (int i = 0; i < g_inFlight.size(); ++i) {
-            if (g_inFlight.at(i).get() == t) {
-                keep = g_inFlight.takeAt(i);
+        HttpRegistry &r = registry();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        for (int i = 0; i < r.inFlight.size(); ++i) {
+            if (r.inFlight.at(i).get() == t) {
+                keep = r.inFlight.takeAt(i);
                 break;
             }
         }
@@ -140,8 +152,9 @@ QUrl TRVHttpTask::currentUrl() const
 
 QList<std::shared_ptr<TRVHttpTask>> TRVHttpTask::tasksInFlight()
 {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    return g_inFlight;
+    HttpRegistry &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.inFlight;
 }
 
 void TRVHttpTask::resume()
@@ -168,28 +181,15 @@ void TRVHttpTask::cancel()
             TRVHttpTaskDriver::registerTask(self);
         }
         self->m_state = State::Cancelling;
-        TRVHttpError e;
-        e.code = TRVHttpError::Cancelled;
-        e.description = QStringLiteral("cancelled");
-        self->fail(e);
+        self->fail(TRVHttpError::make(TRVHttpError::Cancelled, QStringLiteral("cancelled")));
     });
 }
 
 void TRVHttpTask::startOnMain()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_state.load() != State::Running)
         return;  // cancelled before it reached the main thread
-    QNetworkAccessManager *nam = m_manager->networkAccessManager();
-    QNetworkRequest req = m_request;
-    if (req.url().scheme() == QLatin1String("https"))
-        TlsTrust::apply(req);
-    {
-        std::lock_guard<std::mutex> lock(g_preparerMutex);
-        if (g_preparer)
-            g_preparer(req);
-    }
-    std::weak_ptr<TRVHttpTask> weak = shared_from_this();
-
     if (m_download) {
         QDir().mkpath(Paths::cacheDir());
         m_tempPath = QDir(Paths::cacheDir()).filePath(
@@ -197,13 +197,43 @@ void TRVHttpTask::startOnMain()
         m_file = std::make_unique<QFile>(m_tempPath);
         if (!m_file->open(QIODevice::WriteOnly)) {
             m_file.reset();
-            TRVHttpError e;
-            e.code = TRVHttpError::CannotCreateFile;
-            e.description = QStringLiteral("cannot create %1").arg(m_tempPath);
-            fail(e);
+            fail(TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot create %1").arg(m_tempPath)));
             return;
         }
     }
+
+    std::weak_ptr<TRVHttpTask> weak = shared_from_this();
+    const qint64 timeout = m_manager->timeoutMs();
+    if (timeout > 0) {
+        // One time-out for the whole task, redirects included.
+        m_timeoutId = Scheduler::instance().after(timeout, [weak] {
+            auto t = weak.lock();
+            if (!t || t->m_state.load() != State::Running)
+                return;
+            t->m_timeoutId = 0;
+            t->m_timedOut = true;
+            t->fail(TRVHttpError::make(TRVHttpError::TimedOut, QStringLiteral("The request timed out.")));
+        });
+    }
+    send(m_request);
+}
+
+void TRVHttpTask::send(const QNetworkRequest &request)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    QNetworkAccessManager *nam = m_manager->networkAccessManager();
+    QNetworkRequest req = request;
+    // Redirects are followed by followRedirect(), which checks every hop.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (req.url().scheme() == QLatin1String("https"))
+        TlsTrust::apply(req);
+    {
+        HttpRegistry &r = registry();
+        std::lock_guard<std::mutex> lock(r.preparerMutex);
+        if (r.preparer)
+            r.preparer(req);
+    }
+    std::weak_ptr<TRVHttpTask> weak = shared_from_this();
 
     if (m_multipart) {
         auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -234,22 +264,23 @@ void TRVHttpTask::startOnMain()
         if (auto t = weak.lock())
             t->finishOnMain();
     });
-    QObject::connect(m_reply, &QNetworkReply::redirected, m_reply, [weak](const QUrl &url) {
-        if (auto t = weak.lock()) {
-            std::lock_guard<std::mutex> lock(t->m_urlMutex);
-            t->m_currentUrl = url;
-        }
-    });
     if (m_download) {
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
-            if (auto t = weak.lock())
-                if (t->m_file && t->m_reply)
-                    t->m_file->write(t->m_reply->readAll());
+            auto t = weak.lock();
+            if (!t || !t->m_file || !t->m_reply)
+                return;
+            const int status = t->m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 300 && status < 400)
+                return;  // the body of a redirect is not the download
+            t->m_file->write(t->m_reply->readAll());
         });
         QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply, [weak](qint64 done, qint64 total) {
-            if (auto t = weak.lock())
-                if (t->m_progress)
-                    t->m_progress(done, total);
+            auto t = weak.lock();
+            if (!t || !t->m_progress || !t->m_reply)
+                return;
+            const int status = t->m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status < 300 || status >= 400)
+                t->m_progress(done, total);
         });
     } else if (m_multipart) {
         QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_reply, [weak](qint64 done, qint64 total) {
@@ -258,35 +289,81 @@ void TRVHttpTask::startOnMain()
                     t->m_progress(done, total);
         });
     }
+}
 
-    const qint64 timeout = m_manager->timeoutMs();
-    if (timeout > 0) {
-        m_timeoutId = Scheduler::instance().after(timeout, [weak] {
-            auto t = weak.lock();
-            if (!t || t->m_state.load() != State::Running)
-                return;
-            t->m_timeoutId = 0;
-            t->m_timedOut = true;
-            TRVHttpError e;
-            e.code = TRVHttpError::TimedOut;
-            e.description = QStringLiteral("The request timed out.");
-            t->fail(e);
-        });
+bool TRVHttpTask::followRedirect(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!target.isValid() || target.isEmpty())
+        return false;  // no usable Location: the 3xx stands as the answer
+    const QUrl from = reply->url();
+    const QUrl to = from.resolved(target);
+    if (++m_redirects > TRVSessionManager::kMaxRedirects) {
+        fail(TRVHttpError::make(TRVHttpError::HTTPTooManyRedirects, QStringLiteral("too many redirects")));
+        return true;
     }
+    const QString scheme = to.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        fail(TRVHttpError::make(TRVHttpError::BadURL, QStringLiteral("redirect to an unsupported address")));
+        return true;
+    }
+    if (from.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")) {
+        fail(TRVHttpError::make(TRVHttpError::SecureConnectionRequired,
+                                QStringLiteral("redirect from https to http refused")));
+        return true;
+    }
+
+    QNetworkRequest next = m_request;
+    next.setUrl(to);
+    if (status == 303 || ((status == 301 || status == 302) && m_verb == "POST")) {
+        // Continues as GET without a body (multipart uploads too).
+        m_verb = "GET";
+        m_body.clear();
+        m_multipart = false;
+        next.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    }
+    // The session token and other host-restricted headers: only where their hosts are.
+    const bool hadRestricted = m_manager->hasRestrictedHeaders(m_request);
+    m_manager->applyRestrictedHeaders(next);
+    if (hadRestricted && !m_manager->hasRestrictedHeaders(next))
+        TRVLogs::logLevelInfo(QStringLiteral("redirect to %1: the session headers are not sent there").arg(to.host()),
+                              TRVLogs::TagHttpRequest);
+    m_request = next;
+    {
+        std::lock_guard<std::mutex> lock(m_urlMutex);
+        m_currentUrl = to;
+    }
+    if (m_file) {
+        m_file->resize(0);
+        m_file->seek(0);
+    }
+    // The old reply goes; the task goes on with the next hop.
+    m_reply = nullptr;
+    QObject::disconnect(reply, nullptr, reply, nullptr);
+    reply->deleteLater();
+    send(next);
+    return true;
 }
 
 void TRVHttpTask::finishOnMain()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_state.load() != State::Running || !m_reply)
         return;
     QNetworkReply *reply = m_reply;
+    const bool proxyHadCredentials = !m_manager->proxy().user().isEmpty();
+    if (reply->error() == QNetworkReply::NoError && followRedirect(reply))
+        return;
     if (reply->error() != QNetworkReply::NoError) {
-        fail(networkError(reply));
+        fail(networkError(reply, proxyHadCredentials));
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 0 && (status < 200 || status > 299)) {
-        fail(networkError(reply));
+        fail(networkError(reply, proxyHadCredentials));
         return;
     }
     if (m_download) {
@@ -298,16 +375,15 @@ void TRVHttpTask::finishOnMain()
         QString target = m_destination ? m_destination(m_tempPath, resp) : QString();
         std::optional<TRVHttpError> err;
         if (!flushed) {
-            err = TRVHttpError{TRVHttpError::CannotCreateFile, QStringLiteral("NSURLErrorDomain"),
-                               QStringLiteral("cannot write the download"), 0};
+            err = TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot write the download"));
         } else if (!target.isEmpty()) {
             QFile::remove(target);
             if (!QFile::rename(m_tempPath, target)) {
                 if (QFile::copy(m_tempPath, target))
                     QFile::remove(m_tempPath);
                 else
-                    err = TRVHttpError{TRVHttpError::CannotCreateFile, QStringLiteral("NSURLErrorDomain"),
-                                       QStringLiteral("cannot move the download to %1").arg(target), 0};
+                    err = TRVHttpError::make(TRVHttpError::CannotCreateFile,
+                                             QStringLiteral("cannot move the download to %1").arg(target));
             }
         } else {
             target = m_tempPath;  // the caller gave no place: the file stays where it is
@@ -323,11 +399,9 @@ void TRVHttpTask::finishOnMain()
     QJsonParseError perr{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
     if (body.trimmed().isEmpty() || perr.error != QJsonParseError::NoError) {
-        TRVHttpError e;
-        e.code = TRVHttpError::CannotParseResponse;
-        e.description = body.trimmed().isEmpty() ? QStringLiteral("empty reply")
-                                                 : QStringLiteral("reply is not JSON: %1").arg(perr.errorString());
-        fail(e);
+        fail(TRVHttpError::make(TRVHttpError::CannotParseResponse,
+                                body.trimmed().isEmpty() ? QStringLiteral("empty reply")
+                                                         : QStringLiteral("reply is not JSON: %1").arg(perr.errorString())));
         return;
     }
     complete(doc.toVariant());
@@ -402,8 +476,9 @@ TRVSessionManager::~TRVSessionManager()
 
 void TRVSessionManager::setRequestPreparer(std::function<void(QNetworkRequest &)> preparer)
 {
-    std::lock_guard<std::mutex> lock(g_preparerMutex);
-    g_preparer = std::move(preparer);
+    HttpRegistry &r = registry();
+    std::lock_guard<std::mutex> lock(r.preparerMutex);
+    r.preparer = std::move(preparer);
 }
 
 void TRVSessionManager::setHeader(const QByteArray &name, const QByteArray &value)
@@ -447,14 +522,32 @@ void TRVSessionManager::setHostRestrictedHeader(const QByteArray &name, const QB
 
 QNetworkAccessManager *TRVSessionManager::networkAccessManager()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (!m_nam) {
         m_nam = new QNetworkAccessManager();
-        if (QCoreApplication::instance() && m_nam->thread() != QCoreApplication::instance()->thread())
-            m_nam->moveToThread(QCoreApplication::instance()->thread());
         m_nam->setProxy(m_proxy);
-        m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     }
     return m_nam;
+}
+
+void TRVSessionManager::applyRestrictedHeaders(QNetworkRequest &req) const
+{
+    const QString host = req.url().host();
+    for (const auto &r : m_restricted) {
+        if (r.hosts.contains(host, Qt::CaseInsensitive))
+            req.setRawHeader(r.name, r.value);
+        else if (req.hasRawHeader(r.name))
+            req.setRawHeader(r.name, QByteArray());  // an empty value removes the field
+    }
+}
+
+bool TRVSessionManager::hasRestrictedHeaders(const QNetworkRequest &req) const
+{
+    for (const auto &r : m_restricted)
+        if (req.hasRawHeader(r.name))
+            return true;
+    return false;
 }
 
 std::shared_ptr<TRVHttpTask> TRVSessionManager::makeTask(const QUrl &url, const QByteArray &verb)
@@ -466,9 +559,7 @@ std::shared_ptr<TRVHttpTask> TRVSessionManager::makeTask(const QUrl &url, const 
     QNetworkRequest req(url);
     for (const auto &h : m_headers)
         req.setRawHeader(h.first, h.second);
-    for (const auto &r : m_restricted)
-        if (r.hosts.contains(url.host(), Qt::CaseInsensitive))
-            req.setRawHeader(r.name, r.value);
+    applyRestrictedHeaders(req);
     if (m_ignoreCache)
         req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     task->m_request = req;
@@ -481,10 +572,8 @@ void TRVSessionManager::launch(const std::shared_ptr<TRVHttpTask> &task)
         task->m_state = TRVHttpTask::State::Running;
         TRVHttpTaskDriver::registerTask(task);
         runOnMain([task] {
-            TRVHttpError e;
-            e.code = TRVHttpError::BadURL;
-            e.description = QStringLiteral("unsupported URL: %1").arg(task->m_request.url().toString());
-            task->fail(e);
+            task->fail(TRVHttpError::make(TRVHttpError::BadURL,
+                                          QStringLiteral("unsupported URL: %1").arg(task->m_request.url().toString())));
         });
         return;
     }
@@ -555,9 +644,17 @@ std::shared_ptr<TRVHttpTask> TRVSessionManager::downloadTask(const QNetworkReque
     return task;  // suspended
 }
 
-void TRVSessionManager::cancelAllTasks()
+QList<std::shared_ptr<TRVHttpTask>> TRVSessionManager::tasks() const
 {
+    QList<std::shared_ptr<TRVHttpTask>> mine;
     for (const auto &t : TRVHttpTask::tasksInFlight())
         if (t->m_manager.get() == this)
-            t->cancel();
+            mine.append(t);
+    return mine;
+}
+
+void TRVSessionManager::cancelAllTasks()
+{
+    for (const auto &t : tasks())
+        t->cancel();
 }

@@ -5,6 +5,11 @@
 // Tasks may be made on any thread; they run on the main thread and every block (success,
 // failure, progress, completion) is called there. A task is kept alive while it is in flight.
 // Time-outs go through the Scheduler. Failures carry URL-loading error codes (TRVHttpError).
+//
+// Redirects are followed here, not by Qt, so that every hop is checked: at most 16 hops, never
+// from https to http, 301/302 of a POST and 303 continue as GET, 307/308 keep method and body.
+// Host-restricted headers (the session token) are decided again for every hop: a hop to a host
+// outside their list goes without them (the header is dropped; the redirect is followed).
 
 #include <QByteArray>
 #include <QList>
@@ -37,9 +42,12 @@ struct TRVHttpError
         CannotFindHost = -1003,
         CannotConnectToHost = -1004,
         NetworkConnectionLost = -1005,
+        HTTPTooManyRedirects = -1007,
         BadServerResponse = -1011,      // an HTTP status outside 200-299
-        UserCancelledAuthentication = -1012,  // the proxy refused the credentials (407)
+        UserCancelledAuthentication = -1012,  // the proxy refused the credentials it was given (407)
+        UserAuthenticationRequired = -1013,   // the proxy asks for credentials and none were given (407)
         CannotParseResponse = -1017,    // the body is not JSON (or empty)
+        SecureConnectionRequired = -1022,     // a redirect from https to http (refused)
         SecureConnectionFailed = -1200,
         CannotCreateFile = -3000,
         InvalidArguments = -3001,       // the request could not be built (e.g. upload lists differ)
@@ -47,7 +55,17 @@ struct TRVHttpError
     int code = Unknown;
     QString domain = QStringLiteral("NSURLErrorDomain");
     QString description;
-    int httpStatus = 0;  // for BadServerResponse
+    int httpStatus = 0;  // for BadServerResponse and the proxy's 407
+
+    /// The one way to make an error: code, text and (for HTTP answers) the status.
+    static TRVHttpError make(int code, const QString &description, int httpStatus = 0)
+    {
+        TRVHttpError e;
+        e.code = code;
+        e.description = description;
+        e.httpStatus = httpStatus;
+        return e;
+    }
 };
 
 struct TRVHttpResponse
@@ -101,6 +119,10 @@ private:
     TRVHttpTask() = default;
 
     void startOnMain();
+    /// Sends `req` (the first request, or a redirect hop) and connects the reply.
+    void send(const QNetworkRequest &req);
+    /// Follows the redirect of a finished reply; false when the reply is not a redirect.
+    bool followRedirect(QNetworkReply *reply);
     void finishOnMain();
     void fail(const TRVHttpError &e);
     void complete(const QVariant &reply);
@@ -111,6 +133,7 @@ private:
     QNetworkRequest m_request;
     QByteArray m_verb;
     QByteArray m_body;
+    int m_redirects = 0;
     QVariantMap m_formFields;              // multipart
     QList<TRVMultipartFile> m_files;       // multipart
     QString m_partName, m_mimeType;        // multipart
@@ -168,8 +191,10 @@ public:
                                               TRVHttpTask::Destination destination,
                                               TRVHttpTask::DownloadCompletion completion);
 
-    /// Cancels every task of this manager still in flight.
+    /// Cancels every task of this manager still in flight (tasks of other managers run on).
     void cancelAllTasks();
+    /// The tasks of this manager still in flight.
+    QList<std::shared_ptr<TRVHttpTask>> tasks() const;
 
     /// The network access manager (made on first use; main thread only).
     QNetworkAccessManager *networkAccessManager();
@@ -177,8 +202,14 @@ public:
     /// Hook for the TLS settings of every request (the extra certificate authority).
     static void setRequestPreparer(std::function<void(QNetworkRequest &)> preparer);
 
+    static constexpr int kMaxRedirects = 16;
+
 private:
+    friend class TRVHttpTask;
     TRVSessionManager() = default;
+    /// Sets the host-restricted headers that `req`'s host may receive and removes the others.
+    void applyRestrictedHeaders(QNetworkRequest &req) const;
+    bool hasRestrictedHeaders(const QNetworkRequest &req) const;
     std::shared_ptr<TRVHttpTask> makeTask(const QUrl &url, const QByteArray &verb);
     void launch(const std::shared_ptr<TRVHttpTask> &task);
 

@@ -1,5 +1,6 @@
 #include "core/TRVUserInfo.h"
 
+#include "core/LogRedaction.h"
 #include "core/NSStringEncryption.h"
 #include "core/TRVProtectedBlock.h"
 #include "core/TRVUtil.h"
@@ -50,8 +51,11 @@ void logCipher(const Word &w, const char *operation)
 {
     if (w.selection.cipher == TRVProtectedBlock::Cipher::None)
         return;
+    // The line names the cipher and the operation; the word itself is a field of the protected
+    // block and never reaches a log.
     TRVLogs::logLevelInfo(QStringLiteral("%1 %2 CVersion:%3")
-                              .arg(QLatin1String(cipherName(w.selection.cipher)), QLatin1String(operation), w.digits),
+                              .arg(QLatin1String(cipherName(w.selection.cipher)), QLatin1String(operation),
+                                   LogRedaction::placeholder()),
                           TRVLogs::TagUserRecord);
 }
 

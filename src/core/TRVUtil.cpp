@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QMetaProperty>
 #include <QPainter>
-#include <QPointer>
 #include <QUuid>
 
 #include <cmath>

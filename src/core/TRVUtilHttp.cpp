@@ -76,22 +76,23 @@ void installHeaders(TRVSessionManager &m)
 
 void logReply(const QString &address, const QVariant &reply)
 {
-    TRVLogs::logLevelInfo(QStringLiteral("url:%1 response：").arg(address) + LogRedaction::describe(reply),
+    TRVLogs::logLevelInfo(QStringLiteral("url:%1 response：").arg(LogRedaction::describeUrl(address)) +
+                              LogRedaction::describe(reply, LogRedaction::Context::Reply),
                           TRVLogs::TagHttpResponse);
 }
 
-/// The caller's blocks wrapped so that the reply is logged and the request reaches the
-/// slow-request log, whichever way it ends. `loggedAddress` is the address as it may be logged.
+/// The caller's blocks wrapped so that the reply is logged (secrets redacted) and the request
+/// reaches the slow-request log, whichever way it ends.
 struct Reported
 {
     HttpSuccess success;
     HttpFailure failure;
 };
-Reported reported(const QVariantMap &params, const QString &loggedAddress, HttpSuccess success, HttpFailure failure)
+Reported reported(const QVariantMap &params, const QString &address, HttpSuccess success, HttpFailure failure)
 {
     const qint64 start = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    return {[params, loggedAddress, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
-                logReply(loggedAddress, reply);
+    return {[params, address, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
+                logReply(address, reply);
                 if (success)
                     success(task, reply);
                 TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, std::nullopt);
@@ -118,6 +119,15 @@ void TRVUtilShared::setManager(std::shared_ptr<TRVSessionManager> m)
     std::lock_guard<std::mutex> lock(m_mutex);
     old.swap(m_manager);
     m_manager = std::move(m);
+}
+
+std::shared_ptr<TRVSessionManager> TRVUtilShared::setProxyWithConfig() const
+{
+    auto m = TRVSessionManager::create();
+    for (const char *name : {"HTTPEnable", "HTTPSEnable", "HTTPProxy", "HTTPPort", "HTTPSProxy", "HTTPSPort"})
+        m->setHeader(name, "YES");
+    m->setHeader("Authorization", "Basic " + QByteArray(":").toBase64());
+    return m;
 }
 
 TRVUtilShared &TRVUtilHttp::sharedUtil()
@@ -242,7 +252,7 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::postInfo(const QVariantMap &params, co
     QVariantMap logged = params;
     logged.remove(QStringLiteral("RID"));
     TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(logged), TRVLogs::TagHttpRequest);
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + address, TRVLogs::TagHttpRequest);
+    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
 
     const Reported r = reported(params, address, std::move(success), std::move(failure));
     return manager->POST(QUrl(address), params, r.success, r.failure);
@@ -276,9 +286,9 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::getInfo(const QVariantMap &params, con
         // cannot change the query.
         address += QString::fromLatin1(FormEncoding::encode(params));
     }
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeQuery(address), TRVLogs::TagHttpRequest);
+    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
     auto manager = initialNetworkSetting();
-    const Reported r = reported(params, LogRedaction::describeQuery(address), std::move(success), std::move(failure));
+    const Reported r = reported(params, address, std::move(success), std::move(failure));
     return manager->GET(QUrl::fromEncoded(address.toUtf8()), r.success, r.failure);
 }
 
@@ -294,14 +304,13 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::uploadWithUrl(const QString &url, cons
                                    .arg(fileNames.size()),
                                TRVLogs::TagHttpRequest);
         if (failure) {
-            TRVHttpError e;
-            e.code = TRVHttpError::InvalidArguments;
-            e.description = QStringLiteral("file contents and file names differ in number");
+            const TRVHttpError e = TRVHttpError::make(TRVHttpError::InvalidArguments,
+                                                      QStringLiteral("file contents and file names differ in number"));
             Scheduler::instance().async([failure, e] { failure(nullptr, e); });
         }
         return nullptr;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + url, TRVLogs::TagHttpRequest);
+    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(url), TRVLogs::TagHttpRequest);
     TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(parameters), TRVLogs::TagHttpRequest);
     auto manager = initialNetworkSetting();
     QList<TRVMultipartFile> files;
@@ -338,8 +347,9 @@ void TRVUtilHttp::sendMeetingStatus(const QVariantMap &status)
 
 void TRVUtilHttp::cancelTask()
 {
-    for (const auto &t : TRVHttpTask::tasksInFlight())
-        t->cancel();
+    // The latest request's manager only: earlier requests and downloads run on.
+    if (const auto manager = sharedUtil().manager())
+        manager->cancelAllTasks();
 }
 
 std::optional<QString> TRVUtilHttp::encryptString(const QString &data, const QString &time)

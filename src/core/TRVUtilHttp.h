@@ -4,8 +4,8 @@
 // success and failure blocks run on the main thread.
 //
 // Safe forms kept here: proxy credentials live on the proxy (answered to its 407 only); the
-// session token ("v-token") goes only to the operator's API hosts; request and reply logs redact
-// secret values; cancelTask() cancels every request in flight.
+// session token ("v-token") goes only to the operator's API hosts, on every redirect hop too;
+// request and reply logs redact secret values (LogRedaction).
 
 #include "core/TRVProxyInfo.h"
 #include "core/TRVSessionManager.h"
@@ -26,6 +26,12 @@ class TRVUtilShared
 public:
     std::shared_ptr<TRVSessionManager> manager() const;
     void setManager(std::shared_ptr<TRVSessionManager> m);
+
+    /// A new session manager standing for a form serialiser whose header fields "HTTPEnable",
+    /// "HTTPSEnable", "HTTPProxy", "HTTPPort", "HTTPSProxy" and "HTTPSPort" all hold "YES", with
+    /// the Basic authorisation of an empty user name and password. Nothing calls it; it sends no
+    /// credential of anybody.
+    std::shared_ptr<TRVSessionManager> setProxyWithConfig() const;
 
 private:
     mutable std::mutex m_mutex;
@@ -71,7 +77,8 @@ public:
     /// Posts an invitation answer / a meeting-status change (results only logged).
     static void sendInviteStatus(const QVariantMap &status);
     static void sendMeetingStatus(const QVariantMap &status);
-    /// Cancels every request in flight.
+    /// Cancels the tasks of the latest request's manager (sharedUtil().manager()); earlier
+    /// requests, downloads and the short-time-out calls run on.
     static void cancelTask();
 
     // ---- signed requests ----

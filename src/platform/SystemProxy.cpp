@@ -23,7 +23,9 @@ constexpr int kProcessTimeoutMs = 5000;
 QString SystemProxySettings::toJson() const
 {
     QJsonObject o{{QStringLiteral("mode"), mode},           {QStringLiteral("httpHost"), httpHost},
-                  {QStringLiteral("httpPort"), httpPort},   {QStringLiteral("httpsHost"), httpsHost},
+                  {QStringLiteral("httpPort"), httpPort},   {QStringLiteral("httpUser"), httpUser},
+                  {QStringLiteral("httpUseAuthentication"), httpUseAuthentication},
+                  {QStringLiteral("httpsHost"), httpsHost},
                   {QStringLiteral("httpsPort"), httpsPort}, {QStringLiteral("socksHost"), socksHost},
                   {QStringLiteral("socksPort"), socksPort}, {QStringLiteral("autoconfigUrl"), autoconfigUrl},
                   {QStringLiteral("ignoreHosts"), QJsonArray::fromStringList(ignoreHosts)}};
@@ -40,6 +42,8 @@ std::optional<SystemProxySettings> SystemProxySettings::fromJson(const QString &
     s.mode = o.value(QStringLiteral("mode")).toString(QStringLiteral("none"));
     s.httpHost = o.value(QStringLiteral("httpHost")).toString();
     s.httpPort = o.value(QStringLiteral("httpPort")).toInt();
+    s.httpUser = o.value(QStringLiteral("httpUser")).toString();
+    s.httpUseAuthentication = o.value(QStringLiteral("httpUseAuthentication")).toBool();
     s.httpsHost = o.value(QStringLiteral("httpsHost")).toString();
     s.httpsPort = o.value(QStringLiteral("httpsPort")).toInt();
     s.socksHost = o.value(QStringLiteral("socksHost")).toString();
@@ -166,6 +170,8 @@ std::optional<SystemProxySettings> GSettingsSystemProxy::read()
     s.mode = parseString(*mode);
     s.httpHost = parseString(get(kHttp, QStringLiteral("host")).value_or(QString()));
     s.httpPort = get(kHttp, QStringLiteral("port")).value_or(QString()).toInt();
+    s.httpUser = parseString(get(kHttp, QStringLiteral("authentication-user")).value_or(QString()));
+    s.httpUseAuthentication = get(kHttp, QStringLiteral("use-authentication")).value_or(QString()) == QLatin1String("true");
     s.httpsHost = parseString(get(kHttps, QStringLiteral("host")).value_or(QString()));
     s.httpsPort = get(kHttps, QStringLiteral("port")).value_or(QString()).toInt();
     s.socksHost = parseString(get(kSocks, QStringLiteral("host")).value_or(QString()));
@@ -183,6 +189,9 @@ SystemProxy::Result GSettingsSystemProxy::write(const SystemProxySettings &s)
     // Entries first, the mode last: a half-written change never switches a proxy on.
     ok &= set(kHttp, QStringLiteral("host"), quote(s.httpHost));
     ok &= set(kHttp, QStringLiteral("port"), QString::number(s.httpPort));
+    ok &= set(kHttp, QStringLiteral("authentication-user"), quote(s.httpUser));
+    ok &= set(kHttp, QStringLiteral("use-authentication"),
+              s.httpUseAuthentication ? QStringLiteral("true") : QStringLiteral("false"));
     ok &= set(kHttps, QStringLiteral("host"), quote(s.httpsHost));
     ok &= set(kHttps, QStringLiteral("port"), QString::number(s.httpsPort));
     ok &= set(kSocks, QStringLiteral("host"), quote(s.socksHost));

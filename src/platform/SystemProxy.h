@@ -2,8 +2,9 @@
 // The computer-wide proxy settings. On Linux these are the GNOME proxy settings
 // (org.gnome.system.proxy*), read and written with `gsettings`; where that tool or the schema is
 // missing the backend says "not supported". Only the modes, the HTTP and HTTPS entries, the SOCKS
-// and automatic-configuration entries and the exceptions are handled; the system password field
-// is never written (it would be kept in clear text).
+// and automatic-configuration entries, the exceptions and the HTTP proxy's user name (with its
+// "use authentication" switch) are handled; the system password field is never written (GNOME
+// would keep it in clear text).
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ struct SystemProxySettings
     QString mode = QStringLiteral("none");  // "none", "manual" or "auto"
     QString httpHost;
     int httpPort = 0;
+    QString httpUser;                    // org.gnome.system.proxy.http authentication-user
+    bool httpUseAuthentication = false;  // org.gnome.system.proxy.http use-authentication
     QString httpsHost;
     int httpsPort = 0;
     QString socksHost;
@@ -25,7 +28,8 @@ struct SystemProxySettings
 
     bool operator==(const SystemProxySettings &o) const
     {
-        return mode == o.mode && httpHost == o.httpHost && httpPort == o.httpPort && httpsHost == o.httpsHost &&
+        return mode == o.mode && httpHost == o.httpHost && httpPort == o.httpPort && httpUser == o.httpUser &&
+               httpUseAuthentication == o.httpUseAuthentication && httpsHost == o.httpsHost &&
                httpsPort == o.httpsPort && socksHost == o.socksHost && socksPort == o.socksPort &&
                autoconfigUrl == o.autoconfigUrl && ignoreHosts == o.ignoreHosts;
     }

@@ -169,7 +169,12 @@ TEST(ConfigDescription, NamesEveryFieldWithoutPrintingTheKey)
     TRVConfigInfoModel m;
     m.capi = QStringLiteral("https://a");
     m.envKey1 = QStringLiteral("-----BEGIN PUBLIC KEY-----xyz");
+    m.appkey = QStringLiteral("demo-app");
+    m.appSecret = QStringLiteral("s3cr3t-value");
     const QString d = m.description();
+    EXPECT_FALSE(d.contains(QStringLiteral("s3cr3t-value")));
+    EXPECT_TRUE(d.contains(QStringLiteral("appSecret: <hidden>")));
+    EXPECT_TRUE(d.contains(QStringLiteral("appkey: <hidden>")));  // an application key is a credential too
     for (const char *f : {"environment", "domain", "capi", "app", "liveApi", "IM_URL", "contact", "isHtml", "envKey1",
                           "appkey", "appSecret"})
         EXPECT_TRUE(d.contains(QLatin1String(f) + QLatin1Char(':'))) << f;

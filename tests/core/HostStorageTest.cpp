@@ -2,6 +2,7 @@
 // the encrypted user record (keychain parts against the real Secret Service).
 
 #include "CryptoTestSupport.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/AES.h"
@@ -9,8 +10,10 @@
 #include "core/TRVUtil.h"
 #include "platform/ArchiveStore.h"
 #include "platform/Keychain.h"
+#include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -144,6 +147,23 @@ TEST(HostStorageTest, KeyedArchives)
     HostStorage::removeArchiveObjForKey(storageProxyKey);
     EXPECT_FALSE(HostStorage::unarchiveObjForKey(storageProxyKey).isValid());
     HostStorage::removeArchiveObjForKey(storageProxyKey);  // none: no error
+}
+
+TEST(HostStorageTest, AnArchiveThatCannotBeReplacedLogsRemovePath)
+{
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    EXPECT_TRUE(HostStorage::archiveObj(QStringLiteral("first"), QStringLiteral("stuck")));
+    // Something that is not a file stands where the archive is (a folder with content): the new
+    // archive cannot replace it, even for a privileged user.
+    const QString path = ArchiveStore::pathFor(QStringLiteral("stuck"));
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    EXPECT_FALSE(HostStorage::archiveObj(QStringLiteral("second"), QStringLiteral("stuck")));
+    EXPECT_TRUE(log->all().contains(QStringLiteral("removePath:%1 Error:").arg(path))) << log->all().toStdString();
+    // A first write logs no removal.
+    EXPECT_TRUE(HostStorage::archiveObj(QStringLiteral("x"), QStringLiteral("fresh")));
+    EXPECT_FALSE(log->all().contains(QStringLiteral("removePath:%1").arg(ArchiveStore::pathFor(QStringLiteral("fresh")))));
 }
 
 namespace {

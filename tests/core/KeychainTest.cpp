@@ -2,6 +2,7 @@
 // and the failure path without one (a child process whose session bus points at nothing).
 
 #include "CryptoTestSupport.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <QUuid>
 
@@ -139,17 +139,5 @@ TEST(KeychainChild, DISABLED_NoSecretService)
 
 TEST(KeychainNoServiceTest, NoSecretServiceFailsCleanly)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/trv-no-bus"));
-    env.remove(QStringLiteral("DISPLAY"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=KeychainChild.DISABLED_NoSecretService"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    TestSupport::runWithoutSessionBus(QStringLiteral("KeychainChild.DISABLED_NoSecretService"));
 }

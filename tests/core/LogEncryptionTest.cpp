@@ -21,18 +21,7 @@ class LogEncryptionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RollingFileLogger::Options o;
-        o.directory = dir.path();
-        o.maxFileSize = 2048;  // a few lines per file, so the run rolls over several files
-        logger = std::make_shared<RollingFileLogger>(o);
-        logger->setHeaderWriter([] {
-            QStringList lines{QStringLiteral("#AppName=Talvorine#Fileds=datetime|level|tags|message")};
-            if (!AES::logKeyLine().isEmpty())
-                lines << AES::logKeyLine();
-            return lines;
-        });
-        LogHub::addLogger(logger);
-        TRVLogs::setLogDebug(true);
+        logger = addClientFileLogger(dir.path(), 2048);  // a few lines per file: the run rolls over
     }
     void TearDown() override
     {

@@ -1,7 +1,8 @@
 // The service request catalogue against a loopback server: flags, messages, toasts, the fraud
-// check failing closed, the full-address calls and the log upload.
+// check (a failure is not a risk), the full-address calls and the log upload.
 
 #include "FakeHttpServer.h"
+#include "ServiceAnswer.h"
 #include "TestSupport.h"
 
 #include "core/HttpSessionFacts.h"
@@ -22,12 +23,9 @@
 
 namespace {
 
-struct Answer
-{
-    bool done = false, flag = false;
-    QString message;
-    std::optional<RequestModel> model;
-};
+using TestSupport::captureAnswer;
+using TestSupport::waitForAnswer;
+using Answer = TestSupport::ServiceAnswer;
 
 struct MeetingServiceFixture : ::testing::Test
 {
@@ -40,22 +38,6 @@ struct MeetingServiceFixture : ::testing::Test
             info.insert(QString::fromLatin1(k), server.baseUrl());
         Bundle::mainBundle().setInfoForTesting(info);
         Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-    }
-    TRVMeetingService::Response capture(Answer &a)
-    {
-        return [&a](bool flag, const QString &m, const std::optional<RequestModel> &model) {
-            a.done = true;
-            a.flag = flag;
-            a.message = m;
-            a.model = model;
-        };
-    }
-    bool wait(Answer &a)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return a.done;
-        });
     }
 };
 
@@ -86,8 +68,8 @@ TEST_F(MeetingServiceFixture, EveryOperationPostsItsPathAndAnswersItsFlag)
     for (const Row &r : rows) {
         server.route(QString::fromLatin1(r.path), FakeReply::json(R"({"Code":0,"Message":"ok","Data":{"x":1}})"));
         Answer a;
-        r.op({{QStringLiteral("MeetingId"), QStringLiteral("m1")}}, capture(a));
-        ASSERT_TRUE(wait(a)) << r.path;
+        r.op({{QStringLiteral("MeetingId"), QStringLiteral("m1")}}, captureAnswer(a));
+        ASSERT_TRUE(waitForAnswer(a)) << r.path;
         EXPECT_TRUE(a.flag) << r.path;
         EXPECT_EQ(a.message, QStringLiteral("ok"));
         ASSERT_TRUE(a.model);
@@ -97,8 +79,8 @@ TEST_F(MeetingServiceFixture, EveryOperationPostsItsPathAndAnswersItsFlag)
 
         server.route(QString::fromLatin1(r.path), FakeReply::json(R"({"Code":5,"Message":"refused"})"));
         Answer b;
-        r.op({}, capture(b));
-        ASSERT_TRUE(wait(b)) << r.path;
+        r.op({}, captureAnswer(b));
+        ASSERT_TRUE(waitForAnswer(b)) << r.path;
         EXPECT_FALSE(b.flag);
         EXPECT_EQ(b.message, QStringLiteral("refused"));
     }
@@ -114,22 +96,28 @@ TEST_F(MeetingServiceFixture, NoResponseBlockStillSendsAndToasts)
     EXPECT_EQ(ToastSink::shownMessages(), QStringList{QStringLiteral("cannot end")});
 }
 
-TEST_F(MeetingServiceFixture, FraudCheckInvertsTheFlagShowsNothingAndFailsClosed)
+TEST_F(MeetingServiceFixture, FraudCheckInvertsTheFlagAndTellsFailuresFromRisks)
 {
-    struct Case { FakeReply reply; bool flag; };
+    // A risk comes with the reply's model; a failure is (false, the network text, no model).
+    struct Case { FakeReply reply; bool flag; bool model; };
     const Case cases[] = {
-        {FakeReply::json(R"({"Code":0})"), false},
-        {FakeReply::json(R"({"Code":1,"Message":"risk"})"), true},
-        {FakeReply::json("oops", 200), true},            // unreadable: a risk
-        {FakeReply::json(R"({"Code":0})", 502), true},   // transport failure: a risk
-        {FakeReply::drop(), true},
+        {FakeReply::json(R"({"Code":0})"), false, true},
+        {FakeReply::json(R"({"Code":1,"Message":"risk"})"), true, true},
+        {FakeReply::json("oops", 200), false, false},            // unreadable
+        {FakeReply::json(R"({"Code":0})", 502), false, false},   // transport failure
+        {FakeReply::json(R"([1,2])"), false, false},             // not the envelope
+        {FakeReply::drop(), false, false},
     };
     for (const Case &c : cases) {
         server.route(QStringLiteral("/api/user/fraudDetect"), c.reply);
         Answer a;
-        TRVMeetingService::requestFraudDetectWithParams({}, capture(a));
-        ASSERT_TRUE(wait(a));
+        TRVMeetingService::requestFraudDetectWithParams({}, captureAnswer(a));
+        ASSERT_TRUE(waitForAnswer(a));
         EXPECT_EQ(a.flag, c.flag) << c.reply.body.constData();
+        EXPECT_EQ(a.model.has_value(), c.model) << c.reply.body.constData();
+        if (!c.model) {
+            EXPECT_EQ(a.message, QStringLiteral("Network error，please try again."));
+        }
     }
     EXPECT_TRUE(ToastSink::shownMessages().isEmpty());
 }
@@ -138,10 +126,10 @@ TEST_F(MeetingServiceFixture, TransportFailureGivesTheNetworkErrorTextAndNoToast
 {
     server.route(QStringLiteral("/api/meeting/end"), FakeReply::hang());
     Answer a;
-    TRVMeetingService::requestStopMeetingWithParams({}, capture(a));
+    TRVMeetingService::requestStopMeetingWithParams({}, captureAnswer(a));
     ASSERT_TRUE(server.waitForRequests(1));
     TestSupport::scheduler().advance(30000);
-    ASSERT_TRUE(wait(a));
+    ASSERT_TRUE(waitForAnswer(a));
     EXPECT_FALSE(a.flag);
     EXPECT_EQ(a.message, QStringLiteral("Network error，please try again."));
     EXPECT_FALSE(a.model);
@@ -152,16 +140,16 @@ TEST_F(MeetingServiceFixture, IpServiceUsesTheShortManagerAndNeverToasts)
 {
     server.route(QStringLiteral("/IPservice-Api"), FakeReply::json(R"({"Code":9,"Message":"no"})"));
     Answer a;
-    TRVMeetingService::requestIpServer(capture(a));
-    ASSERT_TRUE(wait(a));
+    TRVMeetingService::requestIpServer(captureAnswer(a));
+    ASSERT_TRUE(waitForAnswer(a));
     EXPECT_FALSE(a.flag);
     EXPECT_TRUE(ToastSink::shownMessages().isEmpty());
     server.route(QStringLiteral("/User/ReportIp"), FakeReply::hang());
     Answer b;
-    TRVMeetingService::requestReportIpServer(capture(b));
+    TRVMeetingService::requestReportIpServer(captureAnswer(b));
     ASSERT_TRUE(server.waitForRequests(2));
     TestSupport::scheduler().advance(10000);  // 10 s, not 30
-    ASSERT_TRUE(wait(b));
+    ASSERT_TRUE(waitForAnswer(b));
     EXPECT_FALSE(b.flag);
 }
 
@@ -181,8 +169,8 @@ TEST_F(MeetingServiceFixture, LogUploadZipsLogFilesAndRemovesTheArchive)
     Answer a;
     TRVMeetingService::uploadLogFilesWithParams({{QStringLiteral("Mobile"), QStringLiteral("13800000000")},
                                                  {QStringLiteral("Guid"), QStringLiteral("g-1")}},
-                                                capture(a));
-    ASSERT_TRUE(wait(a));
+                                                captureAnswer(a));
+    ASSERT_TRUE(waitForAnswer(a));
     EXPECT_TRUE(a.flag);
     EXPECT_FALSE(logs.exists(QStringLiteral("logFiles.zip")));
     EXPECT_TRUE(uploaded.contains("name=\"logfile\"; filename=\"logFiles.zip\""));
@@ -205,8 +193,8 @@ TEST_F(MeetingServiceFixture, LogUploadZipsLogFilesAndRemovesTheArchive)
     // A failed upload removes the archive too.
     server.route(QStringLiteral("/client/upload"), [](const FakeRequest &) { return FakeReply::drop(); });
     Answer b;
-    TRVMeetingService::uploadLogFilesWithParams({}, capture(b));
-    ASSERT_TRUE(wait(b));
+    TRVMeetingService::uploadLogFilesWithParams({}, captureAnswer(b));
+    ASSERT_TRUE(waitForAnswer(b));
     EXPECT_FALSE(b.flag);
     EXPECT_EQ(b.message, QStringLiteral("Network error，please try again."));
     EXPECT_FALSE(logs.exists(QStringLiteral("logFiles.zip")));
@@ -217,8 +205,8 @@ TEST_F(MeetingServiceFixture, LogUploadWithoutLogFilesFailsCleanlyAndSendsNothin
     QDir(Paths::logsDir()).removeRecursively();
     Paths::ensureDir(Paths::logsDir());
     Answer a;
-    TRVMeetingService::uploadLogFilesWithParams({}, capture(a));
-    ASSERT_TRUE(wait(a));
+    TRVMeetingService::uploadLogFilesWithParams({}, captureAnswer(a));
+    ASSERT_TRUE(waitForAnswer(a));
     EXPECT_FALSE(a.flag);
     EXPECT_TRUE(server.requests().isEmpty());
 }

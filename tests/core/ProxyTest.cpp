@@ -2,16 +2,20 @@
 // the computer-wide proxy switch and the activation check.
 
 #include "FakeHttpServer.h"
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
+#include "core/TRVCkeckNetWork.h"
 #include "core/TRVNetworkService.h"
 #include "core/TRVProxyInfo.h"
 #include "core/TRVUtil.h"
 #include "platform/Keychain.h"
 #include "platform/SystemProxy.h"
+#include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -195,7 +199,7 @@ TEST_F(SystemProxyFixture, ActivationCheckTable)
         {true, "none", "", "", 0, true, true},
         {true, "manual", "proxy.lan", "proxy.lan", 3128, true, false},
         {true, "manual", "proxy.lan", "other.lan", 3128, true, true},   // HTTPS host differs
-        {true, "manual", "proxy.lan", "proxy.lan", 9999, true, true},   // port differs
+        {true, "manual", "proxy.lan", "proxy.lan", 9999, true, false},  // hosts are compared, not ports
         {true, "manual", "proxy.lan", "proxy.lan", 3128, false, true},  // no stored record
     };
     for (const Case &c : cases) {
@@ -214,11 +218,48 @@ TEST_F(SystemProxyFixture, ActivationCheckTable)
         EXPECT_EQ(HostStorage::Knetwork(), c.exception) << c.mode << " " << c.useProxy << " " << c.httpsHost;
         EXPECT_EQ(!HostStorage::fetchLoginError().isEmpty(), c.exception);
     }
-    // Without system settings the client's own proxy cannot disagree with anything.
+    // A system proxy that cannot be read counts as off: an exception with "UseProxy" on.
     sys->supported = false;
     UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
+    HostStorage::RemoveLoginError();
+    TRVNetworkService::handerWebproxy();
+    EXPECT_TRUE(HostStorage::Knetwork());
+    EXPECT_EQ(HostStorage::fetchLoginError(), TRVLocalized(QStringLiteral("NetworkExceptionPleaseCheck")));
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), false);
     TRVNetworkService::handerWebproxy();
     EXPECT_FALSE(HostStorage::Knetwork());
+}
+
+TEST_F(SystemProxyFixture, AUsableNetworkLeavesLoginErrorUntouched)
+{
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), false);
+    sys->settings.mode = QStringLiteral("none");
+    HostStorage::setKNetwork(true);
+    HostStorage::setLoginError(QStringLiteral("signed in elsewhere"));
+    TRVNetworkService::handerWebproxy();
+    EXPECT_FALSE(HostStorage::Knetwork());
+    EXPECT_EQ(HostStorage::fetchLoginError(), QStringLiteral("signed in elsewhere"));
+}
+
+TEST_F(SystemProxyFixture, TheUserNameGoesIntoTheSystemEntryThePasswordNever)
+{
+    struct Case { const char *user; const char *pwd; const char *written; };
+    const Case cases[] = {
+        {"alice", "pw-secret", "alice"},
+        {"", "pw-secret", ""},  // no user name: no credentials at all
+        {"alice", "", ""},      // a user name alone is no credential
+    };
+    for (const Case &c : cases) {
+        sys->settings.httpUseAuthentication = true;  // the user's own setting before
+        ASSERT_EQ(TRVNetworkService::setwebproxyWith(TRVProxyInfo(QStringLiteral("proxy.lan"), QStringLiteral("3128"),
+                                                                  QString::fromLatin1(c.user), QString::fromLatin1(c.pwd))),
+                  0);
+        EXPECT_EQ(sys->settings.httpUser, QString::fromLatin1(c.written)) << c.user << "/" << c.pwd;
+        EXPECT_FALSE(sys->settings.httpUseAuthentication);
+        EXPECT_FALSE(sys->settings.toJson().contains(QStringLiteral("pw-secret")));
+        ASSERT_EQ(TRVNetworkService::offWebproxy(), 0);
+        EXPECT_TRUE(sys->settings.httpUseAuthentication);  // restored
+    }
 }
 
 TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
@@ -243,13 +284,135 @@ TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
     s.httpHost = s.httpsHost = QStringLiteral("proxy.lan");
     s.httpPort = s.httpsPort = 3128;
     s.ignoreHosts = QStringList{QStringLiteral("10.0.0.0/8"), QStringLiteral("it's")};
+    s.httpUser = QStringLiteral("alice");
     ASSERT_EQ(gs.write(s), SystemProxy::Result::Ok);
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/store/org.gnome.system.proxy.http.authentication-password")));
     EXPECT_EQ(gs.read().value(), s);
     s.mode = QStringLiteral("refuse");
     EXPECT_EQ(gs.write(s), SystemProxy::Result::Failed);
     EXPECT_FALSE(GSettingsSystemProxy(QStringLiteral("/nonexistent/gsettings")).isSupported());
     EXPECT_EQ(GSettingsSystemProxy::parseList(QStringLiteral("['localhost', '127.0.0.0/8', '::1']")),
               (QStringList{QStringLiteral("localhost"), QStringLiteral("127.0.0.0/8"), QStringLiteral("::1")}));
+}
+
+// ---- reading the system proxy through the shipped script ----
+
+/// A stand-in gsettings that answers from fixed values, first on PATH for the script.
+struct ScriptFixture : ::testing::Test
+{
+    QByteArray savedPath = qgetenv("PATH");
+    QString dir = QDir(TestSupport::homeDir()).filePath(QStringLiteral("bin"));
+    void SetUp() override
+    {
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("/gsettings"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "case \"$2 $3\" in\n"
+                " 'org.gnome.system.proxy mode') echo \"'manual'\";;\n"
+                " 'org.gnome.system.proxy.http host') echo \"'proxy.lan'\";;\n"
+                " 'org.gnome.system.proxy.http port') echo 3128;;\n"
+                " 'org.gnome.system.proxy.https host') echo \"'secure.lan'\";;\n"
+                " 'org.gnome.system.proxy.https port') echo 3129;;\n"
+                " *) echo \"''\";;\n"
+                "esac\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(dir) + ":" + savedPath);
+    }
+    void TearDown() override { qputenv("PATH", savedPath); }
+};
+
+TEST_F(ScriptFixture, OnlyScriptsShippedWithTheClientRun)
+{
+    EXPECT_TRUE(TRVNetworkService::_isValidShellCommand(QStringLiteral(":/scripts/systemproxy.sh")));
+    EXPECT_TRUE(TRVNetworkService::_isValidShellCommand(QStringLiteral("  :/scripts/systemproxy.sh extra")));
+    for (const char *refused : {"/bin/sh -c id", "sh", "rm -rf /", ":/scripts/missing.sh", ":/scripts/../Info.json",
+                                ":/Info.json", ""})
+        EXPECT_FALSE(TRVNetworkService::_isValidShellCommand(QString::fromLatin1(refused))) << refused;
+
+    // A script from anywhere else is refused, never run.
+    const QString marker = QDir(TestSupport::homeDir()).filePath(QStringLiteral("ran"));
+    const QString evil = QDir(TestSupport::homeDir()).filePath(QStringLiteral("evil.sh"));
+    QFile f(evil);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\necho 'HTTPProxy : evil'\n").arg(marker).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const TRVProxyInfo none = TRVNetworkService::InvokingShellScriptAtPath(evil);
+    EXPECT_FALSE(none.HTTPProxy.isValid());
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(ScriptFixture, TheShippedScriptReadsTheSystemEntries)
+{
+    const TRVProxyInfo p = TRVNetworkService::InvokingShellScriptAtPath(QString::fromLatin1(TRVNetworkService::kSystemProxyScript));
+    EXPECT_EQ(p.HTTPEnable.toString(), QStringLiteral("1"));
+    EXPECT_EQ(p.HTTPProxy.toString(), QStringLiteral("proxy.lan"));
+    EXPECT_EQ(p.HTTPPort.toString(), QStringLiteral("3128"));
+    EXPECT_EQ(p.HTTPSEnable.toString(), QStringLiteral("1"));
+    EXPECT_EQ(p.HTTPSProxy.toString(), QStringLiteral("secure.lan"));
+    EXPECT_EQ(p.HTTPSPort.toString(), QStringLiteral("3129"));
+    if (TRVCkeckNetWork::isAvailableNetworkType()) {
+        const auto read = TRVNetworkService::readWebproxy();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->HTTPSProxy.toString(), QStringLiteral("secure.lan"));
+    } else {
+        EXPECT_FALSE(TRVNetworkService::readWebproxy());
+    }
+}
+
+// ---- a proxy password of an earlier version, with and without a Secret Service ----
+
+void writeLegacyArchive()
+{
+    QVariantMap legacy = TRVProxyInfo(QStringLiteral("proxy.lan"), QStringLiteral("3128"), QStringLiteral("bob"), {}).archiveMap();
+    legacy.insert(QStringLiteral("pwd"), QStringLiteral("legacy-pw"));
+    HostStorage::archiveObj(legacy, QStringLiteral("storageProxy"));
+    TRVProxyInfo::forgetLoadedRecord();
+}
+
+TEST(ProxyLegacyPasswordTest, MovesIntoTheSecretService)
+{
+    if (Keychain::readSync(TRVUtil::keychainService(), QStringLiteral("probe")).status != Keychain::Status::NotFound)
+        GTEST_SKIP() << "no unlocked Secret Service (run inside scripts/with-keyring.sh)";
+    writeLegacyArchive();
+    ASSERT_TRUE(TRVProxyInfo::unarchive());
+    EXPECT_EQ(TRVProxyInfo::unarchive()->pwd(), QStringLiteral("legacy-pw"));
+    EXPECT_FALSE(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().contains(QStringLiteral("pwd")));
+    TRVProxyInfo::forgetLoadedRecord();
+    EXPECT_EQ(TRVProxyInfo::unarchive()->pwd(), QStringLiteral("legacy-pw"));  // now from the keychain
+    TRVUtil::deletKeychainItem(QStringLiteral("storageProxy"));
+}
+
+// Runs in a child process whose session bus points at nothing (see the next test).
+TEST(ProxyLegacyChild, DISABLED_NoSecretService)
+{
+    writeLegacyArchive();
+    // Read, and read again as a new launch would: the password is still there.
+    for (int launch = 0; launch < 2; ++launch) {
+        TRVProxyInfo::forgetLoadedRecord();
+        const auto p = TRVProxyInfo::unarchive();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->pwd(), QStringLiteral("legacy-pw")) << launch;
+        EXPECT_EQ(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().value(QStringLiteral("pwd")).toString(),
+                  QStringLiteral("legacy-pw"))
+            << launch;
+    }
+    // Saving the same record again without a keychain keeps it as well; a new password is not
+    // written in clear.
+    const TRVProxyInfo same(QStringLiteral("proxy.lan"), QStringLiteral("3128"), QStringLiteral("bob"), QStringLiteral("legacy-pw"));
+    EXPECT_FALSE(same.archive());
+    EXPECT_EQ(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().value(QStringLiteral("pwd")).toString(),
+              QStringLiteral("legacy-pw"));
+    const TRVProxyInfo changed(QStringLiteral("proxy.lan"), QStringLiteral("3128"), QStringLiteral("bob"), QStringLiteral("new-pw"));
+    EXPECT_FALSE(changed.archive());
+    EXPECT_FALSE(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().contains(QStringLiteral("pwd")));
+}
+
+TEST(ProxyLegacyPasswordTest, StaysInItsArchiveWithoutASecretService)
+{
+    TestSupport::runWithoutSessionBus(QStringLiteral("ProxyLegacyChild.DISABLED_NoSecretService"));
 }
 
 }  // namespace

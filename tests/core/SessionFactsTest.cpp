@@ -3,6 +3,7 @@
 
 #include "CryptoTestSupport.h"
 #include "FakeHttpServer.h"
+#include "SignedIn.h"
 #include "TestSupport.h"
 
 #include "core/HttpSessionFacts.h"
@@ -15,14 +16,7 @@
 #include <thread>
 
 namespace {
-void signIn(const QString &token, bool vip = false, const QString &apiDomain = {})
-{
-    auto user = std::make_shared<TRVUserInfo>();
-    user->setToken(token);
-    user->IsVip = vip;
-    user->ApiDomain = apiDomain;
-    TRVLoginManager::sharedManager().setUserInfo(user);
-}
+using TestSupport::signIn;
 }  // namespace
 
 TEST(SessionFactsTest, VipUsersGoToTheirHttpsApiDomain)

@@ -187,23 +187,26 @@ TEST_F(HttpFixture, ShortManagerTimesOutAfterTenSecondsAndUsesNoProxy)
     EXPECT_EQ(o.error.code, TRVHttpError::TimedOut);
 }
 
-TEST_F(HttpFixture, CancelTaskCancelsEveryRequestInFlight)
+TEST_F(HttpFixture, CancelTaskCancelsTheLatestRequestAndItsTimeOut)
 {
+    // (The full table of cases is in HttpHardeningTest.)
     server.route(QStringLiteral("/slow"), FakeReply::hang());
     Outcome a, b;
     post({}, QStringLiteral("slow"), a);
     post({}, QStringLiteral("slow"), b);
     ASSERT_TRUE(server.waitForRequests(2));
     TRVUtil::cancelTask();
-    ASSERT_TRUE(wait(a));
     ASSERT_TRUE(wait(b));
-    EXPECT_EQ(a.error.code, TRVHttpError::Cancelled);
     EXPECT_EQ(b.error.code, TRVHttpError::Cancelled);
-    EXPECT_TRUE(TRVHttpTask::tasksInFlight().isEmpty());
-    // The time-outs were dropped with the tasks: advancing time calls nothing again.
-    a.done = b.done = false;
+    TestSupport::processEvents();
+    EXPECT_FALSE(a.done);  // the earlier request runs on
+    EXPECT_EQ(TRVHttpTask::tasksInFlight().size(), 1);
+    // The cancelled task's time-out went with it: only the earlier request times out.
+    b.done = false;
     TestSupport::scheduler().advance(60000);
-    EXPECT_FALSE(a.done || b.done);
+    ASSERT_TRUE(wait(a));
+    EXPECT_EQ(a.error.code, TRVHttpError::TimedOut);
+    EXPECT_FALSE(b.done);
 }
 
 TEST_F(HttpFixture, CompletionsRunOnTheMainThreadWhenStartedElsewhere)

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/TRVProtectedBlock.h"
@@ -8,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -22,24 +25,6 @@ using Error = TRVUserInfo::DecryptError;
 const QString kCId = QStringLiteral("AAAABBBBCCCCDDDDEEEEFFFFGGGGHHHH");
 const QString kMobile = QStringLiteral("13800000000");
 
-class CaptureLogger : public AbstractLogger
-{
-public:
-    void write(qint64, const QString &line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines << line;
-    }
-    QString all()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines.join(QLatin1Char('\n'));
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_lines;
-};
 
 QJsonObject userRecordJson()
 {
@@ -78,8 +63,7 @@ class UserInfoDecryptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        logger = std::make_shared<CaptureLogger>();
-        LogHub::addLogger(logger);
+        logger = LogCatcher::install();
         TRVLogs::setLogDebug(true);  // information lines too
     }
     void TearDown() override { LogHub::removeAllLoggers(); }
@@ -90,7 +74,7 @@ protected:
         return TRVUserInfo::decryptRequestInfo(QJsonObject{{"mobile", "RSA-base64"}}, data, mobile, error);
     }
 
-    std::shared_ptr<CaptureLogger> logger;
+    std::shared_ptr<LogCatcher> logger;
 };
 
 }  // namespace
@@ -234,6 +218,7 @@ TEST_F(UserInfoDecryptTest, EveryProtectedCaseDecryptsIntoTheUserRecord)
     EXPECT_TRUE(log.contains("AES decryptRequestInfo:UserInfo: CVersion:"));
     EXPECT_TRUE(log.contains("DES decryptRequestInfo:UserInfo: CVersion:"));
     EXPECT_FALSE(log.contains("AAAABBBB"));
+    EXPECT_FALSE(log.contains(QRegularExpression(QStringLiteral("CVersion:[01]"))));  // the word is not logged
 }
 
 TEST_F(UserInfoDecryptTest, UnprotectedDataComesBackUnchanged)

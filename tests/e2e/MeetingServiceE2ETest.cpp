@@ -3,6 +3,7 @@
 
 #include "FakeHttpServer.h"
 #include "DevserviceFixture.h"
+#include "ServiceAnswer.h"
 #include "TestSupport.h"
 
 #include "core/ToastSink.h"
@@ -23,12 +24,9 @@
 
 namespace {
 
-struct Answer
-{
-    bool done = false, flag = false;
-    QString message;
-    std::optional<RequestModel> model;
-};
+using TestSupport::captureAnswer;
+using TestSupport::waitForAnswer;
+using Answer = TestSupport::ServiceAnswer;
 
 class MeetingServiceE2E : public DevserviceFixture
 {
@@ -66,22 +64,6 @@ protected:
         control(QStringLiteral("fault"), {{QStringLiteral("path"), path}, {QStringLiteral("kind"), kind},
                                           {QStringLiteral("ms"), ms}, {QStringLiteral("status"), 503}});
     }
-    TRVMeetingService::Response capture(Answer &a)
-    {
-        return [&a](bool f, const QString &m, const std::optional<RequestModel> &model) {
-            a.done = true;
-            a.flag = f;
-            a.message = m;
-            a.model = model;
-        };
-    }
-    bool wait(Answer &a, int ms = 10000)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return a.done;
-        }, ms);
-    }
 };
 
 using Op = void (*)(const QVariantMap &, TRVMeetingService::Response);
@@ -114,27 +96,27 @@ TEST_F(MeetingServiceE2E, EveryOperationAnswersFromTheService)
     int i = 0;
     for (const Row &r : rows) {
         Answer a;
-        r.op(r.params, capture(a));
-        ASSERT_TRUE(wait(a)) << "row " << i;
+        r.op(r.params, captureAnswer(a));
+        ASSERT_TRUE(waitForAnswer(a)) << "row " << i;
         EXPECT_EQ(a.flag, r.flag) << "row " << i << " " << a.message.toStdString();
         EXPECT_TRUE(a.model.has_value()) << "row " << i;
         ++i;
     }
     // Ending a meeting twice: the second answer is the service's refusal, shown as a toast.
     Answer first, second;
-    TRVMeetingService::requestStopMeetingWithParams({{QStringLiteral("MeetingId"), QStringLiteral("e2e-end")}}, capture(first));
-    ASSERT_TRUE(wait(first));
-    TRVMeetingService::requestStopMeetingWithParams({{QStringLiteral("MeetingId"), QStringLiteral("e2e-end")}}, capture(second));
-    ASSERT_TRUE(wait(second));
+    TRVMeetingService::requestStopMeetingWithParams({{QStringLiteral("MeetingId"), QStringLiteral("e2e-end")}}, captureAnswer(first));
+    ASSERT_TRUE(waitForAnswer(first));
+    TRVMeetingService::requestStopMeetingWithParams({{QStringLiteral("MeetingId"), QStringLiteral("e2e-end")}}, captureAnswer(second));
+    ASSERT_TRUE(waitForAnswer(second));
     EXPECT_TRUE(first.flag);
     EXPECT_FALSE(second.flag);
     EXPECT_TRUE(ToastSink::shownMessages().contains(second.message));
 
     Answer ip, report;
-    TRVMeetingService::requestIpServer(capture(ip));
-    TRVMeetingService::requestReportIpServer(capture(report));
-    ASSERT_TRUE(wait(ip));
-    ASSERT_TRUE(wait(report));
+    TRVMeetingService::requestIpServer(captureAnswer(ip));
+    TRVMeetingService::requestReportIpServer(captureAnswer(report));
+    ASSERT_TRUE(waitForAnswer(ip));
+    ASSERT_TRUE(waitForAnswer(report));
     EXPECT_TRUE(ip.flag);
     EXPECT_EQ(ip.model->Data.toMap().value(QStringLiteral("ip")).toString(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(report.flag);
@@ -150,35 +132,36 @@ TEST_F(MeetingServiceE2E, EachFaultGivesTheNetworkMessageWithinTheTimeOut)
     for (const char *kind : {"error", "malformed", "drop"}) {
         fault(QStringLiteral("meeting/closeMeetingControl"), QString::fromLatin1(kind));
         Answer a;
-        TRVMeetingService::requestCloseControlWithParams({{QStringLiteral("MeetingId"), QStringLiteral("m")}}, capture(a));
-        ASSERT_TRUE(wait(a)) << kind;
+        TRVMeetingService::requestCloseControlWithParams({{QStringLiteral("MeetingId"), QStringLiteral("m")}}, captureAnswer(a));
+        ASSERT_TRUE(waitForAnswer(a)) << kind;
         EXPECT_FALSE(a.flag) << kind;
         EXPECT_EQ(a.message, networkError) << kind;
         EXPECT_FALSE(a.model) << kind;
     }
-    // A slow fraud check times out after 30 s of (virtual) time, and counts as a risk.
+    // A slow fraud check times out after 30 s of (virtual) time: a failure, not a risk.
     fault(QStringLiteral("user/fraudDetect"), QStringLiteral("delay"), 3000);
     Answer slow;
-    TRVMeetingService::requestFraudDetectWithParams({{QStringLiteral("MeetingId"), QStringLiteral("m")}}, capture(slow));
+    TRVMeetingService::requestFraudDetectWithParams({{QStringLiteral("MeetingId"), QStringLiteral("m")}}, captureAnswer(slow));
     TestSupport::processEvents();
     TestSupport::scheduler().advance(29999);
     EXPECT_FALSE(slow.done);
     TestSupport::scheduler().advance(1);
-    ASSERT_TRUE(wait(slow, 1000));
-    EXPECT_TRUE(slow.flag);
+    ASSERT_TRUE(waitForAnswer(slow, 1000));
+    EXPECT_FALSE(slow.flag);
+    EXPECT_FALSE(slow.model);
     EXPECT_EQ(slow.message, networkError);
     // The IP service gives up after 10 s.
     fault(QStringLiteral("/IPservice-Api"), QStringLiteral("delay"), 3000);
     Answer ip;
-    TRVMeetingService::requestIpServer(capture(ip));
+    TRVMeetingService::requestIpServer(captureAnswer(ip));
     TestSupport::processEvents();
     TestSupport::scheduler().advance(10000);
-    ASSERT_TRUE(wait(ip, 1000));
+    ASSERT_TRUE(waitForAnswer(ip, 1000));
     EXPECT_FALSE(ip.flag);
 }
 
-// Every operation of the catalogue against every injected fault: the operation's message, no
-// model, and only the fraud check reports "risk" (it fails closed).
+// Every operation of the catalogue against every injected fault: the network message, no model,
+// and no flag (the fraud check's failure is not a risk either).
 TEST_F(MeetingServiceE2E, EveryOperationGivesItsMessageOnEveryFaultKind)
 {
     QFile f(QDir(Paths::logsDir()).filePath(QStringLiteral("Talvorine 1.log")));
@@ -193,7 +176,7 @@ TEST_F(MeetingServiceE2E, EveryOperationGivesItsMessageOnEveryFaultKind)
     const QVariantMap meeting{{QStringLiteral("MeetingId"), QStringLiteral("m-fault")}};
     struct Row { const char *path; Call call; bool flagOnFailure; };
     const Row rows[] = {
-        {"user/fraudDetect", with(&TRVMeetingService::requestFraudDetectWithParams, meeting), true},
+        {"user/fraudDetect", with(&TRVMeetingService::requestFraudDetectWithParams, meeting), false},
         {"user/ignoreFraudDetect", with(&TRVMeetingService::requestIgnoreFraudDetectWithParams), false},
         {"meeting/end", with(&TRVMeetingService::requestStopMeetingWithParams, meeting), false},
         {"meeting/closeMeetingControl", with(&TRVMeetingService::requestCloseControlWithParams, meeting), false},
@@ -220,8 +203,8 @@ TEST_F(MeetingServiceE2E, EveryOperationGivesItsMessageOnEveryFaultKind)
         for (const char *kind : {"error", "malformed", "drop"}) {
             fault(QString::fromLatin1(row.path), QString::fromLatin1(kind));
             Answer a;
-            row.call(capture(a));
-            ASSERT_TRUE(wait(a)) << row.path << " " << kind;
+            row.call(captureAnswer(a));
+            ASSERT_TRUE(waitForAnswer(a)) << row.path << " " << kind;
             EXPECT_EQ(a.flag, row.flagOnFailure) << row.path << " " << kind;
             EXPECT_EQ(a.message, networkError) << row.path << " " << kind;
             EXPECT_FALSE(a.model) << row.path << " " << kind;
@@ -261,8 +244,8 @@ TEST_F(MeetingServiceE2E, LogUploadAndSlowRequestBatch)
     Answer up;
     TRVMeetingService::uploadLogFilesWithParams({{QStringLiteral("Mobile"), QStringLiteral("13800000000")},
                                                  {QStringLiteral("Guid"), QStringLiteral("g")}},
-                                                capture(up));
-    ASSERT_TRUE(wait(up));
+                                                captureAnswer(up));
+    ASSERT_TRUE(waitForAnswer(up));
     EXPECT_TRUE(up.flag) << up.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir(Paths::logsDir()).filePath(QStringLiteral("logFiles.zip"))));
 

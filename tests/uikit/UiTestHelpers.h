@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for UI tests: real hit-tested clicks through the window system, and a log catcher.
 
+#include "LogCapture.h"
 #include "platform/FileLogger.h"
 
 #include <QPoint>
@@ -55,38 +56,7 @@ inline void releaseAt(QWidget *topLevel, QPoint pos)
                         topLevel->mapTo(topLevel->window(), pos));
 }
 
-/// Collects the lines written to LogHub while it lives.
-class LogCatcher : public AbstractLogger
-{
-public:
-    static std::shared_ptr<LogCatcher> install()
-    {
-        auto c = std::make_shared<LogCatcher>();
-        LogHub::addLogger(c);
-        return c;
-    }
-    ~LogCatcher() override = default;
-    void write(qint64, const QString &line) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines << line;
-    }
-    QStringList lines() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    bool contains(const QString &part) const
-    {
-        for (const QString &l : lines())
-            if (l.contains(part))
-                return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-};
+/// Collects the lines written to LogHub (tests/support/LogCapture.h).
+using LogCatcher = ::LogCatcher;
 
 }  // namespace UiTest

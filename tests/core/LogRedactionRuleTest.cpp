@@ -1,0 +1,131 @@
+// The one redaction rule of the client and devservice: which names are secret (in a request and
+// in a reply), and every form it applies to (form bodies, JSON at any depth, JSON inside text,
+// query strings, addresses, headers). Then the client's own request and reply log lines.
+
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+
+#include "core/HttpSessionFacts.h"
+#include "core/LogRedaction.h"
+#include "core/TRVUtil.h"
+#include "platform/TRVLogs.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Ctx = LogRedaction::Context;
+
+TEST(LogRedactionRule, NamesTable)
+{
+    struct Row { const char *name; bool inRequest; bool inReply; };
+    const Row rows[] = {
+        // contains pwd, passwd, password, token, ticket, secret
+        {"Password", true, true},       {"NewPassword", true, true},   {"OldPassword", true, true},
+        {"newPwd", true, true},         {"passwd", true, true},        {"Pwd", true, true},
+        {"Token", true, true},          {"ContactToken", true, true},  {"imToken", true, true},
+        {"v-token", true, true},        {"access_token", true, true},  {"ApiTicket", true, true},
+        {"appSecret", true, true},      {"client_secret", true, true},
+        // the protected sign-in block
+        {"Options", true, true},        {"CId", true, true},           {"CVersion", true, true},
+        // verification codes: a bare "Code" only in a request
+        {"Code", true, false},          {"code", true, false},         {"SmsCode", true, true},
+        {"sms_code", true, true},       {"VCode", true, true},         {"verifyCode", true, true},
+        {"verify-code", true, true},    {"captcha", true, true},
+        // other credentials and headers
+        {"Sign", true, true},           {"CipherText", true, true},    {"VAK", true, true},
+        {"mobile", true, true},         {"Authorization", true, true}, {"Proxy-Authorization", true, true},
+        {"Cookie", true, true},
+        // nested form names count by each member
+        {"List[0][Token]", true, true}, {"user[SmsCode]", true, true}, {"List[0][Code]", true, false},
+        // not secret
+        {"MeetingId", false, false},    {"Lang", false, false},        {"UserName", false, false},
+        {"QrCode", false, false},       {"CountryCode", false, false}, {"Message", false, false},
+        {"Data", false, false},         {"RID", false, false},         {"DeviceUUID", false, false},
+    };
+    for (const Row &r : rows) {
+        const QString n = QString::fromLatin1(r.name);
+        EXPECT_EQ(LogRedaction::isSecretKey(n, Ctx::Request), r.inRequest) << r.name << " in a request";
+        EXPECT_EQ(LogRedaction::isSecretKey(n, Ctx::Reply), r.inReply) << r.name << " in a reply";
+    }
+}
+
+TEST(LogRedactionRule, EveryFormHidesTheValues)
+{
+    // JSON at any depth, and JSON held in a text value.
+    const QVariantMap body{
+        {QStringLiteral("MeetingId"), QStringLiteral("m1")},
+        {QStringLiteral("Data"),
+         QVariantMap{{QStringLiteral("List"),
+                      QVariantList{QVariantMap{{QStringLiteral("ApiTicket"), QStringLiteral("S1")},
+                                               {QStringLiteral("Name"), QStringLiteral("keep1")}}}}}},
+        {QStringLiteral("payload"), QStringLiteral(R"({"inner":{"NewPassword":"S2","x":"keep2"}})")},
+        {QStringLiteral("Token"), QVariantMap{{QStringLiteral("whole"), QStringLiteral("S3")}}},
+        {QStringLiteral("back"), QStringLiteral("https://h.example/cb?access_token=S4&page=keep3")},
+    };
+    const QString text = LogRedaction::describe(body);
+    for (const char *secret : {"S1", "S2", "S3", "S4"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret << " in " << text.toStdString();
+    for (const char *kept : {"m1", "keep1", "keep2", "keep3"})
+        EXPECT_TRUE(text.contains(QLatin1String(kept))) << kept << " missing in " << text.toStdString();
+
+    // Replies keep their result code; requests hide a code.
+    const QVariantMap reply{{QStringLiteral("Code"), 4006}, {QStringLiteral("Message"), QStringLiteral("m")}};
+    EXPECT_TRUE(LogRedaction::describe(reply, Ctx::Reply).contains(QLatin1String("4006")));
+    EXPECT_FALSE(LogRedaction::describe(reply, Ctx::Request).contains(QLatin1String("4006")));
+
+    // Form bodies and query strings, percent-encoded names included.
+    EXPECT_EQ(LogRedaction::describeQuery(QStringLiteral("a=1&SmsCode=123456&b=2")),
+              QStringLiteral("a=1&SmsCode=<redacted>&b=2"));
+    EXPECT_EQ(LogRedaction::describeQuery(QStringLiteral("List%5B0%5D%5BToken%5D=t&x=y")),
+              QStringLiteral("List%5B0%5D%5BToken%5D=<redacted>&x=y"));
+    EXPECT_EQ(LogRedaction::describeQuery(QStringLiteral("plain text, no form")), QStringLiteral("plain text, no form"));
+
+    // Addresses: query, fragment and the password of the user info.
+    EXPECT_EQ(LogRedaction::describeUrl(QStringLiteral("https://u:pw@api.example:8443/p/q?access_token=t1&n=1#token=t2")),
+              QStringLiteral("https://u:<redacted>@api.example:8443/p/q?access_token=<redacted>&n=1#token=<redacted>"));
+    EXPECT_EQ(LogRedaction::describeUrl(QStringLiteral("https://api.example/user/getOption")),
+              QStringLiteral("https://api.example/user/getOption"));
+
+    // Headers.
+    const QString headers = LogRedaction::describeHeaders(
+        {{"v-token", "T5"}, {"Proxy-Authorization", "Basic T6"}, {"Lang", "en-US"}});
+    EXPECT_FALSE(headers.contains(QLatin1String("T5")));
+    EXPECT_FALSE(headers.contains(QLatin1String("T6")));
+    EXPECT_TRUE(headers.contains(QLatin1String("Lang: en-US")));
+}
+
+// The client's request and reply lines: a password-change body with every spelling the service
+// uses, an address with a token, and a sign-in reply with its protected block.
+TEST(LogRedactionRule, RequestAndReplyLogLinesCarryNoSecret)
+{
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    FakeHttpServer server;
+    server.route(QStringLiteral("/api/user/changePwd"),
+                 FakeReply::json(R"({"Code":0,"Message":"ok","Data":{"Options":"OPT-SECRET","CId":"CID-SECRET",)"
+                                 R"("CVersion":179,"Token":"TOK-SECRET","Nested":{"ContactToken":"CT-SECRET"},"Name":"shown"}})"));
+    HttpSessionFacts::setApiBaseOverride(server.baseUrl() + QStringLiteral("/api"));
+    bool done = false;
+    TRVUtil::postInfo({{QStringLiteral("OldPassword"), QStringLiteral("OLD-SECRET")},
+                       {QStringLiteral("NewPassword"), QStringLiteral("NEW-SECRET")},
+                       {QStringLiteral("newPwd"), QStringLiteral("NEWPWD-SECRET")},
+                       {QStringLiteral("passwd"), QStringLiteral("PASSWD-SECRET")},
+                       {QStringLiteral("SmsCode"), QStringLiteral("SMS-SECRET")},
+                       {QStringLiteral("Code"), QStringLiteral("CODE-SECRET")},
+                       {QStringLiteral("MeetingId"), QStringLiteral("shown-too")}},
+                      QStringLiteral("user/changePwd?access_token=URL-SECRET"),
+                      [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { done = true; },
+                      [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    const QString all = log->all();
+    EXPECT_FALSE(all.contains(QLatin1String("SECRET"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("shown-too")));
+    EXPECT_TRUE(all.contains(QLatin1String("\"Name\":\"shown\"")));
+    EXPECT_TRUE(all.contains(QLatin1String("\"Code\":0")));  // the reply's code stays readable
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// No secret can be recovered from a log: against devservice, the client sends the bodies of a
+// password sign-in and an SMS-code sign-in, a password change and a password reset, reads a
+// sign-in reply (protected block) and signs in with its token, sends requests with the token in
+// an address, and goes through an authenticating proxy. Then every log file written is decrypted
+// with the service's private key (as the operator would read it) and none of the secret values
+// is found in it, in clear or in the files' bytes; devservice's own log holds none either.
+
+#include "DevserviceFixture.h"
+#include "FakeHttpServer.h"
+#include "LogReader.h"
+#include "ServiceAnswer.h"
+#include "TestSupport.h"
+
+#include "core/AES.h"
+#include "core/TRVGetConfig.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVMeetingService.h"
+#include "core/TRVNetworkService.h"
+#include "core/TRVProxyInfo.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "platform/FileLogger.h"
+#include "platform/Paths.h"
+#include "platform/SystemProxy.h"
+#include "platform/TRVLogs.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::captureAnswer;
+using TestSupport::waitForAnswer;
+
+class SecretsInLogsE2E : public DevserviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
+        TRVGetConfig::readConfig();  // the service's addresses and public key from devservice
+        m_logger = addClientFileLogger(Paths::logsDir(), 4096);  // several files, each with its own key line
+        ASSERT_TRUE(AES::startLogEncryption().size() > 100) << "the service key did not load";
+        SystemProxy::setInstance(std::make_shared<FakeSystemProxy>());
+    }
+    void TearDown() override
+    {
+        SystemProxy::setInstance(nullptr);
+        DevserviceFixture::TearDown();
+    }
+
+    /// A form POST through the client's HTTP facade; the reply (or nothing on failure).
+    QVariant post(const QVariantMap &body, const QString &path, const QString &base = QString())
+    {
+        bool done = false;
+        QVariant reply;
+        TRVUtil::postInfo(
+            body, base, path,
+            [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &r) {
+                done = true;
+                reply = r;
+            },
+            [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { done = true; });
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                TestSupport::scheduler().runPending();
+                return done;
+            },
+            15000))
+            << path.toStdString();
+        return reply;
+    }
+    /// Every message of every log file, decrypted with devservice's private key.
+    QStringList decryptedMessages(QString *rawBytes)
+    {
+        LogHub::flush();
+        QFile keyFile(m_data + QStringLiteral("/rsa-private.pem"));
+        EXPECT_TRUE(keyFile.open(QIODevice::ReadOnly));
+        const QString privatePem = QString::fromLatin1(keyFile.readAll());
+        QStringList messages;
+        QDirIterator it(Paths::logsDir(), {QStringLiteral("*.log*")}, QDir::Files);
+        int files = 0;
+        while (it.hasNext()) {
+            const QString path = it.next();
+            ++files;
+            LogReader reader;
+            EXPECT_TRUE(reader.read(path, privatePem)) << reader.error.toStdString();
+            messages << reader.messages();
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                *rawBytes += QString::fromUtf8(f.readAll());
+        }
+        EXPECT_GE(files, 2) << "the run should have rolled over";
+        return messages;
+    }
+
+    std::shared_ptr<RollingFileLogger> m_logger;
+};
+
+TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
+{
+    QStringList secrets;
+    const QString device = TRVUtil::uuidString();
+    const QString mobile = QStringLiteral("13800000001");
+    const QString password = QStringLiteral("Pw-Secret-7781x");
+    const QString smsCode = QStringLiteral("482915");
+    const QString newPassword = QStringLiteral("NewPw-Secret-2291y");
+    const QString pictureCode = QStringLiteral("pic-Secret-5521");
+    secrets << password << smsCode << newPassword << pictureCode;
+
+    // Signed fields as the sign-in requests build them: the ciphertexts are secrets too.
+    auto signedFields = [&](const QString &plain) {
+        const QString t = TRVUtil::getNowTimeTimestamp3();
+        const QString enc = TRVUtil::encryptString(plain, t).value_or(QString());
+        EXPECT_FALSE(enc.isEmpty());
+        secrets << enc;
+        return std::make_pair(enc, t);
+    };
+    const auto mobileEnc = signedFields(mobile);
+    const auto pwdEnc = signedFields(password);
+    const QString sign = TRVUtil::createSign(mobile, pwdEnc.second);
+    secrets << sign;
+    const QString rid = pwdEnc.second + QLatin1Char('_') + device;
+
+    // 1. Password sign-in and SMS-code sign-in bodies.
+    post({{QStringLiteral("Device"), QStringLiteral("3")}, {QStringLiteral("mobile"), mobileEnc.first},
+          {QStringLiteral("Password"), pwdEnc.first}, {QStringLiteral("VCode"), pictureCode},
+          {QStringLiteral("DeviceUUID"), device}, {QStringLiteral("PwdLevel"), 1}, {QStringLiteral("Sign"), sign},
+          {QStringLiteral("RID"), rid}},
+         QStringLiteral("auth/loginByPwd"));
+    const auto smsEnc = signedFields(smsCode);
+    post({{QStringLiteral("Device"), QStringLiteral("3")}, {QStringLiteral("mobile"), mobileEnc.first},
+          {QStringLiteral("VCode"), smsEnc.first}, {QStringLiteral("DeviceUUID"), device}},
+         QStringLiteral("auth/loginByVCode"));
+
+    // 2. Password change and reset, with every spelling of the fields.
+    post({{QStringLiteral("OldPassword"), password}, {QStringLiteral("NewPassword"), newPassword},
+          {QStringLiteral("newPwd"), newPassword}, {QStringLiteral("passwd"), password}},
+         QStringLiteral("user/changePwd"));
+    post({{QStringLiteral("mobile"), mobile}, {QStringLiteral("SmsCode"), smsCode}, {QStringLiteral("Code"), smsCode},
+          {QStringLiteral("NewPassword"), newPassword}, {QStringLiteral("pwd"), newPassword}},
+         QStringLiteral("user/resetPwd"));
+
+    // 3. A sign-in reply with its protected block, read by the client: the user's tokens.
+    const QVariant reply = post({{QStringLiteral("deviceUUID"), device}}, QStringLiteral("signInReply"),
+                                TRVGetConfig::returnModel().domain + QStringLiteral("/__control/"));
+    const QJsonObject data = QJsonObject::fromVariantMap(reply.toMap().value(QStringLiteral("Data")).toMap());
+    ASSERT_TRUE(data.contains(QStringLiteral("CId")));
+    secrets << data.value(QStringLiteral("Options")).toString() << data.value(QStringLiteral("CId")).toString();
+    const auto readable = TRVUserInfo::decryptRequestInfo(QJsonObject{}, data, mobile);
+    ASSERT_TRUE(readable);
+    const auto user = TRVUserInfo::fromJSON(readable->value(QStringLiteral("Data")));
+    ASSERT_TRUE(user && !user->Token().isEmpty());
+    secrets << user->Token() << user->ContactToken << user->ApiTicket;
+    TRVLoginManager::sharedManager().setUserInfo(std::make_shared<TRVUserInfo>(*user));
+
+    // 4. Signed-in requests: the token in the header, in a body and in an address.
+    TestSupport::ServiceAnswer gif;
+    TRVMeetingService::requestVCodeGifWithParams({{QStringLiteral("Token"), user->Token()}}, captureAnswer(gif));
+    ASSERT_TRUE(waitForAnswer(gif, 15000));
+    TRVMeetingService::sendInviteStatus({{QStringLiteral("Token"), user->Token()}, {QStringLiteral("Status"), 1}});
+    bool got = false;
+    TRVUtil::getInfo({{QStringLiteral("access_token"), user->ApiTicket}, {QStringLiteral("page"), 1}},
+                     QStringLiteral("user/getOption"),
+                     [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { got = true; },
+                     [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { got = true; });
+    ASSERT_TRUE(spinUntil([&] { TestSupport::scheduler().runPending(); return got; }, 15000));
+
+    // 5. Through an authenticating proxy (the record's password is a secret as well).
+    const QString proxyPassword = QStringLiteral("Proxy-Secret-6613z");
+    secrets << proxyPassword << QString::fromLatin1(QByteArray("proxyuser:" + proxyPassword.toUtf8()).toBase64());
+    FakeHttpProxy proxy("proxyuser", proxyPassword.toUtf8());
+    const TRVProxyInfo record(QStringLiteral("127.0.0.1"), QString::number(proxy.port()), QStringLiteral("proxyuser"),
+                              proxyPassword);
+    record.archive();  // the keychain may be missing here: the record is still in use for this run
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
+    EXPECT_EQ(TRVNetworkService::setwebproxyWith(record), 0);
+    TestSupport::ServiceAnswer viaProxy;
+    TRVMeetingService::requestIMToken_urlWithParams({{QStringLiteral("Password"), password}}, captureAnswer(viaProxy));
+    ASSERT_TRUE(waitForAnswer(viaProxy, 15000));
+    EXPECT_TRUE(viaProxy.model.has_value()) << viaProxy.message.toStdString();
+    post({{QStringLiteral("OldPassword"), password}, {QStringLiteral("NewPassword"), newPassword}},
+         QStringLiteral("user/changePwd"));
+    EXPECT_GE(proxy.forwardedCount(), 2);
+    ASSERT_TRUE(spinUntil([] { TestSupport::scheduler().runPending(); return TRVHttpTask::tasksInFlight().isEmpty(); }, 15000));
+
+    // 6. Read every log file as the operator would, and look for every secret.
+    QString raw;
+    const QStringList messages = decryptedMessages(&raw);
+    const QString all = messages.join(QLatin1Char('\n'));
+    // The logs are not empty: the requests, their addresses and their redacted fields are there.
+    EXPECT_TRUE(all.contains(QLatin1String("auth/loginByPwd")));
+    EXPECT_TRUE(all.contains(QLatin1String("user/resetPwd")));
+    EXPECT_TRUE(all.contains(QLatin1String("access_token=<redacted>")));
+    EXPECT_TRUE(all.contains(QLatin1String("\"NewPassword\":\"<redacted>\"")));
+    EXPECT_TRUE(all.contains(QLatin1String("\"DeviceUUID\":\"") + device));
+    for (const QString &s : secrets) {
+        ASSERT_FALSE(s.isEmpty());
+        EXPECT_FALSE(all.contains(s)) << "a decrypted log holds the secret " << s.toStdString();
+        EXPECT_FALSE(raw.contains(s)) << "a log file holds the secret " << s.toStdString();
+    }
+
+    // devservice's own log of the same requests holds none of the plain secrets either.
+    QFile serviceLog(m_data + QStringLiteral("/devservice.log"));
+    if (serviceLog.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(serviceLog.readAll());
+        EXPECT_TRUE(text.contains(QLatin1String("/api/user/resetPwd")));
+        for (const QString &s : secrets)
+            EXPECT_FALSE(text.contains(s)) << "devservice logged the secret " << s.toStdString();
+    }
+    TRVUtil::deletKeychainItem(QStringLiteral("storageProxy"));
+}
+
+}  // namespace
