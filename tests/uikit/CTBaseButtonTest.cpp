@@ -381,4 +381,16 @@ TEST(CTBaseButton, RenderedSheetOfStylesCornersLinesAndFlags)
     EXPECT_EQ(img.pixelColor(dis->geometry().left() + 3, dis->geometry().top() + 3).rgb(), QColor(0xF0F0F0).rgb());
 }
 
+TEST(CTBaseButton, PutBackIntoAViewKeepsItsHoverLooks)
+{
+    QWidget a, b;
+    auto *button = new CTBaseButton(QRect(0, 0, 50, 20), &a);
+    button->setHoverBackgroundColor(Qt::yellow);
+    button->setParent(nullptr);
+    button->setParent(&b);
+    enter(button);
+    EXPECT_EQ(button->mouseEven(), 1);
+    EXPECT_EQ(button->prepareDrawing().backgroundColor, QColor(Qt::yellow));
+}
+
 #include "CTBaseButtonTest.moc"
