@@ -101,8 +101,11 @@ void runFade(QWidget *view, QWidget *presenter, double from, double to, std::fun
 {
     // A fade that replaces a running one starts from where that one was.
     for (auto *old : presenter->findChildren<FadeOverlay *>(QStringLiteral("trv_fade"), Qt::FindDirectChildrenOnly))
-        if (old->property("trv_view").value<QObject *>() == view)
+        if (old->property("trv_view").value<QObject *>() == view) {
+            old->animator.stop();
+            old->hide();
             old->deleteLater();
+        }
     view->show();
     auto *overlay = new FadeOverlay(view, presenter);
     overlay->setProperty("trv_view", QVariant::fromValue<QObject *>(view));

@@ -388,3 +388,20 @@ TEST_F(PresentedAlert, RealClickOnTheFirstButtonClosesThroughTheWindowSystem)
     UiTest::clickAt(&presenter, ok->mapTo(&presenter, ok->rect().center()));
     EXPECT_EQ(ran, QStringList{QStringLiteral("OK")});
 }
+
+TEST_F(PresentedAlert, ClosedWhileFadingInFadesOutFromWhereItWas)
+{
+    TRVBaseAlertController *a = makeAlert({QStringLiteral("OK")}, {2});
+    TRVPresentation::presentViewController(&presenter, a, TRVPresentAnimator::create());
+    TestSupport::scheduler().advance(240);
+    const double reached = TRVPresentAnimator::presentedOpacity(a);
+    EXPECT_GT(reached, 0.3);
+    QPointer<TRVBaseAlertController> alive(a);
+    a->onCloseClick(nullptr);
+    TestSupport::scheduler().advance(TRVAnimator::kFrameMs);
+    EXPECT_LT(TRVPresentAnimator::presentedOpacity(a), reached);
+    TestSupport::scheduler().advance(kFadeMs);
+    TestSupport::processEvents();
+    EXPECT_FALSE(alive);
+    EXPECT_TRUE(presenter.findChildren<QWidget *>(QStringLiteral("trv_fade")).isEmpty());
+}
