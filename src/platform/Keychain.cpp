@@ -84,8 +84,15 @@ Keychain::Result resultOf(QKeychain::Job *job, Kind kind)
     return r;
 }
 
-void runJob(Kind kind, const QString &service, const QString &account, const QByteArray &secret, Finish finish)
+QString &serviceSuffix()
 {
+    static QString suffix;  // written once by the test harness before any job
+    return suffix;
+}
+
+void runJob(Kind kind, const QString &serviceName, const QString &account, const QByteArray &secret, Finish finish)
+{
+    const QString service = serviceName + serviceSuffix();
     KeychainThread &kt = KeychainThread::instance();
     QMetaObject::invokeMethod(
         kt.context(),
@@ -192,4 +199,9 @@ QString Keychain::statusName(Status s)
     case Status::TimedOut: return QStringLiteral("timed out");
     }
     return QString();
+}
+
+void Keychain::setServiceSuffixForTesting(const QString &suffix)
+{
+    serviceSuffix() = suffix;
 }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/FileLogger.h"
 #include "platform/Scheduler.h"
+#include "platform/Keychain.h"
 #include "platform/Singletons.h"
 
 #include <QApplication>
@@ -121,6 +122,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LANG", "en_US.UTF-8");
     qputenv("LANGUAGE", "en_US");
+
+    // Test processes run side by side against one Secret Service: each keeps its own items (a
+    // child process started by a test inherits its parent's).
+    if (qEnvironmentVariableIsEmpty("TRV_TEST_KEYCHAIN_SUFFIX"))
+        qputenv("TRV_TEST_KEYCHAIN_SUFFIX", QByteArray(" (test ") + QByteArray::number(QCoreApplication::applicationPid()) + ")");
+    Keychain::setServiceSuffixForTesting(QString::fromLocal8Bit(qgetenv("TRV_TEST_KEYCHAIN_SUFFIX")));
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Draws the UI kit's bundle images (plain shapes, our own drawing) as PNG files into
+resources/images. Pure Python: shapes are signed-distance functions sampled 4 x 4 per pixel.
+
+Usage: scripts/draw-ui-images.py [output-folder]
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+SS = 4  # samples per axis and pixel
+
+
+def png(path, w, h, pixels):
+    raw = b"".join(b"\x00" + bytes(v for px in pixels[y * w:(y + 1) * w] for v in px) for y in range(h))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def rgb(hexv):
+    return ((hexv >> 16) & 255, (hexv >> 8) & 255, hexv & 255)
+
+
+def sd_round_rect(x, y, x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hx, hy = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+    qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+
+
+def sd_circle(x, y, cx, cy, r):
+    return math.hypot(x - cx, y - cy) - r
+
+
+def sd_segment(x, y, ax, ay, bx, by, half):
+    px, py, dx, dy = x - ax, y - ay, bx - ax, by - ay
+    t = max(0.0, min(1.0, (px * dx + py * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - dx * t, py - dy * t) - half
+
+
+def render(w, h, layers):
+    """layers: list of (sdf(x, y) -> distance, (r, g, b), alpha), painted in order."""
+    out = []
+    for py in range(h):
+        for px in range(w):
+            r = g = b = a = 0.0
+            for sdf, color, alpha in layers:
+                cover = 0
+                for sy in range(SS):
+                    for sx in range(SS):
+                        if sdf(px + (sx + 0.5) / SS, py + (sy + 0.5) / SS) <= 0:
+                            cover += 1
+                ca = alpha * cover / (SS * SS)
+                if ca <= 0:
+                    continue
+                # "over" compositing with premultiplied accumulation
+                na = ca + a * (1 - ca)
+                r = (color[0] * ca + r * a * (1 - ca)) / na
+                g = (color[1] * ca + g * a * (1 - ca)) / na
+                b = (color[2] * ca + b * a * (1 - ca)) / na
+                a = na
+            out.append((round(r), round(g), round(b), round(a * 255)))
+    return out
+
+
+def button(fill, border):
+    w, h = 92, 30
+    layers = []
+    if border is not None:
+        layers.append((lambda x, y: sd_round_rect(x, y, 0, 0, w, h, 4), rgb(border), 1.0))
+        layers.append((lambda x, y: sd_round_rect(x, y, 1, 1, w - 1, h - 1, 3), rgb(fill), 1.0))
+    else:
+        layers.append((lambda x, y: sd_round_rect(x, y, 0, 0, w, h, 4), rgb(fill), 1.0))
+    return w, h, render(w, h, layers)
+
+
+def close_cross():
+    w = h = 13
+    grey = rgb(0x8A8F99)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_segment(x, y, 2, 2, 11, 11, 0.75), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 11, 2, 2, 11, 0.75), grey, 1.0),
+    ])
+
+
+def warning():
+    w = h = 24
+    return w, h, render(w, h, [
+        (lambda x, y: sd_circle(x, y, 12, 12, 11), rgb(0xF5A623), 1.0),
+        (lambda x, y: sd_segment(x, y, 12, 6.5, 12, 13.5, 1.3), (255, 255, 255), 1.0),
+        (lambda x, y: sd_circle(x, y, 12, 17.5, 1.5), (255, 255, 255), 1.0),
+    ])
+
+
+def error_mark():
+    w = h = 9
+    red = rgb(0xDA4A4C)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_circle(x, y, 4.5, 4.5, 4.5), (255, 255, 255), 1.0),
+        (lambda x, y: sd_segment(x, y, 4.5, 2.2, 4.5, 5.0, 0.6), red, 1.0),
+        (lambda x, y: sd_circle(x, y, 4.5, 6.8, 0.7), red, 1.0),
+    ])
+
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
+    os.makedirs(out, exist_ok=True)
+    images = {
+        "main_cancelNormal": button(0xFFFFFF, 0xD0D3DA),
+        "main_cancelHighlight": button(0xF2F3F5, 0xC4C5CC),
+        "main_ensureNormal": button(0x035BED, None),
+        "main_ensureHighlight": button(0x024BC4, None),
+        "window_close": close_cross(),
+        "alert_jinggao": warning(),
+        "error_image": error_mark(),
+    }
+    for name, (w, h, pixels) in images.items():
+        png(os.path.join(out, name + ".png"), w, h, pixels)
+        print(name, w, h)
+
+
+if __name__ == "__main__":
+    main()
