@@ -5,7 +5,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/TlsTrust.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -23,6 +23,8 @@ std::shared_ptr<ProbeManager> ProbeManager::initializtionWithBusinessCode(const 
 }
 
 ProbeManager::ProbeManager(const QString &businessCode, const QString &env) : m_businessCode(businessCode), m_env(env) {}
+
+ProbeManager::~ProbeManager() = default;
 
 QString ProbeManager::reportUrl()
 {
@@ -61,21 +63,29 @@ void ProbeManager::shortProcessReportWithBusinessCode(const QString &businessCod
     if (url.isEmpty())
         return;
     const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact);
-    Scheduler::instance().background([url, body] {
-        // A worker thread: its own network access manager and a local loop bounded by the
-        // transfer time-out.
-        QNetworkAccessManager nam;
+    std::weak_ptr<QNetworkAccessManager> weakNam;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_nam)
+            m_nam = std::make_shared<QNetworkAccessManager>();
+        weakNam = m_nam;
+    }
+    Scheduler::instance().async([weakNam, url, body] {
+        const std::shared_ptr<QNetworkAccessManager> nam = weakNam.lock();
+        if (!nam)
+            return;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            if (nam->thread() != app->thread())
+                nam->moveToThread(app->thread());
         QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setSslConfiguration(TlsTrust::clientConfiguration());
         request.setTransferTimeout(kPostTimeoutMs);
-        QNetworkReply *reply = nam.post(request, body);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        if (reply->error() != QNetworkReply::NoError)
-            TRVLogs::logLevelError(QStringLiteral("probe report failed: %1").arg(reply->errorString()), TRVLogs::TagError);
-        delete reply;
+        QNetworkReply *reply = nam->post(request, body);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+            if (reply->error() != QNetworkReply::NoError)
+                TRVLogs::logLevelError(QStringLiteral("probe report failed: %1").arg(reply->errorString()), TRVLogs::TagError);
+            reply->deleteLater();
+        });
     });
 }

@@ -3,15 +3,19 @@
 // business code and environment name, then takes one short report per usage event. Reports are
 // posted as JSON, off the main thread, to the address in the Info setting "PROBE_REPORT_URL"
 // (https only; empty or absent: reports are only kept in memory). The last reports are kept
-// (bounded) for diagnostics and tests. Nothing is reported back to the caller.
+// (bounded) for diagnostics and tests. Nothing is reported back to the caller. The post never
+// blocks its caller: it is handed to the manager's network access manager on the main thread,
+// whose transfer runs on Qt's own network thread; failures are logged.
 
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
+#include <deque>
 #include <memory>
 #include <mutex>
-#include <deque>
+
+class QNetworkAccessManager;
 
 class ProbeManager
 {
@@ -22,6 +26,7 @@ public:
     static std::shared_ptr<ProbeManager> initializtionWithBusinessCode(const QString &businessCode, const QString &env);
 
     ProbeManager(const QString &businessCode, const QString &env);
+    ~ProbeManager();
 
     /// One report; the arguments in this order are the report's fields.
     void shortProcessReportWithBusinessCode(const QString &businessCode, const QString &clientId,
@@ -42,4 +47,5 @@ private:
     QString m_env;
     mutable std::mutex m_mutex;
     std::deque<QVariantMap> m_reports;
+    std::shared_ptr<QNetworkAccessManager> m_nam;  // main thread
 };
