@@ -366,7 +366,10 @@ void TRVLoginManager::loginCallback(qint64 type, const TRVLoginCallbackInfo *res
 // ---------------------------------------------------------------------------------------------
 void TRVLoginManager::onVexoSDKAuthReturn(int code)
 {
-    TRVLogs::logLevelInfo(QStringLiteral("onVexoSDKAuthReturn sdkAuthReturn:%1").arg(code), TRVLogs::TagSDK);
+    TRVLogs::logLevelInfo(QStringLiteral("onVexoSDKAuthReturn sdkAuthReturn:%1%2")
+                              .arg(code)
+                              .arg(code == 0 ? QStringLiteral(" (authorised)") : QStringLiteral(" (not authorised)")),
+                          TRVLogs::TagSDK);
     if (code == 0)
         return;
     if (TRVLoginDelegate *d = delegate())

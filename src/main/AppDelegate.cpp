@@ -38,10 +38,15 @@ void AppDelegate::applicationWillFinishLaunching()
 
 bool AppDelegate::handLoginInfo()
 {
-    const bool restored = TRVLoginManager::sharedManager().restoreUserInfo();
-    TRVLogs::logLevelInfo(restored ? QStringLiteral("handLoginInfo: a stored session was restored")
-                                   : QStringLiteral("handLoginInfo: no stored session"),
-                          TRVLogs::TagStartup);
+    TRVLoginManager &m = TRVLoginManager::sharedManager();
+    const bool restored = m.restoreUserInfo();
+    if (restored)
+        TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: restored the session of user %1 (%2)")
+                                  .arg(m.userInfo()->UserId,
+                                       m.userInfo()->Token().isEmpty() ? QStringLiteral("no token") : QStringLiteral("token present")),
+                              TRVLogs::TagStartup);
+    else
+        TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: no stored session"), TRVLogs::TagStartup);
     return restored;
 }
 
