@@ -120,7 +120,9 @@ bool takeCode(ServiceState &state, const QString &mobile, const QString &code)
 
 void registerSessionRoutes(Router &router, ServiceState &state)
 {
-    const auto rsa = [&state](const DevRequest &r, const char *field) {
+    const auto rsa = [&state](const DevRequest &r, const char *field) -> std::optional<QString> {
+        if (!state.context().rsa)
+            return std::nullopt;  // no field key in this run: nothing decrypts
         return state.context().rsa->decryptText(r.field(QString::fromLatin1(field)));
     };
 
