@@ -143,8 +143,11 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
 
     if (m_userInfo->KickingConfirm) {
         if (m_questionOpen) {
-            // A question is already on screen (nested run): this reply cannot ask again.
-            logInfo(QStringLiteral("signed-in-elsewhere question already open; reply dropped"));
+            // A question is already on screen (this reply arrived inside its nested loop): it
+            // cannot ask again, so this take-over counts as declined.
+            logInfo(QStringLiteral("signed-in-elsewhere question already open; take-over declined"));
+            setUserInfo(nullptr);
+            loginCallback(2, nullptr);
             return;
         }
         bool confirmed = false;

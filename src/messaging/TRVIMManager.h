@@ -4,6 +4,8 @@
 // the received message ids, the client-address-reported flag, logoutIM, and the notification
 // that the identity check has passed.
 
+#include "core/TRVLoginManager.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -16,7 +18,7 @@ class TRVIMManager : public QObject
     Q_OBJECT
 public:
     /// Posted when the service reports that the user passed the real-name identity check.
-    static constexpr const char *kAuthenticationLogin = "AuthenticationLogin";
+    static constexpr const char *kAuthenticationLogin = TRVLoginManager::kAuthenticationLogin;
 
     static TRVIMManager &sharedManager();
 
