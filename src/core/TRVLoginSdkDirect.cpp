@@ -42,14 +42,51 @@ void TRVLoginSdkDirect::sdkLoginWithEmail(const QString &email, const QString &p
     }
 }
 
+namespace {
+bool meetingRuns(unsigned int status)
+{
+    switch (status) {
+    case VexoSDKMeetingStatus_Connecting:
+    case VexoSDKMeetingStatus_WaitingForHost:
+    case VexoSDKMeetingStatus_InMeeting:
+    case VexoSDKMeetingStatus_Disconnecting:
+    case VexoSDKMeetingStatus_Reconnecting:
+    case VexoSDKMeetingStatus_InWaitingRoom:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 void TRVLoginSdkDirect::sdklogout()
 {
     VexoSDK &sdk = VexoSDK::sharedSDK();
-    const unsigned int status = sdk.getMeetingService()->getMeetingStatus();
-    if (status != 0 && status != 7)
+    if (m_logoutAfterLeave)
+        return;  // already leaving for a sign-out
+    if (meetingRuns(sdk.getMeetingService()->getMeetingStatus())) {
+        // The SDK signs out only outside a meeting: leave it, and sign out once it has ended
+        // (or after a bounded wait).
+        m_logoutAfterLeave = true;
         sdk.getMeetingService()->leaveMeetingWithCmd(0);
-    if (sdk.getAuthService()->logout() != 0) {
-        // Not signed in to the SDK: nothing will call back, so finish the sign-out here.
+        m_leaveFallback = Scheduler::instance().after(kLeaveWaitMs, this, [this] {
+            m_leaveFallback = 0;
+            finishLogout();
+        });
+        return;
+    }
+    finishLogout();
+}
+
+void TRVLoginSdkDirect::finishLogout()
+{
+    m_logoutAfterLeave = false;
+    if (m_leaveFallback)
+        Scheduler::instance().cancel(m_leaveFallback);
+    m_leaveFallback = 0;
+    if (VexoSDK::sharedSDK().getAuthService()->logout() != 0) {
+        // Not signed in to the SDK (or it refused): nothing will call back, so finish the
+        // sign-out here.
         Scheduler::instance().async(this, [this] { onVexoSDKLogout(); });
     }
 }
@@ -80,6 +117,8 @@ void TRVLoginSdkDirect::onMeetingStatusChange(unsigned int state, unsigned int e
 {
     if (m_manager)
         m_manager->onMeetingStatusChange(state, error, reason);
+    if (m_logoutAfterLeave && !meetingRuns(state))
+        finishLogout();
 }
 
 void TRVLoginSdkDirect::onUserJoin(const QList<unsigned int> &userIDs)

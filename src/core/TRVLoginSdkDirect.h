@@ -36,7 +36,14 @@ public:
     void onMeetingStatusChange(unsigned int state, unsigned int error, unsigned int reason) override;
     void onUserJoin(const QList<unsigned int> &userIDs) override;
 
+    /// True while a sign-out waits for the meeting to end.
+    bool isLogoutWaitingForLeave() const { return m_logoutAfterLeave; }
+    static constexpr qint64 kLeaveWaitMs = 10000;
+
 private:
+    void finishLogout();
     QPointer<TRVLoginManager> m_manager;
     bool m_instanceMeeting = false;
+    bool m_logoutAfterLeave = false;
+    quint64 m_leaveFallback = 0;
 };

@@ -5,7 +5,6 @@
 #include "platform/TRVLogs.h"
 #include "platform/TlsTrust.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -22,7 +21,15 @@ std::shared_ptr<ProbeManager> ProbeManager::initializtionWithBusinessCode(const 
     return std::make_shared<ProbeManager>(businessCode, env);
 }
 
-ProbeManager::ProbeManager(const QString &businessCode, const QString &env) : m_businessCode(businessCode), m_env(env) {}
+struct ProbeManager::Network
+{
+    std::unique_ptr<QNetworkAccessManager> nam;  // created and used on the main thread only
+};
+
+ProbeManager::ProbeManager(const QString &businessCode, const QString &env)
+    : m_businessCode(businessCode), m_env(env), m_network(std::make_shared<Network>())
+{
+}
 
 ProbeManager::~ProbeManager() = default;
 
@@ -63,25 +70,18 @@ void ProbeManager::shortProcessReportWithBusinessCode(const QString &businessCod
     if (url.isEmpty())
         return;
     const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact);
-    std::weak_ptr<QNetworkAccessManager> weakNam;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_nam)
-            m_nam = std::make_shared<QNetworkAccessManager>();
-        weakNam = m_nam;
-    }
-    Scheduler::instance().async([weakNam, url, body] {
-        const std::shared_ptr<QNetworkAccessManager> nam = weakNam.lock();
-        if (!nam)
-            return;
-        if (QCoreApplication *app = QCoreApplication::instance())
-            if (nam->thread() != app->thread())
-                nam->moveToThread(app->thread());
+    const std::weak_ptr<Network> weakNetwork = m_network;
+    Scheduler::instance().async([weakNetwork, url, body] {
+        const std::shared_ptr<Network> network = weakNetwork.lock();
+        if (!network)
+            return;  // the probe went away meanwhile
+        if (!network->nam)
+            network->nam = std::make_unique<QNetworkAccessManager>();
         QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setSslConfiguration(TlsTrust::clientConfiguration());
         request.setTransferTimeout(kPostTimeoutMs);
-        QNetworkReply *reply = nam->post(request, body);
+        QNetworkReply *reply = network->nam->post(request, body);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
             if (reply->error() != QNetworkReply::NoError)
                 TRVLogs::logLevelError(QStringLiteral("probe report failed: %1").arg(reply->errorString()), TRVLogs::TagError);

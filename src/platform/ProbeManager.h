@@ -47,5 +47,6 @@ private:
     QString m_env;
     mutable std::mutex m_mutex;
     std::deque<QVariantMap> m_reports;
-    std::shared_ptr<QNetworkAccessManager> m_nam;  // main thread
+    struct Network;                     // the main thread's network access manager, made on first post
+    std::shared_ptr<Network> m_network;
 };
