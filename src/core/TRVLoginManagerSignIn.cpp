@@ -119,7 +119,9 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
     }
     const QVariantMap reply = replyValue.toMap();
     const qint64 code = replyCode(reply);
-    logInfo(QStringLiteral("loginCallback:") + LogRedaction::describe(reply));
+    // Code and message only: the reply's protected block and its key ("Options", "CId") would
+    // let anyone holding the log read the session token.
+    logInfo(QStringLiteral("loginCallback:Code=%1 Message=%2").arg(code).arg(reply.value(QStringLiteral("Message")).toString()));
     const QString message = reply.value(QStringLiteral("Message")).toString();
     if (code != 0) {
         HostStorage::setHasLogined(false);
