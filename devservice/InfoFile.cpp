@@ -31,6 +31,8 @@ QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publi
     info.insert(QStringLiteral("RSA_PUBLICKEY"), charCodes(publicKeyPem));
     info.insert(QStringLiteral("DIALUP_ENV"), QStringLiteral("dev"));
     info.insert(QStringLiteral("EXTRA_CA_FILE"), QDir(caFile).absolutePath());
+    // The probe framework posts usage reports here.
+    info.insert(QStringLiteral("PROBE_REPORT_URL"), QStringLiteral("https://") + host + QStringLiteral("/probe/report"));
     for (const char *key : {"IP_SERVICE_HOST", "IP_REPORT_HOST", "LOG_UPLOAD_HOST", "COLLECT_LOG_HOST"})
         info.insert(QString::fromLatin1(key), host);
     return info;

@@ -79,6 +79,12 @@ QJsonArray decodeList(const DevRequest &request)
 
 }  // namespace
 
+DevResponse applyFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler)
+{
+    return withFault(state, request, handler);
+}
+
+
 void registerMeetingRoutes(Router &router, ServiceState &state)
 {
     auto api = [&router, &state](const QString &endpoint, std::function<DevResponse(const DevRequest &)> h) {

@@ -10,6 +10,13 @@ void registerControlRoutes(Router &router, ServiceState &state);
 void registerConfigRoutes(Router &router, ServiceState &state);
 void registerMeetingRoutes(Router &router, ServiceState &state);
 void registerAuthRoutes(Router &router, ServiceState &state);
+void registerSessionRoutes(Router &router, ServiceState &state);
+
+struct DevRequest;
+struct DevResponse;
+#include <functional>
+/// Applies a pending /__control/fault of the request's path, else runs the handler.
+DevResponse applyFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

@@ -1,5 +1,7 @@
 #include "ServiceState.h"
 
+#include "DemoData.h"
+
 #include <QJsonValue>
 
 ServiceData ServiceData::initial(const ServiceContext &context)
@@ -12,6 +14,11 @@ ServiceData ServiceData::initial(const ServiceContext &context)
         {QStringLiteral("FraudDetect"), 0},
         {QStringLiteral("EnableReportIp"), false},
     };
+    SessionData::Account demo;
+    demo.mobile = QString::fromLatin1(DemoData::kMobile);
+    demo.password = QString::fromLatin1(DemoData::kPassword);
+    demo.userId = QString::fromLatin1(DemoData::kUserId);
+    d.session.accounts.insert(demo.mobile, demo);
     return d;
 }
 

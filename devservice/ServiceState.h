@@ -60,6 +60,32 @@ struct AuthData
     QStringList order;                 ///< tokens, oldest first (bounds the table)
 };
 
+/// Accounts, codes, one-time sign-in values and usage reports (SessionRoutes.cpp).
+struct SessionData
+{
+    struct Account
+    {
+        QString mobile;
+        QString password;
+        QString userId;
+        bool isTrial = false;
+        qint64 canUseTime = 3600;
+        bool kickingConfirm = false;
+        bool idVerifyRequired = false;
+    };
+    struct Code
+    {
+        QString code;
+        qint64 expiresMs = 0;
+    };
+    static constexpr int kMaxReports = 1000;
+    QMap<QString, Account> accounts;  ///< by mobile
+    QMap<QString, Code> codes;        ///< SMS codes by mobile, single use, 5 minutes
+    QMap<QString, QString> vaks;      ///< one-time sign-in values -> mobile
+    QJsonArray probeReports;          ///< usage reports, oldest first (bounded)
+    int nextUserId = 200001;
+};
+
 /// Faults injected through /__control/fault, by lower-case endpoint path.
 struct FaultData
 {
@@ -78,6 +104,7 @@ struct ServiceData
     ConfigData config;
     MeetingData meeting;
     AuthData auth;
+    SessionData session;
     FaultData faults;
     quint64 resets = 0;
 

@@ -19,5 +19,37 @@
         <source>ProxyCredentialsMissing</source>
         <translation>代理伺服器需要使用者名稱和密碼，請在代理設定中填寫</translation>
     </message>
+    <message id="Warning">
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message id="LimitUser">
+        <source>LimitUser</source>
+        <translation>您的免費會議時長已用完，請升級方案後繼續使用。</translation>
+    </message>
+    <message id="Ok">
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message id="CanMeetingCount%d">
+        <source>CanMeetingCount%d</source>
+        <translation>剩餘會議時長%d分鐘</translation>
+    </message>
+    <message id="UserOnlineTitle">
+        <source>UserOnlineTitle</source>
+        <translation>帳號已在別處登入</translation>
+    </message>
+    <message id="UserOnlineText">
+        <source>UserOnlineText</source>
+        <translation>該帳號已在其他裝置登入。是否在此登入並讓其他裝置下線？</translation>
+    </message>
+    <message id="UserOnlineConfirm">
+        <source>UserOnlineConfirm</source>
+        <translation>在此登入</translation>
+    </message>
+    <message id="UserOnlineCancel">
+        <source>UserOnlineCancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 </TS>

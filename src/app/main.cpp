@@ -8,7 +8,10 @@
 #include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
+#include "main/AppDelegate.h"
 #include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "platform/sdk/VexoSDK.h"
 #include "platform/FileLogger.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
@@ -79,6 +82,19 @@ int main(int argc, char **argv)
                               .arg(TRVDevice::language(), TRVDevice::jsFommartLanguage(), defaults.stringForKey(QStringLiteral("UserAgent"))),
                           TRVLogs::TagStartup);
     TRVLogs::logLevelInfo(QStringLiteral("Log file %1").arg(fileLogger->currentFilePath()), TRVLogs::TagStartup);
+
+    // The session's launch steps: the meeting SDK set up and authorised, the probe back end, the
+    // stored session restored; the SDK's answer arrives within a second.
+    AppDelegate::shared().applicationWillFinishLaunching();
+    Scheduler::instance().after(1500, [&app] { app.quit(); });
+    app.exec();
+    // A plain summary for the console (the log lines themselves are encrypted).
+    const std::shared_ptr<TRVUserInfo> restored = TRVLoginManager::sharedManager().userInfo();
+    std::printf("SDK authorisation: %s\nStored session: %s\n",
+                VexoSDK::sharedSDK().getAuthService()->isAuthorized() ? "authorised" : "not authorised",
+                restored ? qPrintable(QStringLiteral("restored (user %1)").arg(restored->UserId)) : "none");
+    std::fflush(stdout);
+    AppDelegate::shared().applicationDidFinishLaunching();
     LogHub::flush();
     LogHub::removeAllLoggers();
     return 0;

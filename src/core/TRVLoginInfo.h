@@ -23,8 +23,49 @@ public:
 
     /// The service path of the kind; "" for the base record.
     virtual QString requestUrl() const { return QString(); }
-    /// The request body of the kind, built afresh on each call; empty for the base record.
+    /// The request body of the kind, built afresh on each call (fresh RSA cipher texts every
+    /// time); empty for the base record. Building a body has no side effect: the typed password
+    /// is remembered only when a sign-in is saved with "remember" ticked.
     virtual QJsonObject requestInfo() const { return QJsonObject(); }
+
+    /// A new record of the kind for `type` (0 password, 1 SMS code, 2 registration) with
+    /// `loginType` set; null for any other type.
+    static std::shared_ptr<TRVLoginInfo> initialWith(quint64 type);
+
+    /// The members every sign-in body carries: "Device" "3", "Lang", "OS", "Version", "DeviceUUID".
+    static QJsonObject commonBody();
+    /// Base64 RSA of the UTF-8 bytes of `text` with the service's public key; "" when the
+    /// encryption gives nothing.
+    static QString rsaOrEmpty(const QString &text);
+};
+
+/// Type 0: "auth/loginByPwd".
+class TRVPasswordLoginInfo : public TRVLoginInfo
+{
+public:
+    TRVPasswordLoginInfo() { loginType = Password; }
+    QString requestUrl() const override;
+    QJsonObject requestInfo() const override;
+};
+
+/// Type 1: "auth/loginByVCode".
+class TRVMsgCodeLoginInfo : public TRVLoginInfo
+{
+public:
+    TRVMsgCodeLoginInfo() { loginType = MsgCode; }
+    QString requestUrl() const override;
+    QJsonObject requestInfo() const override;
+};
+
+/// Type 2: "auth/regAutoLoginEncode".
+class TRVRegisterInfo : public TRVLoginInfo
+{
+public:
+    TRVRegisterInfo() { loginType = Register; }
+    QString requestUrl() const override;
+    QJsonObject requestInfo() const override;
+    /// The body for a given time stamp (milliseconds since 1970, decimal text) and UUID (tests).
+    QJsonObject requestInfoAt(const QString &timestamp) const;
 };
 
 class TRVLoginCallbackInfo

@@ -8,6 +8,8 @@
 #include "core/TRVConfigInfoModel.h"
 #include "core/TRVLoginDelegate.h"
 #include "core/TRVLoginInfo.h"
+#include "core/TRVLoginPorts.h"
+#include "core/TRVSessionManager.h"
 #include "core/TRVUpdateInfoModel.h"
 #include "core/TRVUserInfo.h"
 #include "platform/Scheduler.h"
@@ -16,6 +18,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -48,6 +52,58 @@ public:
 
     TRVLoginManager();
     ~TRVLoginManager() override;
+
+    // ---- names ----
+    static constexpr const char *kAuthenticationLogin = "AuthenticationLogin";  // identity check passed
+    static constexpr const char *kHandContactToken = "handContactToken";        // contacts token expires
+    static constexpr const char *kStorageUserInfoKey = "storageUserInfoKey";    // archived user record
+
+    // ---- outside pieces (start-up installs them; tests replace them) ----
+    using PostSuccess = std::function<void(const QVariant &reply)>;
+    using PostFailure = std::function<void(const TRVHttpError &error)>;
+    using Poster = std::function<void(const QVariantMap &body, const QString &path, PostSuccess, PostFailure)>;
+    /// The HTTP transport of the session's requests; null restores TRVUtilHttp::postInfo.
+    void setPoster(Poster poster) { m_poster = std::move(poster); }
+    /// The meeting SDK as the session uses it; null restores the direct SDK port.
+    void setSdkPort(std::shared_ptr<TRVLoginSdkPort> port) { m_sdkPort = std::move(port); }
+    TRVLoginSdkPort &sdkPort();
+
+    // ---- sign-in ----
+    /// Sets the SDK up once, then (every call) registers the observers and runs the authorisation.
+    void initMeetingSDK();
+    /// Starts a service sign-in; the outcome reaches the delegate. Ignored within 0.5 s of the
+    /// previous attempt.
+    void loginWithInfo(std::shared_ptr<TRVLoginInfo> info);
+    /// Starts a sign-in with a one-time value from a meeting link.
+    void loginWithVak(const QString &vak);
+    /// The identity-check step: straight to sdkLogin, or wait (once) for "AuthenticationLogin".
+    void loginWithVerifyRequired();
+    /// Starts the SDK sign-in; the session is saved when the SDK reports success.
+    void sdkLogin();
+    /// Persists the session of the current user (flags, remembered account, user record).
+    void saveLoginInfo();
+    /// Reports a result to the delegate (type 1 also sends the finish event).
+    void loginCallback(qint64 type, const TRVLoginCallbackInfo *result);
+    /// The two sign-outs (1 s later: SDK sign-out, messaging sign-out, flags, archive).
+    void logoutAndClearLogin();
+    void logoutKeepingLoginFlag();
+    /// Restores the archived user record into userInfo; true when one was restored.
+    bool restoreUserInfo();
+
+    // ---- SDK callbacks ----
+    void onVexoSDKAuthReturn(int code);
+    void onVexoSDKLogin(int status, const QString &reason);
+    void onVexoSDKLogout();
+    void onMeetingStatusChange(unsigned int status, unsigned int error, unsigned int endReason);
+    void onUserJoin(const QList<unsigned int> &userIds);
+
+    // ---- free-plan time (main thread) ----
+    bool isFreePlanCounting() const { return m_notVipTimer != 0; }
+    bool isWaitingForJoin() const { return m_instanceGroup && !m_instanceGroup->released(); }
+    /// Whether a pending SDK sign-in will save the session on success (tests).
+    bool isSavePending() const { return m_saveOnSdkLogin; }
+    bool isWaitingForAuthentication() const { return m_authToken != 0; }
+    bool hasPendingContactNotice() const { return m_contactNotice != 0; }
 
     // ---- records ----
 
@@ -136,6 +192,33 @@ public:
 private:
     friend class TRVGetConfig;
     void setConfigInfoModel(const TRVConfigInfoModel &model);
+
+    void post(const QVariantMap &body, const QString &path, PostSuccess ok, PostFailure fail);
+    void handleLoginReply(const QVariant &reply, quint64 attempt);
+    void handleLoginFailure(const TRVHttpError &error);
+    void handleVakReply(const QVariant &reply, const QJsonObject &body);
+    void reportFailure(qint64 code, const QString &msg, const QJsonValue &data, bool withData);
+    void scheduleContactNotice();
+    void queryPrivilege();
+    void dropAuthenticationWait();
+    void cancelContactNotice();
+    void logout(bool clearLoginFlag);
+    void _fetchCanjoinmeetingTime(std::function<void()> whenKnown = {});
+    void _startNotVipTimer();
+    void _stopNotVipTimer();
+    void _notVipTimerFireMethod();
+    void _doOnTrialUserTimeChange(qint64 type, qint64 time);
+
+    Poster m_poster;
+    std::shared_ptr<TRVLoginSdkPort> m_sdkPort;
+    bool m_sdkSetUp = false;
+    quint64 m_attempt = 0;
+    quint64 m_authToken = 0;
+    Scheduler::TaskId m_contactNotice = 0;
+    Scheduler::TaskId m_allowLoginReset = 0;
+    bool m_saveOnSdkLogin = false;
+    bool m_lastWasVak = false;
+    bool m_questionOpen = false;
 
     std::shared_ptr<TRVLoginInfo> m_loginInfo;
     WeakObserverList<TRVLoginDelegate> m_observers;

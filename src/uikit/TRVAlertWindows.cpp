@@ -1,7 +1,7 @@
 #include "uikit/TRVAlertWindows.h"
 #include "uikit/TRVTextHub.h"
 
-#include "core/TRVUtil.h"
+#include "core/TRVProxy.h"
 #include "platform/Scheduler.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/ConstraintMaker.h"
@@ -12,7 +12,6 @@
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLabel.h"
 #include "uikit/TRVLayer.h"
-#include "uikit/TRVUIKitHooks.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QFontMetricsF>
@@ -68,7 +67,7 @@ int TRVWindowLevel::level(const QWidget *window)
 TRVAlertWindowController::TRVAlertWindowController()
 {
     // Every warning window answers the broadcast "alertClose".
-    TRVUIKitHooks::callProxyWithTarget(this);
+    TRVProxy::proxyWithTarget(this);
 }
 
 TRVAlertWindowController::~TRVAlertWindowController()

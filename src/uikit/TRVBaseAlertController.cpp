@@ -1,5 +1,7 @@
 #include "uikit/TRVBaseAlertController.h"
 
+#include "core/TRVLoginManager.h"
+
 #include "platform/NotificationCenter.h"
 #include "uikit/ConstraintMaker.h"
 #include "uikit/TRVBuilders.h"
@@ -8,7 +10,6 @@
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLabel.h"
 #include "uikit/TRVLayer.h"
-#include "uikit/TRVUIKitHooks.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLabel>
@@ -309,5 +310,5 @@ void TRVBaseAlertController::onCloseClick(QObject *sender)
     }
     // 4. A forced alert's close button signs out.
     if (signOut)
-        TRVUIKitHooks::callLogoutAndClearLogin();
+        TRVLoginManager::sharedManager().logoutAndClearLogin();
 }

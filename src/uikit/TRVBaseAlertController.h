@@ -15,7 +15,7 @@
 // (after the fade when presented).
 //
 // The first action added is the rightmost button. Closing with the close button while `isForce`
-// signs the user out (TRVUIKitHooks::logoutAndClearLogin).
+// signs the user out (TRVLoginManager::logoutAndClearLogin).
 
 #include "uikit/TRVAlertAction.h"
 #include "uikit/TRVAlertPanel.h"

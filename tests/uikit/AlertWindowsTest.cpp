@@ -9,7 +9,7 @@
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLayer.h"
-#include "uikit/TRVUIKitHooks.h"
+#include "core/TRVProxy.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QApplication>
@@ -20,22 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-/// Stands in for the session layer's broadcast helper: weak targets, a message sent by name.
-struct FakeProxy
-{
-    QList<QPointer<QObject>> targets;
-    void install()
-    {
-        TRVUIKitHooks::instance().proxyWithTarget = [this](QObject *t) { targets << t; };
-    }
-    void broadcast(const char *message)
-    {
-        for (const auto &t : targets)
-            if (t)
-                QMetaObject::invokeMethod(t, message, Qt::DirectConnection);
-    }
-};
 
 void enter(QWidget *w)
 {
@@ -161,23 +145,14 @@ TEST(WarningWindow, ButtonRunsItsBlockThenClosesAndTheControllerLivesWhileOpen)
 
 TEST(WarningWindow, OneBroadcastClosesEveryOpenWarning)
 {
-    FakeProxy proxy;
-    proxy.install();
     auto a = warning(QStringLiteral("first"), {QStringLiteral("OK")});
     auto b = warning(QStringLiteral("second"), {QStringLiteral("OK")});
     UiTest::showOffscreen(a->window());
     UiTest::showOffscreen(b->window());
-    ASSERT_EQ(proxy.targets.size(), 2);
-    proxy.broadcast("alertClose");
+    ASSERT_EQ(TRVProxy::sharedInstance().targetArr().size(), 2u);
+    EXPECT_EQ(TRVProxy::runSelector("alertClose"), 2);
     EXPECT_FALSE(a->window()->isVisible());
     EXPECT_FALSE(b->window()->isVisible());
-}
-
-TEST(WarningWindow, WithoutBroadcastHookRegistrationIsLogged)
-{
-    auto log = UiTest::LogCatcher::install();
-    auto a = warning(QStringLiteral("x"), {});
-    EXPECT_TRUE(log->contains(QStringLiteral("proxyWithTarget")));
 }
 
 TEST(WarningWindow, CloseButtonCloses)

@@ -8,7 +8,7 @@
 #include "uikit/TRVBuilders.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLayer.h"
-#include "uikit/TRVUIKitHooks.h"
+#include "core/HostStorage.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QAbstractButton>
@@ -31,14 +31,12 @@ public:
 struct PresentedAlert : ::testing::Test
 {
     QWidget presenter;
-    int logouts = 0;
 
     void SetUp() override
     {
         presenter.resize(600, 400);
         TRVView::setBackgroundColor(&presenter, QColor(0xEE, 0xF1, 0xF6));
         UiTest::showOffscreen(&presenter);
-        TRVUIKitHooks::instance().logoutAndClearLogin = [this] { ++logouts; };
     }
 
     TRVBaseAlertController *makeAlert(const QStringList &titles, const QList<qint64> &styles,
@@ -209,10 +207,10 @@ TEST_F(PresentedAlert, ForcedAlertSignsOutFromTheCloseButtonOnly)
     {
         bool isForce;
         bool viaCloseButton;
-        int logouts;
+        bool signsOut;
     };
-    for (const Case &c : {Case{true, true, 1}, Case{true, false, 0}, Case{false, true, 0}}) {
-        logouts = 0;
+    for (const Case &c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        HostStorage::setHasLogined(true);
         TRVBaseAlertController *a = makeAlert({QStringLiteral("OK")}, {2});
         present(a);
         a->setIsForce(c.isForce);
@@ -221,22 +219,11 @@ TEST_F(PresentedAlert, ForcedAlertSignsOutFromTheCloseButtonOnly)
             a->closeButton()->click();
         else
             a->buttons().first()->click();
-        EXPECT_EQ(logouts, c.logouts);
-        TestSupport::scheduler().advance(kFadeMs);
+        TestSupport::scheduler().advance(qMax<qint64>(kFadeMs, 1000));  // the sign-out runs 1 s later
         TestSupport::processEvents();
         EXPECT_FALSE(alive);
+        EXPECT_EQ(HostStorage::hasLogined(), !c.signsOut) << c.isForce << c.viaCloseButton;
     }
-}
-
-TEST_F(PresentedAlert, ForcedCloseWithoutSessionHookIsLoggedNoOp)
-{
-    TRVUIKitHooks::instance().logoutAndClearLogin = nullptr;
-    auto log = UiTest::LogCatcher::install();
-    TRVBaseAlertController *a = makeAlert({}, {});
-    present(a);
-    a->setIsForce(true);
-    a->closeButton()->click();
-    EXPECT_TRUE(log->contains(QStringLiteral("logoutAndClearLogin")));
 }
 
 TEST_F(PresentedAlert, EnableCloseAroundLoading)

@@ -1,0 +1,350 @@
+// The session area: accounts, the sign-in endpoints, SMS codes, one-time sign-in values (VAK),
+// token checks, the privilege and free-plan time queries, sign-out, and the usage reports of the
+// probe framework.
+//
+//   auth/loginByPwd          mobile, Password (RSA): 0 or 4002 (wrong account or password)
+//   user/sendLoginVCodeEncode mobile (RSA): draws a 6-digit code, written to the console; single
+//                            use, valid 5 minutes
+//   auth/loginByVCode        mobile, VCode (RSA): 0, or 4003 (wrong or expired code)
+//   auth/regAutoLoginEncode  RID, Sign, CipherText: "Sign" must be the MD5 of
+//                            "<account>_<code>:<t>:<RID>" with t and RID's own time equal; the code
+//                            must be the account's SMS code; an unknown account is created
+//   auth/loginByVak          VAK: a value issued by /__control/vak, single use; 4005 otherwise
+//   auth/loginByVToken       Token: a live session gives a new sign-in reply; 401 otherwise
+//   auth/refreshCToken       Token: {"ContactToken", "ContactExpires"}
+//   user/getPrivilege        Token: {"CmrSummary", "RealTimeTranscription", "AMiner"}
+//   user/offline             Token (and mobile = UserId): ends the session
+//   meeting/getCanUseTime    Token: Data = the account's remaining seconds
+//   POST /probe/report       a usage report (JSON), kept for /__control/probeReports
+//
+//   POST /__control/account  mobile (default the demo account) [password] [IsTrial] [CanUseTime]
+//                            [KickingConfirm] [IDVerifyRequired]; creates the account if needed
+//   POST /__control/vak      [mobile] -> {"vak": ...}
+//   GET  /__control/codes    {"codes": {mobile: code}} of the pending SMS codes
+//   GET  /__control/probeReports {"reports": [...]}
+//
+// Every service endpoint here honours /__control/fault. Replies with a code other than 0 carry
+// "Data" {"Left": n} only where said.
+
+#include "DemoData.h"
+#include "Router.h"
+#include "Routes.h"
+#include "ServiceState.h"
+#include "SignInReply.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 kCodeLifetimeMs = 5 * 60 * 1000;
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QString masked(const QString &mobile) { return mobile.size() <= 4 ? mobile : QString(mobile.size() - 4, QLatin1Char('*')) + mobile.right(4); }
+
+bool truth(const QString &text) { return text == QLatin1String("true") || text == QLatin1String("1"); }
+
+QString tokenOf(const DevRequest &r)
+{
+    const QString field = r.field(QStringLiteral("Token"));
+    return field.isEmpty() ? r.header(QStringLiteral("v-token")) : field;
+}
+
+/// The sign-in reply for `account` (a fresh session).
+DevResponse signedIn(ServiceState &state, const SessionData::Account &account, const DevRequest &r)
+{
+    const QString token = SignInReply::newToken();
+    QJsonObject record = SignInReply::demoUserRecord(token);
+    if (account.userId != QLatin1String(DemoData::kUserId)) {
+        record.insert(QStringLiteral("UserId"), account.userId);
+        record.insert(QStringLiteral("Email"), QStringLiteral("user%1@example.com").arg(account.userId));
+        record.insert(QStringLiteral("UserName"), QStringLiteral("User ") + account.mobile.right(4));
+    }
+    record.insert(QStringLiteral("IMId"), account.mobile);
+    record.insert(QStringLiteral("IsTrial"), account.isTrial);
+    record.insert(QStringLiteral("CanUseTime"), account.canUseTime);
+    record.insert(QStringLiteral("KickingConfirm"), account.kickingConfirm);
+    record.insert(QStringLiteral("IDVerifyRequired"), account.idVerifyRequired);
+    SignInReply::Params p;
+    p.cversion = SignInReply::randomCVersion();
+    p.record = record;
+    p.mobile = account.mobile;
+    p.deviceUUID = r.field(QStringLiteral("DeviceUUID"));
+    const SignInReply::Built built = SignInReply::buildData(p);
+    if (!built.data)
+        return DevResponse::envelope(5000, built.error);
+    SignInReply::rememberSession(state, token, account.userId);
+    return DevResponse::success(*built.data);
+}
+
+std::optional<SessionData::Account> accountOfToken(ServiceState &state, const QString &token)
+{
+    return state.with([&token](ServiceData &d) -> std::optional<SessionData::Account> {
+        const auto it = d.auth.sessions.constFind(token);
+        if (token.isEmpty() || it == d.auth.sessions.constEnd())
+            return std::nullopt;
+        for (const auto &a : d.session.accounts)
+            if (a.userId == it.value())
+                return a;
+        return std::nullopt;
+    });
+}
+
+DevResponse notSignedIn() { return DevResponse::envelope(401, QStringLiteral("The session has ended")); }
+
+/// Takes the account's SMS code if `code` matches and has not expired (single use).
+bool takeCode(ServiceState &state, const QString &mobile, const QString &code)
+{
+    return state.with([&](ServiceData &d) {
+        const auto it = d.session.codes.find(mobile);
+        if (it == d.session.codes.end())
+            return false;
+        if (it->expiresMs < nowMs()) {
+            d.session.codes.erase(it);
+            return false;
+        }
+        if (code.isEmpty() || it->code != code)
+            return false;
+        d.session.codes.erase(it);
+        return true;
+    });
+}
+
+}  // namespace
+
+void registerSessionRoutes(Router &router, ServiceState &state)
+{
+    const auto rsa = [&state](const DevRequest &r, const char *field) -> std::optional<QString> {
+        if (!state.context().rsa)
+            return std::nullopt;  // no field key in this run: nothing decrypts
+        return state.context().rsa->decryptText(r.field(QString::fromLatin1(field)));
+    };
+
+    router.api(QStringLiteral("auth/loginByPwd"), [&state, rsa](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<QString> mobile = rsa(r, "mobile");
+            const std::optional<QString> password = rsa(r, "Password");
+            const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
+                if (!mobile || !password || !d.session.accounts.contains(*mobile))
+                    return std::nullopt;
+                const SessionData::Account &a = d.session.accounts[*mobile];
+                if (a.password.isEmpty() || a.password != *password)
+                    return std::nullopt;
+                return a;
+            });
+            if (!account)
+                return DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"),
+                                             QJsonObject{{QStringLiteral("Left"), 4}});
+            return signedIn(state, *account, r);
+        });
+    });
+
+    router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, rsa](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<QString> mobile = rsa(r, "mobile");
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
+            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
+            std::fflush(stdout);
+            return DevResponse::success();
+        });
+    });
+
+    router.api(QStringLiteral("auth/loginByVCode"), [&state, rsa](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<QString> mobile = rsa(r, "mobile");
+            const std::optional<QString> code = rsa(r, "VCode");
+            if (!mobile || !code || !takeCode(state, *mobile, *code))
+                return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
+            const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
+                if (!d.session.accounts.contains(*mobile))
+                    return std::nullopt;
+                return d.session.accounts[*mobile];
+            });
+            if (!account)
+                return DevResponse::envelope(4004, QStringLiteral("The account does not exist"));
+            return signedIn(state, *account, r);
+        });
+    });
+
+    router.api(QStringLiteral("auth/regAutoLoginEncode"), [&state, rsa](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<QString> cipher = rsa(r, "CipherText");
+            const QString rid = r.field(QStringLiteral("RID"));
+            // CipherText: "<account>_<code>:<t>"; RID: "<t>_<device uuid>".
+            const int colon = cipher ? cipher->lastIndexOf(QLatin1Char(':')) : -1;
+            if (!cipher || colon < 0)
+                return DevResponse::envelope(4006, QStringLiteral("Invalid request"));
+            const QString s = cipher->left(colon);
+            const QString t = cipher->mid(colon + 1);
+            const QString expected = QString::fromLatin1(
+                QCryptographicHash::hash(QStringLiteral("%1:%2:%3").arg(s, t, rid).toUtf8(), QCryptographicHash::Md5).toHex());
+            if (!rid.startsWith(t + QLatin1Char('_')) || r.field(QStringLiteral("Sign")) != expected)
+                return DevResponse::envelope(4006, QStringLiteral("Invalid signature"));
+            const int underscore = s.indexOf(QLatin1Char('_'));
+            const QString mobile = s.left(underscore);
+            const QString code = underscore < 0 ? QString() : s.mid(underscore + 1);
+            if (mobile.isEmpty() || !takeCode(state, mobile, code))
+                return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
+            const SessionData::Account account = state.with([&](ServiceData &d) {
+                if (!d.session.accounts.contains(mobile)) {
+                    SessionData::Account a;
+                    a.mobile = mobile;
+                    a.userId = QString::number(d.session.nextUserId++);
+                    d.session.accounts.insert(mobile, a);
+                }
+                return d.session.accounts[mobile];
+            });
+            return signedIn(state, account, r);
+        });
+    });
+
+    router.api(QStringLiteral("auth/loginByVak"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const QString vak = r.field(QStringLiteral("VAK"));
+            const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
+                const QString mobile = d.session.vaks.take(vak);
+                if (vak.isEmpty() || mobile.isEmpty() || !d.session.accounts.contains(mobile))
+                    return std::nullopt;
+                return d.session.accounts[mobile];
+            });
+            if (!account)
+                return DevResponse::envelope(4005, QStringLiteral("The link has expired"));
+            return signedIn(state, *account, r);
+        });
+    });
+
+    router.api(QStringLiteral("auth/loginByVToken"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<SessionData::Account> account = accountOfToken(state, tokenOf(r));
+            return account ? signedIn(state, *account, r) : notSignedIn();
+        });
+    });
+
+    router.api(QStringLiteral("auth/refreshCToken"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            if (!accountOfToken(state, tokenOf(r)))
+                return notSignedIn();
+            return DevResponse::success(QJsonObject{
+                {QStringLiteral("ContactToken"), SignInReply::newToken()},
+                {QStringLiteral("ContactExpires"), nowMs() / 1000 + DemoData::kContactLifetimeSeconds}});
+        });
+    });
+
+    router.api(QStringLiteral("user/getPrivilege"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            if (!accountOfToken(state, tokenOf(r)))
+                return notSignedIn();
+            return DevResponse::success(QJsonObject{{QStringLiteral("CmrSummary"), true},
+                                                    {QStringLiteral("RealTimeTranscription"), true},
+                                                    {QStringLiteral("AMiner"), false}});
+        });
+    });
+
+    router.api(QStringLiteral("user/offline"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const QString token = tokenOf(r);
+            const bool ended = state.with([&](ServiceData &d) {
+                if (!d.auth.sessions.contains(token))
+                    return false;
+                d.auth.sessions.remove(token);
+                d.auth.order.removeAll(token);
+                return true;
+            });
+            return ended ? DevResponse::success() : notSignedIn();
+        });
+    });
+
+    router.api(QStringLiteral("meeting/getCanUseTime"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const std::optional<SessionData::Account> account = accountOfToken(state, tokenOf(r));
+            if (!account)
+                return notSignedIn();
+            return DevResponse::success(account->canUseTime);
+        });
+    });
+
+    router.post(QStringLiteral("/probe/report"), [&state](const DevRequest &r) {
+        return applyFault(state, r, [&] {
+            const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+            if (!doc.isObject())
+                return DevResponse::json({{QStringLiteral("error"), QStringLiteral("not a JSON object")}}, 400);
+            state.with([&](ServiceData &d) {
+                d.session.probeReports.append(doc.object());
+                while (d.session.probeReports.size() > SessionData::kMaxReports)
+                    d.session.probeReports.removeFirst();
+            });
+            return DevResponse::json({{QStringLiteral("ok"), true}});
+        });
+    });
+
+    // ---- control ----
+    router.post(QStringLiteral("/__control/account"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"), QString::fromLatin1(DemoData::kMobile));
+        const SessionData::Account a = state.with([&](ServiceData &d) {
+            if (!d.session.accounts.contains(mobile)) {
+                SessionData::Account fresh;
+                fresh.mobile = mobile;
+                fresh.userId = QString::number(d.session.nextUserId++);
+                d.session.accounts.insert(mobile, fresh);
+            }
+            SessionData::Account &acc = d.session.accounts[mobile];
+            if (r.hasField(QStringLiteral("password")))
+                acc.password = r.field(QStringLiteral("password"));
+            if (r.hasField(QStringLiteral("IsTrial")))
+                acc.isTrial = truth(r.field(QStringLiteral("IsTrial")));
+            if (r.hasField(QStringLiteral("CanUseTime")))
+                acc.canUseTime = r.field(QStringLiteral("CanUseTime")).toLongLong();
+            if (r.hasField(QStringLiteral("KickingConfirm")))
+                acc.kickingConfirm = truth(r.field(QStringLiteral("KickingConfirm")));
+            if (r.hasField(QStringLiteral("IDVerifyRequired")))
+                acc.idVerifyRequired = truth(r.field(QStringLiteral("IDVerifyRequired")));
+            return acc;
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true},
+                                  {QStringLiteral("mobile"), a.mobile},
+                                  {QStringLiteral("UserId"), a.userId},
+                                  {QStringLiteral("IsTrial"), a.isTrial},
+                                  {QStringLiteral("CanUseTime"), a.canUseTime},
+                                  {QStringLiteral("KickingConfirm"), a.kickingConfirm},
+                                  {QStringLiteral("IDVerifyRequired"), a.idVerifyRequired}});
+    });
+
+    router.post(QStringLiteral("/__control/vak"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"), QString::fromLatin1(DemoData::kMobile));
+        const QString vak = SignInReply::newToken();
+        const bool known = state.with([&](ServiceData &d) {
+            if (!d.session.accounts.contains(mobile))
+                return false;
+            d.session.vaks.insert(vak, mobile);
+            return true;
+        });
+        if (!known)
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("unknown account")}}, 400);
+        return DevResponse::json({{QStringLiteral("vak"), vak}});
+    });
+
+    router.get(QStringLiteral("/__control/codes"), [&state](const DevRequest &) {
+        const QJsonObject codes = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.session.codes.constBegin(); it != d.session.codes.constEnd(); ++it)
+                if (it->expiresMs >= nowMs())
+                    o.insert(it.key(), it->code);
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("codes"), codes}});
+    });
+
+    router.get(QStringLiteral("/__control/probeReports"), [&state](const DevRequest &) {
+        const QJsonArray reports = state.with([](ServiceData &d) { return d.session.probeReports; });
+        return DevResponse::json({{QStringLiteral("reports"), reports}});
+    });
+}

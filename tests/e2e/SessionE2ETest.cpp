@@ -1,0 +1,241 @@
+// Sign-in and sign-out end to end: the session manager over verified HTTPS against devservice,
+// with the SDK stand-in behind the default SDK port. Real time (the SDK and the service answer
+// within a second); no test waits longer than it must.
+
+#include "DevserviceFixture.h"
+#include "TestSupport.h"
+
+#include "core/Configuration.h"
+#include "core/HostStorage.h"
+#include "core/TRVGetConfig.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUtilHttp.h"
+#include "core/Tracking.h"
+
+#include "platform/Keychain.h"
+#include "platform/TlsTrust.h"
+#include "platform/sdk/VexoSDK.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const QString kMobile = QStringLiteral("13800000001");
+const QString kPassword = QStringLiteral("Demo-1234");
+
+class Page : public QObject, public TRVLoginDelegate
+{
+public:
+    QList<qint64> types;
+    QList<qint64> codes;
+    int logouts = 0;
+    void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *m) override
+    {
+        types << type;
+        codes << (m ? m->code : 0);
+    }
+    void onLogoutSuccess() override { ++logouts; }
+};
+
+class SessionE2E : public DevserviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
+        TestSupport::useRealTime();
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Bundle::mainBundle().setInfoForTesting(info);
+        TRVGetConfig::readConfig();
+        ASSERT_EQ(control("reset").value("ok"), QJsonValue(true));
+        m().setDelegate(&page);
+        m().addLoginObserver(&page);
+        m().initMeetingSDK();
+        ASSERT_TRUE(QTest::qWaitFor([] { return VexoSDK::sharedSDK().getAuthService()->isAuthorized(); }, kWaitMs));
+    }
+    static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
+
+    QJsonObject control(const QString &path, const QList<QPair<QString, QString>> &fields = {}, bool get = false)
+    {
+        QNetworkRequest request(QUrl(API::domain() + "/__control/" + path));
+        request.setSslConfiguration(TlsTrust::clientConfiguration());
+        QNetworkReply *reply = nullptr;
+        if (get) {
+            reply = m_nam.get(request);
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            QUrlQuery form;
+            form.setQueryItems(fields);
+            reply = m_nam.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+        }
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!finished.wait(kWaitMs) && finished.isEmpty())
+            ADD_FAILURE() << path.toStdString() << ": no reply";
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return body;
+    }
+
+    /// Waits until the page has `n` results.
+    bool waitForResults(int n) { return QTest::qWaitFor([&] { return page.types.size() >= n; }, kWaitMs); }
+
+    std::shared_ptr<TRVLoginInfo> info(quint64 type, const QString &account, const QString &access, bool remember = false)
+    {
+        auto i = TRVLoginInfo::initialWith(type);
+        i->account = account;
+        i->access = access;
+        i->isRemember = remember;
+        return i;
+    }
+
+    /// Asks for an SMS code the way the sign-in page does and reads it from devservice.
+    QString smsCode(const QString &mobile)
+    {
+        bool done = false;
+        TRVUtilHttp::postInfo(QVariantMap{{"mobile", TRVLoginInfo::rsaOrEmpty(mobile)}}, "user/sendLoginVCodeEncode",
+                              [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { done = true; },
+                              [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { done = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
+        return control("codes", {}, true).value("codes").toObject().value(mobile).toString();
+    }
+
+    bool keychainWorks()
+    {
+        return Keychain::readSync(Bundle::mainBundle().infoValue("KEYCHAIN_SERVICE").toString(), "probe").status ==
+               Keychain::Status::NotFound;
+    }
+
+    /// The stored session as the next launch reads it.
+    void expectRestored(const QString &token)
+    {
+        if (!keychainWorks()) {
+            ADD_FAILURE() << "no Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
+            return;
+        }
+        m().setUserInfo(nullptr);
+        ASSERT_TRUE(m().restoreUserInfo());
+        EXPECT_EQ(m().userInfo()->Token(), token);
+    }
+
+    Page page;
+    QNetworkAccessManager m_nam;
+};
+
+}  // namespace
+
+TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> start;
+    };
+    const QString newcomer = "1390000" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
+    const std::vector<Case> cases = {
+        {"password", [&] { m().loginWithInfo(info(0, kMobile, kPassword, true)); }},
+        {"SMS code", [&] { m().loginWithInfo(info(1, kMobile, smsCode(kMobile))); }},
+        {"registration", [&] { m().loginWithInfo(info(2, newcomer, smsCode(newcomer))); }},
+        {"VAK", [&] { m().loginWithVak(control("vak").value("vak").toString()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page.types.clear();
+        QTest::qWait(600);  // past the previous attempt's guard
+        c.start();
+        ASSERT_TRUE(waitForResults(1));
+        EXPECT_EQ(page.types, QList<qint64>{0}) << "code " << page.codes.value(0);
+        ASSERT_TRUE(m().userInfo());
+        const QString token = m().userInfo()->Token();
+        EXPECT_EQ(control("sessions", {}, true).value("sessions").toObject().contains(token), true);
+        EXPECT_TRUE(HostStorage::hasLogined());
+        expectRestored(token);
+    }
+    // The remembered account stays the password sign-in's: later kinds did not overwrite it.
+    EXPECT_EQ(HostStorage::fetchAccount(), kMobile);
+}
+
+TEST_F(SessionE2E, WrongPasswordAndTrackingPair)
+{
+    TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
+    m().loginWithInfo(this->info(0, kMobile, "not-the-password"));
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_EQ(page.types, QList<qint64>{1});
+    EXPECT_EQ(page.codes, QList<qint64>{4002});
+    EXPECT_EQ(m().userInfo(), nullptr);
+    // Both events of the attempt reach the measurement service.
+    QJsonArray pair;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            pair = QJsonArray();
+            for (const QJsonValue &v : control("probeReports", {}, true).value("reports").toArray())
+                if (v.toObject().value("clientId").toString() == kMobile && v.toObject().value("eventCode").toString() == "10")
+                    pair.append(v);
+            return pair.size() >= 2;
+        },
+        kWaitMs));
+    EXPECT_EQ(pair.size(), 2);
+    EXPECT_EQ(pair[0].toObject().value("eventType").toString(), "1");
+    EXPECT_EQ(pair[1].toObject().value("eventType").toString(), "2");
+    EXPECT_EQ(pair[1].toObject().value("eventStatus").toString(), "2");
+    EXPECT_EQ(pair[1].toObject().value("exceptionCode").toString(), "4002");
+}
+
+TEST_F(SessionE2E, EveryFaultOnThePasswordSignInGivesTypeOne)
+{
+    for (const char *kind : {"error", "malformed", "drop"}) {
+        SCOPED_TRACE(kind);
+        page.types.clear();
+        QTest::qWait(600);
+        control("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}});
+        m().loginWithInfo(info(0, kMobile, kPassword));
+        ASSERT_TRUE(waitForResults(1)) << "no result: the sign-in hangs";
+        EXPECT_EQ(page.types, QList<qint64>{1});
+        EXPECT_EQ(m().userInfo(), nullptr);
+    }
+    // A slow reply still ends in a result.
+    page.types.clear();
+    QTest::qWait(600);
+    control("fault", {{"path", "auth/loginByPwd"}, {"kind", "delay"}, {"ms", "1500"}});
+    m().loginWithInfo(info(0, kMobile, kPassword));
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_EQ(page.types, QList<qint64>{0});
+}
+
+TEST_F(SessionE2E, SignOutEndsTheToken)
+{
+    m().loginWithInfo(info(0, kMobile, kPassword));
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_EQ(page.types, QList<qint64>{0});
+    const QString token = m().userInfo()->Token();
+    ASSERT_TRUE(control("sessions", {}, true).value("sessions").toObject().contains(token));
+
+    m().logoutAndClearLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.logouts == 1; }, kWaitMs));
+    EXPECT_EQ(m().userInfo(), nullptr);
+    EXPECT_FALSE(HostStorage::hasLogined());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !control("sessions", {}, true).value("sessions").toObject().contains(token); }, kWaitMs));
+    EXPECT_FALSE(VexoSDK::sharedSDK().getAuthService()->isLoggedIn());
+}
+
+TEST_F(SessionE2E, FreePlanTimeIsFetchedAtSignIn)
+{
+    control("account", {{"IsTrial", "true"}, {"CanUseTime", "777"}});
+    m().loginWithInfo(info(0, kMobile, kPassword));
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_EQ(page.types, QList<qint64>{0});
+    ASSERT_TRUE(m().userInfo()->IsTrial);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m().userInfo() && m().userInfo()->CanUseTime == 777; }, kWaitMs));
+}
