@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 
+#include "core/TRVJsonMapper.h"
 #include "core/TRVUserInfo.h"
 
 #include <QJsonDocument>
@@ -37,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QJsonObject replyObject = replyData.toObject();
     (void)TRVUserInfo::decryptOptions(replyObject.value(QStringLiteral("Options")).toString(), replyData);
-    const qint64 n = qint64(replyObject.value(QStringLiteral("CVersion")).toDouble());
-    if (n >= 0) {
-        const QString bits = TRVUserInfo::getBinaryByDecimal(n);
-        FuzzSupport::check(TRVUserInfo::getDecimalByBinary(bits) == n, "binary word round trip");
+    const std::optional<qint64> n = TRVJsonMapper::toInt64(replyObject.value(QStringLiteral("CVersion")));
+    if (n && *n >= 0) {
+        const QString bits = TRVUserInfo::getBinaryByDecimal(*n);
+        FuzzSupport::check(TRVUserInfo::getDecimalByBinary(bits) == *n, "binary word round trip");
     }
     (void)TRVUserInfo::getDecimalByBinary(replyObject.value(QStringLiteral("CId")).toString());
     return 0;
