@@ -2,8 +2,10 @@
 // upload and the quality-feedback collection, plus fault injection for them:
 //
 //   POST /__control/fault       path=<endpoint or address path> kind=delay|error|malformed|drop
-//                               [ms=<delay>] [status=<HTTP status>] [count=<times, default 1>]
-//                               (path "" or kind "" clears every fault)
+//                               [ms=<delay, 0..30000>] [status=<HTTP status, 100..599>]
+//                               [count=<times, 1..1000, default 1>]
+//                               (path "" or kind "" clears every fault; any other bad field: 400)
+//                               A delay ends early at /__control/reset and when the server stops.
 //   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
@@ -17,6 +19,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
 QString faultKey(const QString &path)
@@ -27,6 +31,48 @@ QString faultKey(const QString &path)
     if (p.startsWith(QLatin1String("api/")))
         p.remove(0, 4);
     return p;
+}
+
+/// A whole number in [low, high] from field `name` (`fallback` when absent); nothing otherwise.
+std::optional<qint64> boundedField(const DevRequest &r, const char *name, qint64 fallback, qint64 low, qint64 high)
+{
+    const QString key = QLatin1String(name);
+    if (!r.hasField(key))
+        return fallback;
+    bool ok = false;
+    const qint64 n = r.field(key).toLongLong(&ok);
+    if (!ok || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+/// The fault that /__control/fault's fields describe, or nothing (with the reason) when a field
+/// is not what it must be.
+std::optional<FaultData::Fault> parseFault(const DevRequest &r, QString *error)
+{
+    FaultData::Fault f;
+    f.kind = r.field(QStringLiteral("kind"));
+    static const QStringList kinds{QStringLiteral("delay"), QStringLiteral("error"), QStringLiteral("malformed"),
+                                   QStringLiteral("drop")};
+    if (!kinds.contains(f.kind)) {
+        *error = QStringLiteral("kind must be one of delay, error, malformed, drop");
+        return std::nullopt;
+    }
+    const std::optional<qint64> ms = boundedField(r, "ms", 0, 0, FaultData::kMaxDelayMs);
+    const std::optional<qint64> status = boundedField(r, "status", 500, 100, 599);
+    const std::optional<qint64> count = boundedField(r, "count", 1, 1, 1000);
+    if (!ms)
+        *error = QStringLiteral("ms must be a whole number from 0 to %1").arg(FaultData::kMaxDelayMs);
+    else if (!status)
+        *error = QStringLiteral("status must be an HTTP status from 100 to 599");
+    else if (!count)
+        *error = QStringLiteral("count must be a whole number from 1 to 1000");
+    if (!ms || !status || !count)
+        return std::nullopt;
+    f.ms = *ms;
+    f.status = int(*status);
+    f.count = int(*count);
+    return f;
 }
 
 /// Applies a pending fault of `request`'s path, if any; otherwise runs the handler.
@@ -239,17 +285,19 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
     router.post(QStringLiteral("/__control/fault"), [&state](const DevRequest &r) {
         const QString path = faultKey(r.field(QStringLiteral("path")));
         const QString kind = r.field(QStringLiteral("kind"));
-        state.with([&](ServiceData &d) {
-            if (path.isEmpty() || kind.isEmpty()) {
+        if (path.isEmpty() || kind.isEmpty()) {
+            state.with([](ServiceData &d) {
                 d.faults.pending.clear();
                 return 0;
-            }
-            FaultData::Fault f;
-            f.kind = kind;
-            f.ms = r.field(QStringLiteral("ms"), QStringLiteral("0")).toLongLong();
-            f.status = r.field(QStringLiteral("status"), QStringLiteral("500")).toInt();
-            f.count = r.field(QStringLiteral("count"), QStringLiteral("1")).toInt();
-            d.faults.pending.insert(path, f);
+            });
+            return DevResponse::json({{QStringLiteral("ok"), true}});
+        }
+        QString error;
+        const std::optional<FaultData::Fault> f = parseFault(r, &error);
+        if (!f)
+            return DevResponse::json({{QStringLiteral("error"), error}}, 400);
+        state.with([&](ServiceData &d) {
+            d.faults.pending.insert(path, *f);
             return 0;
         });
         return DevResponse::json({{QStringLiteral("ok"), true}});

@@ -2,9 +2,6 @@
 
 #include "core/LogRedaction.h"
 
-#include <chrono>
-#include <thread>
-
 #include <httplib.h>
 
 #include <QDateTime>
@@ -145,8 +142,8 @@ void Router::install(httplib::Server &server, std::function<void(const QString &
         }
 
         const DevResponse response = dispatch(request);
-        if (response.delayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
+        if (response.delayMs > 0 && m_pause)
+            m_pause(response.delayMs);
         res.status = response.status;
         if (response.dropConnection) {
             // A provider that gives nothing makes the server close the connection mid-answer.

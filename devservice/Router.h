@@ -74,6 +74,9 @@ public:
 
     /// Sends every request of `server` through dispatch() and `log` (one line per request).
     void install(httplib::Server &server, std::function<void(const QString &)> log) const;
+    /// How install() waits out a response's injected delay (ServiceState::pause, which reset and
+    /// shutdown end early). Without one, delays are not applied.
+    void setPause(std::function<bool(qint64 ms)> pause) { m_pause = std::move(pause); }
 
 private:
     struct Route
@@ -85,4 +88,5 @@ private:
     };
     void add(const QString &method, const QString &path, bool caseInsensitive, DevHandler handler);
     std::vector<Route> m_routes;
+    std::function<bool(qint64)> m_pause;
 };

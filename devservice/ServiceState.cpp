@@ -4,6 +4,8 @@
 
 #include <QJsonValue>
 
+#include <chrono>
+
 ServiceData ServiceData::initial(const ServiceContext &context)
 {
     ServiceData d;
@@ -34,4 +36,29 @@ void ServiceState::reset()
     const quint64 resets = m_data.resets + 1;
     m_data = ServiceData::initial(m_context);
     m_data.resets = resets;
+    {
+        std::lock_guard<std::mutex> pauseLock(m_pauseMutex);
+        ++m_pauseGeneration;
+    }
+    m_pauseWake.notify_all();
+}
+
+bool ServiceState::pause(qint64 ms)
+{
+    if (ms <= 0)
+        return true;
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    const quint64 generation = m_pauseGeneration;
+    return !m_pauseWake.wait_for(lock, std::chrono::milliseconds(ms),
+                                 [&] { return m_stopping || m_pauseGeneration != generation; });
+}
+
+void ServiceState::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pauseMutex);
+        m_stopping = true;
+        ++m_pauseGeneration;
+    }
+    m_pauseWake.notify_all();
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -89,6 +90,8 @@ struct SessionData
 /// Faults injected through /__control/fault, by lower-case endpoint path.
 struct FaultData
 {
+    /// The longest delay a fault may inject; a longer one is refused.
+    static constexpr qint64 kMaxDelayMs = 30000;
     struct Fault
     {
         QString kind;  // "delay", "error", "malformed", "drop"
@@ -126,11 +129,22 @@ public:
         return f(m_data);
     }
 
-    /// Back to the start values of every area.
+    /// Back to the start values of every area; ends every pause() under way.
     void reset();
+
+    /// Waits up to `ms` (an injected delay). Returns early when reset() or shutdown() runs;
+    /// after shutdown() it returns at once. False when it returned early.
+    bool pause(qint64 ms);
+    /// Ends every pause() under way and every later one: the server is stopping.
+    void shutdown();
 
 private:
     const ServiceContext m_context;
     std::mutex m_mutex;
     ServiceData m_data;
+
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseWake;
+    quint64 m_pauseGeneration = 0;  ///< changed by reset() and shutdown()
+    bool m_stopping = false;
 };

@@ -8,6 +8,7 @@
 #include "RsaFields.h"
 #include "Router.h"
 #include "Routes.h"
+#include "ServerSetup.h"
 #include "ServiceState.h"
 
 #include <httplib.h>
@@ -132,6 +133,7 @@ int main(int argc, char **argv)
     httplib::SSLServer server(QFile::encodeName(files.serverCert).constData(), QFile::encodeName(files.serverKey).constData());
     if (!server.is_valid())
         return fail(QStringLiteral("cannot load the server certificate %1").arg(files.serverCert));
+    DevServer::configure(server);
     int port = options.port;
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
@@ -149,6 +151,7 @@ int main(int argc, char **argv)
     ServiceState state(context);
     Router router;
     registerAllRoutes(router, state);
+    router.setPause([&state](qint64 ms) { return state.pause(ms); });
     router.install(server, console);
 
     const QByteArray publicPem = DevFiles::readAll(files.rsaPublic);
@@ -162,10 +165,11 @@ int main(int argc, char **argv)
         console(QStringLiteral("demo account: %1 / password %2 (%3)")
                     .arg(QLatin1String(DemoData::kMobile), QLatin1String(DemoData::kPassword), QLatin1String(DemoData::kUserName)));
 
-    std::thread([&server, stopSignals] {
+    std::thread([&server, &state, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         console(QStringLiteral("signal %1: stopping").arg(signal));
+        state.shutdown();  // ends injected delays, so that no worker holds the stop up
         server.stop();
     }).detach();
 

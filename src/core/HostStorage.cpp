@@ -1,6 +1,7 @@
 #include "core/HostStorage.h"
 
 #include "core/AES.h"
+#include "core/ArchiveCodec.h"
 #include "core/TRVUtil.h"
 #include "platform/ArchiveStore.h"
 #include "platform/Keychain.h"
@@ -8,8 +9,6 @@
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 
-#include <QDataStream>
-#include <QIODevice>
 
 #include <mutex>
 
@@ -38,9 +37,6 @@ const QString kAutoMute = QStringLiteral("com.trv.autoMuteKey");
 const QString kUnautoVideo = QStringLiteral("com.trv.unautoVideoKey");
 const QString kUpdateDate = QStringLiteral("com.trv.updateDateKey");
 const QString kMeetingId = QStringLiteral("saveMeetingId");
-
-const QByteArray kArchiveMagic = QByteArrayLiteral("TRVA");
-const quint32 kArchiveVersion = 1;
 
 UserDefaults &defaults()
 {
@@ -180,21 +176,15 @@ bool HostStorage::archiveObj(const QVariant &object, const QString &key)
 {
     if (!object.isValid())
         return false;
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_5_15);
-        out.writeRawData(kArchiveMagic.constData(), kArchiveMagic.size());
-        out << kArchiveVersion << key << object;
-        if (out.status() != QDataStream::Ok) {
-            TRVLogs::logLevelError(QStringLiteral("archive: cannot encode %1").arg(key), TRVLogs::TagError);
-            return false;
-        }
+    const std::optional<QByteArray> bytes = ArchiveCodec::encode(object, key);
+    if (!bytes) {
+        TRVLogs::logLevelError(QStringLiteral("archive: cannot encode %1").arg(key), TRVLogs::TagError);
+        return false;
     }
     // The new archive replaces the old one in one step (never half of either); when the old file
     // cannot be replaced, that is logged as its removal failing.
     const bool existed = ArchiveStore::exists(key);
-    const bool saved = ArchiveStore::save(key, bytes);
+    const bool saved = ArchiveStore::save(key, *bytes);
     if (existed && !saved)
         TRVLogs::logLevelInfo(QStringLiteral("removePath:%1 Error:%2")
                                   .arg(ArchiveStore::pathFor(key), QStringLiteral("the existing archive cannot be replaced")),
@@ -205,18 +195,9 @@ bool HostStorage::archiveObj(const QVariant &object, const QString &key)
 QVariant HostStorage::unarchiveObjForKey(const QString &key)
 {
     const auto bytes = ArchiveStore::load(key);
-    if (!bytes || !bytes->startsWith(kArchiveMagic))
+    if (!bytes)
         return {};
-    QDataStream in(*bytes);
-    in.setVersion(QDataStream::Qt_5_15);
-    in.skipRawData(kArchiveMagic.size());
-    quint32 version = 0;
-    QString storedKey;
-    QVariant object;
-    in >> version >> storedKey >> object;
-    if (in.status() != QDataStream::Ok || version != kArchiveVersion || storedKey != key)
-        return {};
-    return object;
+    return ArchiveCodec::decode(*bytes, key);
 }
 
 void HostStorage::removeArchiveObjForKey(const QString &key)

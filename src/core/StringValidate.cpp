@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,15 +12,14 @@
 #include <cstdio>
 
 namespace {
-// The 32 special characters of the password rule, escaped for a character class.
-const QString kSpecial = QStringLiteral("!@#$%^&*()_+\\-=\\[\\]{};':\"\\\\|,.<>/?");
-const QString kUpper = QStringLiteral("A-Z");
-const QString kLower = QStringLiteral("a-z");
-const QString kDigit = QStringLiteral("\\d");
+// The 32 special characters of the password rule: every printable ASCII character that is not a
+// letter, a digit or a blank.
+const QString kSpecial = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
 
-QString passwordForm(const QString &a, const QString &b, const QString &c)
+// The line terminators that the rule's "any character but a line break" excludes.
+bool isLineBreak(uint c)
 {
-    return QStringLiteral("^(?=.*[%1])(?=.*[%2])(?=.*[%3]).{8,20}$").arg(a, b, c);
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 }  // namespace
 
@@ -31,16 +31,24 @@ bool StringValidate::_validateWithRegExp(const QString &text, const QString &pat
 
 bool StringValidate::passwordValidate(const QString &text)
 {
-    static const QStringList forms{
-        passwordForm(kUpper, kLower, kDigit),
-        passwordForm(kUpper, kLower, kSpecial),
-        passwordForm(kUpper, kDigit, kSpecial),
-        passwordForm(kLower, kDigit, kSpecial),
-    };
-    for (const QString &f : forms)
-        if (_validateWithRegExp(text, f))
-            return true;
-    return false;
+    // Counted in characters (code points), as the rule's regular expression counts them.
+    const QVector<uint> chars = text.toUcs4();
+    if (chars.size() < 8 || chars.size() > 20)
+        return false;
+    bool upper = false, lower = false, digit = false, special = false;
+    for (const uint c : chars) {
+        if (isLineBreak(c))
+            return false;
+        if (c >= 'A' && c <= 'Z')
+            upper = true;
+        else if (c >= 'a' && c <= 'z')
+            lower = true;
+        else if (QChar::isDigit(c))
+            digit = true;  // the digit class: any decimal digit
+        else if (c < 0x80 && kSpecial.contains(QChar(c)))
+            special = true;
+    }
+    return int(upper) + int(lower) + int(digit) + int(special) >= 3;
 }
 
 bool StringValidate::mobileNumValidate(const QString &text)

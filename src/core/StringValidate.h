@@ -15,8 +15,10 @@
 class StringValidate
 {
 public:
-    /// 8 to 20 characters (no line breaks) with at least three of: upper-case letter, lower-case
-    /// letter, digit, special character.
+    /// 8 to 20 characters (code points; none of them a line break: LF, VT, FF, CR, NEL, U+2028,
+    /// U+2029) with at least three of the kinds: upper-case letter A-Z, lower-case letter a-z,
+    /// decimal digit, special character (the 32 printable ASCII characters that are neither letter,
+    /// digit nor blank: ! " # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \ ] ^ _ ` { | } ~).
     static bool passwordValidate(const QString &text);
     /// An 11-digit number beginning with 1.
     static bool mobileNumValidate(const QString &text);

@@ -29,19 +29,6 @@ ModelTable &table()
 constexpr double kInt64Limit = 9223372036854775808.0;    // 2^63
 constexpr double kUInt64Limit = 18446744073709551616.0;  // 2^64
 
-bool fail(bool *ok)
-{
-    if (ok)
-        *ok = false;
-    return false;
-}
-
-void succeed(bool *ok)
-{
-    if (ok)
-        *ok = true;
-}
-
 bool isTrueWord(const QString &lower)
 {
     return lower == QLatin1String("true") || lower == QLatin1String("yes");
@@ -95,184 +82,136 @@ TRVJsonMapper::KeyMap TRVJsonMapper::keyMapFor(const QMetaObject &mo)
 
 // ---- conversions ----
 
-bool TRVJsonMapper::toBool(const QJsonValue &v, bool *ok)
+std::optional<bool> TRVJsonMapper::toBool(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Bool:
-        succeed(ok);
         return v.toBool();
     case QJsonValue::Double: {
         const double d = v.toDouble();
-        succeed(ok);
         return !std::isnan(d) && d != 0.0;
     }
     case QJsonValue::String: {
         const QString s = v.toString().trimmed().toLower();
-        if (isTrueWord(s)) {
-            succeed(ok);
+        if (isTrueWord(s))
             return true;
-        }
-        if (isFalseWord(s)) {
-            succeed(ok);
+        if (isFalseWord(s))
             return false;
-        }
         bool numOk = false;
         const double d = s.toDouble(&numOk);
-        if (numOk && !std::isnan(d)) {
-            succeed(ok);
+        if (numOk && !std::isnan(d))
             return d != 0.0;
-        }
-        return fail(ok);
+        return std::nullopt;
     }
     default:
-        return fail(ok);
+        return std::nullopt;
     }
 }
 
-static bool doubleToInt64(double d, qint64 *out)
+static std::optional<qint64> doubleToInt64(double d)
 {
     if (!std::isfinite(d) || d >= kInt64Limit || d < -kInt64Limit)
-        return false;
-    *out = qint64(std::trunc(d));
-    return true;
+        return std::nullopt;
+    return qint64(std::trunc(d));
 }
 
-qint64 TRVJsonMapper::toInt64(const QJsonValue &v, bool *ok)
+std::optional<qint64> TRVJsonMapper::toInt64(const QJsonValue &v)
 {
     qint64 n = 0;
     switch (v.type()) {
     case QJsonValue::Bool:
-        succeed(ok);
         return v.toBool() ? 1 : 0;
     case QJsonValue::Double:
-        if (exactInteger(v, &n) || doubleToInt64(v.toDouble(), &n)) {
-            succeed(ok);
+        if (exactInteger(v, &n))
             return n;
-        }
-        fail(ok);
-        return 0;
+        return doubleToInt64(v.toDouble());
     case QJsonValue::String: {
         const QString s = v.toString().trimmed();
         bool numOk = false;
         n = s.toLongLong(&numOk, 10);
-        if (numOk) {
-            succeed(ok);
+        if (numOk)
             return n;
-        }
         const double d = s.toDouble(&numOk);
-        if (numOk && doubleToInt64(d, &n)) {
-            succeed(ok);
-            return n;
-        }
+        if (numOk)
+            if (const std::optional<qint64> whole = doubleToInt64(d))
+                return whole;
         const QString lower = s.toLower();
-        if (isTrueWord(lower)) {
-            succeed(ok);
+        if (isTrueWord(lower))
             return 1;
-        }
-        if (lower == QLatin1String("false") || lower == QLatin1String("no")) {
-            succeed(ok);
+        if (lower == QLatin1String("false") || lower == QLatin1String("no"))
             return 0;
-        }
-        fail(ok);
-        return 0;
+        return std::nullopt;
     }
     default:
-        fail(ok);
-        return 0;
+        return std::nullopt;
     }
 }
 
-quint64 TRVJsonMapper::toUInt64(const QJsonValue &v, bool *ok)
+std::optional<quint64> TRVJsonMapper::toUInt64(const QJsonValue &v)
 {
     if (v.type() == QJsonValue::String) {
         bool numOk = false;
         const quint64 u = v.toString().trimmed().toULongLong(&numOk, 10);
-        if (numOk) {
-            succeed(ok);
+        if (numOk)
             return u;
-        }
     }
     if (v.type() == QJsonValue::Double) {
         qint64 n = 0;
         if (exactInteger(v, &n)) {
-            if (n < 0) {
-                fail(ok);
-                return 0;
-            }
-            succeed(ok);
+            if (n < 0)
+                return std::nullopt;
             return quint64(n);
         }
         const double d = v.toDouble();
-        if (std::isfinite(d) && d >= 0 && d < kUInt64Limit) {
-            succeed(ok);
+        if (std::isfinite(d) && d >= 0 && d < kUInt64Limit)
             return quint64(std::trunc(d));
-        }
-        fail(ok);
-        return 0;
+        return std::nullopt;
     }
-    bool sOk = false;
-    const qint64 n = toInt64(v, &sOk);
-    if (!sOk || n < 0) {
-        fail(ok);
-        return 0;
-    }
-    succeed(ok);
-    return quint64(n);
+    const std::optional<qint64> n = toInt64(v);
+    if (!n || *n < 0)
+        return std::nullopt;
+    return quint64(*n);
 }
 
-double TRVJsonMapper::toDouble(const QJsonValue &v, bool *ok)
+std::optional<double> TRVJsonMapper::toDouble(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Bool:
-        succeed(ok);
         return v.toBool() ? 1.0 : 0.0;
     case QJsonValue::Double: {
         const double d = v.toDouble();
-        if (!std::isfinite(d)) {
-            fail(ok);
-            return 0.0;
-        }
-        succeed(ok);
+        if (!std::isfinite(d))
+            return std::nullopt;
         return d;
     }
     case QJsonValue::String: {
         const QString s = v.toString().trimmed();
         bool numOk = false;
         const double d = s.toDouble(&numOk);
-        if (numOk && std::isfinite(d)) {
-            succeed(ok);
+        if (numOk && std::isfinite(d))
             return d;
-        }
         const QString lower = s.toLower();
-        if (isTrueWord(lower)) {
-            succeed(ok);
+        if (isTrueWord(lower))
             return 1.0;
-        }
-        if (lower == QLatin1String("false") || lower == QLatin1String("no")) {
-            succeed(ok);
+        if (lower == QLatin1String("false") || lower == QLatin1String("no"))
             return 0.0;
-        }
-        fail(ok);
-        return 0.0;
+        return std::nullopt;
     }
     default:
-        fail(ok);
-        return 0.0;
+        return std::nullopt;
     }
 }
 
-QString TRVJsonMapper::toString(const QJsonValue &v, bool *ok)
+std::optional<QString> TRVJsonMapper::toString(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::String: {
         QString s = v.toString();
         if (s.isNull())
             s = QLatin1String("");  // "" is a value, unlike a missing text
-        succeed(ok);
         return s;
     }
     case QJsonValue::Double: {
-        succeed(ok);
         qint64 n = 0;
         if (exactInteger(v, &n))
             return QString::number(n);
@@ -282,45 +221,53 @@ QString TRVJsonMapper::toString(const QJsonValue &v, bool *ok)
         return QString::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QJsonValue::Bool:
-        succeed(ok);
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Null:
-        succeed(ok);
         return QString();
     default:
-        fail(ok);
-        return QString();
+        return std::nullopt;
     }
 }
 
-QDateTime TRVJsonMapper::toDateTime(const QJsonValue &v, bool *ok)
+QString TRVJsonMapper::textOf(const QJsonValue &v)
 {
-    auto fromNumber = [&](double d) -> QDateTime {
-        if (!std::isfinite(d) || std::fabs(d) > 1e16) {
-            fail(ok);
-            return QDateTime();
-        }
+    return toString(v).value_or(QString());
+}
+
+bool TRVJsonMapper::isWritableDate(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return false;
+    const QDate d = dt.toUTC().date();
+    return d.isValid() && d.year() >= kFirstYear && d.year() <= kLastYear;
+}
+
+std::optional<QDateTime> TRVJsonMapper::toDateTime(const QJsonValue &v)
+{
+    // Only dates that the written form can carry (years 1 to 9999 in UTC) are read; others are
+    // "no value", so what is read is always written back and reads back the same.
+    auto checked = [](const QDateTime &dt) -> std::optional<QDateTime> {
+        if (!isWritableDate(dt))
+            return std::nullopt;
+        return dt;
+    };
+    auto fromNumber = [&](double d) -> std::optional<QDateTime> {
+        if (!std::isfinite(d) || std::fabs(d) > 1e16)
+            return std::nullopt;
         const qint64 ms = std::fabs(d) > 1e11 ? qint64(d) : qint64(std::llround(d * 1000.0));
-        succeed(ok);
-        return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        return checked(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
     };
     if (v.type() == QJsonValue::Double)
         return fromNumber(v.toDouble());
-    if (v.type() != QJsonValue::String) {
-        fail(ok);
-        return QDateTime();
-    }
+    if (v.type() != QJsonValue::String)
+        return std::nullopt;
     const QString s = v.toString().trimmed();
-    if (s.isEmpty()) {
-        fail(ok);
-        return QDateTime();
-    }
+    if (s.isEmpty())
+        return std::nullopt;
     static const QRegularExpression netDate(QStringLiteral("^/Date\\((-?\\d{1,16})([+-]\\d{4})?\\)/$"));
     const QRegularExpressionMatch m = netDate.match(s);
-    if (m.hasMatch()) {
-        succeed(ok);
-        return QDateTime::fromMSecsSinceEpoch(m.captured(1).toLongLong(), Qt::UTC);
-    }
+    if (m.hasMatch())
+        return checked(QDateTime::fromMSecsSinceEpoch(m.captured(1).toLongLong(), Qt::UTC));
     bool numOk = false;
     const double d = s.toDouble(&numOk);
     if (numOk)
@@ -335,17 +282,12 @@ QDateTime TRVJsonMapper::toDateTime(const QJsonValue &v, bool *ok)
                 break;
         }
     }
-    if (!dt.isValid()) {
-        fail(ok);
-        return QDateTime();
-    }
-    succeed(ok);
-    return dt;
+    return checked(dt);
 }
 
 QString TRVJsonMapper::dateTimeToString(const QDateTime &dt)
 {
-    if (!dt.isValid())
+    if (!isWritableDate(dt))
         return QString();
     return dt.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -361,107 +303,99 @@ std::optional<QJsonObject> TRVJsonMapper::parseObject(const QByteArray &jsonText
 
 // ---- property values ----
 
-QVariant TRVJsonMapper::fromJSONValue(const QJsonValue &v, int typeId, bool *ok)
+std::optional<QVariant> TRVJsonMapper::fromJSONValue(const QJsonValue &v, int typeId)
 {
-    bool good = false;
-    QVariant out;
+    // Wraps a converter's result as a QVariant of the property's type.
+    auto as = [](const auto &value) -> std::optional<QVariant> {
+        if (!value)
+            return std::nullopt;
+        return QVariant::fromValue(*value);
+    };
     switch (typeId) {
     case QMetaType::Bool:
-        out = toBool(v, &good);
-        break;
+        return as(toBool(v));
     case QMetaType::Int: {
-        qint64 n = toInt64(v, &good);
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-            n = 0;
-            good = false;
-        }
-        out = int(n);
-        break;
+        const std::optional<qint64> n = toInt64(v);
+        if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return QVariant(int(*n));
     }
     case QMetaType::UInt: {
-        quint64 n = toUInt64(v, &good);
-        if (n > std::numeric_limits<uint>::max()) {
-            n = 0;
-            good = false;
-        }
-        out = uint(n);
-        break;
+        const std::optional<quint64> n = toUInt64(v);
+        if (!n || *n > std::numeric_limits<uint>::max())
+            return std::nullopt;
+        return QVariant(uint(*n));
     }
     case QMetaType::LongLong:
-        out = toInt64(v, &good);
-        break;
+        return as(toInt64(v));
     case QMetaType::ULongLong:
-        out = toUInt64(v, &good);
-        break;
+        return as(toUInt64(v));
     case QMetaType::Double:
-        out = toDouble(v, &good);
-        break;
-    case QMetaType::Float:
-        out = float(toDouble(v, &good));
-        break;
+        return as(toDouble(v));
+    case QMetaType::Float: {
+        const std::optional<double> d = toDouble(v);
+        // A double beyond float's range would become an infinity: not a value of the property.
+        if (!d || std::fabs(*d) > double(std::numeric_limits<float>::max()))
+            return std::nullopt;
+        return QVariant(float(*d));
+    }
     case QMetaType::QString:
-        out = toString(v, &good);
-        break;
+        return as(toString(v));
     case QMetaType::QStringList: {
+        if (!v.isArray())
+            return std::nullopt;
         QStringList list;
-        good = v.isArray();
         for (const QJsonValue &e : v.toArray()) {
-            bool eOk = false;
-            const QString s = toString(e, &eOk);
-            if (eOk && !s.isNull())
-                list << s;
+            const std::optional<QString> s = toString(e);
+            if (s && !s->isNull())
+                list << *s;
         }
-        out = list;
-        break;
+        return QVariant(list);
     }
     case QMetaType::QDateTime:
-        out = toDateTime(v, &good);
-        break;
+        return as(toDateTime(v));
     case QMetaType::QJsonValue:
-        out = QVariant::fromValue(v);
-        good = true;
-        break;
+        return QVariant::fromValue(v);
     case QMetaType::QJsonArray:
-        good = v.isArray();
-        out = QVariant::fromValue(v.toArray());
-        break;
+        if (!v.isArray())
+            return std::nullopt;
+        return QVariant::fromValue(v.toArray());
     case QMetaType::QJsonObject:
-        good = v.isObject();
-        out = QVariant::fromValue(v.toObject());
-        break;
+        if (!v.isObject())
+            return std::nullopt;
+        return QVariant::fromValue(v.toObject());
     case QMetaType::QVariantList:
-        good = v.isArray();
-        out = v.toArray().toVariantList();
-        break;
+        if (!v.isArray())
+            return std::nullopt;
+        return QVariant(v.toArray().toVariantList());
     case QMetaType::QVariantMap:
-        good = v.isObject();
-        out = v.toObject().toVariantMap();
-        break;
+        if (!v.isObject())
+            return std::nullopt;
+        return QVariant(v.toObject().toVariantMap());
     default:
-        if (const auto *model = static_cast<const ModelType *>(findModel(table().byType, typeId))) {
-            good = v.isObject();
-            out = QVariant(typeId, nullptr);
-            if (good)
-                fill(out.data(), *model->metaObject, v.toObject());
-        } else if (const auto *elem = static_cast<const ModelType *>(findModel(table().byListType, typeId))) {
-            good = v.isArray();
-            QVariantList items;
-            for (const QJsonValue &e : v.toArray()) {
-                if (!e.isObject())
-                    continue;
-                QVariant item(elem->typeId, nullptr);
-                fill(item.data(), *elem->metaObject, e.toObject());
-                items.append(item);
-            }
-            out = elem->makeList(items);
-        } else {
-            good = false;  // a property type the mapper does not know: left at its default
-        }
         break;
     }
-    if (ok)
-        *ok = good;
-    return out;
+    if (const auto *model = static_cast<const ModelType *>(findModel(table().byType, typeId))) {
+        if (!v.isObject())
+            return std::nullopt;
+        QVariant out(typeId, nullptr);
+        fill(out.data(), *model->metaObject, v.toObject());
+        return out;
+    }
+    if (const auto *elem = static_cast<const ModelType *>(findModel(table().byListType, typeId))) {
+        if (!v.isArray())
+            return std::nullopt;
+        QVariantList items;
+        for (const QJsonValue &e : v.toArray()) {
+            if (!e.isObject())
+                continue;
+            QVariant item(elem->typeId, nullptr);
+            fill(item.data(), *elem->metaObject, e.toObject());
+            items.append(item);
+        }
+        return elem->makeList(items);
+    }
+    return std::nullopt;  // a property type the mapper does not know: left at its default
 }
 
 QJsonValue TRVJsonMapper::toJSONValue(const QVariant &v)
@@ -490,8 +424,9 @@ QJsonValue TRVJsonMapper::toJSONValue(const QVariant &v)
     case QMetaType::QStringList:
         return QJsonArray::fromStringList(v.toStringList());
     case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? QJsonValue(dateTimeToString(dt)) : QJsonValue(QJsonValue::Undefined);
+        // A date the written form cannot carry is "no value", as on reading.
+        const QString text = dateTimeToString(v.toDateTime());
+        return text.isEmpty() ? QJsonValue(QJsonValue::Undefined) : QJsonValue(text);
     }
     case QMetaType::QJsonValue: {
         const QJsonValue j = v.value<QJsonValue>();
@@ -549,11 +484,10 @@ void TRVJsonMapper::fill(void *gadget, const QMetaObject &mo, const QJsonObject 
         if (found == json.constEnd())
             continue;
         const int typeId = p.userType();
-        bool ok = false;
-        QVariant value = fromJSONValue(found.value(), typeId, &ok);
-        if (!ok || !value.isValid())
+        std::optional<QVariant> value = fromJSONValue(found.value(), typeId);
+        if (!value || !value->isValid())
             value = QVariant(typeId, nullptr);
-        p.writeOnGadget(gadget, value);
+        p.writeOnGadget(gadget, *value);
     }
     if (model && model->didFill)
         model->didFill(gadget, json);

@@ -24,7 +24,9 @@
 // Dates are read from ISO 8601 texts (with or without fraction and zone), "yyyy-MM-dd HH:mm:ss"
 // and "yyyy/MM/dd HH:mm:ss" (local time), "/Date(ms)/" texts, and numbers (seconds since 1970,
 // or milliseconds when the number is larger than 10^11); they are written as UTC ISO 8601 with
-// milliseconds ("2024-05-01T08:30:00.000Z").
+// milliseconds ("2024-05-01T08:30:00.000Z"). Only years 1 to 9999 (UTC) have that written form:
+// a date outside them is read as no value, and one set by code is left out on writing, so what
+// is written always reads back to the same instant.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -167,21 +169,31 @@ public:
     /// The key map registered for `mo` (empty when none).
     static KeyMap keyMapFor(const QMetaObject &mo);
 
-    // ---- value conversions (ok=false: the value could not be converted; the result is then the
-    // type's default) ----
+    // ---- value conversions (nothing: the value cannot become the type) ----
 
-    static bool toBool(const QJsonValue &v, bool *ok = nullptr);
-    static qint64 toInt64(const QJsonValue &v, bool *ok = nullptr);
-    static quint64 toUInt64(const QJsonValue &v, bool *ok = nullptr);
-    static double toDouble(const QJsonValue &v, bool *ok = nullptr);
+    static std::optional<bool> toBool(const QJsonValue &v);
+    static std::optional<qint64> toInt64(const QJsonValue &v);
+    static std::optional<quint64> toUInt64(const QJsonValue &v);
+    static std::optional<double> toDouble(const QJsonValue &v);
     /// Texts as they are, numbers in their shortest decimal form, booleans as "true"/"false".
-    /// JSON null gives a null text (no value) with ok=true; objects and arrays give a null text.
-    static QString toString(const QJsonValue &v, bool *ok = nullptr);
-    static QDateTime toDateTime(const QJsonValue &v, bool *ok = nullptr);
+    /// JSON null gives a null text (no value); objects and arrays give nothing.
+    static std::optional<QString> toString(const QJsonValue &v);
+    /// toString's text, or a null text when there is none.
+    static QString textOf(const QJsonValue &v);
+    /// Nothing for a text or number that is no date, and for a date outside the years
+    /// kFirstYear..kLastYear (UTC), which the written form cannot carry.
+    static std::optional<QDateTime> toDateTime(const QJsonValue &v);
+    /// UTC ISO 8601 with milliseconds; a null text for an invalid date or one outside the years
+    /// kFirstYear..kLastYear.
     static QString dateTimeToString(const QDateTime &dt);
+    /// True when dateTimeToString writes `dt` (valid, years kFirstYear..kLastYear in UTC).
+    static bool isWritableDate(const QDateTime &dt);
+    static constexpr int kFirstYear = 1;
+    static constexpr int kLastYear = 9999;
 
-    /// The property value for JSON value `v` and property type `typeId`.
-    static QVariant fromJSONValue(const QJsonValue &v, int typeId, bool *ok = nullptr);
+    /// The property value for JSON value `v` and property type `typeId`; nothing when `v` cannot
+    /// become that type (the reader then gives the property its type's default value).
+    static std::optional<QVariant> fromJSONValue(const QJsonValue &v, int typeId);
     /// The JSON value of a property value; QJsonValue::Undefined means "no value, leave out".
     static QJsonValue toJSONValue(const QVariant &v);
 

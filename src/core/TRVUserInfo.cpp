@@ -29,10 +29,10 @@ std::optional<Word> protectionWord(const QJsonObject &dict)
     qint64 cversion = 0;
     const QJsonValue raw = dict.value(kCVersion);
     if (!raw.isUndefined() && !raw.isNull()) {
-        bool ok = false;
-        cversion = TRVJsonMapper::toInt64(raw, &ok);
-        if (!ok || cversion < 0)
+        const std::optional<qint64> n = TRVJsonMapper::toInt64(raw);
+        if (!n || *n < 0)
             return std::nullopt;
+        cversion = *n;
     }
     Word w;
     w.digits = TRVUserInfo::getBinaryByDecimal(cversion);
@@ -114,10 +114,10 @@ std::optional<QJsonObject> TRVUserInfo::decryptRequestInfo(const QJsonObject &re
     QJsonObject result = dict;
     if (word->selection.isProtected) {
         logCipher(*word, "decryptRequestInfo:UserInfo:");
-        const QString cid = TRVJsonMapper::toString(dict.value(kCId));
+        const QString cid = TRVJsonMapper::textOf(dict.value(kCId));
         if (word->selection.cipher != TRVProtectedBlock::Cipher::None && cid.size() < TRVProtectedBlock::kCIdLength)
             return refuse(DecryptError::ShortCId, error, QStringLiteral("CId too short"));
-        const std::optional<QString> plain = decryptWith(*word, cid, TRVJsonMapper::toString(dict.value(kOptions)));
+        const std::optional<QString> plain = decryptWith(*word, cid, TRVJsonMapper::textOf(dict.value(kOptions)));
         if (!plain)
             return refuse(DecryptError::NotDecrypted, error, QStringLiteral("Options did not decrypt"));
         const std::optional<QJsonObject> parsed = TRVJsonMapper::parseObject(plain->toUtf8());
@@ -129,10 +129,10 @@ std::optional<QJsonObject> TRVUserInfo::decryptRequestInfo(const QJsonObject &re
 
     // The block may bind the reply to a device and an account: a claim that does not hold for
     // this attempt refuses the reply.
-    const QString device = TRVJsonMapper::toString(result.value(kCheckDeviceUUID));
+    const QString device = TRVJsonMapper::textOf(result.value(kCheckDeviceUUID));
     if (!device.isEmpty() && device.compare(TRVUtil::uuidString(), Qt::CaseInsensitive) != 0)
         return refuse(DecryptError::DeviceMismatch, error, QStringLiteral("CheckDeviceUUID differs from this device"));
-    const QString mobile = TRVJsonMapper::toString(result.value(kCheckMobile));
+    const QString mobile = TRVJsonMapper::textOf(result.value(kCheckMobile));
     if (!mobile.isEmpty() && !plainMobile.isEmpty() && mobile.trimmed() != plainMobile.trimmed())
         return refuse(DecryptError::MobileMismatch, error, QStringLiteral("CheckMobile differs from the account"));
     return result;
@@ -149,7 +149,7 @@ std::optional<QString> TRVUserInfo::decryptOptions(const QString &text, const QJ
     if (!word->selection.isProtected)
         return text;
     logCipher(*word, "decryptOptions:UserInfo:");
-    return decryptWith(*word, TRVJsonMapper::toString(d.value(kCId)), text);
+    return decryptWith(*word, TRVJsonMapper::textOf(d.value(kCId)), text);
 }
 
 QString TRVUserInfo::getBinaryByDecimal(qint64 n)

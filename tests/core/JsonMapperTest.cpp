@@ -84,11 +84,12 @@ TEST(JsonMapperTest, ConvertsBetweenNumbersBooleansAndTexts)
         {"string list from text", T::QStringList, QStringLiteral("a"), QStringList(), false},
     };
     for (const ConversionCase &c : cases) {
-        bool ok = !c.ok;
-        const QVariant got = TRVJsonMapper::fromJSONValue(c.in, c.typeId, &ok);
-        EXPECT_EQ(ok, c.ok) << c.name;
-        EXPECT_EQ(got.userType(), c.typeId) << c.name;
-        EXPECT_EQ(got, c.expected) << c.name << " got " << qPrintable(got.toString());
+        const std::optional<QVariant> got = TRVJsonMapper::fromJSONValue(c.in, c.typeId);
+        EXPECT_EQ(got.has_value(), c.ok) << c.name;
+        if (!got)
+            continue;  // the reader then gives the property its default (WrongTypesAndNullsGiveDefaults)
+        EXPECT_EQ(got->userType(), c.typeId) << c.name;
+        EXPECT_EQ(*got, c.expected) << c.name << " got " << qPrintable(got->toString());
     }
 }
 
@@ -113,17 +114,13 @@ TEST(JsonMapperTest, ReadsDatesInTheServiceForms)
         {QStringLiteral("1714552200"), utc},
     };
     for (const auto &c : cases) {
-        bool ok = false;
-        const QDateTime got = TRVJsonMapper::toDateTime(c.in, &ok);
-        EXPECT_TRUE(ok) << qPrintable(c.in.toVariant().toString());
-        EXPECT_EQ(got, c.expected) << qPrintable(c.in.toVariant().toString());
+        const std::optional<QDateTime> got = TRVJsonMapper::toDateTime(c.in);
+        ASSERT_TRUE(got) << qPrintable(c.in.toVariant().toString());
+        EXPECT_EQ(*got, c.expected) << qPrintable(c.in.toVariant().toString());
     }
     for (const QJsonValue &bad : {QJsonValue(QStringLiteral("yesterday")), QJsonValue(QStringLiteral("")), QJsonValue(true),
-                                 QJsonValue(QJsonObject()), QJsonValue(1e300)}) {
-        bool ok = true;
-        EXPECT_FALSE(TRVJsonMapper::toDateTime(bad, &ok).isValid());
-        EXPECT_FALSE(ok);
-    }
+                                 QJsonValue(QJsonObject()), QJsonValue(1e300)})
+        EXPECT_FALSE(TRVJsonMapper::toDateTime(bad));
     EXPECT_EQ(TRVJsonMapper::dateTimeToString(local.toTimeZone(QTimeZone(8 * 3600))),
               TRVJsonMapper::dateTimeToString(local));
     EXPECT_EQ(TRVJsonMapper::dateTimeToString(utc), QStringLiteral("2024-05-01T08:30:00.000Z"));
@@ -248,4 +245,48 @@ TEST(JsonMapperTest, RoundTripsAndCopies)
     copy.count = 1;
     EXPECT_EQ(m->children[0].name, QStringLiteral("a"));
     EXPECT_EQ(m->count, 4503599627370497LL);
+}
+
+// Only dates that the written form carries are read, and every date read is written in a form that
+// reads back to the same instant; a date outside it, set by code, is left out on writing.
+TEST(JsonMapperTest, DatesReadAndWriteAgreeAtTheEdgesOfTheWrittenForm)
+{
+    const struct
+    {
+        const char *name;
+        QJsonValue in;
+        bool read;
+    } cases[] = {
+        {"first instant of year 1", QStringLiteral("0001-01-01T00:00:00.000Z"), true},
+        {"last instant of year 9999", QStringLiteral("9999-12-31T23:59:59.999Z"), true},
+        {"year 9999 in ms", 253402300799999.0, true},
+        {"year 10000 in ms", 253402300800000.0, false},
+        {"year 10000 as a .NET date", QStringLiteral("/Date(253402300800000)/"), false},
+        {"far future in ms (1e16)", 1e16, false},
+        {"year 0 in ms", -62135596800001.0, false},
+        {"far past as a .NET date", QStringLiteral("/Date(-9999999999999999)/"), false},
+        {"year 1 with a zone that moves it into year 0", QStringLiteral("0001-01-01T00:30:00+01:00"), false},
+        {"year 9999 with a zone that moves it into year 10000", QStringLiteral("9999-12-31T23:30:00-01:00"), false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QDateTime> got = TRVJsonMapper::toDateTime(c.in);
+        EXPECT_EQ(got.has_value(), c.read) << c.name;
+        const auto m = TRVJsonMapper::modelWithJSON<MapperSample>(QJsonObject{{"when", c.in}});
+        ASSERT_TRUE(m) << c.name;
+        const QJsonObject out = TRVJsonMapper::modelToJSONObject(*m);
+        EXPECT_EQ(out.contains("when"), c.read) << c.name;
+        if (!c.read)
+            continue;
+        EXPECT_FALSE(out.value("when").toString().isEmpty()) << c.name;
+        const auto again = TRVJsonMapper::modelWithJSON<MapperSample>(out);
+        ASSERT_TRUE(again) << c.name;
+        EXPECT_EQ(again->when, m->when) << c.name;
+        EXPECT_EQ(TRVJsonMapper::modelToJSONObject(*again), out) << c.name;
+    }
+
+    MapperSample byCode;
+    byCode.when = QDateTime::fromMSecsSinceEpoch(253402300800000LL, Qt::UTC);  // year 10000
+    ASSERT_TRUE(byCode.when.isValid());
+    EXPECT_FALSE(TRVJsonMapper::modelToJSONObject(byCode).contains("when"));
+    EXPECT_TRUE(TRVJsonMapper::dateTimeToString(byCode.when).isNull());
 }

@@ -97,3 +97,42 @@ TEST(TRVFileDownloader, KeepsOneEntryPerItem)
     tasks[0].block();
     EXPECT_EQ(done, 1);
 }
+
+// The rule as stated: 8-20 characters, none a line break, at least three of upper case, lower case,
+// digit and the 32 special characters (every printable ASCII character that is no letter, digit
+// or blank).
+TEST(StringValidate, PasswordRuleCountsEveryPrintableSpecialAndNoLineBreak)
+{
+    const QString special = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    ASSERT_EQ(special.size(), 32);
+    for (const QChar c : special) {
+        const QString text = QStringLiteral("abcdefg1").left(7) + c;  // lower case, special
+        EXPECT_TRUE(StringValidate::passwordValidate(QStringLiteral("abcdef1") + c)) << QString(c).toStdString();
+        EXPECT_FALSE(StringValidate::passwordValidate(text)) << "two kinds: " << QString(c).toStdString();
+    }
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool valid;
+    } cases[] = {
+        {"tilde", QStringLiteral("abcdefg~1"), true},
+        {"backquote", QStringLiteral("Abcdefg`"), true},
+        {"CR inside", QStringLiteral("Abcd\refg1"), false},
+        {"CR at the end", QStringLiteral("Abcdefg1\r"), false},
+        {"LF at the end", QStringLiteral("Abcdefg1\n"), false},
+        {"U+2028", QStringLiteral("Abcdefg1") + QChar(0x2028), false},
+        {"U+2029", QStringLiteral("Abcdefg1") + QChar(0x2029), false},
+        {"U+0085", QStringLiteral("Abcdefg1") + QChar(0x85), false},
+        {"vertical tab", QStringLiteral("Abcdefg1\v"), false},
+        {"form feed", QStringLiteral("Abcdefg1\f"), false},
+        {"tab is no line break", QStringLiteral("Abcdefg1\t"), true},
+        {"non-ASCII punctuation is no special", QStringLiteral("abcdefg") + QChar(0x00A7), false},
+        {"Arabic-Indic digit is a digit", QStringLiteral("Abcdefg") + QChar(0x0663), true},
+        {"twenty characters with one outside the BMP",
+         QStringLiteral("Abcdefghij1!Abcdefg") + QString::fromUcs4(U"\U0001F600", 1), true},
+        {"seven letters and one emoji are eight characters", QStringLiteral("Abcdef1") + QString::fromUcs4(U"\U0001F600", 1), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StringValidate::passwordValidate(c.text), c.valid) << c.name;
+}

@@ -1,0 +1,287 @@
+// devservice under bad input: control values that do not fit are refused, injected delays are
+// bounded and end at reset and at shutdown, and idle or half-open connections cannot starve the
+// workers. The first tests use the Router without sockets; the last ones run the devservice binary
+// on a free loopback port in a folder of their own.
+
+#include "Router.h"
+#include "Routes.h"
+#include "ServerSetup.h"
+#include "ServiceState.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+DevRequest post(const QString &path, QMap<QString, QString> fields = {})
+{
+    DevRequest r;
+    r.method = QStringLiteral("POST");
+    r.path = path;
+    r.fields = std::move(fields);
+    return r;
+}
+
+class ControlValuesTest : public ::testing::Test
+{
+protected:
+    ControlValuesTest()
+        : state(ServiceContext{})
+    {
+        registerAllRoutes(router, state);
+    }
+    QJsonObject switches()
+    {
+        return state.with([](ServiceData &d) { return d.config.switches; });
+    }
+    ServiceState state;
+    Router router;
+};
+
+TEST_F(ControlValuesTest, SwitchesKeepTheirTypeAndABadValueChangesNothing)
+{
+    const QJsonObject start = switches();
+    const struct
+    {
+        const char *name;
+        QMap<QString, QString> fields;
+        int status;
+    } cases[] = {
+        {"number switch given text", {{"FraudDetect", "notanumber"}}, 400},
+        {"number switch given a fraction", {{"TraceInterval", "2.5"}}, 400},
+        {"number switch given a boolean", {{"FraudDetect", "true"}}, 400},
+        {"boolean switch given a number", {{"EnableTrace", "1"}}, 400},
+        {"boolean switch given text", {{"EnableReportIp", "yes"}}, 400},
+        {"one bad field among good ones", {{"FraudDetect", "2"}, {"TraceInterval", "x"}, {"WebIM", ""}}, 400},
+        {"good values", {{"FraudDetect", "2"}, {"EnableTrace", "false"}, {"WebIM", "https://127.0.0.1/im2/"}}, 200},
+    };
+    for (const auto &c : cases) {
+        state.reset();
+        const DevResponse r = router.dispatch(post(QStringLiteral("/__control/config"), c.fields));
+        EXPECT_EQ(r.status, c.status) << c.name;
+        if (c.status == 400) {
+            EXPECT_FALSE(QJsonDocument::fromJson(r.body).object().value(QStringLiteral("error")).toString().isEmpty()) << c.name;
+            EXPECT_EQ(switches(), start) << c.name;
+        }
+    }
+    EXPECT_EQ(switches().value(QStringLiteral("FraudDetect")), QJsonValue(2));
+    // A removed switch keeps its start type; a new switch takes any value.
+    state.reset();
+    EXPECT_EQ(router.dispatch(post(QStringLiteral("/__control/config"), {{"FraudDetect", ""}})).status, 200);
+    EXPECT_EQ(router.dispatch(post(QStringLiteral("/__control/config"), {{"FraudDetect", "x"}})).status, 400);
+    EXPECT_EQ(router.dispatch(post(QStringLiteral("/__control/config"), {{"NewSwitch", "x"}})).status, 200);
+}
+
+TEST_F(ControlValuesTest, FaultsOutsideTheirBoundsAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        QMap<QString, QString> fields;
+        int status;
+    } cases[] = {
+        {"huge delay", {{"ms", "999999999"}}, 400},
+        {"delay one past the limit", {{"ms", QString::number(FaultData::kMaxDelayMs + 1)}}, 400},
+        {"negative delay", {{"ms", "-1"}}, 400},
+        {"delay that is no number", {{"ms", "soon"}}, 400},
+        {"status that is no HTTP status", {{"status", "42"}}, 400},
+        {"count of zero", {{"count", "0"}}, 400},
+        {"unknown kind", {{"kind", "explode"}}, 400},
+        {"delay at the limit", {{"ms", QString::number(FaultData::kMaxDelayMs)}}, 200},
+        {"defaults", {}, 200},
+    };
+    for (const auto &c : cases) {
+        QMap<QString, QString> fields{{"path", "user/fraudDetect"}, {"kind", "delay"}};
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it)
+            fields.insert(it.key(), it.value());
+        state.reset();
+        EXPECT_EQ(router.dispatch(post(QStringLiteral("/__control/fault"), fields)).status, c.status) << c.name;
+        const int pending = state.with([](ServiceData &d) { return d.faults.pending.size(); });
+        EXPECT_EQ(pending, c.status == 200 ? 1 : 0) << c.name;
+    }
+}
+
+TEST(ServiceStatePauseTest, ResetAndShutdownEndADelay)
+{
+    ServiceState state{ServiceContext{}};
+    EXPECT_TRUE(state.pause(1));  // a short delay runs out
+
+    for (const bool byShutdown : {false, true}) {
+        QElapsedTimer timer;
+        timer.start();
+        auto waiting = std::async(std::launch::async, [&state] { return state.pause(FaultData::kMaxDelayMs); });
+        // Keep ending it until the wait has begun and returned (the pause may start after the
+        // first call).
+        while (waiting.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+            if (byShutdown)
+                state.shutdown();
+            else
+                state.reset();
+        }
+        EXPECT_FALSE(waiting.get()) << (byShutdown ? "shutdown" : "reset");
+        EXPECT_LT(timer.elapsed(), 2000) << (byShutdown ? "shutdown" : "reset");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(state.pause(FaultData::kMaxDelayMs));  // after shutdown: at once
+    EXPECT_LT(timer.elapsed(), 500);
+}
+
+// ---- the devservice process ----
+
+class DevserviceProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString binary = QStringLiteral(TRV_BINARY_DIR "/devservice");
+        if (!QFileInfo(binary).isExecutable())
+            GTEST_SKIP() << "no devservice binary at " << binary.toStdString();
+        m_data = TestSupport::homeDir() + QStringLiteral("/devservice-hardening");
+        QDir().mkpath(m_data);
+        m_process.setProgram(binary);
+        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data});
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start();
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && m_port == 0) {
+            QFile f(m_data + QStringLiteral("/port"));
+            if (f.open(QIODevice::ReadOnly))
+                m_port = f.readAll().trimmed().toInt();
+            if (m_port == 0 && m_process.waitForFinished(50))
+                break;
+        }
+        ASSERT_NE(m_port, 0) << "devservice did not start: " << m_process.readAll().toStdString();
+        ASSERT_EQ(healthStatus(5000), 200);
+    }
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    std::unique_ptr<httplib::SSLClient> client(int timeoutMs) const
+    {
+        auto c = std::make_unique<httplib::SSLClient>("127.0.0.1", m_port);
+        c->set_ca_cert_path(QFile::encodeName(m_data + QStringLiteral("/ca.pem")).constData());
+        c->enable_server_certificate_verification(true);
+        c->set_connection_timeout(std::chrono::milliseconds(timeoutMs));
+        c->set_read_timeout(std::chrono::milliseconds(timeoutMs));
+        c->set_write_timeout(std::chrono::milliseconds(timeoutMs));
+        return c;
+    }
+    int healthStatus(int timeoutMs) const
+    {
+        const auto res = client(timeoutMs)->Get("/__control/health");
+        return res ? res->status : -1;
+    }
+    int postForm(const char *path, const char *body, int timeoutMs = 5000) const
+    {
+        const auto res = client(timeoutMs)->Post(path, body, "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    }
+    /// Sends "/api/user/fraudDetect" from another thread; its status (or -1) when it ends.
+    std::future<int> delayedRequest() const
+    {
+        return std::async(std::launch::async, [this] { return postForm("/api/user/fraudDetect", "MeetingId=1", 40000); });
+    }
+
+    QString m_data;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+TEST_F(DevserviceProcessTest, ALongInjectedDelayEndsAtResetAndDoesNotHoldUpTheStop)
+{
+    if (IsSkipped())
+        return;
+    const QByteArray fault = "path=user/fraudDetect&kind=delay&count=2&ms=" + QByteArray::number(FaultData::kMaxDelayMs);
+    ASSERT_EQ(postForm("/__control/fault", fault.constData()), 200);
+    ASSERT_EQ(postForm("/__control/fault", "path=user/fraudDetect&kind=delay&ms=999999999"), 400);
+
+    // Reset ends the delay under way: the request is answered at once.
+    QElapsedTimer timer;
+    timer.start();
+    std::future<int> first = delayedRequest();
+    while (first.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready && timer.elapsed() < 10000)
+        postForm("/__control/reset", "");
+    ASSERT_EQ(first.get(), 200);
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    // A delay pending at SIGTERM: the service still stops within 2 s.
+    ASSERT_EQ(postForm("/__control/fault", fault.constData()), 200);
+    std::future<int> second = delayedRequest();
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout);  // it is being delayed
+    timer.restart();
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    ASSERT_TRUE(m_process.waitForFinished(5000));
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_process.exitCode(), 0);
+    EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+TEST_F(DevserviceProcessTest, IdleConnectionsDoNotDelayAHealthCheck)
+{
+    if (IsSkipped())
+        return;
+    // 25 connections that never begin TLS and 25 that finish it but never send a request.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 25; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
+        ASSERT_TRUE(s->waitForConnected(2000));
+        idle.push_back(std::move(s));
+    }
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(m_data + QStringLiteral("/ca.pem")));
+    for (int i = 0; i < 25; ++i) {
+        auto s = std::make_unique<QSslSocket>();
+        s->setSslConfiguration(ssl);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(m_port));
+        ASSERT_TRUE(s->waitForEncrypted(3000)) << s->errorString().toStdString();
+        idle.push_back(std::move(s));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(healthStatus(3000), 200);
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    // The idle ones are closed by the service within its bounds.
+    QElapsedTimer closing;
+    closing.start();
+    for (auto &s : idle) {
+        if (s->state() != QAbstractSocket::UnconnectedState)
+            s->waitForDisconnected(DevServer::kReadTimeoutMs + 2000);
+        EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState);
+    }
+    EXPECT_LT(closing.elapsed(), DevServer::kReadTimeoutMs + 2000);
+}
+
+}  // namespace
