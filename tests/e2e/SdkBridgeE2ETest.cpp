@@ -229,13 +229,16 @@ TEST_F(SdkBridgeE2E, TakingHostSendsTheThreeRequests)
     TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
     // 1 s after entering, the host closed the open subtitles once: reopen them on the service.
     run(1200);
+    auto openSubtitle = [&] {
+        return control(QStringLiteral("meetings"), {}, true).toMap().value(QStringLiteral("subtitles")).toMap().value(meetingId).toMap().value(QStringLiteral("OpenSubtitle"));
+    };
+    ASSERT_TRUE(waitFor([&] { return openSubtitle() == QVariant(false); })) << "the close after entering arrived";
     bool reopened = false;
     TRVMeetingService::requestSubtitlesSettingWithParams(
         {{QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("OpenSubtitle"), QStringLiteral("true")}},
         [&](bool, const QString &, const std::optional<RequestModel> &) { reopened = true; });
     ASSERT_TRUE(waitFor([&] { return reopened; }));
-    ASSERT_EQ(control(QStringLiteral("meetings"), {}, true).toMap().value(QStringLiteral("subtitles")).toMap().value(meetingId).toMap().value(QStringLiteral("OpenSubtitle")),
-              QVariant(true));
+    ASSERT_EQ(openSubtitle(), QVariant(true));
     const int getsBefore = control(QStringLiteral("bridge"), {}, true).toMap().value(QStringLiteral("meetingGets")).toInt();
     const unsigned int me = TRVSDKHelper::fetchMyselfID();
     const unsigned int alice = driver().addParticipant(QStringLiteral("Alice"));
@@ -251,11 +254,7 @@ TEST_F(SdkBridgeE2E, TakingHostSendsTheThreeRequests)
                && b.value(QStringLiteral("meetingGets")).toInt() == getsBefore + 1;
     }));
     ASSERT_TRUE(waitFor([&] { return helper.meetingInfo()->WithLive; })) << "WithLive comes from meeting/get";
-    ASSERT_TRUE(waitFor([&] {
-        return control(QStringLiteral("meetings"), {}, true).toMap().value(QStringLiteral("subtitles")).toMap().value(meetingId).toMap().value(QStringLiteral("OpenSubtitle")) == QVariant(false);
-    }));
-    const QVariantMap subtitles = control(QStringLiteral("meetings"), {}, true).toMap().value(QStringLiteral("subtitles")).toMap().value(meetingId).toMap();
-    EXPECT_EQ(subtitles.value(QStringLiteral("OpenSubtitle")), QVariant(false));
+    EXPECT_TRUE(waitFor([&] { return openSubtitle() == QVariant(false); })) << "taking host closes the subtitles";
 }
 
 TEST_F(SdkBridgeE2E, EachFaultOnTheReportIsLoggedAndTheNextBatchIsSent)
