@@ -10,6 +10,7 @@
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
 
+#include "Faults.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -22,16 +23,6 @@
 #include <optional>
 
 namespace {
-
-QString faultKey(const QString &path)
-{
-    QString p = path.toLower();
-    while (p.startsWith(QLatin1Char('/')))
-        p.remove(0, 1);
-    if (p.startsWith(QLatin1String("api/")))
-        p.remove(0, 4);
-    return p;
-}
 
 /// A whole number in [low, high] from field `name` (`fallback` when absent); nothing otherwise.
 std::optional<qint64> boundedField(const DevRequest &r, const char *name, qint64 fallback, qint64 low, qint64 high)
@@ -75,35 +66,6 @@ std::optional<FaultData::Fault> parseFault(const DevRequest &r, QString *error)
     return f;
 }
 
-/// Applies a pending fault of `request`'s path, if any; otherwise runs the handler.
-DevResponse withFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler)
-{
-    const QString key = faultKey(request.path);
-    const FaultData::Fault fault = state.with([&key](ServiceData &d) {
-        FaultData::Fault f;
-        auto it = d.faults.pending.find(key);
-        if (it == d.faults.pending.end())
-            return f;
-        f = it.value();
-        if (--it.value().count <= 0)
-            d.faults.pending.erase(it);
-        return f;
-    });
-    if (fault.kind == QLatin1String("error"))
-        return DevResponse::envelope(-10002, QStringLiteral("injected error"), QJsonValue::Undefined).withStatus(fault.status);
-    if (fault.kind == QLatin1String("malformed"))
-        return DevResponse::text("{\"Code\":0,\"Message\":", 200, "application/json");
-    if (fault.kind == QLatin1String("drop")) {
-        DevResponse r;
-        r.dropConnection = true;
-        return r;
-    }
-    DevResponse r = handler();
-    if (fault.kind == QLatin1String("delay"))
-        r.delayMs = fault.ms;
-    return r;
-}
-
 QJsonArray decodeList(const DevRequest &request)
 {
     // "List[<i>][<key>]" form fields back into records.
@@ -125,10 +87,6 @@ QJsonArray decodeList(const DevRequest &request)
 
 }  // namespace
 
-DevResponse applyFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler)
-{
-    return withFault(state, request, handler);
-}
 
 
 void registerMeetingRoutes(Router &router, ServiceState &state)

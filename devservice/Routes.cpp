@@ -7,4 +7,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerMeetingRoutes(router, state);
     registerAuthRoutes(router, state);
     registerSessionRoutes(router, state);
+    registerBridgeRoutes(router, state);
 }

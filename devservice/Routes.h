@@ -11,12 +11,7 @@ void registerConfigRoutes(Router &router, ServiceState &state);
 void registerMeetingRoutes(Router &router, ServiceState &state);
 void registerAuthRoutes(Router &router, ServiceState &state);
 void registerSessionRoutes(Router &router, ServiceState &state);
-
-struct DevRequest;
-struct DevResponse;
-#include <functional>
-/// Applies a pending /__control/fault of the request's path, else runs the handler.
-DevResponse applyFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler);
+void registerBridgeRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

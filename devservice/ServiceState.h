@@ -53,6 +53,27 @@ struct MeetingData
     int statusChanges = 0;
 };
 
+/// Booked meetings and the meeting SDK bridge's reports (BridgeRoutes.cpp).
+struct BridgeData
+{
+    static constexpr int kMaxBatchesPerMeeting = 500;
+    static constexpr int kMaxMeetings = 200;
+    struct Booking
+    {
+        QString meetingId;
+        QString meetingNo;
+        QString ownerId;
+        QString topic;
+        bool started = false;
+        bool withLive = false;
+    };
+    QHash<QString, Booking> bookings;     ///< by MeetingId
+    QHash<QString, QJsonArray> reports;   ///< MeetingId -> participant-status batches, oldest first
+    QStringList reportOrder;              ///< meetings with reports, oldest first (bounds the table)
+    QHash<QString, int> hostChanges;      ///< MeetingId -> "message/hostChange" requests
+    int meetingGets = 0;
+};
+
 /// Sign-in sessions (SignInReply.cpp): the tokens issued so far and their user ids.
 struct AuthData
 {
@@ -108,6 +129,7 @@ struct ServiceData
     MeetingData meeting;
     AuthData auth;
     SessionData session;
+    BridgeData bridge;
     FaultData faults;
     quint64 resets = 0;
 

@@ -28,6 +28,7 @@
 
 #include "DemoData.h"
 #include "Router.h"
+#include "Faults.h"
 #include "Routes.h"
 #include "ServiceState.h"
 #include "SignInReply.h"
@@ -127,7 +128,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     };
 
     router.api(QStringLiteral("auth/loginByPwd"), [&state, rsa](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");
             const std::optional<QString> password = rsa(r, "Password");
             const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
@@ -146,7 +147,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, rsa](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");
             if (!mobile || mobile->isEmpty())
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
@@ -159,7 +160,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("auth/loginByVCode"), [&state, rsa](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");
             const std::optional<QString> code = rsa(r, "VCode");
             if (!mobile || !code || !takeCode(state, *mobile, *code))
@@ -176,7 +177,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("auth/regAutoLoginEncode"), [&state, rsa](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<QString> cipher = rsa(r, "CipherText");
             const QString rid = r.field(QStringLiteral("RID"));
             // CipherText: "<account>_<code>:<t>"; RID: "<t>_<device uuid>".
@@ -208,7 +209,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("auth/loginByVak"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const QString vak = r.field(QStringLiteral("VAK"));
             const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
                 const QString mobile = d.session.vaks.take(vak);
@@ -223,14 +224,14 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("auth/loginByVToken"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<SessionData::Account> account = accountOfToken(state, tokenOf(r));
             return account ? signedIn(state, *account, r) : notSignedIn();
         });
     });
 
     router.api(QStringLiteral("auth/refreshCToken"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             if (!accountOfToken(state, tokenOf(r)))
                 return notSignedIn();
             return DevResponse::success(QJsonObject{
@@ -240,7 +241,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("user/getPrivilege"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             if (!accountOfToken(state, tokenOf(r)))
                 return notSignedIn();
             return DevResponse::success(QJsonObject{{QStringLiteral("CmrSummary"), true},
@@ -250,7 +251,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("user/offline"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const QString token = tokenOf(r);
             const bool ended = state.with([&](ServiceData &d) {
                 if (!d.auth.sessions.contains(token))
@@ -264,7 +265,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.api(QStringLiteral("meeting/getCanUseTime"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const std::optional<SessionData::Account> account = accountOfToken(state, tokenOf(r));
             if (!account)
                 return notSignedIn();
@@ -273,7 +274,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     router.post(QStringLiteral("/probe/report"), [&state](const DevRequest &r) {
-        return applyFault(state, r, [&] {
+        return withFault(state, r, [&] {
             const QJsonDocument doc = QJsonDocument::fromJson(r.body);
             if (!doc.isObject())
                 return DevResponse::json({{QStringLiteral("error"), QStringLiteral("not a JSON object")}}, 400);

@@ -2,6 +2,7 @@
 
 #include "account/UserOnlineView.h"
 #include "messaging/TRVIMManager.h"
+#include "sdkbridge/TRVSDKHelper.h"
 
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
@@ -28,6 +29,8 @@ void AppDelegate::installSessionHooks()
 void AppDelegate::applicationWillFinishLaunching()
 {
     installSessionHooks();
+    // The SDK bridge holds the SDK's delegates; the session reaches the SDK through it.
+    TRVSDKHelper::installAsSessionPort();
     TRVLoginManager::sharedManager().initMeetingSDK();
     if (!m_trackingRegistered) {
         m_trackingRegistered = true;

@@ -1,0 +1,42 @@
+#include "Faults.h"
+
+#include "ServiceState.h"
+
+QString faultKey(const QString &path)
+{
+    QString p = path.toLower();
+    while (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    if (p.startsWith(QLatin1String("api/")))
+        p.remove(0, 4);
+    return p;
+}
+
+DevResponse withFault(ServiceState &state, const DevRequest &request, const std::function<DevResponse()> &handler)
+{
+    const QString key = faultKey(request.path);
+    const FaultData::Fault fault = state.with([&key](ServiceData &d) {
+        FaultData::Fault f;
+        auto it = d.faults.pending.find(key);
+        if (it == d.faults.pending.end())
+            return f;
+        f = it.value();
+        if (--it.value().count <= 0)
+            d.faults.pending.erase(it);
+        return f;
+    });
+    if (fault.kind == QLatin1String("error"))
+        return DevResponse::envelope(-10002, QStringLiteral("injected error"), QJsonValue::Undefined).withStatus(fault.status);
+    if (fault.kind == QLatin1String("malformed"))
+        return DevResponse::text("{\"Code\":0,\"Message\":", 200, "application/json");
+    if (fault.kind == QLatin1String("drop")) {
+        DevResponse r;
+        r.dropConnection = true;
+        return r;
+    }
+    DevResponse r = handler();
+    if (fault.kind == QLatin1String("delay"))
+        r.delayMs = fault.ms;
+    return r;
+}
+

@@ -1,0 +1,242 @@
+// Starting and joining meetings (booking check, free-plan time, SDK call), leaving, and the
+// bridge's own handling of the SDK's meeting statuses.
+
+#include "sdkbridge/TRVSDKHelper.h"
+
+#include "core/LogRedaction.h"
+#include "core/ToastSink.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUtil.h"
+
+#include "platform/TRVLogs.h"
+#include "platform/sdk/VexoSDK.h"
+
+namespace {
+
+void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
+
+constexpr qint64 kJoinDelayMs = 200;
+constexpr qint64 kCloseSubtitlesDelayMs = 1000;
+constexpr qint64 kTimeRefused = -10;
+constexpr qint64 kTimeFailed = -11;
+constexpr qint64 kMinimumSeconds = 60;
+
+qint64 replyCode(const QVariantMap &reply)
+{
+    bool ok = false;
+    const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&ok);
+    return ok ? code : -1;
+}
+
+}  // namespace
+
+// ---- stage 1: booking check ------------------------------------------------------------------
+
+void TRVSDKHelper::startMeetingWithInfo(const TRVMessageMeeting &info)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    logMeeting(QStringLiteral("OrderMode:%1").arg(info.OrderMode));
+    if (info.OrderMode != 1) {
+        handStartMeeting(info);
+        return;
+    }
+    const QVariantMap body{{QStringLiteral("Id"), info.MeetingId()},
+                           {QStringLiteral("MeetingNo"), info.MeetingNo()},
+                           {QStringLiteral("NeedMeetingInfo"), QStringLiteral("true")}};
+    QPointer<TRVSDKHelper> self(this);
+    post(QStringLiteral("meeting/canJoinMeeting"), body,
+         [self, info](const QVariant &replyValue) {
+             if (!self)
+                 return;
+             const QVariantMap reply = replyValue.toMap();
+             const qint64 code = replyCode(reply);
+             if (code == 0) {
+                 self->handStartMeeting(info);
+                 return;
+             }
+             if (code == kBookingOwnerOnly) {
+                 const auto user = TRVLoginManager::sharedManager().userInfo();
+                 if (user && !info.OwnerId.isEmpty() && info.OwnerId == user->UserId) {
+                     self->handStartMeeting(info);
+                     return;
+                 }
+             }
+             ToastSink::show(reply.value(QStringLiteral("Message")).toString());
+         },
+         [self, info](const TRVHttpError &error) {
+             // The service enforces the booking itself; a check that cannot be made starts anyway.
+             if (!self)
+                 return;
+             TRVLogs::logLevelError(QStringLiteral("canJoinMeeting failed (%1): starting anyway").arg(error.code),
+                                    TRVLogs::TagMeetingControl);
+             self->handStartMeeting(info);
+         });
+}
+
+// ---- stage 2: free-plan time -----------------------------------------------------------------
+
+void TRVSDKHelper::handStartMeeting(const TRVMessageMeeting &info)
+{
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    if (!user || !user->IsTrial) {
+        _sdkStartMeeting(info);
+        return;
+    }
+    const QVariantMap body{{QStringLiteral("Token"), user->Token()},
+                           {QStringLiteral("Timestamp"), TRVUtil::getTimeInterval()},
+                           {QStringLiteral("UTCTime"), TRVUtil::zeroOfDate()}};
+    QPointer<TRVSDKHelper> self(this);
+    post(QStringLiteral("meeting/getCanUseTime"), body,
+         [self, info, user](const QVariant &replyValue) {
+             const QVariantMap reply = replyValue.toMap();
+             logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
+             qint64 value = kTimeRefused;
+             if (replyCode(reply) == 0) {
+                 value = reply.value(QStringLiteral("Data")).toLongLong();
+                 user->CanUseTime = value;
+             }
+             if (self)
+                 Scheduler::instance().async(self, [self, info, value] { self->onCanUseTime(info, value); });
+         },
+         [self, info](const TRVHttpError &) {
+             if (self)
+                 Scheduler::instance().async(self, [self, info] { self->onCanUseTime(info, kTimeFailed); });
+         });
+}
+
+void TRVSDKHelper::onCanUseTime(const TRVMessageMeeting &info, qint64 value)
+{
+    logMeeting(QStringLiteral("OnGetCanUseTime:%1").arg(value));
+    if (value < kMinimumSeconds) {
+        // 300 to 302 start nothing.
+        const unsigned int status = value == kTimeFailed    ? kStatusTimeFailed
+                                    : value == kTimeRefused ? kStatusTimeRefused
+                                                            : kStatusTimeTooShort;
+        onMeetingStatusChange(status, 0, 0);
+        return;
+    }
+    onMeetingStatusChange(kStatusTimeEnough, 0, 0);
+    _sdkStartMeeting(info);
+}
+
+// ---- stage 3: start or join ------------------------------------------------------------------
+
+void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
+{
+    TRVLoginManager &manager = TRVLoginManager::sharedManager();
+    manager.setIsShare(false);
+    VexoSDKMeetingService *meeting = m_sdk->getMeetingService();
+    const unsigned int status = meeting->getMeetingStatus();
+    if (status == kStatusConnecting || status == kStatusInMeeting) {
+        logMeeting(QStringLiteral("you are already in a meeting"));
+        return;
+    }
+    m_meetingInfo = std::make_shared<TRVMessageMeeting>(info.copyMeeting());
+    const auto user = manager.userInfo();
+    const QString email = user ? user->Email : QString();
+    if (info.Action == 1) {
+        VexoSDKStartMeetingElements el;
+        el.userType = 100;
+        el.meetingNumber = info.MeetingNo().toLongLong();
+        el.participantId = email;
+        el.isDirectShare = false;
+        el.displayID = 0;
+        el.isNoVideo = info.DisableVideo;
+        el.isNoAuido = false;
+        meeting->startMeeting(el);
+        return;
+    }
+    if (info.Action != 0)
+        return;
+    logMeeting(QStringLiteral("SDK加会 DisableVideo:%1 DisableAudio:%2 MeetingNo:%3")
+                   .arg(info.DisableVideo)
+                   .arg(info.DisableAudio)
+                   .arg(info.MeetingNo()));
+    if (info.DisableAudio) {
+        VexoSDKAudioSetting *audio = m_sdk->getSettingService()->getAudioSetting();
+        m_isChangeMuteMicJoinVoip = true;
+        // Written on every such join, so that the restore afterwards goes back to the user's own
+        // setting and never to the value of an earlier join.
+        if (!audio->isMuteMicWhenJoinMeetingOn()) {
+            audio->enableMuteMicJoinVoip(true);
+            m_ChangeMuteMicValue = true;
+        } else {
+            m_ChangeMuteMicValue = false;
+        }
+    }
+    VexoSDKJoinMeetingElements el;
+    el.userType = 100;
+    el.meetingNumber = info.MeetingNo().toLongLong();
+    el.participantId = email;
+    el.displayName = user ? user->UserName : QString();
+    el.password = info.Password;
+    el.isDirectShare = false;
+    el.displayID = 0;
+    el.isNoVideo = info.DisableVideo;
+    el.isNoAuido = false;
+    Scheduler::instance().after(kJoinDelayMs, this, [this, el] { m_sdk->getMeetingService()->joinMeeting(el); });
+}
+
+void TRVSDKHelper::leaveMeetingWithCmd(int cmd)
+{
+    Scheduler::instance().async(this, [this, cmd] { m_sdk->getMeetingService()->leaveMeetingWithCmd(cmd); });
+}
+
+bool TRVSDKHelper::isInThisMeeting(const TRVMessageMeeting &info)
+{
+    TRVSDKHelper &helper = sharedHelper();
+    if (helper.m_sdk->getMeetingService()->getMeetingStatus() != kStatusInMeeting)
+        return false;
+    return helper.m_meetingInfo && info.MeetingId() == helper.m_meetingInfo->MeetingId();
+}
+
+// ---- meeting statuses ------------------------------------------------------------------------
+
+void TRVSDKHelper::onMeetingStatusChange(unsigned int state, unsigned int error, unsigned int reason)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    VexoSDKMeetingService *meeting = m_sdk->getMeetingService();
+    Scheduler::instance().async(this, [this] {
+        VexoSDKMeetingConfiguration *config = m_sdk->getMeetingService()->getMeetingConfiguration();
+        config->hideSDKButtons(true, 20);
+        config->hideSDKButtons(true, 19);
+        config->setHideMainWindowMeetingInfo(true);
+        config->hideSDKButtons(true, 13);
+    });
+    if (state == kStatusEnded) {
+        releaseLogoutWait();
+        m_meetingLocked = false;
+        m_mineUserId = 0;
+        m_islive = false;
+        m_userChangeDictionary.clear();
+    }
+    if (state == kStatusInMeeting) {
+        if (!m_meetingInfo)
+            m_meetingInfo = std::make_shared<TRVMessageMeeting>();
+        const QString uuid = meeting->getMeetingProperty(7);
+        // Only empty fields are filled: a known meeting id is never replaced by the SDK's UUID.
+        if (m_meetingInfo->MeetingId().isEmpty())
+            m_meetingInfo->setMeetingId(uuid);
+        if (m_meetingInfo->MeetingNo().isEmpty())
+            m_meetingInfo->setMeetingNo(meeting->getMeetingProperty(5));
+        meeting->getWaitingRoomController()->setDelegate(this);
+        m_meetingInfo->meetingUUID = uuid;
+        Scheduler::instance().async(this, [this] {
+            VexoSDKMeetingService *m = m_sdk->getMeetingService();
+            m->getMeetingConfiguration()->setDisableToolbarInviteButtonClickOriginAction(true);
+            m->getASController()->setDelegate(this);
+        });
+        Scheduler::instance().after(kCloseSubtitlesDelayMs, this, [this] {
+            const unsigned int me = fetchMyselfID();
+            const VexoSDKUserInfoPtr user = m_sdk->getMeetingService()->getMeetingActionController()->getUserByUserID(me);
+            if (!user || user->getUserRole() != 1 || !m_meetingInfo)
+                return;
+            const SubtitleAndSummary &s = m_meetingInfo->SubtitleAndSummary;
+            if (s.OpenSubtitle || s.OpenSummary)
+                closeSubtitleAndSummary();
+        });
+    }
+    if (error == kErrorLocked)
+        m_meetingLocked = true;
+    forwardStatus(state, error, reason);
+}
