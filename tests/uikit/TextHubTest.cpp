@@ -1,6 +1,7 @@
 // The text hub over a view: centred, the text as given, gone after 3 s.
 
 #include "TestSupport.h"
+#include "UiFixtures.h"
 
 #include "uikit/TRVTextHub.h"
 
@@ -20,7 +21,12 @@ TEST(TRVTextHubTest, ShowsCentredAndGoesAfterThreeSeconds)
     EXPECT_EQ(hub->text(), QStringLiteral("Saved "));
     EXPECT_NEAR(hub->geometry().center().x(), 200, 1);
     EXPECT_NEAR(hub->geometry().center().y(), 150, 1);
-    TestSupport::renderToPng(&view, QStringLiteral("text-hub"));
+    const QImage shot = TestSupport::renderAndLoad(&view, QStringLiteral("text-hub"));
+    // Inside the hub's padding: its dark veil (alpha 190) over the view's own background.
+    const QColor ground = shot.pixelColor(2, 2);
+    const auto veiled = [](int c) { return c * (255 - 190) / 255; };
+    EXPECT_TRUE(TestSupport::pixelIs(shot, hub->geometry().topLeft() + QPoint(8, hub->height() / 2),
+                                     QColor(veiled(ground.red()), veiled(ground.green()), veiled(ground.blue())), 8));
     TestSupport::scheduler().advance(2999);
     TestSupport::processEvents();
     EXPECT_NE(view.findChild<QLabel *>(QStringLiteral("TRVTextHub")), nullptr);
