@@ -2,6 +2,8 @@
 // Test doubles of the session manager's outside pieces: a scripted HTTP transport, an SDK port
 // that records calls, and a sign-in page that records results.
 
+#include "FakePoster.h"
+
 #include "core/TRVLoginManager.h"
 #include "core/Tracking.h"
 
@@ -15,63 +17,15 @@
 
 namespace LoginTest {
 
-struct Request
-{
-    QString path;
-    QVariantMap body;
-    TRVLoginManager::PostSuccess ok;
-    TRVLoginManager::PostFailure fail;
-};
+using Request = TestSupport::FakePoster::Request;
 
 /// Keeps every request pending until the test answers it.
-struct FakeTransport
+struct FakeTransport : TestSupport::FakePoster
 {
-    std::deque<Request> pending;
-    std::vector<Request> sent;
     void install(TRVLoginManager &m)
     {
         m.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
-                           TRVLoginManager::PostFailure fail) {
-            Request r{path, body, std::move(ok), std::move(fail)};
-            sent.push_back(r);
-            pending.push_back(std::move(r));
-        });
-    }
-    int count(const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : sent)
-            n += r.path == path;
-        return n;
-    }
-    /// Answers the oldest pending request for `path`; false when none is pending.
-    bool reply(const QString &path, const QVariantMap &reply)
-    {
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->path == path) {
-                Request r = std::move(*it);
-                pending.erase(it);
-                if (r.ok)
-                    r.ok(reply);
-                return true;
-            }
-        }
-        return false;
-    }
-    bool fail(const QString &path, int code)
-    {
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->path == path) {
-                Request r = std::move(*it);
-                pending.erase(it);
-                TRVHttpError e;
-                e.code = code;
-                if (r.fail)
-                    r.fail(e);
-                return true;
-            }
-        }
-        return false;
+                           TRVLoginManager::PostFailure fail) { post(path, body, std::move(ok), std::move(fail)); });
     }
 };
 

@@ -3,6 +3,11 @@
 // (TRV_E2E_DATA names its data folder). Without it (a test binary run by hand) the test is
 // skipped. Subclasses call DevserviceFixture::SetUp() first and return when it skipped or failed.
 
+#include "FakeHttpServer.h"
+#include "TestSupport.h"
+
+#include "core/TRVGetConfig.h"
+#include "core/TRVSessionManager.h"
 #include "platform/Bundle.h"
 
 #include <QFile>
@@ -29,6 +34,28 @@ protected:
 
     /// True when SetUp skipped the test or failed; the subclass's SetUp then stops.
     bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    /// A call of devservice's control API ("/__control/<path>"), POST with `fields` or GET; its
+    /// reply, or an invalid value after a recorded failure. Needs real time (useRealTime()) and
+    /// the configuration read.
+    QVariant control(const QString &path, const QVariantMap &fields, bool get = false)
+    {
+        const QUrl url(TRVGetConfig::returnModel().domain + QStringLiteral("/__control/") + path);
+        auto m = TRVSessionManager::create();
+        bool done = false;
+        QVariant out;
+        auto ok = [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &r) { done = true; out = r; };
+        auto bad = [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) {
+            done = true;
+            ADD_FAILURE() << "control " << path.toStdString() << ": " << e.description.toStdString();
+        };
+        if (get)
+            m->GET(url, ok, bad);
+        else
+            m->POST(url, fields, ok, bad);
+        EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
+        return out;
+    }
 
     QString m_data;
     QString m_info;

@@ -41,24 +41,6 @@ protected:
         control(QStringLiteral("fault"), {});  // no faults left from another test
     }
 
-    QVariant control(const QString &path, const QVariantMap &fields, bool get = false)
-    {
-        const QUrl url(TRVGetConfig::returnModel().domain + QStringLiteral("/__control/") + path);
-        auto m = TRVSessionManager::create();
-        bool done = false;
-        QVariant out;
-        auto ok = [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &r) { done = true; out = r; };
-        auto bad = [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) {
-            done = true;
-            ADD_FAILURE() << "control " << path.toStdString() << ": " << e.description.toStdString();
-        };
-        if (get)
-            m->GET(url, ok, bad);
-        else
-            m->POST(url, fields, ok, bad);
-        EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
-        return out;
-    }
     void fault(const QString &path, const QString &kind, int ms = 0)
     {
         control(QStringLiteral("fault"), {{QStringLiteral("path"), path}, {QStringLiteral("kind"), kind},

@@ -3,6 +3,7 @@
 // requests kept pending until a test answers them, observer doubles that write each callback as
 // a short line, and a memory logger.
 
+#include "FakePoster.h"
 #include "TestSupport.h"
 
 #include "sdkbridge/TRVSDKHelper.h"
@@ -23,83 +24,15 @@
 
 namespace BridgeTest {
 
-struct Request
-{
-    QString path;
-    QVariantMap body;
-    TRVSDKHelper::PostSuccess ok;
-    TRVSDKHelper::PostFailure fail;
-};
+using Request = TestSupport::FakePoster::Request;
 
 /// Keeps every request pending until the test answers it.
-struct FakeTransport
+struct FakeTransport : TestSupport::FakePoster
 {
-    std::deque<Request> pending;
-    std::vector<Request> sent;
     void install(TRVSDKHelper &h)
     {
         h.setPoster([this](const QString &path, const QVariantMap &body, TRVSDKHelper::PostSuccess ok,
-                           TRVSDKHelper::PostFailure fail) {
-            Request r{path, body, std::move(ok), std::move(fail)};
-            sent.push_back(r);
-            pending.push_back(std::move(r));
-        });
-    }
-    int count(const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : sent)
-            n += r.path == path;
-        return n;
-    }
-    std::vector<Request> of(const QString &path) const
-    {
-        std::vector<Request> out;
-        for (const auto &r : sent)
-            if (r.path == path)
-                out.push_back(r);
-        return out;
-    }
-    QStringList paths() const
-    {
-        QStringList out;
-        for (const auto &r : sent)
-            out << r.path;
-        return out;
-    }
-    bool reply(const QString &path, const QVariantMap &reply)
-    {
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->path == path) {
-                Request r = std::move(*it);
-                pending.erase(it);
-                if (r.ok)
-                    r.ok(reply);
-                return true;
-            }
-        }
-        return false;
-    }
-    bool fail(const QString &path, int code = -1001)
-    {
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->path == path) {
-                Request r = std::move(*it);
-                pending.erase(it);
-                TRVHttpError e;
-                e.code = code;
-                e.description = QStringLiteral("failed");
-                if (r.fail)
-                    r.fail(e);
-                return true;
-            }
-        }
-        return false;
-    }
-    void clear()
-    {
-        pending.clear();
-        sent.clear();
+                           TRVSDKHelper::PostFailure fail) { post(path, body, std::move(ok), std::move(fail)); });
     }
 };
 
