@@ -1,9 +1,9 @@
 // The client's entry point. Until the windows exist it reads the configuration, sets up the
 // loggers, logs the device facts and exits.
 
+#include "app/AppServices.h"
 #include "core/AES.h"
 #include "core/Configuration.h"
-#include "core/CoreStartup.h"
 #include "core/TRVDevice.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     TRVLogs::attachNewFileNotification();
     TRVLogs::setLogDebug(true);
     AES::startLogEncryption();
-    CoreStartup::installServices();
+    AppServices::install();
 
     TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
     const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();

@@ -23,15 +23,8 @@ struct LogKeyState
 };
 LogKeyState &logKeyState()
 {
-    static LogKeyState s;
-    static const bool reg = (Singletons::registerReset([] {
-                                 std::lock_guard<std::mutex> lock(logKeyState().mutex);
-                                 logKeyState().key.clear();
-                                 logKeyState().keyLine.clear();
-                             }),
-                             true);
-    Q_UNUSED(reg);
-    return s;
+    static SingletonHolder<LogKeyState> holder;
+    return holder.get();
 }
 
 QByteArray sha256(const QString &password)

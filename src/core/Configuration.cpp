@@ -26,25 +26,34 @@ QVariant Configuration::rawValue(const QString &key, bool *present)
     return b.infoValue(key);
 }
 
+namespace {
+std::nullopt_t fail(Configuration::Failure *why, Configuration::Error error, const QString &key)
+{
+    if (why)
+        *why = Configuration::Failure{error, key};
+    return std::nullopt;
+}
+}  // namespace
+
 template <>
-QString Configuration::value<QString>(const QString &key)
+std::optional<QString> Configuration::value<QString>(const QString &key, Failure *why)
 {
     bool present = false;
     const QVariant v = rawValue(key, &present);
     if (!present)
-        throw Failure{Error::missingKey, key};
+        return fail(why, Error::missingKey, key);
     if (v.type() != QVariant::String)
-        throw Failure{Error::invalidValue, key};
+        return fail(why, Error::invalidValue, key);
     return v.toString();
 }
 
 template <>
-int Configuration::value<int>(const QString &key)
+std::optional<int> Configuration::value<int>(const QString &key, Failure *why)
 {
     bool present = false;
     const QVariant v = rawValue(key, &present);
     if (!present)
-        throw Failure{Error::missingKey, key};
+        return fail(why, Error::missingKey, key);
     if (v.type() == QVariant::Int || v.type() == QVariant::LongLong)
         return v.toInt();
     if (v.type() == QVariant::Double && v.toDouble() == double(int(v.toDouble())))
@@ -55,16 +64,16 @@ int Configuration::value<int>(const QString &key)
         if (ok)
             return i;
     }
-    throw Failure{Error::invalidValue, key};
+    return fail(why, Error::invalidValue, key);
 }
 
 template <>
-bool Configuration::value<bool>(const QString &key)
+std::optional<bool> Configuration::value<bool>(const QString &key, Failure *why)
 {
     bool present = false;
     const QVariant v = rawValue(key, &present);
     if (!present)
-        throw Failure{Error::missingKey, key};
+        return fail(why, Error::missingKey, key);
     if (v.type() == QVariant::Bool)
         return v.toBool();
     if (v.type() == QVariant::String) {
@@ -74,7 +83,7 @@ bool Configuration::value<bool>(const QString &key)
         if (s == QLatin1String("false"))
             return false;
     }
-    throw Failure{Error::invalidValue, key};
+    return fail(why, Error::invalidValue, key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -90,14 +99,8 @@ struct ApiCache
 };
 ApiCache &apiCache()
 {
-    static ApiCache c;
-    static const bool reg = (Singletons::registerReset([] {
-                                 std::lock_guard<std::mutex> lock(apiCache().mutex);
-                                 apiCache().values.clear();
-                             }),
-                             true);
-    Q_UNUSED(reg);
-    return c;
+    static SingletonHolder<ApiCache> holder;
+    return holder.get();
 }
 
 /// Reads `key` once per process; `prefix` is put before the setting. A broken setting is fatal.
@@ -108,15 +111,13 @@ QString cached(const QString &key, const QString &prefix)
     auto it = c.values.find(key);
     if (it != c.values.end())
         return *it;
-    QString v;
-    try {
-        v = prefix + Configuration::value<QString>(key);
-    } catch (const Configuration::Failure &f) {
-        FatalError::raise(QStringLiteral("Fatal error: configuration setting \"%1\": %2 (%3:%4)")
-                              .arg(f.key, f.caseName(), QString::fromLatin1(__FILE__))
-                              .arg(__LINE__));
+    Configuration::Failure why;
+    const std::optional<QString> setting = Configuration::value<QString>(key, &why);
+    if (!setting) {
+        FatalError::raise(QStringLiteral("Fatal error: configuration setting \"%1\": %2").arg(why.key, why.caseName()));
         return QString();  // only reached when a test handler returns
     }
+    const QString v = prefix + *setting;
     c.values.insert(key, v);
     return v;
 }
@@ -159,43 +160,49 @@ QString API::dialupEnv() { return cached(QStringLiteral("DIALUP_ENV"), QString()
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-std::mutex g_sysMutex;
-QString g_osRelease;
-QString g_machineId;
-const bool g_sysReg = (Singletons::registerReset([] {
-                           std::lock_guard<std::mutex> lock(g_sysMutex);
-                           g_osRelease.clear();
-                           g_machineId.clear();
-                       }),
-                       true);
+/// Test overrides of the system files read.
+struct SystemPaths
+{
+    std::mutex mutex;
+    QString osRelease;
+    QString machineId;
+};
+SystemPaths &systemPaths()
+{
+    static SingletonHolder<SystemPaths> holder;
+    return holder.get();
+}
 }  // namespace
 
 QString System::osReleasePath()
 {
-    Q_UNUSED(g_sysReg);
-    std::lock_guard<std::mutex> lock(g_sysMutex);
-    if (!g_osRelease.isEmpty())
-        return g_osRelease;
+    SystemPaths &sp = systemPaths();
+    std::lock_guard<std::mutex> lock(sp.mutex);
+    if (!sp.osRelease.isEmpty())
+        return sp.osRelease;
     return QFile::exists(QStringLiteral("/etc/os-release")) ? QStringLiteral("/etc/os-release")
                                                             : QStringLiteral("/usr/lib/os-release");
 }
 
 void System::setOsReleasePath(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(g_sysMutex);
-    g_osRelease = path;
+    SystemPaths &sp = systemPaths();
+    std::lock_guard<std::mutex> lock(sp.mutex);
+    sp.osRelease = path;
 }
 
 QString System::machineIdPath()
 {
-    std::lock_guard<std::mutex> lock(g_sysMutex);
-    return g_machineId.isEmpty() ? QStringLiteral("/etc/machine-id") : g_machineId;
+    SystemPaths &sp = systemPaths();
+    std::lock_guard<std::mutex> lock(sp.mutex);
+    return sp.machineId.isEmpty() ? QStringLiteral("/etc/machine-id") : sp.machineId;
 }
 
 void System::setMachineIdPath(const QString &path)
 {
-    std::lock_guard<std::mutex> lock(g_sysMutex);
-    g_machineId = path;
+    SystemPaths &sp = systemPaths();
+    std::lock_guard<std::mutex> lock(sp.mutex);
+    sp.machineId = path;
 }
 
 QVariantMap System::readOsRelease(const QString &path)

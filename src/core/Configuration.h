@@ -6,34 +6,35 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class Configuration
 {
 public:
     enum class Error { missingKey, invalidValue };
 
-    /// Thrown by value(); `key` names the setting.
+    /// Why value() gave nothing; `key` names the setting.
     struct Failure
     {
-        Error error;
+        Error error = Error::missingKey;
         QString key;
         QString caseName() const;
     };
 
-    /// The setting `key` as a T. Throws Failure{missingKey} when absent; Failure{invalidValue}
-    /// when it is neither a T nor a text that converts to one.
+    /// The setting `key` as a T, or nothing with `*why` (when given) saying why: missingKey when
+    /// absent, invalidValue when it is neither a T nor a text that converts to one.
     template <typename T>
-    static T value(const QString &key);
+    static std::optional<T> value(const QString &key, Failure *why = nullptr);
 
     static QVariant rawValue(const QString &key, bool *present);
 };
 
 template <>
-QString Configuration::value<QString>(const QString &key);
+std::optional<QString> Configuration::value<QString>(const QString &key, Failure *why);
 template <>
-int Configuration::value<int>(const QString &key);
+std::optional<int> Configuration::value<int>(const QString &key, Failure *why);
 template <>
-bool Configuration::value<bool>(const QString &key);
+std::optional<bool> Configuration::value<bool>(const QString &key, Failure *why);
 
 /// Ends the process on a broken configuration. The default handler flushes the logs, prints the
 /// message and exits with status 78; tests install their own (which must not return normally

@@ -12,7 +12,6 @@
 #include <QNetworkReply>
 #include <QSslError>
 #include <QThread>
-#include <QWebPage>
 
 #include <mutex>
 
@@ -151,12 +150,6 @@ void CustomHTTPProtocol::start()
 bool CustomHTTPProtocol::isStarted()
 {
     return !state().demux.isNull();
-}
-
-void CustomHTTPProtocol::attach(QWebPage *page)
-{
-    if (page)
-        page->setNetworkAccessManager(sharedDemux());
 }
 
 CustomHTTPProtocolDelegate *CustomHTTPProtocol::delegate()

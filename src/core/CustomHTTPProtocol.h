@@ -6,7 +6,8 @@
 // How the parts of a URL-protocol design map onto Qt:
 // - the shared session and its demultiplexer are the one shared manager: QtWebKit already
 //   delivers each reply's signals on the main thread, so no run loops or recursion marks exist;
-// - "registering" the class is attaching a page to the shared manager (attach()); http and https
+// - "registering" the class is attaching a page to the shared manager (WebNetwork::attach() in the
+//   web layer, which is the only part that knows QtWebKit); http and https
 //   loads are taken (canInitWithRequest), given their canonical form and the TLS trust, and
 //   followed by a per-load CustomHTTPProtocol object that writes the load's log lines;
 // - the proxy is the manager's QNetworkProxy. Unlike a session configured once, a new proxy takes
@@ -34,7 +35,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QWebPage;
 class CustomHTTPProtocol;
 
 /// What an authentication challenge is about.
@@ -100,8 +100,6 @@ public:
     /// Makes the shared manager (idempotent). Pages still have to be attached.
     static void start();
     static bool isStarted();
-    /// Loads of `page` go through the shared manager. Call before the page loads anything.
-    static void attach(QWebPage *page);
     /// The delegate (held weakly when it is a QObject).
     static CustomHTTPProtocolDelegate *delegate();
     static void setDelegate(CustomHTTPProtocolDelegate *delegate);

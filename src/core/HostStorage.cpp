@@ -83,14 +83,8 @@ struct OpenInfo
 };
 OpenInfo &openInfo()
 {
-    static OpenInfo s;
-    static const bool reg = (Singletons::registerReset([] {
-                                 std::lock_guard<std::mutex> lock(openInfo().mutex);
-                                 openInfo().info.clear();
-                             }),
-                             true);
-    Q_UNUSED(reg);
-    return s;
+    static SingletonHolder<OpenInfo> holder;
+    return holder.get();
 }
 }  // namespace
 

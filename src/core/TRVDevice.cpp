@@ -15,15 +15,18 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
-QString g_dmi;
-QString g_proc;
-const bool g_reg = (Singletons::registerReset([] {
-                        std::lock_guard<std::mutex> lock(g_mutex);
-                        g_dmi.clear();
-                        g_proc.clear();
-                    }),
-                    true);
+/// Test overrides of the folders the hardware profile is read from.
+struct ProfileDirs
+{
+    std::mutex mutex;
+    QString dmi;
+    QString proc;
+};
+ProfileDirs &profileDirs()
+{
+    static SingletonHolder<ProfileDirs> holder;
+    return holder.get();
+}
 
 QString bundleText(const char *key)
 {
@@ -151,19 +154,20 @@ QString TRVDevice::jsFommartLanguage()
 
 void TRVDevice::setProfileRoots(const QString &dmiDir, const QString &procDir)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_dmi = dmiDir;
-    g_proc = procDir;
+    ProfileDirs &pd = profileDirs();
+    std::lock_guard<std::mutex> lock(pd.mutex);
+    pd.dmi = dmiDir;
+    pd.proc = procDir;
 }
 
 QString TRVDevice::getSystemProfiler()
 {
-    Q_UNUSED(g_reg);
     QString dmi, proc;
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        dmi = g_dmi.isEmpty() ? QStringLiteral("/sys/class/dmi/id") : g_dmi;
-        proc = g_proc.isEmpty() ? QStringLiteral("/proc") : g_proc;
+        ProfileDirs &pd = profileDirs();
+    std::lock_guard<std::mutex> lock(pd.mutex);
+        dmi = pd.dmi.isEmpty() ? QStringLiteral("/sys/class/dmi/id") : pd.dmi;
+        proc = pd.proc.isEmpty() ? QStringLiteral("/proc") : pd.proc;
     }
     QStringList fields;
     auto add = [&fields](const QString &label, const QString &value) {

@@ -1,5 +1,7 @@
 #include "core/TRVUtil.h"
 
+#include "core/ToastSink.h"
+
 #include "core/AES.h"
 #include "core/HostStorage.h"
 #include "platform/Bundle.h"
@@ -11,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QLabel>
 #include <QMetaProperty>
 #include <QPainter>
 #include <QPointer>
@@ -357,24 +358,7 @@ void TRVUtil::hideHub()
 
 void TRVUtil::showMBHubInView(QWidget *view, const QString &detail)
 {
-    if (!view)
-        return;
-    auto *label = new QLabel(QStringLiteral("%1 ").arg(detail), view);
-    label->setObjectName(QStringLiteral("TRVTextHub"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,190); color: white; border-radius: 5px; "
-                                        "padding: 10px; }"));
-    label->setMaximumWidth(qMax(60, view->width() - 40));
-    label->adjustSize();
-    label->move((view->width() - label->width()) / 2, (view->height() - label->height()) / 2);
-    label->show();
-    label->raise();
-    QPointer<QLabel> guard(label);
-    Scheduler::instance().after(3000, [guard] {
-        if (guard)
-            guard->deleteLater();
-    });
+    ToastSink::showHub(view, detail);
 }
 
 void sayHello(const QString &text)

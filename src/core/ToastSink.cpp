@@ -11,6 +11,7 @@ struct ToastState
 {
     std::mutex mutex;
     ToastSink::Handler handler;
+    ToastSink::HubHandler hubHandler;
     QStringList shown;
 };
 ToastState &state()
@@ -41,6 +42,30 @@ void ToastSink::show(const QString &message)
         Scheduler::instance().async([h, message] { h(message); });
     else
         TRVLogs::logLevelInfo(QStringLiteral("toast: ") + message, TRVLogs::TagPage);
+}
+
+void ToastSink::setHubHandler(HubHandler handler)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().hubHandler = std::move(handler);
+}
+
+void ToastSink::showHub(QWidget *view, const QString &detail)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!view)
+        return;
+    HubHandler h;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        h = state().hubHandler;
+        if (!h)
+            state().shown << detail;
+    }
+    if (h)
+        h(view, detail);
+    else
+        TRVLogs::logLevelInfo(QStringLiteral("hub: ") + detail, TRVLogs::TagPage);
 }
 
 QStringList ToastSink::shownMessages()

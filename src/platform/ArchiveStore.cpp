@@ -12,13 +12,16 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
-QString g_dir;
-const bool g_registered = (Singletons::registerReset([] {
-                               std::lock_guard<std::mutex> lock(g_mutex);
-                               g_dir.clear();
-                           }),
-                           true);
+struct ArchiveState
+{
+    std::mutex mutex;
+    QString dir;
+};
+ArchiveState &archiveState()
+{
+    static SingletonHolder<ArchiveState> holder;
+    return holder.get();
+}
 
 bool validName(const QString &name)
 {
@@ -31,10 +34,11 @@ bool validName(const QString &name)
 QString ArchiveStore::directory()
 {
     {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_dir.isEmpty()) {
-            Paths::ensureDir(g_dir);
-            return g_dir;
+        ArchiveState &st = archiveState();
+        std::lock_guard<std::mutex> lock(st.mutex);
+        if (!st.dir.isEmpty()) {
+            Paths::ensureDir(st.dir);
+            return st.dir;
         }
     }
     return Paths::logsDir();
@@ -42,8 +46,9 @@ QString ArchiveStore::directory()
 
 void ArchiveStore::setDirectory(const QString &dir)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_dir = dir;
+    ArchiveState &st = archiveState();
+    std::lock_guard<std::mutex> lock(st.mutex);
+    st.dir = dir;
 }
 
 QString ArchiveStore::pathFor(const QString &name)
@@ -53,7 +58,6 @@ QString ArchiveStore::pathFor(const QString &name)
 
 bool ArchiveStore::save(const QString &name, const QByteArray &data)
 {
-    Q_UNUSED(g_registered);
     if (!validName(name)) {
         TRVLogs::logLevelError(QStringLiteral("archive: invalid name %1").arg(name), TRVLogs::TagError);
         return false;

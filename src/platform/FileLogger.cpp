@@ -203,13 +203,16 @@ struct HubState
 {
     std::mutex mutex;
     std::vector<std::shared_ptr<AbstractLogger>> loggers;
+    ~HubState()
+    {
+        for (auto &l : loggers)
+            l->flush();
+    }
 };
 HubState &hub()
 {
-    static HubState s;
-    static const bool reg = (Singletons::registerReset([] { LogHub::removeAllLoggers(); }), true);
-    Q_UNUSED(reg);
-    return s;
+    static SingletonHolder<HubState> holder;
+    return holder.get();
 }
 }  // namespace
 

@@ -73,6 +73,11 @@ Scheduler::TaskId Scheduler::every(qint64 intervalMs, const QObject *guard, Task
     return id;
 }
 
+void Scheduler::background(const QObject *guard, Task work, Task done)
+{
+    background(std::move(work), guarded(guard, std::move(done)));
+}
+
 bool Scheduler::isMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();

@@ -45,6 +45,8 @@ public:
     TaskId after(qint64 delayMs, const QObject *guard, Task task);
     /// As every(intervalMs, task), but stops running once `guard` is gone.
     TaskId every(qint64 intervalMs, const QObject *guard, Task task);
+    /// As background(work, done): `work` always runs, `done` only while `guard` lives.
+    void background(const QObject *guard, Task work, Task done);
 
     /// True on the application's main (GUI) thread, and when no application exists yet.
     static bool isMainThread();
@@ -72,6 +74,7 @@ public:
     ~QtScheduler() override;
     using Scheduler::after;
     using Scheduler::async;
+    using Scheduler::background;
     using Scheduler::every;
     TaskId async(Task task) override;
     TaskId after(qint64 delayMs, Task task) override;

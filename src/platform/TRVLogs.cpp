@@ -14,6 +14,7 @@
 const char *const TRVLogs::kNewLogFileNotification = "createNewLogFile_Notification";
 
 namespace {
+/// The logging switches: reset between tests.
 struct State
 {
     std::mutex mutex;
@@ -21,24 +22,23 @@ struct State
     quint64 mask = ~quint64(0);
     QString className;
     QString method;
-    QHash<QString, TRVLogs::Encryptor> encryptors;
-
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        debug = false;
-        mask = ~quint64(0);
-        className.clear();
-        method.clear();
-        // Registered encryptors are code, not state: they stay.
-    }
 };
 State &state()
 {
-    static State s;
-    static const bool reg = (Singletons::registerReset([] { state().reset(); }), true);
-    Q_UNUSED(reg);
-    return s;
+    static SingletonHolder<State> holder;
+    return holder.get();
+}
+
+/// Registered encryptors are code, not state: they stay for the whole process.
+struct EncryptorRegistry
+{
+    std::mutex mutex;
+    QHash<QString, TRVLogs::Encryptor> encryptors;
+};
+EncryptorRegistry &registry()
+{
+    static EncryptorRegistry r;
+    return r;
 }
 
 QString hookKey(const QString &cls, QString method)
@@ -50,11 +50,17 @@ QString hookKey(const QString &cls, QString method)
 
 TRVLogs::Encryptor activeEncryptor()
 {
-    State &s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.className.isEmpty() || s.method.isEmpty())
-        return {};
-    return s.encryptors.value(hookKey(s.className, s.method));
+    QString key;
+    {
+        State &s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.className.isEmpty() || s.method.isEmpty())
+            return {};
+        key = hookKey(s.className, s.method);
+    }
+    EncryptorRegistry &r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.encryptors.value(key);
 }
 
 void emitLine(const QString &level, quint64 tags, const QString &message, bool isError)
@@ -155,8 +161,8 @@ void TRVLogs::setAddPwdClasmethod(const QString &method)
 
 void TRVLogs::registerEncryptor(const QString &className, const QString &method, Encryptor fn)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().encryptors.insert(hookKey(className, method), std::move(fn));
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().encryptors.insert(hookKey(className, method), std::move(fn));
 }
 
 bool TRVLogs::encryptionActive()

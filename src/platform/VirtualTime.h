@@ -30,6 +30,7 @@ public:
     explicit VirtualScheduler(std::shared_ptr<VirtualClock> clock = {});
     using Scheduler::after;
     using Scheduler::async;
+    using Scheduler::background;
     using Scheduler::every;
 
     TaskId async(Task task) override;

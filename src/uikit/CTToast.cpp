@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 QFont toastFont(int pointSize)
@@ -75,6 +76,7 @@ void CTToastLabel::paintEvent(QPaintEvent *)
 
 void CTToast::toast(const QString &text)
 {
+    TRV_ASSERT_MAIN_THREAD();
     QWidget *main = TRVMainWindow::mainWindow();
     const QRect frame = main ? main->frameGeometry() : QRect();
     const int W = frame.width();
@@ -126,30 +128,22 @@ void CTToast::config(const QString &text)
         make.height().equalTo(box.height());
     });
     // The pending call keeps nothing alive by itself: a toast whose window went away is gone.
-    QPointer<CTToast> self(this);
-    Scheduler::instance().after(kVisibleMs, [self] {
-        if (self)
-            self->dismiss();
-    });
+    Scheduler::instance().after(kVisibleMs, this, [this] { dismiss(); });
 }
 
 void CTToast::dismiss()
 {
-    QPointer<CTToast> self(this);
+    // The fade is guarded by this toast: neither step runs once it is gone.
     m_fade.start(
         kFadeMs,
-        [self](double t) {
-            if (!self)
-                return;
-            self->m_opacity = 1.0 - t;
-            setOpacity(self, self->m_opacity);
+        [this](double t) {
+            m_opacity = 1.0 - t;
+            setOpacity(this, m_opacity);
         },
-        [self] {
-            if (self) {
-                self->hide();
-                self->setParent(nullptr);
-                self->deleteLater();
-            }
+        [this] {
+            hide();
+            setParent(nullptr);
+            deleteLater();
         },
         this);
 }
@@ -157,19 +151,22 @@ void CTToast::dismiss()
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-QList<CTToastWindow *> &toastList()
+/// The toast windows shown; a reset closes them all.
+struct ShownToastWindows
 {
-    static QList<CTToastWindow *> list;
-    static const bool once = [] {
-        Singletons::registerReset([] {
-            const auto shown = list;
-            for (CTToastWindow *w : shown)
-                delete w;
-        });
-        return true;
-    }();
-    (void)once;
-    return list;
+    QList<CTToastWindow *> list;
+    ~ShownToastWindows()
+    {
+        const auto shown = std::exchange(list, {});
+        for (CTToastWindow *w : shown)
+            delete w;
+    }
+};
+
+SingletonHolder<ShownToastWindows> &shownToastWindows()
+{
+    static SingletonHolder<ShownToastWindows> holder;
+    return holder;
 }
 }  // namespace
 
@@ -189,12 +186,15 @@ CTToastWindow::CTToastWindow(const QString &text) : QWidget(nullptr), m_text(tex
 
 CTToastWindow::~CTToastWindow()
 {
-    toastList().removeAll(this);
+    // While a reset deletes the windows, the list is already gone: nothing to remove from.
+    if (shownToastWindows().exists())
+        shownToastWindows().get().list.removeAll(this);
     Scheduler::instance().cancel(m_dismissTask);
 }
 
 CTToastWindow *CTToastWindow::show(const QString &text)
 {
+    TRV_ASSERT_MAIN_THREAD();
     auto *w = new CTToastWindow(text);
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
@@ -203,29 +203,19 @@ CTToastWindow *CTToastWindow::show(const QString &text)
         const QRect area = screen->geometry();
         w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
     }
-    toastList().append(w);
+    shownToastWindows().get().list.append(w);
     w->QWidget::show();
-    QPointer<CTToastWindow> self(w);
-    w->m_dismissTask = Scheduler::instance().after(kDismissAfterMs, [self] {
-        if (self)
-            self->fadeOutAndClose();
-    });
+    w->m_dismissTask = Scheduler::instance().after(kDismissAfterMs, w, [w] { w->fadeOutAndClose(); });
     return w;
 }
 
-QList<CTToastWindow *> CTToastWindow::shownToasts() { return toastList(); }
+QList<CTToastWindow *> CTToastWindow::shownToasts() { return shownToastWindows().get().list; }
 
 void CTToastWindow::fadeOutAndClose()
 {
     m_dismissTask = 0;
-    QPointer<CTToastWindow> self(this);
     m_fade.start(
-        kAnimationMs, [self](double t) { if (self) self->setWindowOpacity(1.0 - t); },
-        [self] {
-            if (self)
-                self->close();
-        },
-        this);
+        kAnimationMs, [this](double t) { setWindowOpacity(1.0 - t); }, [this] { close(); }, this);
 }
 
 void CTToastWindow::paintEvent(QPaintEvent *)

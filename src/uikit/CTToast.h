@@ -9,7 +9,6 @@
 #include "uikit/TRVAnimator.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QWidget>
 
 /// The text cell of a toast: text drawn vertically centred in its box.

@@ -8,12 +8,27 @@
 // Geometry is Qt's: y grows downwards, so "top" is the visual top edge and "bottom" the visual
 // bottom edge, as in the block-syntax builders the screens are written with.
 //
-// Solving: every constrained child has four unknowns (x, y, width, height). The required
-// equalities are added first, in installation order; an equality that contradicts earlier ones is
-// dropped (and logged once per solve). Whatever they leave open is filled, in this order, by the
-// child's intrinsic size (its sizeHint, or its current size when it has none) and then by its
-// current position. Frames are solved in floating point; widgets get them rounded edge by edge,
-// so neighbours never overlap or leave gaps through rounding.
+// Solving: every constrained child has four unknowns (x, y, width, height). The equalities of all
+// the children are taken in installation order (every constraint gets a sequence number when it is
+// installed; z-order, raise() and lower() play no part); an equality that contradicts earlier ones
+// is dropped (and logged once per solve). Changing a constant keeps the constraint's place; an
+// uninstalled constraint installed again goes to the end.
+//
+// Whatever the equalities leave open is filled by fallbacks, in this order:
+//   1. every child's size, width then height: its sizeHint, or, where the hint has none, its
+//      current size (kept unrounded from the last solve, so a view never grows through rounding);
+//   2. every child's position, left then top: its current position (unrounded, likewise).
+// Within each step the children come in the order of their earliest installed constraint. A
+// fallback that contradicts what is already fixed is skipped silently.
+//
+// Frames are solved in floating point; widgets get them rounded edge by edge with the same rule for
+// every edge (half-way values round up, towards +infinity), so neighbours never overlap or leave
+// gaps through rounding and a frame's rounded size does not depend on where it sits.
+//
+// Cost: the system is eliminated sparsely (horizontal and vertical unknowns never share a row unless
+// a constraint ties a width to a height, so the two axes are in effect solved apart), and the
+// elimination is kept: when only the container's size or the fallback values changed, a re-solve
+// replays it on the new right-hand sides, in time linear in the size of the elimination.
 
 #include <QPointer>
 #include <QRectF>
@@ -45,6 +60,7 @@ struct LayoutConstraint
     double constant = 0.0;
     bool hasToItem = false;    // set when toItem was given (so a destroyed toItem can be noticed)
     bool installed = false;
+    quint64 sequence = 0;      // installation order, given by install (0: never installed)
 
     /// True when both constraints tie the same attributes of the same items with the same
     /// multiplier (the constant may differ): what an update replaces.

@@ -1,5 +1,6 @@
 #include "uikit/KQWindow.h"
 
+#include "platform/Scheduler.h"
 #include "uikit/ConstraintMaker.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVSuperView.h"
@@ -156,6 +157,7 @@ void KQWindow::removeMask()
 
 void KQWindow::runNormal()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (raiseIfVisible())
         return;
     m_mode = Mode::Normal;
@@ -165,12 +167,21 @@ void KQWindow::runNormal()
     showAndCentre();
 }
 
-void KQWindow::stopNormal() { close(); }
+void KQWindow::stopNormal()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    close();
+}
 
-void KQWindow::runChild() { runChild(TRVMainWindow::mainWindow()); }
+void KQWindow::runChild()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    runChild(TRVMainWindow::mainWindow());
+}
 
 void KQWindow::runChild(QWidget *parent)
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (raiseIfVisible())
         return;
     m_mode = Mode::Child;
@@ -179,10 +190,15 @@ void KQWindow::runChild(QWidget *parent)
     showAndCentre();
 }
 
-void KQWindow::runChildMask() { runChildMask(TRVMainWindow::mainWindow()); }
+void KQWindow::runChildMask()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    runChildMask(TRVMainWindow::mainWindow());
+}
 
 void KQWindow::runChildMask(QWidget *parent)
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (raiseIfVisible())
         return;
     m_mode = Mode::ChildMask;
@@ -203,12 +219,14 @@ void KQWindow::runChildMask(QWidget *parent)
 
 void KQWindow::stopChildMask()
 {
+    TRV_ASSERT_MAIN_THREAD();
     removeMask();
     close();
 }
 
 void KQWindow::runModal()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_loop) {
         orderFront(this);
         return;
@@ -228,6 +246,7 @@ void KQWindow::runModal()
 
 void KQWindow::stopModal()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_loop)
         m_loop->quit();
     close();

@@ -12,6 +12,7 @@ TRVAnimator::~TRVAnimator() { stop(); }
 
 void TRVAnimator::start(qint64 durationMs, Step step, Done done, QObject *guard)
 {
+    TRV_ASSERT_MAIN_THREAD();
     stop();
     if (durationMs <= 0) {
         if (step)
@@ -22,19 +23,12 @@ void TRVAnimator::start(qint64 durationMs, Step step, Done done, QObject *guard)
     }
     auto run = std::make_shared<Run>();
     m_run = run;
-    const bool guarded = guard != nullptr;
-    QPointer<QObject> g(guard);
     const qint64 start = Clock::instance().monotonicMs();
     std::weak_ptr<Run> weak = run;
-    run->task = Scheduler::instance().every(kFrameMs, [weak, g, guarded, start, durationMs, step, done]() {
+    auto frame = [weak, start, durationMs, step = std::move(step), done = std::move(done)]() {
         auto r = weak.lock();
         if (!r || r->finished)
             return;
-        if (guarded && !g) {
-            r->finished = true;
-            Scheduler::instance().cancel(r->task);
-            return;
-        }
         const double t = qBound(0.0, double(Clock::instance().monotonicMs() - start) / double(durationMs), 1.0);
         if (t >= 1.0) {
             r->finished = true;
@@ -44,7 +38,10 @@ void TRVAnimator::start(qint64 durationMs, Step step, Done done, QObject *guard)
             step(t);
         if (t >= 1.0 && done)
             done();
-    });
+    };
+    // With a guard the frames stop, silently, once the guard is gone.
+    Scheduler &s = Scheduler::instance();
+    run->task = guard ? s.every(kFrameMs, guard, std::move(frame)) : s.every(kFrameMs, std::move(frame));
 }
 
 void TRVAnimator::stop()

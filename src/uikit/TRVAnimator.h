@@ -10,7 +10,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>

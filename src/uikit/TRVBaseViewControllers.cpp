@@ -5,7 +5,6 @@
 #include "uikit/TRVSuperView.h"
 
 #include <QApplication>
-#include <QWebView>
 #include <QtDebug>
 
 // ---- TRVBaseViewController ------------------------------------------------------------------
@@ -91,28 +90,3 @@ void TRVNewBaseViewController::addActionView(QWidget *view)
     if (view)
         m_contentSubview = view;
 }
-
-// ---- WKWebViewController --------------------------------------------------------------------
-
-WKWebViewController::WKWebViewController(QWidget *parent) : QWidget(parent)
-{
-    resize(800, 600);
-    m_webView = new QWebView(this);
-    m_webView->setObjectName(QStringLiteral("webView"));
-    QWidget *web = m_webView;
-    snp(web).makeConstraints([](ConstraintMaker &make) { make.edges().equalToSuperview(); });
-}
-
-WKWebViewController::~WKWebViewController()
-{
-    if (m_webView) {
-        // This may run inside a call from the page: the view goes later, never under its page.
-        QWebView *web = m_webView;
-        web->hide();
-        ConstraintLayout::uninstallAll(web);
-        web->setParent(nullptr);
-        web->deleteLater();
-    }
-}
-
-QWebView *WKWebViewController::webView() const { return m_webView; }

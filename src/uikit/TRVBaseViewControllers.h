@@ -14,7 +14,6 @@
 #include <memory>
 
 class QAbstractButton;
-class QWebView;
 class TRVSuperView;
 
 /// Base controller of a window with a tab bar (left column) and a content area beside it.
@@ -86,19 +85,4 @@ private:
     QList<Action> m_actions;
     QList<QPointer<QAbstractButton>> m_buttons;
     QPointer<QWidget> m_contentSubview;
-};
-
-/// A controller whose view is one web view filling it. When the controller goes, the web view
-/// is deleted on a later turn of the event loop, never inside a call from its own page.
-class WKWebViewController : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit WKWebViewController(QWidget *parent = nullptr);
-    ~WKWebViewController() override;
-
-    QWebView *webView() const;
-
-private:
-    QPointer<QWebView> m_webView;
 };

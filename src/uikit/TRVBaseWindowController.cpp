@@ -19,6 +19,7 @@ TRVBaseWindowController::~TRVBaseWindowController()
 
 void TRVBaseWindowController::setWindow(QWidget *window)
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_window == window)
         return;
     if (m_window) {
@@ -40,12 +41,14 @@ void TRVBaseWindowController::_addDelegate()
 
 void TRVBaseWindowController::showWindow()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_window)
         m_window->show();
 }
 
 void TRVBaseWindowController::close()
 {
+    TRV_ASSERT_MAIN_THREAD();
     if (m_window)
         m_window->close();
 }

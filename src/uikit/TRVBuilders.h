@@ -8,7 +8,10 @@
 //                           .cl_addToSubview(container);
 //
 // A chain object refers to its widget weakly (a chain kept after the widget is gone does nothing)
-// and converts to the widget's pointer. New widgets have no parent until cl_addToSubview.
+// and converts to the widget's pointer. New widgets have no parent until cl_addToSubview. All
+// chains derive from TRVChainBase, whose apply() runs each setter on a widget that still exists.
+// The definitions live by kind: TRVBuildersViews.cpp, TRVBuildersButtons.cpp, TRVBuildersText.cpp.
+// Array helpers are in TRVArray.h, image constructors in TRVImage.h.
 //
 // The values the builders attach (click handler, images per enabled state, text-editing
 // handlers, attributed title) live as dynamic properties on the Qt object under their keys
@@ -22,25 +25,18 @@
 // act only on a layer the view already has (TRVLayer).
 
 #include "uikit/TRVButton.h"
+#include "uikit/TRVRange.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QTextEdit>
-#include <QUrl>
 
-#include <algorithm>
 #include <functional>
-#include <optional>
 #include <type_traits>
-
-/// A character range in UTF-16 units, as (location, length).
-struct TRVRange
-{
-    int location = 0;
-    int length = 0;
-};
+#include <utility>
 
 using TRVClickHandler = std::function<void(QAbstractButton *button)>;
 /// Called with the current text and the phase: 0 editing began, 1 text changed, 2 editing ended.
@@ -80,6 +76,8 @@ public:
     static void setBorderWidth(QWidget *v, double width, bool turnLayerOn);
     static void setCornerRadius(QWidget *v, double radius);      // layer on, masks to bounds
     static void setOpacity(QWidget *v, double opacity, bool turnLayerOn);
+    /// One colour of the view's own palette (text, base: drawn by the view, not its layer).
+    static void setPaletteColor(QWidget *v, QPalette::ColorRole role, const QColor &c);
 };
 
 /// Click handler, images per enabled state and attributed titles of any button.
@@ -159,7 +157,10 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 
-/// The members every chain has. `Self` is the concrete chain, `W` the widget class.
+/// What every chain has. `Self` is the concrete chain, `W` the widget class. Every setter goes
+/// through apply(), which checks that the widget still exists; the editing parts the two text
+/// chains share (own delegate, handlers, background) are here too, under the names each chain
+/// gives them.
 template <typename Self, typename W>
 class TRVChainBase
 {
@@ -170,46 +171,83 @@ public:
     operator W *() const { return m_w.data(); }
     W *operator->() const { return m_w.data(); }
 
-    Self &cl_rect(const QRect &frame)
+    /// Runs `f` with the widget when it still exists; returns the chain.
+    template <typename F>
+    Self &apply(F &&f)
     {
         if (m_w)
-            m_w->setGeometry(frame);
+            std::forward<F>(f)(m_w.data());
         return self();
+    }
+
+    Self &cl_rect(const QRect &frame)
+    {
+        return apply([&](W *w) { w->setGeometry(frame); });
     }
     Self &cl_addToSubview(QWidget *superview)
     {
-        TRVViewCategory::addToSubview(m_w, superview);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::addToSubview(w, superview); });
     }
     Self &cl_bgColor(const QColor &c)
     {
-        TRVViewCategory::setLayerBackground(m_w, c);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::setLayerBackground(w, c); });
     }
     Self &cl_borderColor(const QColor &c)
     {
-        TRVViewCategory::setBorderColor(m_w, c, true);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::setBorderColor(w, c, true); });
     }
     Self &cl_borderWidth(double width)
     {
-        TRVViewCategory::setBorderWidth(m_w, width, true);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::setBorderWidth(w, width, true); });
     }
     Self &cl_cornerRadius(double radius)
     {
-        TRVViewCategory::setCornerRadius(m_w, radius);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::setCornerRadius(w, radius); });
     }
     /// Only on a view that already has its layer.
     Self &cl_opacity(float opacity)
     {
-        TRVViewCategory::setOpacity(m_w, double(opacity), false);
-        return self();
+        return apply([&](W *w) { TRVViewCategory::setOpacity(w, double(opacity), false); });
     }
 
 protected:
     Self &self() { return static_cast<Self &>(*this); }
+
+    // ---- shared by the text field and text view chains ----
+    /// Makes the text its own delegate (it reports editing to its handlers), then adds it.
+    Self &addAsOwnDelegate(QWidget *superview)
+    {
+        return apply([&](W *w) {
+            TRVTextCategory::setOwnDelegate(w, true);
+            TRVViewCategory::addToSubview(w, superview);
+        });
+    }
+    /// The colour the text itself is drawn on (the palette's base, not the layer).
+    Self &setTextBackground(const QColor &c)
+    {
+        return apply([&](W *w) { TRVViewCategory::setPaletteColor(w, QPalette::Base, c); });
+    }
+    Self &setEditableText(bool on)
+    {
+        return apply([&](W *w) { w->setReadOnly(!on); });
+    }
+    Self &setChangeHandler(TRVTextChangeHandler handler)
+    {
+        return apply([&](W *w) { TRVTextCategory::setChangeBlock(w, std::move(handler)); });
+    }
+    /// Sets the begin handler (the end handler stays as it is).
+    Self &setEditHandlers(TRVTextEditHandler begin)
+    {
+        return apply([&](W *w) { TRVTextCategory::setTextBlock(w, std::move(begin)); });
+    }
+    Self &setEditHandlers(TRVTextEditHandler begin, TRVTextEditHandler end)
+    {
+        return apply([&](W *w) {
+            TRVTextCategory::setTextBlockEnd(w, std::move(end));
+            TRVTextCategory::setTextBlock(w, std::move(begin));
+        });
+    }
+
     QPointer<W> m_w;
 };
 
@@ -232,13 +270,12 @@ public:
 
     TRVImageViewChain &cl_image(const QPixmap &image)
     {
-        if (this->m_w) {
+        return this->apply([&](V *v) {
             if constexpr (std::is_base_of_v<TRVImageView, V>)
-                this->m_w->setImage(image);
+                v->setImage(image);
             else
-                this->m_w->setPixmap(image);
-        }
-        return *this;
+                v->setPixmap(image);
+        });
     }
 };
 
@@ -249,6 +286,7 @@ class TRVButtonChain : public TRVChainBase<TRVButtonChain<B>, B>
     using Base = TRVChainBase<TRVButtonChain<B>, B>;
 
 public:
+    using Base::apply;
     explicit TRVButtonChain(B *b) : Base(b) {}
     static TRVButtonChain newButton()
     {
@@ -293,21 +331,11 @@ public:
     /// A button turns its layer on for opacity.
     TRVButtonChain &cl_opacity(float opacity)
     {
-        TRVViewCategory::setOpacity(this->m_w, double(opacity), true);
-        return *this;
+        return apply([&](B *b) { TRVViewCategory::setOpacity(b, double(opacity), true); });
     }
     TRVButtonChain &onClick(TRVClickHandler handler)
     {
         return apply([&](B *b) { TRVButtonCategory::onClick(b, std::move(handler)); });
-    }
-
-private:
-    template <typename F>
-    TRVButtonChain &apply(F &&f)
-    {
-        if (this->m_w)
-            f(this->m_w.data());
-        return *this;
     }
 };
 
@@ -320,7 +348,7 @@ public:
     static TRVTextFieldChain newTextField();
 
     /// Makes the field its own delegate, then adds it.
-    TRVTextFieldChain &cl_addToSubview(QWidget *superview);
+    TRVTextFieldChain &cl_addToSubview(QWidget *superview) { return addAsOwnDelegate(superview); }
     /// The field's own background colour (its layer is turned on, its background is the field's).
     TRVTextFieldChain &cl_bgColor(const QColor &c);
     TRVTextFieldChain &cl_StringValue(const QString &text);
@@ -332,7 +360,7 @@ public:
     TRVTextFieldChain &cl_ToolTip(const QString &tip);
     TRVTextFieldChain &cl_Bordered(bool on);
     TRVTextFieldChain &cl_Bezeled(bool on);
-    TRVTextFieldChain &cl_Editable(bool on);
+    TRVTextFieldChain &cl_Editable(bool on) { return setEditableText(on); }
     /// 0 left, 1 right, 2 centre, 3 justified, 4 natural.
     TRVTextFieldChain &cl_Alignment(int alignment);
     TRVTextFieldChain &cl_Font(const QFont &f);
@@ -340,10 +368,13 @@ public:
     /// 1: no focus ring.
     TRVTextFieldChain &cl_FocusRingType(unsigned type);
 
-    TRVTextFieldChain &textFieldOnChange(TRVTextChangeHandler handler);
-    TRVTextFieldChain &textFieldEditStatus(TRVTextChangeHandler handler) { return textFieldOnChange(std::move(handler)); }
-    TRVTextFieldChain &textFieldOnBeginEditing(TRVTextEditHandler begin);
-    TRVTextFieldChain &textFieldOnBeginEditing(TRVTextEditHandler begin, TRVTextEditHandler end);
+    TRVTextFieldChain &textFieldOnChange(TRVTextChangeHandler handler) { return setChangeHandler(std::move(handler)); }
+    TRVTextFieldChain &textFieldEditStatus(TRVTextChangeHandler handler) { return setChangeHandler(std::move(handler)); }
+    TRVTextFieldChain &textFieldOnBeginEditing(TRVTextEditHandler begin) { return setEditHandlers(std::move(begin)); }
+    TRVTextFieldChain &textFieldOnBeginEditing(TRVTextEditHandler begin, TRVTextEditHandler end)
+    {
+        return setEditHandlers(std::move(begin), std::move(end));
+    }
     TRVTextFieldChain &makeFirstResponder();
 };
 
@@ -359,13 +390,13 @@ public:
     }
 
     /// Makes the text view its own delegate, then adds it.
-    TRVTextChain &cl_addToSubview(QWidget *superview);
+    TRVTextChain &cl_addToSubview(QWidget *superview) { return addAsOwnDelegate(superview); }
     /// The text view's own background colour.
-    TRVTextChain &cl_bgColor(const QColor &c);
+    TRVTextChain &cl_bgColor(const QColor &c) { return setTextBackground(c); }
     /// Border colour and width go to the layer without turning it on.
     TRVTextChain &cl_borderColor(const QColor &c);
     TRVTextChain &cl_borderWidth(double width);
-    TRVTextChain &cl_editable(bool on);
+    TRVTextChain &cl_editable(bool on) { return setEditableText(on); }
     TRVTextChain &cl_textColor(const QColor &c);
     TRVTextChain &cl_alignment(int alignment);
     TRVTextChain &cl_font(const QFont &f);
@@ -375,91 +406,11 @@ public:
     TRVTextChain &cl_setFontByRange(const QFont &f, TRVRange range);
     TRVTextChain &cl_sizeToFit();
 
-    TRVTextChain &textOnChange(TRVTextChangeHandler handler);
-    TRVTextChain &textEditStatus(TRVTextChangeHandler handler) { return textOnChange(std::move(handler)); }
-    TRVTextChain &textOnBeginEditing(TRVTextEditHandler begin);
-    TRVTextChain &textOnBeginEditing(TRVTextEditHandler begin, TRVTextEditHandler end);
-};
-
-/// Image constructors. A null pixmap stands for "no image".
-class TRVImage
-{
-public:
-    static QPixmap newImage() { return QPixmap(); }
-    /// The image the bytes encode, or a null pixmap when they are not an image.
-    static QPixmap initWithData(const QByteArray &data);
-    /// A transparent image of `size`.
-    static QPixmap initWithSize(const QSize &size);
-    /// The image in a local file (file: URL or Qt resource). Other URLs give a null pixmap and
-    /// an error line: nothing is fetched from the network here.
-    static QPixmap initWithContentsOfURL(const QUrl &url);
-};
-
-/// Array helpers over QList.
-class TRVArray
-{
-public:
-    static constexpr int kNotFound = -1;
-
-    template <typename T>
-    static QList<T> init()
+    TRVTextChain &textOnChange(TRVTextChangeHandler handler) { return setChangeHandler(std::move(handler)); }
+    TRVTextChain &textEditStatus(TRVTextChangeHandler handler) { return setChangeHandler(std::move(handler)); }
+    TRVTextChain &textOnBeginEditing(TRVTextEditHandler begin) { return setEditHandlers(std::move(begin)); }
+    TRVTextChain &textOnBeginEditing(TRVTextEditHandler begin, TRVTextEditHandler end)
     {
-        return {};
-    }
-    template <typename T>
-    static QList<T> initWithArray(const QList<T> &a)
-    {
-        return a;
-    }
-    /// Sorted by the elements' own order, ascending or descending.
-    template <typename T>
-    static QList<T> sortedArray(QList<T> a, bool ascending)
-    {
-        if (ascending)
-            std::stable_sort(a.begin(), a.end(), [](const T &x, const T &y) { return x < y; });
-        else
-            std::stable_sort(a.begin(), a.end(), [](const T &x, const T &y) { return y < x; });
-        return a;
-    }
-    /// The elements in the range, clipped to the array.
-    template <typename T>
-    static QList<T> subarrayWithRange(const QList<T> &a, TRVRange r)
-    {
-        const int from = std::clamp(r.location, 0, int(a.size()));
-        const int len = std::clamp(r.length, 0, int(a.size()) - from);
-        return a.mid(from, len);
-    }
-    template <typename T>
-    static std::optional<T> cl_firstObject(const QList<T> &a)
-    {
-        return a.isEmpty() ? std::nullopt : std::optional<T>(a.first());
-    }
-    template <typename T>
-    static std::optional<T> cl_lastObject(const QList<T> &a)
-    {
-        return a.isEmpty() ? std::nullopt : std::optional<T>(a.last());
-    }
-    /// The element at `index`; nothing when the index lies outside the array.
-    template <typename T>
-    static std::optional<T> getObjctAtIndex(const QList<T> &a, int index)
-    {
-        if (index < 0 || index >= a.size())
-            return std::nullopt;
-        return a.at(index);
-    }
-    template <typename T>
-    static int getIndexOfObject(const QList<T> &a, const T &object)
-    {
-        const int i = int(a.indexOf(object));
-        return i < 0 ? kNotFound : i;
-    }
-    /// Calls `visitor(element, index)` for each element in order, with the element's own index
-    /// (also for repeated elements); returns the array.
-    template <typename T, typename F>
-    static const QList<T> &map(const QList<T> &a, F &&visitor)
-    {
-        for (int i = 0; i < a.size(); ++i)
-            visitor(a.at(i), i);
-        return a;
+        return setEditHandlers(std::move(begin), std::move(end));
     }
 };

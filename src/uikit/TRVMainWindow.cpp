@@ -1,5 +1,6 @@
 #include "uikit/TRVMainWindow.h"
 
+#include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 
 #include <QApplication>
@@ -8,19 +9,19 @@
 #include <QWidget>
 
 namespace {
+/// The registered main window; a reset forgets it.
 QPointer<QWidget> &registered()
 {
-    static QPointer<QWidget> w;
-    static const bool once = [] {
-        Singletons::registerReset([] { registered().clear(); });
-        return true;
-    }();
-    (void)once;
-    return w;
+    static SingletonHolder<QPointer<QWidget>> holder;
+    return holder.get();
 }
 }  // namespace
 
-void TRVMainWindow::setMainWindow(QWidget *window) { registered() = window ? window->window() : nullptr; }
+void TRVMainWindow::setMainWindow(QWidget *window)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    registered() = window ? window->window() : nullptr;
+}
 
 QWidget *TRVMainWindow::mainWindow()
 {

@@ -1,7 +1,7 @@
 // The user's proxy on the client's own channels: applying it reaches the web views' network and
 // the meeting SDK (whether or not the computer-wide proxy can change), switching it off takes it
 // back from both, the SDK's credential requests are answered from the stored record, and start-up
-// applies the stored proxy and installs the toast.
+// applies the stored proxy.
 
 #include "TestSupport.h"
 
@@ -17,10 +17,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
-#include "uikit/CTToast.h"
-#include "uikit/TRVMainWindow.h"
-
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +93,7 @@ TEST(ClientProxyTest, SdkCredentialRequestsAreAnsweredFromTheStoredRecord)
     TRVUtil::deletKeychainItem(QStringLiteral("storageProxy"));
 }
 
-TEST(CoreStartupTest, AppliesTheStoredProxyAndShowsCatalogueToasts)
+TEST(CoreStartupTest, AppliesTheStoredProxy)
 {
     UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
     HostStorage::archiveObj(TRVProxyInfo(QStringLiteral("proxy.lan"), QStringLiteral("8080"), {}, {}).archiveMap(),
@@ -108,18 +104,6 @@ TEST(CoreStartupTest, AppliesTheStoredProxyAndShowsCatalogueToasts)
     EXPECT_TRUE(CustomHTTPProtocol::isStarted());
     EXPECT_EQ(CustomHTTPProtocol::sharedDemux()->proxy().hostName(), QStringLiteral("proxy.lan"));
     EXPECT_EQ(sdkProxy().proxy, QStringLiteral("proxy.lan:8080"));
-
-    QWidget main;
-    main.resize(640, 480);
-    main.show();
-    TRVMainWindow::setMainWindow(&main);
-    ToastSink::show(QStringLiteral("Meeting deleted"));
-    TestSupport::scheduler().advance(0);
-    const auto toasts = main.findChildren<CTToast *>();
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_EQ(toasts.first()->contentLabel()->text(), QStringLiteral("Meeting deleted"));
-    EXPECT_TRUE(ToastSink::shownMessages().isEmpty());  // went to the toast, not the fallback
-    TRVMainWindow::setMainWindow(nullptr);
 }
 
 TEST(CoreStartupTest, WithoutUseProxyEverythingGoesDirect)

@@ -146,14 +146,15 @@ TEST(ConfigurationValue, TypedReadsConvertTextsButNotOtherTypes)
     EXPECT_EQ(Configuration::value<int>(QStringLiteral("n")), 42);
     EXPECT_EQ(Configuration::value<int>(QStringLiteral("i")), 7);
     EXPECT_TRUE(Configuration::value<bool>(QStringLiteral("b")));
-    EXPECT_THROW(Configuration::value<int>(QStringLiteral("x")), Configuration::Failure);
-    EXPECT_THROW(Configuration::value<QString>(QStringLiteral("i")), Configuration::Failure);
-    try {
-        Configuration::value<QString>(QStringLiteral("absent"));
-        FAIL();
-    } catch (const Configuration::Failure &f) {
-        EXPECT_EQ(f.error, Configuration::Error::missingKey);
-    }
+    Configuration::Failure why;
+    EXPECT_FALSE(Configuration::value<int>(QStringLiteral("x"), &why));
+    EXPECT_EQ(why.error, Configuration::Error::invalidValue);
+    EXPECT_EQ(why.key, QStringLiteral("x"));
+    EXPECT_FALSE(Configuration::value<QString>(QStringLiteral("i"), &why));
+    EXPECT_EQ(why.error, Configuration::Error::invalidValue);
+    EXPECT_FALSE(Configuration::value<QString>(QStringLiteral("absent"), &why));
+    EXPECT_EQ(why.error, Configuration::Error::missingKey);
+    EXPECT_FALSE(Configuration::value<bool>(QStringLiteral("absent")));  // no reason asked for
 }
 
 TEST(TRVUtilASCII, CharacterCodesBecomeText)

@@ -5,6 +5,7 @@
 
 #include "core/HostStorage.h"
 #include "core/TRVUtil.h"
+#include "core/ToastSink.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -162,20 +163,12 @@ TEST(TRVUtilTest, ProgressHub)
     TRVUtil::hideHub();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("mainVcShowHub"), QStringLiteral("mainVcHideHub")}));
 
+    // The text hub goes through the sink; with no UI installed it is logged and kept.
     TRVUtil::showMBHubInView(nullptr, QStringLiteral("nothing"));  // no view: nothing happens
     QWidget view;
-    view.resize(400, 300);
     TRVUtil::showMBHubInView(&view, QStringLiteral("Saved"));
-    auto *hub = view.findChild<QLabel *>(QStringLiteral("TRVTextHub"));
-    ASSERT_NE(hub, nullptr);
-    EXPECT_EQ(hub->text(), QStringLiteral("Saved "));
-    TestSupport::renderToPng(&view, QStringLiteral("text-hub"));
-    TestSupport::scheduler().advance(2999);
-    TestSupport::processEvents();
-    EXPECT_NE(view.findChild<QLabel *>(QStringLiteral("TRVTextHub")), nullptr);
-    TestSupport::scheduler().advance(1);
-    TestSupport::processEvents();
-    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("TRVTextHub")), nullptr);
+    EXPECT_EQ(ToastSink::shownMessages(), QStringList{QStringLiteral("Saved")});
+    EXPECT_EQ(view.findChild<QLabel *>(), nullptr);
 }
 
 #include "TRVUtilTest.moc"

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "core/CustomHTTPProtocol.h"
+#include "web/WebNetwork.h"
 #include "platform/Bundle.h"
 
 #include <QFile>
@@ -52,7 +53,7 @@ protected:
     bool loadHealth()
     {
         QWebPage page;
-        CustomHTTPProtocol::attach(&page);
+        WebNetwork::attach(&page);
         bool done = false;
         QObject::connect(&page, &QWebPage::loadFinished, [&](bool) { done = true; });
         page.mainFrame()->load(QUrl(QStringLiteral("https://127.0.0.1:%1/__control/health").arg(m_port)));

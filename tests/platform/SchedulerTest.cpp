@@ -142,6 +142,14 @@ TEST(SchedulerGuards, GuardedTasksNeverRunAfterTheirGuardIsDestroyed)
     EXPECT_EQ(everyRuns, 1);
     EXPECT_EQ(s.pendingCount(), 0u) << "a repeating task whose guard is gone cancels itself";
 
+    bool workRan = false, doneRan = false;
+    auto *owner = new QObject;
+    Scheduler::instance().background(owner, [&] { workRan = true; }, [&] { doneRan = true; });
+    delete owner;
+    s.runUntilIdle();
+    EXPECT_TRUE(workRan);
+    EXPECT_FALSE(doneRan) << "the completion belongs to its guard";
+
     bool ranWithNullGuard = false;
     Scheduler::instance().async(static_cast<QObject *>(nullptr), [&] { ranWithNullGuard = true; });
     s.runPending();

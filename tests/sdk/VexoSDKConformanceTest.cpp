@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QThread>
 
 #include <functional>
 
@@ -109,6 +110,22 @@ TEST_F(SdkTest, SignInAndOutRefusals)
     EXPECT_EQ(auth()->logout(), VexoSDKError_WrongUsage);  // leave the meeting first
     run();
     EXPECT_TRUE(take().isEmpty());
+}
+
+TEST_F(SdkTest, SignOutIsRefusedWhileTheOwnWebinarRoleChanges)
+{
+    // Statuses 12 and 13 are part of a meeting, like 3: signing out waits until it is left.
+    VexoSDKSimMeeting web;
+    web.webinar = true;
+    driver.registerMeeting(779, web);
+    signIn();
+    join(779);
+    run();
+    ASSERT_TRUE(driver.promoteSelf(true));
+    EXPECT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_WebinarPromote);
+    EXPECT_EQ(auth()->logout(), VexoSDKError_WrongUsage);
+    run();
+    EXPECT_TRUE(auth()->isLoggedIn());
 }
 
 // ---- status sequences ----
@@ -252,13 +269,29 @@ TEST_F(SdkTest, JoinSettingsDecideTheOwnAudioAndVideo)
 }
 
 // ---- action commands ----
+using U = VexoSDKUserInfoPtr;
+using Controller = VexoSDKMeetingActionController;
+
+/// Whom a row's command names: the own participant, the other one, or everyone (user 0).
+enum class Whom { Me, Other, Everyone };
+
 struct ActionCase
 {
     const char *name;
-    std::function<VexoSDKError(SdkTest &, unsigned int me, unsigned int other)> act;
-    std::function<bool(const VexoSDKUserInfoPtr &me, const VexoSDKUserInfoPtr &other)> check;
+    std::function<void(VexoSDKDriver &, unsigned int other)> prepare;  // empty: nothing to prepare
+    std::function<VexoSDKError(Controller &, unsigned int me, unsigned int other)> act;
+    std::function<bool(const U &me, const U &other)> check;
     QString event;  // with %1 = me, %2 = other
 };
+
+/// The act of a row that sends `actionMeetingWithCmd` with `cmd` to `whom`.
+std::function<VexoSDKError(Controller &, unsigned int, unsigned int)> command(int cmd, Whom whom)
+{
+    return [cmd, whom](Controller &c, unsigned int me, unsigned int other) {
+        const unsigned int user = whom == Whom::Me ? me : whom == Whom::Other ? other : 0u;
+        return c.actionMeetingWithCmd(cmd, user, false);
+    };
+}
 
 class SdkActionTest : public SdkTest
 {
@@ -266,33 +299,35 @@ class SdkActionTest : public SdkTest
 
 TEST_F(SdkActionTest, EachCommandChangesTheReportedUserAndFiresItsCallback)
 {
-    using U = VexoSDKUserInfoPtr;
+    const auto mutedOther = [](VexoSDKDriver &d, unsigned int other) { d.setAudioMuted(other, true); };
     const ActionCase cases[] = {
-        {"mute other", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(2, o, false); },
+        {"mute other", {}, command(VexoSDKActionCmd_MuteAudio, Whom::Other),
          [](const U &, const U &o) { return o->isAudioMuted(); }, "audio:%2:3"},
-        {"unmute other", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(3, o, false); },
-         [](const U &, const U &o) { return !o->isAudioMuted() && o->getAudioStatus() == 2; }, "audio:%2:4"},
-        {"mute all", [](SdkTest &t, unsigned, unsigned) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(2, 0, false); },
+        {"unmute other", mutedOther, command(VexoSDKActionCmd_UnMuteAudio, Whom::Other),
+         [](const U &, const U &o) { return !o->isAudioMuted() && o->getAudioStatus() == VexoSDKAudioStatus_UnMuted; },
+         "audio:%2:4"},
+        {"mute all", {}, command(VexoSDKActionCmd_MuteAudio, Whom::Everyone),
          [](const U &m, const U &o) { return o->isAudioMuted() && !m->isAudioMuted(); }, "audio:%2:5"},
-        {"mute self", [](SdkTest &t, unsigned m, unsigned) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(2, m, false); },
+        {"mute self", {}, command(VexoSDKActionCmd_MuteAudio, Whom::Me),
          [](const U &m, const U &) { return m->isAudioMuted(); }, "audio:%1:1"},
-        {"own video off", [](SdkTest &t, unsigned m, unsigned) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(0, m, false); },
+        {"own video off", {}, command(VexoSDKActionCmd_VideoOff, Whom::Me),
          [](const U &m, const U &) { return !m->isVideoOn(); }, "video:0:%1"},
-        {"ask other to start video", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(1, o, false); },
+        {"ask other to start video", {}, command(VexoSDKActionCmd_VideoOn, Whom::Other),
          [](const U &, const U &o) { return o->isVideoOn(); }, "video:1:%2"},
-        {"spotlight", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->actionMeetingWithCmd(22, o, false); },
+        {"spotlight", {}, command(VexoSDKActionCmd_SpotlightOn, Whom::Other),
          [](const U &, const U &o) { return o->isSpotlighted(); }, "spotlight:1:%2"},
-        {"raise own hand", [](SdkTest &t, unsigned m, unsigned) { return t.sdk.getMeetingService()->getMeetingActionController()->raiseHand(true, m); },
+        {"raise own hand", {}, [](Controller &c, unsigned m, unsigned) { return c.raiseHand(true, m); },
          [](const U &m, const U &) { return m->isRaisingHand(); }, "hand:1:%1"},
-        {"make host", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->makeHost(o); },
-         [](const U &m, const U &o) { return o->isHost() && !m->isHost() && m->getUserRole() == 0; }, "host:%2"},
-        {"co-host", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->assignCoHost(o); },
+        {"make host", {}, [](Controller &c, unsigned, unsigned o) { return c.makeHost(o); },
+         [](const U &m, const U &o) { return o->isHost() && !m->isHost() && m->getUserRole() == VexoSDKUserRole_None; },
+         "host:%2"},
+        {"co-host", {}, [](Controller &c, unsigned, unsigned o) { return c.assignCoHost(o); },
          [](const U &, const U &o) { return o->getUserRole() == VexoSDKUserRole_CoHost; }, "cohost:%2"},
-        {"allow recording", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->allowLocalRecord(true, o); },
+        {"allow recording", {}, [](Controller &c, unsigned, unsigned o) { return c.allowLocalRecord(true, o); },
          [](const U &, const U &o) { return o->canLocalRecord(); }, "info:%2"},
-        {"rename", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->changeUserName(o, QStringLiteral("Zed")); },
+        {"rename", {}, [](Controller &c, unsigned, unsigned o) { return c.changeUserName(o, QStringLiteral("Zed")); },
          [](const U &, const U &o) { return o->getUserName() == QLatin1String("Zed"); }, "info:%2"},
-        {"expel", [](SdkTest &t, unsigned, unsigned o) { return t.sdk.getMeetingService()->getMeetingActionController()->expelUser(o); },
+        {"expel", {}, [](Controller &c, unsigned, unsigned o) { return c.expelUser(o); },
          [](const U &, const U &o) { return o->getUserID() == 0; }, "left:%2"},
     };
     for (const auto &c : cases) {
@@ -301,20 +336,20 @@ TEST_F(SdkActionTest, EachCommandChangesTheReportedUserAndFiresItsCallback)
         const unsigned int me = selfID();
         const unsigned int other = driver.addParticipant(QStringLiteral("Eve"), /*muted*/ false, /*video*/ false);
         ASSERT_NE(other, 0u);
+        if (c.prepare)
+            c.prepare(driver, other);
         run(100);
         take();
         const U meUser = action()->getUserByUserID(me);
         const U otherUser = action()->getUserByUserID(other);
-        if (QLatin1String(c.name) == QLatin1String("unmute other"))
-            driver.setAudioMuted(other, true), run(100), take();
-        EXPECT_EQ(call([&] { return c.act(*this, me, other); }), VexoSDKError_Success);
+        EXPECT_EQ(call([&] { return c.act(*action(), me, other); }), VexoSDKError_Success);
         EXPECT_TRUE(rec.events.isEmpty()) << "delivered inside the call";
         EXPECT_TRUE(c.check(meUser, otherUser));
         run(100);
         const QString want = QString(c.event).replace(QLatin1String("%1"), QString::number(me)).replace(QLatin1String("%2"), QString::number(other));
         EXPECT_TRUE(rec.events.contains(want)) << rec.events.join(QLatin1Char(' ')).toStdString() << " lacks "
                                                << want.toStdString();
-        EXPECT_EQ(meeting()->leaveMeetingWithCmd(0), VexoSDKError_Success);
+        EXPECT_EQ(meeting()->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_Leave), VexoSDKError_Success);
         run();
         auth()->logout();
         run();
@@ -337,13 +372,13 @@ TEST_F(SdkActionTest, ParticipantsWithoutTheRightAreRefused)
     const unsigned int other = driver.addParticipant(QStringLiteral("Eve"));
     run(100);
     take();
-    EXPECT_EQ(action()->actionMeetingWithCmd(2, other, false), VexoSDKError_NoPermission);
-    EXPECT_EQ(action()->actionMeetingWithCmd(8, 0, false), VexoSDKError_NoPermission);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_MuteAudio, other, false), VexoSDKError_NoPermission);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_LockMeeting, 0, false), VexoSDKError_NoPermission);
     EXPECT_EQ(action()->makeHost(other), VexoSDKError_NoPermission);
     EXPECT_EQ(action()->expelUser(other), VexoSDKError_NoPermission);
     EXPECT_EQ(action()->raiseHand(true, other), VexoSDKError_NoPermission);
-    EXPECT_EQ(action()->actionMeetingWithCmd(2, 999, false), VexoSDKError_UserNotFound);
-    EXPECT_EQ(action()->actionMeetingWithCmd(99, me, false), VexoSDKError_InvalidParameter);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_MuteAudio, 999, false), VexoSDKError_UserNotFound);
+    EXPECT_EQ(action()->actionMeetingWithCmd(99, me, false), VexoSDKError_InvalidParameter) << "no such command";
     EXPECT_FALSE(action()->getUserByUserID(other)->isAudioMuted());
     run();
     EXPECT_TRUE(take().isEmpty());
@@ -482,7 +517,7 @@ TEST_F(SdkTest, WebinarRolesAndAttendeeTalk)
     EXPECT_EQ(me->getUserRole(), unsigned(VexoSDKUserRole_Attendee));
     ASSERT_TRUE(me->GetWebinarAttendeeStatus());
     EXPECT_FALSE(me->GetWebinarAttendeeStatus()->isAttendeeCanTalk());
-    EXPECT_EQ(action()->actionMeetingWithCmd(3, selfID(), false), VexoSDKError_NoPermission);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_UnMuteAudio, selfID(), false), VexoSDKError_NoPermission);
     driver.allowSelfTalk(true);
     EXPECT_TRUE(me->GetWebinarAttendeeStatus()->isAttendeeCanTalk());
     driver.promoteSelf(true);
@@ -663,10 +698,10 @@ TEST_F(SdkTest, ForcedFailures)
     EXPECT_EQ(join(1), VexoSDKError_Success);
     run();
     driver.failCall(QStringLiteral("actionMeetingWithCmd"), 17);
-    EXPECT_EQ(action()->actionMeetingWithCmd(2, selfID(), false), 17);
-    EXPECT_EQ(action()->actionMeetingWithCmd(3, selfID(), false), 17);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_MuteAudio, selfID(), false), 17);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_UnMuteAudio, selfID(), false), 17);
     driver.clearFailures();
-    EXPECT_EQ(action()->actionMeetingWithCmd(2, selfID(), false), VexoSDKError_Success);
+    EXPECT_EQ(action()->actionMeetingWithCmd(VexoSDKActionCmd_MuteAudio, selfID(), false), VexoSDKError_Success);
 }
 
 TEST_F(SdkTest, DemoModeAddsTwoParticipantsShortlyAfterTheStart)
@@ -704,4 +739,30 @@ TEST_F(SdkTest, SettingsAndConfigurationSwitches)
     ASSERT_TRUE(settingsWindow);
     EXPECT_FALSE(settingsWindow->visibleTabs().contains(QStringLiteral("Virtual Background")));
     EXPECT_TRUE(settingsWindow->visibleTabs().contains(QStringLiteral("Audio")));
+}
+
+TEST_F(SdkTest, CallbacksOfAnSdkThatIsGoneAreDropped)
+{
+    auto gone = std::make_unique<VexoSDK>();
+    gone->initSDK(false);
+    gone->getAuthService()->setDelegate(&rec);
+    ASSERT_EQ(gone->getAuthService()->sdkAuth(appKey(), appSecret()), VexoSDKError_Success);
+    gone.reset();  // the queued authorisation result must not reach the delegate
+    run(1000);
+    EXPECT_TRUE(rec.events.isEmpty());
+}
+
+// ---- threads ----
+TEST(SdkThreadDeathTest, AnSdkCallFromAWorkerThreadAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VexoSDKMeetingService *service = VexoSDK::sharedSDK().getMeetingService();
+    service->getMeetingStatus();  // fine on the main thread
+    EXPECT_DEATH(
+        {
+            QThread *worker = QThread::create([service] { service->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_Leave); });
+            worker->start();
+            worker->wait();
+        },
+        "main-thread-only function called from another thread: .*VexoSDK");
 }

@@ -7,7 +7,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QPointer>
+
+#include <cmath>
 
 using namespace VexoSDKUI;
 
@@ -243,4 +246,32 @@ TEST_F(SdkWindowTest, PictureWithThreeParticipantsAndTheToolbar)
     const QString png = TestSupport::renderToPng(w, QStringLiteral("sdk_meeting_window"));
     ASSERT_FALSE(png.isEmpty());
     EXPECT_GT(QFileInfo(png).size(), 1000);
+
+    // The picture shows the state: Alice's video, Bruno's avatar without video, and his hand.
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    const auto pixel = [&](JQConfVideoTileView *tile, QPoint at) {
+        return image.pixelColor(tile->mapTo(w, at) * image.devicePixelRatio());
+    };
+    const auto near = [](const QColor &c, QRgb want) {
+        const QColor w(want);
+        return std::abs(c.red() - w.red()) <= 24 && std::abs(c.green() - w.green()) <= 24
+               && std::abs(c.blue() - w.blue()) <= 24;
+    };
+    JQConfVideoTileView *a = w->tileFor(alice), *b = w->tileFor(bruno);
+    const QRect ar = a->rect(), br = b->rect();
+    // Video: the picture's gradient runs from 3A4F6B at the top left to 1E2A3A at the bottom right.
+    const QColor videoTop = pixel(a, ar.topLeft() + QPoint(12, 12));
+    EXPECT_TRUE(near(videoTop, 0x3A4F6B)) << videoTop.name().toStdString();
+    EXPECT_TRUE(near(pixel(a, ar.bottomRight() - QPoint(12, 40)), 0x1E2A3A));
+    // No video: the grey tile with the blue avatar circle (sampled below its initials).
+    const QColor grey = pixel(b, QPoint(12, br.height() / 2));
+    EXPECT_TRUE(near(grey, 0x2B2D31)) << grey.name().toStdString();
+    const int d = int(std::min(br.width(), br.height()) * 0.38);
+    const QColor avatar = pixel(b, QPoint(br.center().x(), br.center().y() - 8 + d * 2 / 5));
+    EXPECT_TRUE(near(avatar, 0x4A7BD9)) << avatar.name().toStdString();
+    // The raised hand: a yellow pill at the top right (its left end, clear of the text).
+    const QColor hand = pixel(b, QPoint(br.right() - 1 - 8 - 44 + 4, 1 + 8 + 9));
+    EXPECT_TRUE(near(hand, 0xF5C518)) << hand.name().toStdString();
+    EXPECT_FALSE(near(pixel(a, QPoint(ar.right() - 1 - 8 - 44 + 4, 1 + 8 + 9)), 0xF5C518)) << "Alice has no hand up";
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "platform/NotificationCenter.h"
@@ -197,7 +198,16 @@ TEST(CLLableTest, ChainBuildsACentredLabel)
     EXPECT_TRUE(TRVLayer::wantsLayer(&l));
     l.cl_opacity(0.9f);
     EXPECT_NEAR(TRVLayer::opacity(&l), 0.9, 1e-6);
-    EXPECT_FALSE(TestSupport::renderToPng(&panel, QStringLiteral("cllable_chain")).isEmpty());
+    const QImage img = TestSupport::renderAndLoad(&panel, QStringLiteral("cllable_chain"));
+    // The panel is white around the label; the label's layer is the theme colour at 0.1 over it,
+    // and its text is drawn in the theme colour.
+    EXPECT_TRUE(TestSupport::pixelIs(img, {8, 45}, Qt::white));
+    EXPECT_TRUE(TestSupport::pixelIs(img, {24, 45}, QColor(230, 239, 253), 3));
+    int themed = 0;
+    for (int x = 20; x < 240; ++x)
+        for (int y = 20; y < 70; ++y)
+            themed += TestSupport::pixelIs(img, {x, y}, TRVColor::mainThemeColor(), 40) ? 1 : 0;
+    EXPECT_GT(themed, 20);
 
     // The text-field builders it shares.
     l.cl_StringValue(QStringLiteral("Open")).cl_Bordered(true).cl_FocusRingType(1).cl_PlaceholderString(QStringLiteral("-"));

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "uikit/CLLable.h"
+#include "uikit/TRVArray.h"
 #include "uikit/TRVBuilders.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVImage.h"
 #include "uikit/TRVLayer.h"
 
 #include <QApplication>
@@ -234,6 +237,49 @@ TEST(ViewBuilderTest, LayerSettersTurnTheLayerOnOrNot)
     EXPECT_EQ(stale.get(), nullptr);
 }
 
+// Every setter of every chain goes through the base's widget check: a chain whose widget is gone
+// changes nothing and does not touch the freed widget (an ASan build would report it).
+TEST(ViewBuilderTest, EverySetterOfAStaleChainDoesNothing)
+{
+    QWidget parent;
+    QFont font;
+    auto accept = [](QWidget *) { return true; };
+    auto changed = [](const QString &, int) {};
+
+    TRVTextFieldChain field = TRVTextFieldChain::newTextField();
+    delete field.get();
+    field.cl_addToSubview(&parent).cl_bgColor(Qt::red).cl_StringValue(QStringLiteral("x"))
+        .cl_AttributedStringValue(QStringLiteral("<b>x</b>")).cl_PlaceholderString(QStringLiteral("p"))
+        .cl_PlaceholderAttributedString(QStringLiteral("<i>p</i>")).cl_TextColor(Qt::red).cl_ToolTip(QStringLiteral("t"))
+        .cl_Bordered(true).cl_Bezeled(false).cl_Editable(false).cl_Alignment(2).cl_Font(font)
+        .cl_MaximumNumberOfLines(1).cl_FocusRingType(1).textFieldOnChange(changed).textFieldEditStatus(changed)
+        .textFieldOnBeginEditing(accept).textFieldOnBeginEditing(accept, accept).makeFirstResponder()
+        .cl_rect(QRect(0, 0, 5, 5)).cl_borderColor(Qt::red).cl_borderWidth(1).cl_cornerRadius(2).cl_opacity(0.5f);
+    EXPECT_EQ(field.get(), nullptr);
+
+    TRVTextChain text = TRVTextChain::newText();
+    delete text.get();
+    text.cl_addToSubview(&parent).cl_bgColor(Qt::red).cl_borderColor(Qt::red).cl_borderWidth(1).cl_editable(false)
+        .cl_textColor(Qt::red).cl_alignment(2).cl_font(font).cl_text(QStringLiteral("x"))
+        .cl_setTextColorByRange(Qt::red, {0, 1}).cl_setFontByRange(font, {0, 1}).cl_sizeToFit()
+        .textOnChange(changed).textEditStatus(changed).textOnBeginEditing(accept).textOnBeginEditing(accept, accept);
+    EXPECT_EQ(text.get(), nullptr);
+
+    TRVButtonChain<> button = TRVButtonChain<>::newButton();
+    delete button.get();
+    button.cl_Title(QStringLiteral("t")).cl_AlternateTitle(QStringLiteral("a")).cl_ToolTip(QStringLiteral("t"))
+        .cl_ButtonType(1).cl_Image(QPixmap()).cl_AlternateImage(QPixmap()).cl_TitleColor(Qt::red)
+        .cl_TitleColorWithRange(Qt::red, {0, 1}).cl_TitleFont(font).cl_TitleFontWithRange(font, {0, 1})
+        .cl_opacity(0.5f).onClick([](QAbstractButton *) {}).cl_addToSubview(&parent);
+    EXPECT_EQ(button.get(), nullptr);
+
+    TRVImageViewChain<> image = TRVImageViewChain<>::newImageView();
+    delete image.get();
+    image.cl_image(QPixmap()).cl_addToSubview(&parent);
+    EXPECT_EQ(image.get(), nullptr);
+    EXPECT_TRUE(parent.children().isEmpty());
+}
+
 TEST(TextFieldBuilderTest, ChainSetsTheFieldUp)
 {
     QFont font;
@@ -445,13 +491,22 @@ TEST(ArrayBuilderTest, Helpers)
     EXPECT_EQ(TRVArray::initWithArray(numbers), numbers);
     EXPECT_TRUE(TRVArray::init<int>().isEmpty());
 
-    // Repeated elements are visited with their own index.
+    // map passes getIndexOfObject's index: a repeated element gets its first occurrence's index
+    // every time, and every element is still visited, in order.
     const QStringList words{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")};
     QList<int> indexes;
-    const QList<QString> &back = TRVArray::map(words, [&](const QString &, int i) { indexes << i; });
-    EXPECT_EQ(indexes, (QList<int>{0, 1, 2}));
+    QStringList visited;
+    const QList<QString> &back = TRVArray::map(words, [&](const QString &w, int i) {
+        visited << w;
+        indexes << i;
+    });
+    EXPECT_EQ(visited, words);
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 0}));
     EXPECT_EQ(&back, &words);
     EXPECT_EQ(TRVArray::getIndexOfObject(words, QStringLiteral("a")), 0);
+    indexes.clear();
+    TRVArray::map(QList<int>{7, 8, 9, 8, 7}, [&](int, int i) { indexes << i; });
+    EXPECT_EQ(indexes, (QList<int>{0, 1, 2, 1, 0}));
 }
 
 TEST(BuilderFormTest, SmallFormBuiltOnlyWithBuilders)
@@ -540,9 +595,17 @@ TEST(BuilderFormTest, SmallFormBuiltOnlyWithBuilders)
                             .cl_addToSubview(form);
     EXPECT_TRUE(same(TRVButtonCategory::image(join), TRVButtonCategory::normalImage(join)));
     EXPECT_EQ(cancel->parentWidget(), form);
-    EXPECT_FALSE(TestSupport::renderToPng(form, QStringLiteral("builders_form")).isEmpty());
+    // The pictures: white form, the logo in the theme colour, the enabled Join button in the
+    // theme colour beside its title, Cancel in its light grey; disabled, Join takes its pale image.
+    const QImage enabled = TestSupport::renderAndLoad(form, QStringLiteral("builders_form"));
+    EXPECT_TRUE(TestSupport::pixelIs(enabled, {10, 150}, Qt::white));
+    EXPECT_TRUE(TestSupport::pixelIs(enabled, {42, 38}, TRVColor::mainThemeColor()));
+    EXPECT_TRUE(TestSupport::pixelIs(enabled, {200, 276}, TRVColor::mainThemeColor()));
+    EXPECT_TRUE(TestSupport::pixelIs(enabled, {32, 276}, QColor(0xF2, 0xF2, 0xF2)));
     join->setEnabled(false);
-    EXPECT_FALSE(TestSupport::renderToPng(form, QStringLiteral("builders_form_join_disabled")).isEmpty());
+    const QImage disabled = TestSupport::renderAndLoad(form, QStringLiteral("builders_form_join_disabled"));
+    EXPECT_TRUE(TestSupport::pixelIs(disabled, {200, 276}, QColor(154, 189, 248), 3));  // 0x035BED at 0.4 on white
+    EXPECT_TRUE(TestSupport::pixelIs(disabled, {32, 276}, QColor(0xF2, 0xF2, 0xF2)));
 }
 
 TEST(BuilderFormTest, PaletteSwatches)
@@ -580,5 +643,8 @@ TEST(BuilderFormTest, PaletteSwatches)
             .cl_TextColor(TRVColor::mainFontColor());
         y += 44;
     }
-    EXPECT_FALSE(TestSupport::renderToPng(panel, QStringLiteral("palette")).isEmpty());
+    // Each chip's centre shows its colour.
+    const QImage img = TestSupport::renderAndLoad(panel, QStringLiteral("palette"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(TestSupport::pixelIs(img, {32, 12 + 44 * i + 16}, swatches[i].color)) << swatches[i].name;
 }

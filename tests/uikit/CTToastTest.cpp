@@ -1,6 +1,8 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
+#include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
@@ -11,23 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
+// The application's main window, all of it one button, with the log caught.
 struct MainWindowFixture : ::testing::Test
 {
-    QMainWindow window;
-    QPushButton *button = nullptr;
     std::shared_ptr<UiTest::LogCatcher> log = UiTest::LogCatcher::install();
-    void SetUp() override
-    {
-        TRVLogs::setLogDebug(true);  // information lines are written while debugging is on
-        auto *content = new QWidget;
-        button = new QPushButton(QStringLiteral("Under the toast"), content);
-        button->setGeometry(0, 0, 1100, 700);
-        window.setCentralWidget(content);
-        window.resize(1100, 700);
-        UiTest::showOffscreen(&window);
-        TRVMainWindow::setMainWindow(&window);
-    }
+    TestSupport::ButtonMainWindow host{{1100, 700}, QStringLiteral("Under the toast"),
+                                       TestSupport::ButtonMainWindow::Role::ApplicationMain};
+    QMainWindow &window = host.window;
+    QPushButton *button = host.button;
+    void SetUp() override { TRVLogs::setLogDebug(true); }  // information lines are written while debugging is on
     QList<CTToast *> toasts() const { return window.centralWidget()->findChildren<CTToast *>(); }
 };
 }  // namespace
@@ -49,7 +46,25 @@ TEST_F(MainWindowFixture, ToastCoversTheWindowLogsItsSizeAndLetsClicksThrough)
     QSignalSpy clicks(button, &QPushButton::clicked);
     UiTest::clickAt(&window, t->contentLabel()->geometry().center());
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_FALSE(TestSupport::renderToPng(&window, QStringLiteral("toast_over_main_window")).isEmpty());
+
+    // In the picture the box's background (0x0C131C at 0.6) lies over the button, beside the text;
+    // outside the box the button shows as it is.
+    CTToastLabel *box = t->contentLabel();
+    const QPoint besideText = box->mapTo(&window, QPoint(3, box->height() / 2));
+    const QPoint outside = box->mapTo(&window, QPoint(-20, box->height() / 2));
+    t->hide();
+    const QImage without = TestSupport::renderAndLoad(&window, QStringLiteral("toast_main_window_below"));
+    t->show();
+    const QImage with = TestSupport::renderAndLoad(&window, QStringLiteral("toast_over_main_window"));
+    ASSERT_FALSE(with.isNull());
+    ASSERT_FALSE(without.isNull());
+    const QColor under = without.pixelColor(besideText);
+    const QColor boxColor(0x0C, 0x13, 0x1C);
+    auto blend = [](int over, int below) { return int(std::lround(0.6 * over + 0.4 * below)); };
+    const QColor expected(blend(boxColor.red(), under.red()), blend(boxColor.green(), under.green()),
+                          blend(boxColor.blue(), under.blue()));
+    EXPECT_TRUE(TestSupport::pixelIs(with, besideText, expected, 3));
+    EXPECT_TRUE(TestSupport::pixelIs(with, outside, without.pixelColor(outside), 0));
 }
 
 TEST_F(MainWindowFixture, TwoToastsHalfASecondApartFadeOnTheirOwn)
@@ -111,4 +126,51 @@ TEST(CTToastTest, FloatingToastWindowsCentredAndDismissedAfterFiveSeconds)
     s.advance(5000 + 2100);
     TestSupport::processEvents();
     EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+}
+
+// The pending dismissal and fade are guarded by the toast: once it is gone they never run (an ASan
+// build would report a call on the freed toast).
+TEST(CTToastTest, ToastsGoneBeforeTheirTimersLeaveNothingToRun)
+{
+    auto &s = TestSupport::scheduler();
+    auto host = std::make_unique<TestSupport::ButtonMainWindow>(QSize(600, 400), QStringLiteral("main"),
+                                                                TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    CTToast::toast(QStringLiteral("before the fade"));
+    CTToast::toast(QStringLiteral("during the fade"));
+    QList<CTToast *> shown = host->window.centralWidget()->findChildren<CTToast *>();
+    ASSERT_EQ(shown.size(), 2);
+    QPointer<CTToast> fading = shown[1];
+    delete shown[0];  // gone before its dismissal is due
+    s.advance(CTToast::kVisibleMs + CTToast::kFadeMs / 2);
+    ASSERT_FALSE(fading.isNull());
+    EXPECT_TRUE(fading->isDismissing());
+    host.reset();  // the window, and the fading toast with it
+    EXPECT_TRUE(fading.isNull());
+    s.advance(CTToast::kFadeMs * 2);
+    TestSupport::processEvents();
+
+    CTToastWindow *floating = CTToastWindow::show(QStringLiteral("closed early"));
+    delete floating;
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+    s.advance(CTToastWindow::kDismissAfterMs + CTToastWindow::kAnimationMs + 100);
+    TestSupport::processEvents();
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+}
+
+// Both process-wide records of the kit go with a reset: the shown toast windows are closed and
+// deleted, and the registered main window is forgotten.
+TEST(CTToastTest, ResetClosesToastWindowsAndForgetsTheMainWindow)
+{
+    TestSupport::ButtonMainWindow host(QSize(300, 200), QStringLiteral("main"),
+                                       TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    host.window.setWindowFlag(Qt::Tool);  // not taken as the main window by default
+    host.window.show();
+    ASSERT_EQ(TRVMainWindow::mainWindow(), &host.window);
+    QPointer<CTToastWindow> a = CTToastWindow::show(QStringLiteral("a"));
+    QPointer<CTToastWindow> b = CTToastWindow::show(QStringLiteral("b"));
+    Singletons::resetAll();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(b.isNull());
+    EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
+    EXPECT_EQ(TRVMainWindow::mainWindow(), nullptr);
 }

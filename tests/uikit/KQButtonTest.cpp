@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "uikit/KQButton.h"
@@ -221,5 +222,10 @@ TEST(KQButtonTest, RenderStates)
     make(130, QStringLiteral("On"))->setSelected(true);
     make(250, QStringLiteral("Disabled"))->setEnabled(false);
     TestSupport::scheduler().advance(200);
-    EXPECT_FALSE(TestSupport::renderToPng(&panel, QStringLiteral("kqbutton_states")).isEmpty());
+    const QImage img = TestSupport::renderAndLoad(&panel, QStringLiteral("kqbutton_states"));
+    // Beside the titles: the selected button is filled with the theme colour, the others white;
+    // the unselected border is the plain border colour.
+    EXPECT_TRUE(TestSupport::pixelIs(img, {138, 30}, TRVColor::mainThemeColor()));
+    EXPECT_TRUE(TestSupport::pixelIs(img, {18, 30}, Qt::white));
+    EXPECT_TRUE(TestSupport::pixelIs(img, {60, 15}, TRVColor::mainBorderColor(), 24));
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "uikit/KQWindow.h"
@@ -7,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -34,19 +34,9 @@ QPoint screenCentreFor(const QSize &s)
 }
 
 // A parent window whose whole content is one button.
-struct ParentWindow
+struct ParentWindow : TestSupport::ButtonMainWindow
 {
-    QMainWindow window;
-    QPushButton *button;
-    ParentWindow()
-    {
-        auto *content = new QWidget;
-        button = new QPushButton(QStringLiteral("Parent action"), content);
-        button->setGeometry(0, 0, 400, 300);
-        window.setCentralWidget(content);
-        window.resize(400, 300);
-        UiTest::showOffscreen(&window);
-    }
+    ParentWindow() : ButtonMainWindow({400, 300}, QStringLiteral("Parent action")) {}
 };
 
 }  // namespace
@@ -227,6 +217,18 @@ TEST(KQWindowTest, DraggingTheBackgroundMovesTheWindow)
 #include "uikit/KQLabel.h"
 #include "uikit/TRVColor.h"
 
+namespace {
+// The rendered dialog: transparent corners, a white panel, the button filled with the theme colour
+// beside its title.
+void expectDialogPixels(const QImage &img, const QRect &button)
+{
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);
+    EXPECT_TRUE(TestSupport::pixelIs(img, {10, 110}, Qt::white));
+    EXPECT_TRUE(TestSupport::pixelIs(img, {button.left() + 6, button.center().y()}, TRVColor::mainThemeColor()));
+}
+}  // namespace
+
 TEST(KQWindowTest, RenderDialogInEveryMode)
 {
     ParentWindow parent;
@@ -288,10 +290,12 @@ TEST(KQWindowTest, RenderDialogInEveryMode)
                 Qt::QueuedConnection);
             w.runModal();
             EXPECT_FALSE(path.isEmpty());
+            expectDialogPixels(QImage(path), ok->geometry());
             continue;
         }
         TestSupport::scheduler().advance(200);
-        EXPECT_FALSE(TestSupport::renderToPng(&w, QStringLiteral("kqwindow_") + QLatin1String(mode)).isEmpty());
+        expectDialogPixels(TestSupport::renderAndLoad(&w, QStringLiteral("kqwindow_") + QLatin1String(mode)),
+                           ok->geometry());
         EXPECT_NEAR(ok->geometry().center().x(), 180, 1);
         EXPECT_EQ(ok->geometry().bottom() + 1, 220 - 24);
         w.close();

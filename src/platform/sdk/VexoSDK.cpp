@@ -1,5 +1,6 @@
 #include "platform/sdk/VexoSDK.h"
 
+#include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/sdk/VexoSDKEngine.h"
 
@@ -28,35 +29,44 @@ VexoSDK &VexoSDK::sharedSDK() { return g_sdk.get(); }
 VexoSDK::VexoSDK() : m_engine(new VexoSDKEngine) {}
 VexoSDK::~VexoSDK() = default;
 
-VexoSDKError VexoSDK::initSDK(bool customizedUI) { return m_engine->initSDK(customizedUI); }
-bool VexoSDK::isInitialized() const { return m_engine->isInitialized(); }
-VexoSDKError VexoSDK::enableDefaultLog(bool enable, int fileSizeMB) { return m_engine->enableDefaultLog(enable, fileSizeMB); }
-VexoSDKError VexoSDK::setVexoDomain(const QString &domain) { return m_engine->setDomain(domain); }
-QString VexoSDK::getVexoDomain() const { return m_engine->domain(); }
+VexoSDKError VexoSDK::initSDK(bool customizedUI) { return engine().initSDK(customizedUI); }
+bool VexoSDK::isInitialized() const { return engine().isInitialized(); }
+VexoSDKError VexoSDK::enableDefaultLog(bool enable, int fileSizeMB) { return engine().enableDefaultLog(enable, fileSizeMB); }
+VexoSDKError VexoSDK::setVexoDomain(const QString &domain) { return engine().setDomain(domain); }
+QString VexoSDK::getVexoDomain() const { return engine().domain(); }
 QString VexoSDK::getSDKVersionNumber() const { return QStringLiteral("5.2.0 (stand-in)"); }
-VexoSDKAuthService *VexoSDK::getAuthService() { return &m_engine->authService(); }
-VexoSDKMeetingService *VexoSDK::getMeetingService() { return &m_engine->meetingService(); }
-VexoSDKSettingService *VexoSDK::getSettingService() { return &m_engine->settingService(); }
-VexoSDKNetworkService *VexoSDK::getNetworkService() { return &m_engine->networkService(); }
-VexoSDKEngine &VexoSDK::engine() { return *m_engine; }
+VexoSDKAuthService *VexoSDK::getAuthService() { return &engine().authService(); }
+VexoSDKMeetingService *VexoSDK::getMeetingService() { return &engine().meetingService(); }
+VexoSDKSettingService *VexoSDK::getSettingService() { return &engine().settingService(); }
+VexoSDKNetworkService *VexoSDK::getNetworkService() { return &engine().networkService(); }
+VexoSDKEngine &VexoSDK::engine() const
+{
+    TRV_ASSERT_MAIN_THREAD();
+    return *m_engine;
+}
+
+VexoSDKEngine &VexoSDKServiceBase::engine() const
+{
+    TRV_ASSERT_MAIN_THREAD();
+    return m_engine;
+}
 
 // ---- auth ----
 VexoSDKError VexoSDKAuthService::setDelegate(VexoSDKAuthDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
 VexoSDKError VexoSDKAuthService::sdkAuth(const QString &appKey, const QString &appSecret)
 {
-    return m_engine.sdkAuth(appKey, appSecret);
+    return engine().sdkAuth(appKey, appSecret);
 }
-bool VexoSDKAuthService::isAuthorized() const { return m_engine.isAuthorized(); }
+bool VexoSDKAuthService::isAuthorized() const { return engine().isAuthorized(); }
 VexoSDKError VexoSDKAuthService::login(const QString &email, const QString &password, bool rememberMe)
 {
-    return m_engine.login(email, password, rememberMe);
+    return engine().login(email, password, rememberMe);
 }
-VexoSDKError VexoSDKAuthService::logout() { return m_engine.logout(); }
-bool VexoSDKAuthService::isLoggedIn() const { return m_engine.isLoggedIn(); }
+VexoSDKError VexoSDKAuthService::logout() { return engine().logout(); }
+bool VexoSDKAuthService::isLoggedIn() const { return engine().isLoggedIn(); }
 
 // ---- meeting service ----
 VexoSDKMeetingService::VexoSDKMeetingService(VexoSDKEngine &engine)
@@ -68,70 +78,68 @@ VexoSDKMeetingService::~VexoSDKMeetingService() = default;
 
 VexoSDKError VexoSDKMeetingService::setDelegate(VexoSDKMeetingServiceDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-unsigned int VexoSDKMeetingService::getMeetingStatus() const { return m_engine.meetingStatus(); }
-int VexoSDKMeetingService::getMeetingType() const { return m_engine.meetingType(); }
-QString VexoSDKMeetingService::getMeetingProperty(int property) const { return m_engine.meetingProperty(property); }
+unsigned int VexoSDKMeetingService::getMeetingStatus() const { return engine().meetingStatus(); }
+int VexoSDKMeetingService::getMeetingType() const { return engine().meetingType(); }
+QString VexoSDKMeetingService::getMeetingProperty(int property) const { return engine().meetingProperty(property); }
 VexoSDKError VexoSDKMeetingService::startMeeting(const VexoSDKStartMeetingElements &elements)
 {
-    return m_engine.startMeeting(elements);
+    return engine().startMeeting(elements);
 }
 VexoSDKError VexoSDKMeetingService::joinMeeting(const VexoSDKJoinMeetingElements &elements)
 {
-    return m_engine.joinMeeting(elements);
+    return engine().joinMeeting(elements);
 }
-VexoSDKError VexoSDKMeetingService::leaveMeetingWithCmd(int cmd) { return m_engine.leaveMeeting(cmd); }
+VexoSDKError VexoSDKMeetingService::leaveMeetingWithCmd(int cmd) { return engine().leaveMeeting(cmd); }
 int VexoSDKMeetingService::getConnectionQuality(int component, bool sending) const
 {
-    return m_engine.connectionQuality(component, sending);
+    return engine().connectionQuality(component, sending);
 }
 
 // ---- action controller ----
 VexoSDKError VexoSDKMeetingActionController::setDelegate(VexoSDKMeetingActionControllerDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
 VexoSDKError VexoSDKMeetingActionController::actionMeetingWithCmd(int cmd, unsigned int userID, bool onScreen)
 {
-    return m_engine.actionMeeting(cmd, userID, onScreen);
+    return engine().actionMeeting(cmd, userID, onScreen);
 }
-QList<unsigned int> VexoSDKMeetingActionController::getParticipantsList() const { return m_engine.participantIDs(); }
+QList<unsigned int> VexoSDKMeetingActionController::getParticipantsList() const { return engine().participantIDs(); }
 VexoSDKUserInfoPtr VexoSDKMeetingActionController::getUserByUserID(unsigned int userID) const
 {
-    return m_engine.user(userID);
+    return engine().user(userID);
 }
-VexoSDKError VexoSDKMeetingActionController::makeHost(unsigned int userID) { return m_engine.makeHost(userID); }
-VexoSDKError VexoSDKMeetingActionController::assignCoHost(unsigned int userID) { return m_engine.setCoHost(userID, true); }
-VexoSDKError VexoSDKMeetingActionController::revokeCoHost(unsigned int userID) { return m_engine.setCoHost(userID, false); }
-VexoSDKError VexoSDKMeetingActionController::expelUser(unsigned int userID) { return m_engine.expelUser(userID); }
+VexoSDKError VexoSDKMeetingActionController::makeHost(unsigned int userID) { return engine().makeHost(userID); }
+VexoSDKError VexoSDKMeetingActionController::assignCoHost(unsigned int userID) { return engine().setCoHost(userID, true); }
+VexoSDKError VexoSDKMeetingActionController::revokeCoHost(unsigned int userID) { return engine().setCoHost(userID, false); }
+VexoSDKError VexoSDKMeetingActionController::expelUser(unsigned int userID) { return engine().expelUser(userID); }
 VexoSDKError VexoSDKMeetingActionController::sendChat(const QString &content, unsigned int toUser, int chatType)
 {
-    return m_engine.sendChat(content, toUser, chatType);
+    return engine().sendChat(content, toUser, chatType);
 }
 VexoSDKError VexoSDKMeetingActionController::raiseHand(bool raise, unsigned int userID)
 {
-    return m_engine.raiseHand(raise, userID);
+    return engine().raiseHand(raise, userID);
 }
 VexoSDKError VexoSDKMeetingActionController::allowLocalRecord(bool allow, unsigned int userID)
 {
-    return m_engine.allowLocalRecord(allow, userID);
+    return engine().allowLocalRecord(allow, userID);
 }
 VexoSDKError VexoSDKMeetingActionController::changeUserName(unsigned int userID, const QString &newName)
 {
-    return m_engine.changeUserName(userID, newName);
+    return engine().changeUserName(userID, newName);
 }
 
 // ---- configuration ----
 #define VEXO_CONFIG_FLAG(Setter, Getter, field)                                                    \
     void VexoSDKMeetingConfiguration::Setter(bool v)                                               \
     {                                                                                              \
-        m_engine.config().field = v;                                                               \
-        m_engine.configChanged();                                                                  \
+        engine().config().field = v;                                                               \
+        engine().configChanged();                                                                  \
     }                                                                                              \
-    bool VexoSDKMeetingConfiguration::Getter() const { return m_engine.config().field; }
+    bool VexoSDKMeetingConfiguration::Getter() const { return engine().config().field; }
 
 VEXO_CONFIG_FLAG(setHideMainWindowMeetingInfo, isHideMainWindowMeetingInfo, hideMainWindowMeetingInfo)
 VEXO_CONFIG_FLAG(setEnableGlobalShortcuts, isEnableGlobalShortcuts, enableGlobalShortcuts)
@@ -146,7 +154,7 @@ VEXO_CONFIG_FLAG(setHideMeetingInfoButtonOnVideo, isHideMeetingInfoButtonOnVideo
 
 VexoSDKError VexoSDKMeetingConfiguration::hideSDKButtons(bool hide, int buttonType)
 {
-    if (auto forced = m_engine.takeForcedError(QStringLiteral("hideSDKButtons")))
+    if (auto forced = engine().takeForcedError(QStringLiteral("hideSDKButtons")))
         return static_cast<VexoSDKError>(*forced);
     switch (buttonType) {
     case VexoSDKButtonType_Audio:
@@ -165,190 +173,183 @@ VexoSDKError VexoSDKMeetingConfiguration::hideSDKButtons(bool hide, int buttonTy
         return VexoSDKError_InvalidParameter;
     }
     if (hide)
-        m_engine.config().hiddenButtons.insert(buttonType);
+        engine().config().hiddenButtons.insert(buttonType);
     else
-        m_engine.config().hiddenButtons.remove(buttonType);
-    m_engine.configChanged();
+        engine().config().hiddenButtons.remove(buttonType);
+    engine().configChanged();
     return VexoSDKError_Success;
 }
 bool VexoSDKMeetingConfiguration::isSDKButtonHidden(int buttonType) const
 {
-    return m_engine.config().hiddenButtons.contains(buttonType);
+    return engine().config().hiddenButtons.contains(buttonType);
 }
 
 // ---- UI controller ----
 VexoSDKError VexoSDKMeetingUIController::setDelegate(VexoSDKMeetingUIControllerDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
 VexoSDKError VexoSDKMeetingUIController::showMeetingComponent(int component, QWidget **window, bool show,
                                                               bool inPanel, const QRect &frame)
 {
     Q_UNUSED(inPanel);
     Q_UNUSED(frame);
-    return m_engine.showMeetingComponent(component, window, show);
+    return engine().showMeetingComponent(component, window, show);
 }
 VexoSDKUI::JQConfMainWindow *VexoSDKMeetingUIController::getMeetingMainWindow() const
 {
-    return m_engine.meetingWindow();
+    return engine().meetingWindow();
 }
 
 // ---- share ----
 VexoSDKError VexoSDKASController::setDelegate(VexoSDKASControllerDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-VexoSDKError VexoSDKASController::startMonitorShare(unsigned int displayID) { return m_engine.startSelfShare(displayID); }
-VexoSDKError VexoSDKASController::stopShare() { return m_engine.stopSelfShare(); }
+VexoSDKError VexoSDKASController::startMonitorShare(unsigned int displayID) { return engine().startSelfShare(displayID); }
+VexoSDKError VexoSDKASController::stopShare() { return engine().stopSelfShare(); }
 VexoSDKShareSource VexoSDKASController::getShareSourcebyUserId(unsigned int userID) const
 {
     VexoSDKShareSource s;
-    if (userID != 0 && m_engine.sharingUserID() == userID) {
+    if (userID != 0 && engine().sharingUserID() == userID) {
         s.userID = userID;
         s.isSharing = true;
         s.sourceName = QStringLiteral("Screen");
     }
     return s;
 }
-unsigned int VexoSDKASController::getSharingUserID() const { return m_engine.sharingUserID(); }
+unsigned int VexoSDKASController::getSharingUserID() const { return engine().sharingUserID(); }
 
 // ---- record ----
 VexoSDKError VexoSDKRecordController::setDelegate(VexoSDKMeetingRecordDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
 VexoSDKError VexoSDKRecordController::requestCustomizedLocalRecordingNotification(bool request)
 {
-    return m_engine.requestCustomizedRecordingNotification(request);
+    return engine().requestCustomizedRecordingNotification(request);
 }
 VexoSDKError VexoSDKRecordController::isSupportLocalRecording(unsigned int userID) const
 {
-    return m_engine.isSupportLocalRecording(userID);
+    return engine().isSupportLocalRecording(userID);
 }
-VexoSDKError VexoSDKRecordController::startRecording() { return m_engine.startRecording(); }
-VexoSDKError VexoSDKRecordController::stopRecording() { return m_engine.stopRecording(); }
-bool VexoSDKRecordController::isRecording() const { return m_engine.isRecording(); }
+VexoSDKError VexoSDKRecordController::startRecording() { return engine().startRecording(); }
+VexoSDKError VexoSDKRecordController::stopRecording() { return engine().stopRecording(); }
+bool VexoSDKRecordController::isRecording() const { return engine().isRecording(); }
 
 // ---- waiting room ----
 VexoSDKError VexoSDKWaitingRoomController::setDelegate(VexoSDKWaitingRoomDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-QList<unsigned int> VexoSDKWaitingRoomController::getWaitRoomUserList() const { return m_engine.waitingRoomIDs(); }
+QList<unsigned int> VexoSDKWaitingRoomController::getWaitRoomUserList() const { return engine().waitingRoomIDs(); }
 VexoSDKUserInfoPtr VexoSDKWaitingRoomController::getWaitingRoomUserInfoByID(unsigned int userID) const
 {
-    return m_engine.waitingRoomUser(userID);
+    return engine().waitingRoomUser(userID);
 }
-VexoSDKError VexoSDKWaitingRoomController::admitToMeeting(unsigned int userID) { return m_engine.admitToMeeting(userID); }
-VexoSDKError VexoSDKWaitingRoomController::putInWaitingRoom(unsigned int userID) { return m_engine.putInWaitingRoom(userID); }
+VexoSDKError VexoSDKWaitingRoomController::admitToMeeting(unsigned int userID) { return engine().admitToMeeting(userID); }
+VexoSDKError VexoSDKWaitingRoomController::putInWaitingRoom(unsigned int userID) { return engine().putInWaitingRoom(userID); }
 VexoSDKError VexoSDKWaitingRoomController::enableWaitingRoomOnEntry(bool enable)
 {
-    return m_engine.enableWaitingRoomOnEntry(enable);
+    return engine().enableWaitingRoomOnEntry(enable);
 }
-bool VexoSDKWaitingRoomController::isEnableWaitingRoomOnEntry() const { return m_engine.isWaitingRoomOnEntry(); }
+bool VexoSDKWaitingRoomController::isEnableWaitingRoomOnEntry() const { return engine().isWaitingRoomOnEntry(); }
 
 // ---- webinar ----
 VexoSDKError VexoSDKWebinarController::setDelegate(VexoSDKWebinarControllerDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-VexoSDKError VexoSDKWebinarController::PromoteAttendee2Panelist(unsigned int userID) { return m_engine.promoteAttendee(userID); }
+VexoSDKError VexoSDKWebinarController::PromoteAttendee2Panelist(unsigned int userID) { return engine().promoteAttendee(userID); }
 VexoSDKError VexoSDKWebinarController::DepromotePanelist2Attendee(unsigned int userID)
 {
-    return m_engine.depromotePanelist(userID);
+    return engine().depromotePanelist(userID);
 }
-VexoSDKError VexoSDKWebinarController::AllowAttendeeTalk(unsigned int userID) { return m_engine.setAttendeeTalk(userID, true); }
+VexoSDKError VexoSDKWebinarController::AllowAttendeeTalk(unsigned int userID) { return engine().setAttendeeTalk(userID, true); }
 VexoSDKError VexoSDKWebinarController::DisallowAttendeeTalk(unsigned int userID)
 {
-    return m_engine.setAttendeeTalk(userID, false);
+    return engine().setAttendeeTalk(userID, false);
 }
-VexoSDKError VexoSDKWebinarController::AllowPanelistStartVideo() { return m_engine.setPanelistStartVideo(true); }
-VexoSDKError VexoSDKWebinarController::DisallowPanelistStartVideo() { return m_engine.setPanelistStartVideo(false); }
-VexoSDKError VexoSDKWebinarController::AllowAttendeeChat() { return m_engine.setAttendeeChat(true); }
-VexoSDKError VexoSDKWebinarController::DisallowAttendeeChat() { return m_engine.setAttendeeChat(false); }
+VexoSDKError VexoSDKWebinarController::AllowPanelistStartVideo() { return engine().setPanelistStartVideo(true); }
+VexoSDKError VexoSDKWebinarController::DisallowPanelistStartVideo() { return engine().setPanelistStartVideo(false); }
+VexoSDKError VexoSDKWebinarController::AllowAttendeeChat() { return engine().setAttendeeChat(true); }
+VexoSDKError VexoSDKWebinarController::DisallowAttendeeChat() { return engine().setAttendeeChat(false); }
 std::shared_ptr<const VexoSDKWebinarMeetingStatus> VexoSDKWebinarController::getVexoSDKWebinarMeetingStatus() const
 {
-    return m_engine.webinarStatus();
+    return engine().webinarStatus();
 }
-QList<unsigned int> VexoSDKWebinarController::getAttendeeList() const { return m_engine.attendeeIDs(); }
+QList<unsigned int> VexoSDKWebinarController::getAttendeeList() const { return engine().attendeeIDs(); }
 
 // ---- live stream ----
 VexoSDKError VexoSDKLiveStreamHelper::setDelegate(VexoSDKLiveStreamHelperDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-VexoSDKError VexoSDKLiveStreamHelper::canStartLiveStream() const { return m_engine.canStartLiveStream(); }
+VexoSDKError VexoSDKLiveStreamHelper::canStartLiveStream() const { return engine().canStartLiveStream(); }
 VexoSDKError VexoSDKLiveStreamHelper::startLiveStreamByURL(const QString &streamURL, const QString &streamKey,
                                                            const QString &broadcastURL)
 {
-    return m_engine.startLiveStream(streamURL, streamKey, broadcastURL);
+    return engine().startLiveStream(streamURL, streamKey, broadcastURL);
 }
-VexoSDKError VexoSDKLiveStreamHelper::stopLiveStream() { return m_engine.stopLiveStream(); }
-int VexoSDKLiveStreamHelper::getLiveStreamStatus() const { return m_engine.liveStreamStatus(); }
+VexoSDKError VexoSDKLiveStreamHelper::stopLiveStream() { return engine().stopLiveStream(); }
+int VexoSDKLiveStreamHelper::getLiveStreamStatus() const { return engine().liveStreamStatus(); }
 
 // ---- H.323 ----
 VexoSDKError VexoSDKH323Helper::setDelegate(VexoSDKH323HelperDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
-VexoSDKError VexoSDKH323Helper::calloutH323Device(const H323DeviceInfo &device) { return m_engine.calloutH323(device); }
-VexoSDKError VexoSDKH323Helper::cancelCalloutH323() { return m_engine.cancelCalloutH323(); }
+VexoSDKError VexoSDKH323Helper::calloutH323Device(const H323DeviceInfo &device) { return engine().calloutH323(device); }
+VexoSDKError VexoSDKH323Helper::cancelCalloutH323() { return engine().cancelCalloutH323(); }
 
 // ---- Q&A ----
-QVariantList VexoSDKQAController::getAllQuestionList() const { return m_engine.questions(); }
+QVariantList VexoSDKQAController::getAllQuestionList() const { return engine().questions(); }
 
 // ---- settings ----
-bool VexoSDKAudioSetting::isMuteMicWhenJoinMeetingOn() const { return m_engine.settings().muteMicWhenJoin; }
+bool VexoSDKAudioSetting::isMuteMicWhenJoinMeetingOn() const { return engine().settings().muteMicWhenJoin; }
 VexoSDKError VexoSDKAudioSetting::enableMuteMicJoinVoip(bool enable)
 {
-    m_engine.settings().muteMicWhenJoin = enable;
+    engine().settings().muteMicWhenJoin = enable;
     return VexoSDKError_Success;
 }
-bool VexoSDKAudioSetting::isAutoJoinVoipOn() const { return m_engine.settings().autoJoinVoip; }
+bool VexoSDKAudioSetting::isAutoJoinVoipOn() const { return engine().settings().autoJoinVoip; }
 VexoSDKError VexoSDKAudioSetting::enableAutoJoinVoip(bool enable)
 {
-    m_engine.settings().autoJoinVoip = enable;
+    engine().settings().autoJoinVoip = enable;
     return VexoSDKError_Success;
 }
 
-bool VexoSDKVideoSetting::isMuteMyVideoWhenJoinMeetingOn() const { return m_engine.settings().videoOffWhenJoin; }
+bool VexoSDKVideoSetting::isMuteMyVideoWhenJoinMeetingOn() const { return engine().settings().videoOffWhenJoin; }
 VexoSDKError VexoSDKVideoSetting::disableVideoJoinMeeting(bool disable)
 {
-    m_engine.settings().videoOffWhenJoin = disable;
+    engine().settings().videoOffWhenJoin = disable;
     return VexoSDKError_Success;
 }
 
 VexoSDKError VexoSDKRecordSetting::setRecordingPath(const QString &path)
 {
-    if (auto forced = m_engine.takeForcedError(QStringLiteral("setRecordingPath")))
+    if (auto forced = engine().takeForcedError(QStringLiteral("setRecordingPath")))
         return static_cast<VexoSDKError>(*forced);
     if (path.trimmed().isEmpty())
         return VexoSDKError_InvalidParameter;
-    m_engine.settings().recordingPath = path;
+    engine().settings().recordingPath = path;
     return VexoSDKError_Success;
 }
-QString VexoSDKRecordSetting::getRecordingPath() const { return m_engine.recordingFolder(); }
+QString VexoSDKRecordSetting::getRecordingPath() const { return engine().recordingFolder(); }
 VexoSDKError VexoSDKRecordSetting::chooseRecordingPathWhenMeetingEnd(bool choose)
 {
-    m_engine.settings().chooseRecordingPathWhenMeetingEnd = choose;
+    engine().settings().chooseRecordingPathWhenMeetingEnd = choose;
     return VexoSDKError_Success;
 }
 bool VexoSDKRecordSetting::isChooseRecordingPathWhenMeetingEnd() const
 {
-    return m_engine.settings().chooseRecordingPathWhenMeetingEnd;
+    return engine().settings().chooseRecordingPathWhenMeetingEnd;
 }
 
-bool VexoSDKGeneralSetting::isEnableConfirmLeavingMeeting() const { return m_engine.settings().confirmLeavingMeeting; }
+bool VexoSDKGeneralSetting::isEnableConfirmLeavingMeeting() const { return engine().settings().confirmLeavingMeeting; }
 VexoSDKError VexoSDKGeneralSetting::enableConfirmLeavingMeeting(bool enable)
 {
-    m_engine.settings().confirmLeavingMeeting = enable;
+    engine().settings().confirmLeavingMeeting = enable;
     return VexoSDKError_Success;
 }
 VexoSDKError VexoSDKGeneralSetting::hideSettingComponent(int component, bool hide)
@@ -356,55 +357,54 @@ VexoSDKError VexoSDKGeneralSetting::hideSettingComponent(int component, bool hid
     if (component < VexoSDKSettingComponent_General || component > VexoSDKSettingComponent_Shortcuts)
         return VexoSDKError_InvalidParameter;
     if (hide)
-        m_engine.settings().hiddenSettingComponents.insert(component);
+        engine().settings().hiddenSettingComponents.insert(component);
     else
-        m_engine.settings().hiddenSettingComponents.remove(component);
-    m_engine.configChanged();
+        engine().settings().hiddenSettingComponents.remove(component);
+    engine().configChanged();
     return VexoSDKError_Success;
 }
 bool VexoSDKGeneralSetting::isSettingComponentHidden(int component) const
 {
-    return m_engine.settings().hiddenSettingComponents.contains(component);
+    return engine().settings().hiddenSettingComponents.contains(component);
 }
 VexoSDKError VexoSDKGeneralSetting::setCustomFeedbackURL(const QString &url)
 {
-    m_engine.settings().customFeedbackURL = url;
+    engine().settings().customFeedbackURL = url;
     return VexoSDKError_Success;
 }
-QString VexoSDKGeneralSetting::getCustomFeedbackURL() const { return m_engine.settings().customFeedbackURL; }
+QString VexoSDKGeneralSetting::getCustomFeedbackURL() const { return engine().settings().customFeedbackURL; }
 VexoSDKError VexoSDKGeneralSetting::enableMeetingSetting(bool enable, int settingCmd)
 {
     if (settingCmd < VexoSDKSettingCmd_AutoCopyInviteLink || settingCmd > VexoSDKSettingCmd_MuteOnEntry)
         return VexoSDKError_InvalidParameter;
     if (enable)
-        m_engine.settings().meetingSettingsOn.insert(settingCmd);
+        engine().settings().meetingSettingsOn.insert(settingCmd);
     else
-        m_engine.settings().meetingSettingsOn.remove(settingCmd);
+        engine().settings().meetingSettingsOn.remove(settingCmd);
     if (settingCmd == VexoSDKSettingCmd_MuteOnEntry)
-        return m_engine.actionMeeting(enable ? VexoSDKActionCmd_MuteOnEntryOn : VexoSDKActionCmd_MuteOnEntryOff, 0, false);
+        return engine().actionMeeting(enable ? VexoSDKActionCmd_MuteOnEntryOn : VexoSDKActionCmd_MuteOnEntryOff, 0, false);
     return VexoSDKError_Success;
 }
 bool VexoSDKGeneralSetting::isMeetingSettingOn(int settingCmd) const
 {
-    return m_engine.settings().meetingSettingsOn.contains(settingCmd);
+    return engine().settings().meetingSettingsOn.contains(settingCmd);
 }
 VexoSDKError VexoSDKGeneralSetting::setCustomInviteURL(const QString &url)
 {
-    m_engine.settings().customInviteURL = url;
+    engine().settings().customInviteURL = url;
     return VexoSDKError_Success;
 }
-QString VexoSDKGeneralSetting::getCustomInviteURL() const { return m_engine.settings().customInviteURL; }
+QString VexoSDKGeneralSetting::getCustomInviteURL() const { return engine().settings().customInviteURL; }
 
-bool VexoSDKVirtualBGSetting::isSupportVirtualBG() const { return m_engine.settings().supportVirtualBG; }
+bool VexoSDKVirtualBGSetting::isSupportVirtualBG() const { return engine().settings().supportVirtualBG; }
 
 // ---- network ----
 VexoSDKError VexoSDKNetworkService::setDelegate(VexoSDKNetworkSeviceDelegate *delegate)
 {
-    m_delegate.set(delegate);
-    return VexoSDKError_Success;
+    return bindDelegate(m_delegate, delegate);
 }
 VexoSDKError VexoSDKNetworkService::ConfigureProxy(const VexoSDKProxySettings &settings)
 {
-    return m_engine.configureProxy(settings);
+    return engine().configureProxy(settings);
 }
-VexoSDKProxySettings VexoSDKNetworkService::getProxySettings() const { return m_engine.proxySettings(); }
+VexoSDKProxySettings VexoSDKNetworkService::getProxySettings() const { return engine().proxySettings(); }

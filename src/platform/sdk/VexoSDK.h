@@ -48,6 +48,9 @@ private:
     bool m_guarded = false;
 };
 
+/// Base of every service and controller. The SDK is main-thread only: each public call reaches
+/// the engine (or its delegate slot) through engine()/bindDelegate() first, and those abort the
+/// process when entered from another thread (TRV_ASSERT_MAIN_THREAD).
 class VexoSDKServiceBase
 {
 public:
@@ -57,6 +60,18 @@ public:
     VexoSDKServiceBase &operator=(const VexoSDKServiceBase &) = delete;
 
 protected:
+    /// The engine; main thread only.
+    VexoSDKEngine &engine() const;
+    /// Sets a delegate slot; main thread only.
+    template <typename T>
+    VexoSDKError bindDelegate(VexoSDKDelegateRef<T> &slot, T *delegate) const
+    {
+        engine();
+        slot.set(delegate);
+        return VexoSDKError_Success;
+    }
+
+private:
     VexoSDKEngine &m_engine;
 };
 
@@ -417,8 +432,8 @@ public:
     VexoSDKSettingService *getSettingService();
     VexoSDKNetworkService *getNetworkService();
 
-    /// The simulated engine (the driver and the SDK's own views use it).
-    VexoSDKEngine &engine();
+    /// The simulated engine (the driver and the SDK's own views use it); main thread only.
+    VexoSDKEngine &engine() const;
 
 private:
     std::unique_ptr<VexoSDKEngine> m_engine;

@@ -17,6 +17,9 @@ class VexoSDKDriver
 public:
     explicit VexoSDKDriver(VexoSDK &sdk = VexoSDK::sharedSDK());
 
+    /// Everything below that sets an answer writes this script; tests may also write it directly.
+    VexoSDKScript &script();
+
     // ---- results of the simulated service ----
     /// The key pair that authorises (default: the Info settings "SDK_APP_KEY"/"SDK_APP_SECRET").
     void setValidAppKeyAndSecret(const QString &key, const QString &secret);
@@ -96,5 +99,7 @@ public:
     VexoSDKUI::JQConfMainWindow *meetingWindow() const;
 
 private:
+    /// The engine, on the main thread only (the driver is as main-thread-only as the SDK).
+    VexoSDKEngine &engine() const;
     VexoSDKEngine &m_engine;
 };

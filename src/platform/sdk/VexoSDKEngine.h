@@ -5,8 +5,16 @@
 // connection quality. The services of VexoSDK.h are thin fronts over it; VexoSDKDriver plays the
 // remote side (other participants, the host, the service) for tests and the demo.
 //
-// Every delegate callback is queued on the main thread through Scheduler::instance() and read
-// the delegate that is set when it runs; nothing is delivered inside the call that caused it.
+// Main thread only. Every delegate callback goes out through notify(): queued on the main thread
+// with the engine as the guard and read the delegate that is set when it runs; nothing is
+// delivered inside the call that caused it. Every call starts with require(): a failure the
+// driver forced, then the call's preconditions (initialised, signed in, in a meeting, host...).
+//
+// The implementation follows the sections below, one file each: VexoSDKEngine.cpp (root, auth,
+// delivery), ...Meeting.cpp, ...Participants.cpp, ...Sharing.cpp, ...Recording.cpp,
+// ...WaitingRoom.cpp, ...Webinar.cpp, ...LiveStream.cpp, ...H323.cpp, ...UI.cpp,
+// ...Network.cpp and ...Remote.cpp (the remote side the driver plays; its webinar steps sit in
+// ...Webinar.cpp, the connection quality in ...Meeting.cpp).
 
 #include "platform/sdk/VexoSDK.h"
 
@@ -21,6 +29,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace VexoSDKUI {
@@ -40,6 +50,24 @@ struct VexoSDKSimMeeting
     bool waitingRoom = false;          // joiners wait in the waiting room (status 10)
     bool webinar = false;              // meeting type 3; joiners are attendees
     unsigned int joinError = 0;        // a join ends with status 6 and this error
+};
+
+/// What the simulated service and the remote side answer: the script the driver writes
+/// (VexoSDKDriver) and the engine reads. Defaults: everything succeeds.
+struct VexoSDKScript
+{
+    QHash<QString, int> forcedErrors;      // call name -> code, until cleared
+    QHash<QString, int> forcedErrorsOnce;  // call name -> code, next call only
+    std::optional<int> authResult;                       // next authorisation results
+    std::optional<std::pair<int, QString>> loginResult;  // next sign-in results
+    std::optional<int> liveStreamResult;                 // result after "connecting"
+    int calloutResult = VexoSDKH323CalloutStatus_Success;
+    QHash<QString, QString> accounts;                    // e-mail -> password; empty: any
+    QString validAppKey, validAppSecret;                 // empty: the Info settings
+    bool proxyRequiresAuth = false;
+    bool demoMode = false;
+    std::map<long long, VexoSDKSimMeeting> meetings;
+    qint64 connectDelayMs = 600;
 };
 
 class VexoSDKEngine : public QObject
@@ -201,19 +229,8 @@ public:
         QString email;
         bool h323 = false;
     };
-    QHash<QString, int> forcedErrors;      // call name -> code, until cleared
-    QHash<QString, int> forcedErrorsOnce;  // call name -> code, next call only
-    std::optional<int> authResult;                       // next authorisation results
-    std::optional<std::pair<int, QString>> loginResult;  // next sign-in results
-    std::optional<int> liveStreamResult;                 // result after "connecting"
-    int calloutResult = VexoSDKH323CalloutStatus_Success;
-    QHash<QString, QString> accounts;                    // e-mail -> password; empty: any
-    QString validAppKey, validAppSecret;                 // empty: the Info settings
-    bool proxyRequiresAuth = false;
-    QString proxyUser, proxyPassword;                    // last answer to a proxy request
-    bool demoMode = false;
-    std::map<long long, VexoSDKSimMeeting> meetings;
-    qint64 connectDelayMs = 600;
+    VexoSDKScript &script() { return m_script; }
+    const VexoSDKScript &script() const { return m_script; }
 
     unsigned int remoteJoin(const QString &name, const RemoteOptions &options);
     unsigned int remoteJoinWaitingRoom(const QString &name);
@@ -240,6 +257,9 @@ public:
     void addQuestion(const QString &sender, const QString &text);
     void fireSSLCertVerify(const QString &issuedTo);
     bool sslTrusted() const { return m_sslTrusted; }
+    /// The last credentials the client gave a proxy request.
+    QString proxyUser() const { return m_proxyUser; }
+    QString proxyPassword() const { return m_proxyPassword; }
     QList<VexoSDKChatInfo> chatHistory() const { return m_chats; }
     QList<std::pair<H323DeviceInfo, int>> callouts() const { return m_callouts; }
 
@@ -251,6 +271,52 @@ signals:
     void stateChanged();
 
 private:
+    static constexpr int kMaxChats = 500;
+    static constexpr int kMaxQuestions = 500;
+    static constexpr int kMaxCallouts = 100;
+    static constexpr int kMaxParticipants = 1000;
+    static constexpr int kMaxPendingRequests = 8;
+
+    /// Preconditions of a call, checked by require() in this order.
+    enum Need : unsigned {
+        Initialized = 1u << 0,  // initSDK: done, else Uninit
+        Authorized = 1u << 1,   // sdkAuth: succeeded, else Uninit
+        LoggedIn = 1u << 2,     // an SDK account is signed in, else NotLoggedIn
+        NoMeeting = 1u << 3,    // no meeting under way, else WrongUsage
+        InMeeting = 1u << 4,    // status "in meeting", else WrongUsage
+        Webinar = 1u << 5,      // in a webinar, else WrongUsage
+        Privileged = 1u << 6,   // the own participant hosts or co-hosts, else NoPermission
+        Host = 1u << 7,         // the own participant hosts, else NoPermission
+        Guest = 1u << 8,        // (with a target) the target is neither the own participant nor
+                                // the host, else InvalidParameter
+    };
+    using Needs = unsigned;
+    /// Entry of a call named `call` (its C++ name): the failure the driver forced for it, else
+    /// the first of `needs` that does not hold, else Success.
+    VexoSDKError require(const char *call, Needs needs = 0);
+    /// The same checks without a forced failure (for checks inside a call, and const calls).
+    VexoSDKError require(Needs needs) const;
+    /// require() for a call on one participant: then UserNotFound unless `userID` is in the
+    /// meeting; that participant goes to `target`.
+    VexoSDKError require(const char *call, Needs needs, unsigned int userID, VexoSDKUserInfoPtr &target);
+
+    /// Queues `callback(args...)` for the delegate of its kind that is set when it runs (none
+    /// set: nothing). The one way a callback leaves the engine.
+    template <typename D, typename... P, typename... A>
+    void notify(void (D::*callback)(P...), A &&...args)
+    {
+        post([this, callback, values = std::make_tuple(std::decay_t<A>(std::forward<A>(args))...)] {
+            std::apply([&](const auto &...v) { notifyNow(callback, v...); }, values);
+        });
+    }
+    /// Calls the delegate at once: only from a step that already runs queued.
+    template <typename D, typename... P, typename... A>
+    void notifyNow(void (D::*callback)(P...), const A &...args) const
+    {
+        if (D *d = delegateOf(static_cast<D *>(nullptr)))
+            (d->*callback)(args...);
+    }
+
     void post(std::function<void()> fn);
     void postAfter(qint64 ms, std::function<void()> fn);
     /// Queued steps of one meeting: dropped when that meeting ends.
@@ -258,39 +324,59 @@ private:
     void log(const QString &line) const;
 
     void setStatus(unsigned int status, unsigned int error = 0, unsigned int reason = 0);
+    bool busy() const;
+    /// Start and join: the meeting's number, elements and service record; then "connecting".
+    void beginMeeting(const VexoSDKMeetingElements &elements, bool starting);
     void enterMeeting();
     void finishMeeting(unsigned int error, unsigned int reason);
     void failMeeting(unsigned int error);
+    VexoSDKUserInfoPtr newUser(const QString &name);
     VexoSDKUserInfoPtr addParticipant(const QString &name, unsigned int role, bool self);
-    void removeParticipant(unsigned int userID, bool notify);
+    void removeParticipant(unsigned int userID, bool notifyLeft);
     bool privileged() const;
+    static QList<unsigned int> idsOf(const std::vector<VexoSDKUserInfoPtr> &list);
+    static VexoSDKUserInfoPtr findIn(const std::vector<VexoSDKUserInfoPtr> &list, unsigned int userID);
+    /// A participant other than the own one (the remote side acts only on those), or empty.
+    VexoSDKUserInfoPtr otherParticipant(unsigned int userID) const;
+    /// Promotes a webinar attendee to panelist, or sends a panelist back (muted, video off).
+    void applyWebinarRole(const VexoSDKUserInfoPtr &u, bool panelist);
+    VexoSDKError changeWebinarRole(unsigned int userID, bool promote);
+    bool selfIsHost() const;
+    /// The role of someone who is neither host nor co-host (panelist in a webinar).
+    unsigned int ordinaryRole() const;
+    /// The remote side sets a switch of another participant; `emitChange` tells who listens.
+    bool remoteSetSwitch(unsigned int userID, bool VexoSDKUserInfo::*field, bool value,
+                         void (VexoSDKEngine::*emitChange)(unsigned int, bool));
     void emitAudio(const QList<VexoSDKUserAudioStatus> &items);
     void emitVideo(unsigned int id, bool on);
     void emitHand(unsigned int id, bool raised);
+    void emitSpotlight(unsigned int id, bool on);
+    void keepChat(const VexoSDKChatInfo &chat);
+    void beginShareOf(unsigned int userID);
     void endShareOf(unsigned int userID);
     void stopRecordingInternal();
     void addDemoParticipants();
     void ensureWindow();
     void closeWindow();
 
-    // delegate helpers
-    VexoSDKAuthDelegate *authDelegate() const;
-    VexoSDKMeetingServiceDelegate *meetingDelegate() const;
-    VexoSDKMeetingActionControllerDelegate *actionDelegate() const;
-    VexoSDKASControllerDelegate *shareDelegate() const;
-    VexoSDKMeetingRecordDelegate *recordDelegate() const;
-    VexoSDKWaitingRoomDelegate *waitingRoomDelegate() const;
-    VexoSDKWebinarControllerDelegate *webinarDelegate() const;
-    VexoSDKLiveStreamHelperDelegate *liveDelegate() const;
-    VexoSDKH323HelperDelegate *h323Delegate() const;
-    VexoSDKMeetingUIControllerDelegate *uiDelegate() const;
-    VexoSDKNetworkSeviceDelegate *networkDelegate() const;
+    // the delegate of each kind (overloads by the kind's null pointer)
+    VexoSDKAuthDelegate *delegateOf(VexoSDKAuthDelegate *) const;
+    VexoSDKMeetingServiceDelegate *delegateOf(VexoSDKMeetingServiceDelegate *) const;
+    VexoSDKMeetingActionControllerDelegate *delegateOf(VexoSDKMeetingActionControllerDelegate *) const;
+    VexoSDKASControllerDelegate *delegateOf(VexoSDKASControllerDelegate *) const;
+    VexoSDKMeetingRecordDelegate *delegateOf(VexoSDKMeetingRecordDelegate *) const;
+    VexoSDKWaitingRoomDelegate *delegateOf(VexoSDKWaitingRoomDelegate *) const;
+    VexoSDKWebinarControllerDelegate *delegateOf(VexoSDKWebinarControllerDelegate *) const;
+    VexoSDKLiveStreamHelperDelegate *delegateOf(VexoSDKLiveStreamHelperDelegate *) const;
+    VexoSDKH323HelperDelegate *delegateOf(VexoSDKH323HelperDelegate *) const;
+    VexoSDKMeetingUIControllerDelegate *delegateOf(VexoSDKMeetingUIControllerDelegate *) const;
+    VexoSDKNetworkSeviceDelegate *delegateOf(VexoSDKNetworkSeviceDelegate *) const;
 
     std::unique_ptr<VexoSDKAuthService> m_auth;
     std::unique_ptr<VexoSDKMeetingService> m_meeting;
     std::unique_ptr<VexoSDKSettingService> m_setting;
     std::unique_ptr<VexoSDKNetworkService> m_network;
-    std::shared_ptr<char> m_alive;
+    VexoSDKScript m_script;
 
     bool m_initialized = false;
     bool m_defaultLog = false;
@@ -333,6 +419,7 @@ private:
     Settings m_settings;
 
     VexoSDKProxySettings m_proxy;
+    QString m_proxyUser, m_proxyPassword;  // the last answer to a proxy request
     std::vector<std::shared_ptr<VexoSDKProxySettingHelper>> m_proxyRequests;
     std::vector<std::shared_ptr<VexoSDKSSLCertificateInfo>> m_sslRequests;
     bool m_sslTrusted = false;

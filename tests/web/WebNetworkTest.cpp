@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "core/CustomHTTPProtocol.h"
+#include "web/WebNetwork.h"
 
 #include <QNetworkAccessManager>
 #include <QWebFrame>
@@ -46,7 +47,7 @@ struct WebPageFixture : ::testing::Test
     {
         CustomHTTPProtocol::setDelegate(&delegate);
         page = std::make_unique<QWebPage>();
-        CustomHTTPProtocol::attach(page.get());
+        WebNetwork::attach(page.get());
         server.route(QStringLiteral("/page"), FakeReply::html("<html><body><p>hello from the page</p></body></html>"));
     }
     void TearDown() override
@@ -107,8 +108,8 @@ TEST(WebNetworkTest, TakesHttpAndHttpsLoadsInTheirCanonicalForm)
 TEST(WebNetworkTest, OneSharedManagerForEveryPage)
 {
     QWebPage a, b;
-    CustomHTTPProtocol::attach(&a);
-    CustomHTTPProtocol::attach(&b);
+    WebNetwork::attach(&a);
+    WebNetwork::attach(&b);
     EXPECT_TRUE(CustomHTTPProtocol::isStarted());
     EXPECT_EQ(a.networkAccessManager(), CustomHTTPProtocol::sharedDemux());
     EXPECT_EQ(b.networkAccessManager(), CustomHTTPProtocol::sharedDemux());

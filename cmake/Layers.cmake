@@ -1,0 +1,67 @@
+# Layer helpers: a layer's sources come from its folders under src/, and its include root is a
+# folder of its own in the build tree that holds links to exactly the folders (or files) the layer
+# may see. A header of a higher layer is then simply not found.
+
+# trv_layer_sources(OUT DIRS d... [EXCLUDE d...]): the .cpp/.h files under src/<d>.
+function(trv_layer_sources out)
+  cmake_parse_arguments(L "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(files)
+  foreach(d ${L_DIRS})
+    file(GLOB_RECURSE f CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp ${CMAKE_SOURCE_DIR}/src/${d}/*.h)
+    list(APPEND files ${f})
+  endforeach()
+  foreach(x ${L_EXCLUDE})
+    list(FILTER files EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/${x}/")
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# trv_layer_files(OUT FILES f...): absolute paths of src/<f>.
+function(trv_layer_files out)
+  cmake_parse_arguments(L "" "" "FILES" ${ARGN})
+  set(files)
+  foreach(f ${L_FILES})
+    list(APPEND files ${CMAKE_SOURCE_DIR}/src/${f})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# trv_layer_includes(TARGET NAME [DIRS d...] [EXCLUDE d...] [FILES f...]): makes
+# <build>/layers/NAME with a link per visible folder (a folder with an excluded subfolder becomes a
+# real folder of links to its entries) and per visible file, and makes it the target's public
+# include root.
+function(trv_layer_includes target name)
+  cmake_parse_arguments(L "" "" "DIRS;EXCLUDE;FILES" ${ARGN})
+  set(root ${CMAKE_BINARY_DIR}/layers/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(d ${L_DIRS})
+    set(cut)
+    foreach(x ${L_EXCLUDE})
+      string(FIND "${x}" "${d}/" pos)
+      if(pos EQUAL 0)
+        list(APPEND cut ${x})
+      endif()
+    endforeach()
+    get_filename_component(parent ${root}/${d} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT cut)
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${d} ${root}/${d} SYMBOLIC)
+    else()
+      file(MAKE_DIRECTORY ${root}/${d})
+      file(GLOB entries RELATIVE ${CMAKE_SOURCE_DIR}/src/${d} ${CMAKE_SOURCE_DIR}/src/${d}/*)
+      foreach(e ${entries})
+        list(FIND cut "${d}/${e}" skip)
+        if(skip EQUAL -1)
+          file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${d}/${e} ${root}/${d}/${e} SYMBOLIC)
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  foreach(f ${L_FILES})
+    get_filename_component(parent ${root}/${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${f} ${root}/${f} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()

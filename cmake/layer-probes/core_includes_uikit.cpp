@@ -1,0 +1,2 @@
+// Must not compile: core reaching up into the UI kit.
+#include "uikit/CTToast.h"

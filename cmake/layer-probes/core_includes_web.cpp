@@ -1,0 +1,2 @@
+// Must not compile: core reaching up into the web layer.
+#include "web/WebNetwork.h"

@@ -1,0 +1,2 @@
+// Must not compile: Widgets in core.
+#include <QWidget>

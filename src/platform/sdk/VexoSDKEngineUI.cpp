@@ -1,0 +1,122 @@
+// The engine's side of the SDK's own windows: showing components, and the clicks in the meeting
+// window that act on the meeting and tell the UI delegate.
+
+#include "platform/sdk/VexoSDKEngine.h"
+
+#include "platform/sdk/VexoSDKMeetingWindow.h"
+
+using UIDelegate = VexoSDKMeetingUIControllerDelegate;
+
+VexoSDKError VexoSDKEngine::showMeetingComponent(int component, QWidget **window, bool show)
+{
+    if (auto rc = require("showMeetingComponent"))
+        return rc;
+    if (window)
+        *window = nullptr;
+    switch (component) {
+    case VexoSDKMeetingComponent_Setting:
+        if (show) {
+            if (!m_settingWindow)
+                m_settingWindow = new VexoSDKUI::KQSettingWindow(*this);
+            m_settingWindow->refresh();
+            m_settingWindow->makeKeyAndOrderFront();
+            if (window)
+                *window = m_settingWindow.data();
+        } else if (m_settingWindow) {
+            m_settingWindow->close();
+        }
+        return VexoSDKError_Success;
+    case VexoSDKMeetingComponent_Participants:
+    case VexoSDKMeetingComponent_MeetingInfo:
+        if (!m_window)
+            return VexoSDKError_WrongUsage;
+        if (component == VexoSDKMeetingComponent_Participants)
+            m_window->showParticipantsPanel(show);
+        else
+            m_window->showMeetingInfo(show);
+        if (window)
+            *window = m_window.data();
+        return VexoSDKError_Success;
+    default:
+        return VexoSDKError_Unsupported;
+    }
+}
+
+void VexoSDKEngine::configChanged() { emit stateChanged(); }
+
+VexoSDKUI::JQConfMainWindow *VexoSDKEngine::meetingWindow() const { return m_window.data(); }
+
+void VexoSDKEngine::ensureWindow()
+{
+    if (!m_window)
+        m_window = new VexoSDKUI::JQConfMainWindow(*this);
+    m_window->refresh();
+    m_window->makeKeyAndOrderFront();
+}
+
+void VexoSDKEngine::closeWindow()
+{
+    if (m_window) {
+        m_window->teardown();
+        m_window->deleteLater();
+        m_window.clear();
+    }
+}
+
+// ---- clicks in the meeting window ----
+void VexoSDKEngine::uiAudioButtonClicked()
+{
+    auto me = self();
+    if (!me)
+        return;
+    const bool unmute = me->isAudioMuted();
+    const unsigned int id = me->m_id;
+    if (actionMeeting(unmute ? VexoSDKActionCmd_UnMuteAudio : VexoSDKActionCmd_MuteAudio, id, false))
+        return;
+    notify(&UIDelegate::onAudioButtonClicked, id, unmute ? VexoSDKAudioActionInfo_UnMute : VexoSDKAudioActionInfo_Mute);
+}
+
+void VexoSDKEngine::uiAudioMenuClicked() { notify(&UIDelegate::onAudioSettingMenuButtonClicked); }
+
+void VexoSDKEngine::uiVideoButtonClicked()
+{
+    if (auto me = self())
+        actionMeeting(me->m_videoOn ? VexoSDKActionCmd_VideoOff : VexoSDKActionCmd_VideoOn, me->m_id, false);
+}
+
+void VexoSDKEngine::uiShareButtonClicked()
+{
+    notify(&UIDelegate::onToolbarShareButtonClick);
+    if (m_sharingUser && m_sharingUser == m_selfID)
+        stopSelfShare();
+    else
+        startSelfShare(0);
+}
+
+void VexoSDKEngine::uiInviteButtonClicked()
+{
+    notify(&UIDelegate::onToolbarInviteButtonClick);
+    if (!m_config.disableToolbarInviteOriginAction && m_window)
+        m_window->showInvitePanel();
+}
+
+void VexoSDKEngine::uiRecordButtonClicked()
+{
+    if (m_recording)
+        stopRecording();
+    else
+        startRecording();
+}
+
+void VexoSDKEngine::uiLeaveChosen(int cmd)
+{
+    notify(&UIDelegate::onClickLeaveMeeting, cmd);
+    leaveMeeting(cmd);
+}
+
+void VexoSDKEngine::uiLiveStreamMenuChosen()
+{
+    // The SDK's own custom-streaming set-up page does not exist in this build; the client takes
+    // this entry over (its hook), and setDisableCustomLiveStreamAction: silences it otherwise.
+    log(QStringLiteral("custom live streaming menu chosen"));
+}

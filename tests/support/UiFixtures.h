@@ -1,0 +1,75 @@
+#pragma once
+// Shared pieces of the UI tests: a shown main window whose whole content is one button, and pixel
+// checks on the PNGs the tests render (so a rendering test fails when the state it shows is wrong,
+// not only when the file cannot be written).
+
+#include "TestSupport.h"
+
+#include "uikit/TRVMainWindow.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSize>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace TestSupport {
+
+/// A main window shown on the offscreen platform, its content one button filling it, so a test
+/// can see whether clicks reach what lies under a toast, mask or child window.
+struct ButtonMainWindow
+{
+    enum class Role { Plain, ApplicationMain };
+
+    QMainWindow window;
+    QPushButton *button = nullptr;
+
+    ButtonMainWindow(QSize size, const QString &title, Role role = Role::Plain)
+    {
+        auto *content = new QWidget;
+        button = new QPushButton(title, content);
+        button->setGeometry(QRect(QPoint(0, 0), size));
+        window.setCentralWidget(content);
+        window.resize(size);
+        window.show();
+        QCoreApplication::processEvents();
+        if (role == Role::ApplicationMain)
+            TRVMainWindow::setMainWindow(&window);
+    }
+};
+
+/// Renders `widget` with renderToPng and reads the written file back; a null image when either
+/// step fails.
+inline QImage renderAndLoad(QWidget *widget, const QString &name)
+{
+    const QString path = renderToPng(widget, name);
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+/// Whether the pixel at `p` of `image` is `expected`, each channel within `tolerance` (alpha
+/// included); the failure names the colour found.
+inline ::testing::AssertionResult pixelIs(const QImage &image, QPoint p, const QColor &expected, int tolerance = 6)
+{
+    if (image.isNull())
+        return ::testing::AssertionFailure() << "no image";
+    if (!image.rect().contains(p))
+        return ::testing::AssertionFailure() << "(" << p.x() << "," << p.y() << ") lies outside the "
+                                             << image.width() << "x" << image.height() << " image";
+    const QColor c = image.pixelColor(p);
+    const bool near = std::abs(c.red() - expected.red()) <= tolerance
+                      && std::abs(c.green() - expected.green()) <= tolerance
+                      && std::abs(c.blue() - expected.blue()) <= tolerance
+                      && std::abs(c.alpha() - expected.alpha()) <= tolerance;
+    if (near)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << p.x() << "," << p.y() << ") is "
+                                         << c.name(QColor::HexArgb).toStdString() << ", expected "
+                                         << expected.name(QColor::HexArgb).toStdString();
+}
+
+}  // namespace TestSupport
