@@ -125,11 +125,12 @@ TRVNewPwdCellView::TRVNewPwdCellView(QWidget *parent) : TRVBaseTextFieldCellView
 
     m_showClearButton = new TRVAnswerButton(mirrored(QRect(236, 10, 20, 20)), this);
     m_showClearButton->setObjectName(QStringLiteral("showClearButton"));
-    m_showClearButton->setCanSelected(true);
     m_showClearButton->setNormalImage(TRVImages::imageNamed(QStringLiteral("lg_pwd_hidden")));
     m_showClearButton->setHoverImage(TRVImages::imageNamed(QStringLiteral("lg_pwd_hidden")));
     m_showClearButton->setHighlightImage(TRVImages::imageNamed(QStringLiteral("lg_pwd_shown")));
     m_showClearButton->setSelectedImage(TRVImages::imageNamed(QStringLiteral("lg_pwd_shown")));
+    m_showClearButton->setTitle(QString());
+    m_showClearButton->setCanSelected(true);  // a toggle; restyles with the images above
 }
 
 void TRVNewPwdCellView::showClear(bool show)

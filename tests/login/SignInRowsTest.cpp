@@ -294,3 +294,21 @@ TEST_F(SignInRows, EveryRowEmptyAndFilled)
 }
 
 }  // namespace
+
+#include "login/TRVLoginKit.h"
+#include "uikit/TRVNibViews.h"
+
+namespace {
+TEST(LoginKit, RowsComeFromTheViewRegistryByClassName)
+{
+    EXPECT_EQ(TRVNibViews::fetchNibView(QStringLiteral("TRVVcodeCellView")), nullptr);
+    TRVLoginKit::registerNibViews();
+    for (const char *name : {"TRVPhoneTextField", "TRVTextFieldCellView", "TRVPwdCellView", "TRVNewPwdCellView",
+                             "TRVVcodeCellView", "TRVAutoLoginCellView", "TRVRegisterAgreementCell",
+                             "TRVCommitCellView", "TRVCustomHub"}) {
+        std::unique_ptr<QWidget> v(TRVNibViews::fetchNibView(QLatin1String(name)));
+        ASSERT_TRUE(v) << name;
+        EXPECT_STREQ(v->metaObject()->className(), name);
+    }
+}
+}  // namespace
