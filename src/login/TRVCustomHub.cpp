@@ -71,6 +71,7 @@ void TRVCustomHub::hubHidden()
 {
     TRV_ASSERT_MAIN_THREAD();
     hide();
+    m_movie->setPaused(true);  // no animation work while nothing shows it
 }
 
 void TRVCustomHub::cancleAction(QObject *)

@@ -1,6 +1,5 @@
 #include "uikit/TRVAlertWindows.h"
 
-#include "core/TRVUtil.h"
 #include "platform/Scheduler.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/ConstraintMaker.h"
@@ -11,6 +10,7 @@
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLabel.h"
 #include "uikit/TRVLayer.h"
+#include "uikit/TRVTextHub.h"
 #include "uikit/TRVUIKitHooks.h"
 #include "uikit/TRVViewHelpers.h"
 
@@ -535,7 +535,8 @@ void TRVWindowHubController::showWindowHub(const QString &text)
 
 void TRVWindowHubController::_showHub(const QString &text)
 {
-    TRVUtil::showMBHubInView(TRVBaseWindowController::window(), text);
+    // The kit's own text hub: the window hub lives in the UI kit and needs no sink.
+    TRVTextHub::showInView(TRVBaseWindowController::window(), text);
     // The scheduled call keeps the controller alive until then.
     auto self = std::static_pointer_cast<TRVWindowHubController>(shared_from_this());
     Scheduler::instance().after(kCloseAfterMs, [self] { self->_hideHub(); });
