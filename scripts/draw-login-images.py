@@ -152,7 +152,8 @@ def loading_gif(path):
                         best = 1 + (k - f) % 8 if (k - f) % 8 < 7 else 7
                         best = max(1, min(7, 7 - (k - f) % 8))
                 idx.append(best)
-        data += b"\x21\xF9\x04\x04" + struct.pack("<H", 8) + b"\x00\x00"  # 80 ms, no transparency
+        # 80 ms; colour 0 transparent; each frame cleared before the next (disposal 2)
+        data += b"\x21\xF9\x04\x09" + struct.pack("<H", 8) + b"\x00\x00"
         data += b"\x2C" + struct.pack("<HHHHB", 0, 0, w, h, 0)
         data += bytes([3])
         body = lzw(idx, 3)
