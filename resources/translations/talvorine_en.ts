@@ -3,6 +3,82 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="InputMobile">
+        <source>InputMobile</source>
+        <translation>Mobile number</translation>
+    </message>
+    <message id="InputPwd">
+        <source>InputPwd</source>
+        <translation>Password</translation>
+    </message>
+    <message id="ForgetPwd">
+        <source>ForgetPwd</source>
+        <translation>Forgot?</translation>
+    </message>
+    <message id="PlaceInputPassword">
+        <source>PlaceInputPassword</source>
+        <translation>New password</translation>
+    </message>
+    <message id="PlaceInputVCode">
+        <source>PlaceInputVCode</source>
+        <translation>SMS code</translation>
+    </message>
+    <message id="SendVCode">
+        <source>SendVCode</source>
+        <translation>Get code</translation>
+    </message>
+    <message id="Sending">
+        <source>Sending</source>
+        <translation>Sending…</translation>
+    </message>
+    <message id="ReSendStr">
+        <source>ReSendStr</source>
+        <translation>Resend</translation>
+    </message>
+    <message id="ReSend">
+        <source>ReSend</source>
+        <translation>Resend in %ds</translation>
+    </message>
+    <message id="Remember account and password">
+        <source>Remember account and password</source>
+        <translation>Remember account and password</translation>
+    </message>
+    <message id="Login">
+        <source>Login</source>
+        <translation>Sign in</translation>
+    </message>
+    <message id="Sign Up">
+        <source>Sign Up</source>
+        <translation>Sign up</translation>
+    </message>
+    <message id="VCodeLogin">
+        <source>VCodeLogin</source>
+        <translation>SMS sign-in</translation>
+    </message>
+    <message id="LN_Join_meeting_39867">
+        <source>LN_Join_meeting_39867</source>
+        <translation>Join meeting</translation>
+    </message>
+    <message id="Cancel login">
+        <source>Cancel login</source>
+        <translation>Cancel sign-in</translation>
+    </message>
+    <message id="LN_First_Change_Pwd">
+        <source>LN_First_Change_Pwd</source>
+        <translation>For your account's safety, please change your password now.</translation>
+    </message>
+    <message id="OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="Cancle">
+        <source>Cancle</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Start_logo_img">
+        <source>Start_logo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Network error，please try again.">
         <source>Network error，please try again.</source>
         <translation>Network error，please try again.</translation>

@@ -3,6 +3,82 @@
 <TS version="2.1" language="zh_CN">
 <context>
     <name></name>
+    <message id="InputMobile">
+        <source>InputMobile</source>
+        <translation>请输入手机号</translation>
+    </message>
+    <message id="InputPwd">
+        <source>InputPwd</source>
+        <translation>请输入密码</translation>
+    </message>
+    <message id="ForgetPwd">
+        <source>ForgetPwd</source>
+        <translation>忘记密码</translation>
+    </message>
+    <message id="PlaceInputPassword">
+        <source>PlaceInputPassword</source>
+        <translation>请输入新密码</translation>
+    </message>
+    <message id="PlaceInputVCode">
+        <source>PlaceInputVCode</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message id="SendVCode">
+        <source>SendVCode</source>
+        <translation>获取验证码</translation>
+    </message>
+    <message id="Sending">
+        <source>Sending</source>
+        <translation>发送中…</translation>
+    </message>
+    <message id="ReSendStr">
+        <source>ReSendStr</source>
+        <translation>重新发送</translation>
+    </message>
+    <message id="ReSend">
+        <source>ReSend</source>
+        <translation>%ds后重发</translation>
+    </message>
+    <message id="Remember account and password">
+        <source>Remember account and password</source>
+        <translation>记住账号和密码</translation>
+    </message>
+    <message id="Login">
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message id="Sign Up">
+        <source>Sign Up</source>
+        <translation>注册</translation>
+    </message>
+    <message id="VCodeLogin">
+        <source>VCodeLogin</source>
+        <translation>验证码登录</translation>
+    </message>
+    <message id="LN_Join_meeting_39867">
+        <source>LN_Join_meeting_39867</source>
+        <translation>加入会议</translation>
+    </message>
+    <message id="Cancel login">
+        <source>Cancel login</source>
+        <translation>取消登录</translation>
+    </message>
+    <message id="LN_First_Change_Pwd">
+        <source>LN_First_Change_Pwd</source>
+        <translation>为了您的账号安全，请立即修改密码。</translation>
+    </message>
+    <message id="OK">
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message id="Cancle">
+        <source>Cancle</source>
+        <translation>取消</translation>
+    </message>
+    <message id="Start_logo_img">
+        <source>Start_logo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Network error，please try again.">
         <source>Network error，please try again.</source>
         <translation>网络错误，请重试。</translation>

@@ -3,6 +3,82 @@
 <TS version="2.1" language="zh_TW">
 <context>
     <name></name>
+    <message id="InputMobile">
+        <source>InputMobile</source>
+        <translation>請輸入手機號</translation>
+    </message>
+    <message id="InputPwd">
+        <source>InputPwd</source>
+        <translation>請輸入密碼</translation>
+    </message>
+    <message id="ForgetPwd">
+        <source>ForgetPwd</source>
+        <translation>忘記密碼</translation>
+    </message>
+    <message id="PlaceInputPassword">
+        <source>PlaceInputPassword</source>
+        <translation>請輸入新密碼</translation>
+    </message>
+    <message id="PlaceInputVCode">
+        <source>PlaceInputVCode</source>
+        <translation>請輸入驗證碼</translation>
+    </message>
+    <message id="SendVCode">
+        <source>SendVCode</source>
+        <translation>獲取驗證碼</translation>
+    </message>
+    <message id="Sending">
+        <source>Sending</source>
+        <translation>發送中…</translation>
+    </message>
+    <message id="ReSendStr">
+        <source>ReSendStr</source>
+        <translation>重新發送</translation>
+    </message>
+    <message id="ReSend">
+        <source>ReSend</source>
+        <translation>%ds後重發</translation>
+    </message>
+    <message id="Remember account and password">
+        <source>Remember account and password</source>
+        <translation>記住帳號和密碼</translation>
+    </message>
+    <message id="Login">
+        <source>Login</source>
+        <translation>登錄</translation>
+    </message>
+    <message id="Sign Up">
+        <source>Sign Up</source>
+        <translation>註冊</translation>
+    </message>
+    <message id="VCodeLogin">
+        <source>VCodeLogin</source>
+        <translation>驗證碼登錄</translation>
+    </message>
+    <message id="LN_Join_meeting_39867">
+        <source>LN_Join_meeting_39867</source>
+        <translation>加入會議</translation>
+    </message>
+    <message id="Cancel login">
+        <source>Cancel login</source>
+        <translation>取消登錄</translation>
+    </message>
+    <message id="LN_First_Change_Pwd">
+        <source>LN_First_Change_Pwd</source>
+        <translation>為了您的帳號安全，請立即修改密碼。</translation>
+    </message>
+    <message id="OK">
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message id="Cancle">
+        <source>Cancle</source>
+        <translation>取消</translation>
+    </message>
+    <message id="Start_logo_img">
+        <source>Start_logo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Network error，please try again.">
         <source>Network error，please try again.</source>
         <translation>網路錯誤，請重試。</translation>

@@ -2,6 +2,7 @@
 
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
+#include "login/TRVLoginKit.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
 
@@ -9,5 +10,6 @@ void AppServices::install()
 {
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
+    TRVLoginKit::registerNibViews();
     CoreStartup::installServices();
 }

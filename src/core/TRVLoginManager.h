@@ -180,6 +180,18 @@ public:
     qint64 FraudDetect() const { return m_FraudDetect; }
     void setFraudDetect(qint64 v) { m_FraudDetect = v; }
 
+    // ---- the sign-in request in flight ----
+
+    /// How the running sign-in request (the service request of loginWithInfo / loginWithVak) is
+    /// stopped: the sign-in installs it when it sends the request and clears it (empty) when the
+    /// request ends. Only that request: other requests in flight are never touched.
+    void setLoginTaskCancel(std::function<void()> cancel) { m_loginTaskCancel = std::move(cancel); }
+    bool hasLoginTask() const { return bool(m_loginTaskCancel); }
+    /// Stops the sign-in request in flight, if any (true when there was one). The request's
+    /// failure block never runs inside this call: the stop happens on the next turn of the main
+    /// queue, so a caller that sets isCancleLogin right after is seen by that failure block.
+    bool cancelLoginTask();
+
     // ---- free-plan countdown state ----
 
     /// The running countdown's scheduler task, 0 when none runs.
@@ -193,7 +205,11 @@ private:
     friend class TRVGetConfig;
     void setConfigInfoModel(const TRVConfigInfoModel &model);
 
-    void post(const QVariantMap &body, const QString &path, PostSuccess ok, PostFailure fail);
+    /// Sends a request; returns what stops it (empty when the transport cannot stop it).
+    std::function<void()> post(const QVariantMap &body, const QString &path, PostSuccess ok, PostFailure fail);
+    /// Sends the sign-in request of attempt `attempt` and keeps its stop for cancelLoginTask()
+    /// until it ends.
+    void postSignIn(const QVariantMap &body, const QString &path, quint64 attempt, PostSuccess ok, PostFailure fail);
     void handleLoginReply(const QVariant &reply, quint64 attempt);
     void handleLoginFailure(const TRVHttpError &error);
     void handleVakReply(const QVariant &reply, const QJsonObject &body);
@@ -247,4 +263,5 @@ private:
     QString m_ip;
     bool m_AuthorizeAMiner = false;
     bool m_leaveCurrentView = false;
+    std::function<void()> m_loginTaskCancel;
 };

@@ -48,15 +48,42 @@ TRVLoginSdkPort &TRVLoginManager::sdkPort()
     return *m_sdkPort;
 }
 
-void TRVLoginManager::post(const QVariantMap &body, const QString &path, PostSuccess ok, PostFailure fail)
+std::function<void()> TRVLoginManager::post(const QVariantMap &body, const QString &path, PostSuccess ok, PostFailure fail)
 {
     if (m_poster) {
         m_poster(body, path, std::move(ok), std::move(fail));
-        return;
+        return {};
     }
-    TRVUtilHttp::postInfo(
+    const std::weak_ptr<TRVHttpTask> task = TRVUtilHttp::postInfo(
         body, path, [ok](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) { if (ok) ok(reply); },
         [fail](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &error) { if (fail) fail(error); });
+    return [task] {
+        if (auto t = task.lock())
+            t->cancel();
+    };
+}
+
+void TRVLoginManager::postSignIn(const QVariantMap &body, const QString &path, quint64 attempt, PostSuccess ok,
+                                 PostFailure fail)
+{
+    // The stop belongs to this attempt: a reply or failure of it forgets the stop, unless a newer
+    // attempt has put its own in place.
+    auto ended = [this, attempt] {
+        if (attempt == m_attempt)
+            m_loginTaskCancel = nullptr;
+    };
+    setLoginTaskCancel(post(
+        body, path,
+        [ended, ok = std::move(ok)](const QVariant &reply) {
+            ended();
+            if (ok)
+                ok(reply);
+        },
+        [ended, fail = std::move(fail)](const TRVHttpError &error) {
+            ended();
+            if (fail)
+                fail(error);
+        }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -98,9 +125,9 @@ void TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
                               .arg(LogRedaction::describe(QVariantMap{{QStringLiteral("mobile"), info->account}}))
                               .arg(info->loginType),
                           TRVLogs::TagUserRecord);
-    post(info->requestInfo().toVariantMap(), info->requestUrl(),
-         [this, attempt](const QVariant &reply) { handleLoginReply(reply, attempt); },
-         [this](const TRVHttpError &error) { handleLoginFailure(error); });
+    postSignIn(info->requestInfo().toVariantMap(), info->requestUrl(), attempt,
+               [this, attempt](const QVariant &reply) { handleLoginReply(reply, attempt); },
+               [this](const TRVHttpError &error) { handleLoginFailure(error); });
 }
 
 void TRVLoginManager::reportFailure(qint64 code, const QString &msg, const QJsonValue &data, bool withData)
@@ -316,10 +343,10 @@ void TRVLoginManager::loginWithVak(const QString &vak)
     dropAuthenticationWait();
     cancelContactNotice();
     m_saveOnSdkLogin = false;
-    ++m_attempt;
+    const quint64 attempt = ++m_attempt;
     QJsonObject body = TRVLoginInfo::commonBody();
     body.insert(QStringLiteral("VAK"), vak);
-    post(body.toVariantMap(), QStringLiteral("auth/loginByVak"),
+    postSignIn(body.toVariantMap(), QStringLiteral("auth/loginByVak"), attempt,
          [this, body](const QVariant &reply) { handleVakReply(reply, body); },
          [this](const TRVHttpError &error) {
              if (m_isCancleLogin) {

@@ -535,6 +535,7 @@ void TRVWindowHubController::showWindowHub(const QString &text)
 
 void TRVWindowHubController::_showHub(const QString &text)
 {
+    // The kit's own text hub: the window hub lives in the UI kit and needs no sink.
     TRVTextHub::showInView(TRVBaseWindowController::window(), text);
     // The scheduled call keeps the controller alive until then.
     auto self = std::static_pointer_cast<TRVWindowHubController>(shared_from_this());

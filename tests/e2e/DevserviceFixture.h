@@ -36,8 +36,8 @@ protected:
     bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
 
     /// A call of devservice's control API ("/__control/<path>"), POST with `fields` or GET; its
-    /// reply, or an invalid value after a recorded failure. Needs real time (useRealTime()) and
-    /// the configuration read.
+    /// reply, or an invalid value after a recorded failure. Works in real and virtual time (due
+    /// virtual tasks run while it waits); needs the configuration read.
     QVariant control(const QString &path, const QVariantMap &fields, bool get = false)
     {
         const QUrl url(TRVGetConfig::returnModel().domain + QStringLiteral("/__control/") + path);
@@ -53,7 +53,12 @@ protected:
             m->GET(url, ok, bad);
         else
             m->POST(url, fields, ok, bad);
-        EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                TestSupport::scheduler().runPending();
+                return done;
+            },
+            10000));
         return out;
     }
 

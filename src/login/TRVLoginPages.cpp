@@ -1,0 +1,61 @@
+#include "login/TRVLoginPages.h"
+
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
+#include "uikit/TRVViewHelpers.h"
+
+namespace {
+struct Hooks
+{
+    TRVLoginPages::PageFactory pwdLogin;
+    TRVLoginPages::PageFactory joinStart;
+    TRVLoginPages::SettingPageFactory setting;
+};
+
+Hooks &hooks()
+{
+    static SingletonHolder<Hooks> holder;
+    return holder.get();
+}
+
+void missing(const char *page)
+{
+    TRVLogs::logLevelError(QStringLiteral("no %1 is installed").arg(QLatin1String(page)), TRVLogs::TagStartup);
+}
+}  // namespace
+
+void TRVLoginPages::setPwdLoginFactory(PageFactory f) { hooks().pwdLogin = std::move(f); }
+void TRVLoginPages::setJoinStartFactory(PageFactory f) { hooks().joinStart = std::move(f); }
+void TRVLoginPages::setSettingFactory(SettingPageFactory f) { hooks().setting = std::move(f); }
+
+QWidget *TRVLoginPages::newPwdLoginController()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (hooks().pwdLogin)
+        if (QWidget *page = hooks().pwdLogin())
+            return page;
+    missing("TRVPwdLoginController");
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("TRVPwdLoginController"));
+    TRVView::setBackgroundColor(page, Qt::white);
+    return page;
+}
+
+QWidget *TRVLoginPages::newJoinStartViewController()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (hooks().joinStart)
+        return hooks().joinStart();
+    missing("TRVJoinStartViewController");
+    return nullptr;
+}
+
+QWidget *TRVLoginPages::newSettingViewCtroller(std::function<void()> settingDone)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (hooks().setting)
+        return hooks().setting(std::move(settingDone));
+    missing("TRVSettingViewCtroller");
+    return nullptr;
+}

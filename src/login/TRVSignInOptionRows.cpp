@@ -1,0 +1,243 @@
+#include "login/TRVSignInOptionRows.h"
+
+#include "core/StringValidate.h"
+#include "core/TRVDevice.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+#include "uikit/CTBaseButton.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVBuilders.h"
+#include "uikit/TRVColor.h"
+#include "uikit/TRVFont.h"
+#include "uikit/TRVImages.h"
+#include "uikit/TRVLayer.h"
+#include "uikit/TRVPullButton.h"
+#include "uikit/TRVSmallViews.h"
+#include "uikit/TRVViewHelpers.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+QLabel *newTextLabel(QWidget *parent, double fontSize, const QColor &color, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(TRVFont::systemFontOfSize(fontSize));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+}  // namespace
+
+// ---- remember-me row -------------------------------------------------------------------------
+
+TRVAutoLoginCellView::TRVAutoLoginCellView(QWidget *parent) : QWidget(parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    resize(260, 20);
+    m_autoLoginBtn = new TRVAnswerButton(QRect(0, 3, 14, 14), this);
+    m_autoLoginBtn->setObjectName(QStringLiteral("autoLoginBtn"));
+    m_cellLabel = newTextLabel(this, 12, TRVColor::colorWithHex(0xA5A5A5), Qt::AlignLeft);
+    m_cellLabel->setText(TRVLocalized(QStringLiteral("Remember account and password")));
+    m_cellLabel->setGeometry(20, 0, 240, 20);
+}
+
+// ---- agreement row ---------------------------------------------------------------------------
+
+TRVRegisterAgreementCell::TRVRegisterAgreementCell(QWidget *parent) : QWidget(parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    resize(260, 40);
+    m_agreeButton = new TRVAnswerButton(QRect(0, 4, 14, 14), this);
+    m_agreeButton->setObjectName(QStringLiteral("agreeButton"));
+    m_detailLabel = new QLabel(this);
+    m_detailLabel->setGeometry(20, 0, 240, 40);
+    m_detailLabel->setWordWrap(true);
+    m_detailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_detailLabel->setTextFormat(Qt::RichText);
+    m_detailLabel->setOpenExternalLinks(false);
+    m_detailLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    connect(m_detailLabel, &QLabel::linkActivated, this, [](const QString &link) { openLink(link); });
+}
+
+void TRVRegisterAgreementCell::setAttributedStringModel(const TRVHyperlinkModel &model)
+{
+    if (const QTextDocument *doc = model.getHyperLinkString())
+        m_detailLabel->setText(doc->toHtml());
+}
+
+bool TRVRegisterAgreementCell::openLink(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        TRVLogs::logLevelError(QStringLiteral("agreement link refused (only http and https open)"), TRVLogs::TagPage);
+        return false;
+    }
+    return TRVTask::taskOpen(url.toString());
+}
+
+// ---- commit row ------------------------------------------------------------------------------
+
+TRVCommitCellView::TRVCommitCellView(QWidget *parent) : QWidget(parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    resize(kRowWidth, kRowHeight);
+    m_errorTextField = newTextLabel(this, 12, TRVColor::colorWithHex(0xF30000), Qt::AlignHCenter);
+    m_errorTextField->setObjectName(QStringLiteral("errorTextField"));
+    m_errorTextField->setGeometry(0, 0, kRowWidth, 17);
+
+    m_commitButton = new TRVAnswerButton(this);
+    m_commitButton->setObjectName(QStringLiteral("commitButton"));
+    // At the left edge, 250 x 42, its bottom 1 point below the row's bottom.
+    m_commitButton->setGeometry(0, kRowHeight - 42 + 1, 250, 42);
+    m_commitButton->setCanSelected(false);
+    m_commitButton->setFont(TRVFont::systemFontOfSize(18));
+    const QPixmap normal = TRVImages::imageNamed(QStringLiteral("public_commit_normal"));
+    m_commitButton->setNormalImage(normal);
+    m_commitButton->setHoverImage(normal);
+    m_commitButton->setHighlightImage(normal);
+    m_commitButton->setSelectedImage(normal);
+    m_commitButton->setDisableImage(TRVImages::imageNamed(QStringLiteral("public_commit_disable")));
+    m_commitButton->setNormalColor(Qt::white);
+    TRVButtonCategory::setButtonType(m_commitButton, int(TRVButtonType::Toggle));
+    TRVButtonCategory::setImage(m_commitButton, normal);
+    m_commitButton->setTitle(TRVLocalized(QStringLiteral("Login")));
+    TRVButtonColor::setTRVColor(m_commitButton, Qt::white);
+}
+
+void TRVCommitCellView::showError(const QString &text)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (text.isEmpty())
+        return;
+    TRVLogs::logLevelInfo(QStringLiteral("showError:") + text, TRVLogs::TagPage);
+    m_errorTextField->setText(text);
+    m_errorTextField->setToolTip(text);
+    m_errorTextField->show();
+}
+
+void TRVCommitCellView::hideError()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_errorTextField->setText(QString());
+    m_errorTextField->hide();
+}
+
+// ---- option row ------------------------------------------------------------------------------
+
+TRVOptionView::Widths TRVOptionView::widthsFor(const QString &jsLanguage)
+{
+    if (jsLanguage == QLatin1String("en-US"))
+        return {80, 55, 85};
+    return {65, 32, 60};
+}
+
+TRVOptionView::TRVOptionView(QWidget *parent) : QWidget(parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_widths = widthsFor(TRVDevice::jsFommartLanguage());
+    auto make = [this](const char *key, const char *name) {
+        auto *b = new TRVAnswerButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setFont(TRVFont::systemFontOfSize(13));
+        b->setNormalColor(TRVColor::mainFontColor());
+        b->setTitle(TRVLocalized(QLatin1String(key)));
+        TRVButtonColor::setTRVColor(b, TRVColor::mainFontColor());
+        return b;
+    };
+    m_leftButton = make("VCodeLogin", "leftButton");
+    m_rightButton = make("Sign Up", "rightButton");
+    m_joinButton = make("LN_Join_meeting_39867", "JoinButton");
+    m_joinButton->setNormalColor(TRVColor::mainThemeColor());
+    m_joinButton->setSelectedColor(TRVColor::mainThemeColor());
+    m_joinButton->setButtonState(TRVAnswerButtonStateSelected);
+    m_separator = new QWidget(this);
+    m_separator->setObjectName(QStringLiteral("separator"));
+    TRVView::setBackgroundColor(m_separator, TRVColor::colorWithHex(0xA5A5A5));
+    resize(350, 20);
+    layoutButtons();
+}
+
+void TRVOptionView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layoutButtons();
+}
+
+void TRVOptionView::layoutButtons()
+{
+    const int h = 20;
+    const int top = height() - h;  // bottoms on the view's bottom edge
+    const int joinX = width() / 2 + 40;
+    m_joinButton->setGeometry(joinX, top, m_widths.join, h);
+    const int rightX = joinX - 17 - m_widths.right;
+    m_rightButton->setGeometry(rightX, top, m_widths.right, h);
+    const int leftX = rightX - 18 - m_widths.left;
+    m_leftButton->setGeometry(leftX, top, m_widths.left, h);
+    m_separator->setGeometry(leftX + m_widths.left + 8, top + (h - 14) / 2, 1, 14);
+}
+
+// ---- commit area -----------------------------------------------------------------------------
+
+TRVErrorLineLabel::TRVErrorLineLabel(QWidget *parent) : CLLable(QRect(), parent) {}
+
+void TRVErrorLineLabel::setText(const QString &text)
+{
+    CLLable::setText(text);
+    setToolTip(text);
+    update();
+}
+
+QString TRVErrorLineLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TRVErrorLineLabel::paintEvent(QPaintEvent *)
+{
+    // A text set through the plain label interface still gets its tooltip.
+    if (toolTip() != text())
+        setToolTip(text());
+    QPainter p(this);
+    TRVLayer::paint(this, p);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(contentsRect(), int(alignment()), shownText());
+}
+
+TRVCommitView *TRVCommitView::initTitle(const QString &title, QWidget *parent) { return new TRVCommitView(title, parent); }
+
+TRVCommitView::TRVCommitView(const QString &title, QWidget *parent) : TRVSuperView(QRect(0, 0, 300, 70), parent), m_commitString(title)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_commitBtn = new CTBaseButton(QRect(0, 70 - 42, 300, 42), this);
+    m_commitBtn->setObjectName(QStringLiteral("commitBtn"));
+    m_commitBtn->setDefaultTitle(m_commitString);
+    m_commitBtn->setDefaultTitleColor(Qt::white);
+    m_commitBtn->setDisableTitleColor(Qt::white);
+    m_commitBtn->setDefaultFont(TRVFont::systemFontOfSize(18));
+    m_commitBtn->setDefaultBackgroundColor(TRVColor::mainThemeColor());
+    m_commitBtn->setDisableBackgroundColor(TRVColor::colorWithHex(0x035BED, 0.2));
+    m_commitBtn->setRectCorners(-1);
+    m_commitBtn->setRadius(6);
+    m_commitBtn->setEnabled(false);
+
+    m_erroMsg = new TRVErrorLineLabel(this);
+    m_erroMsg->setObjectName(QStringLiteral("erroMsg"));
+    m_erroMsg->setFont(TRVFont::systemFontOfSize(12));
+    QPalette pal = m_erroMsg->palette();
+    pal.setColor(QPalette::WindowText, TRVColor::colorWithHex(0xF12430));
+    m_erroMsg->setPalette(pal);
+    m_erroMsg->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_erroMsg->cl_MaximumNumberOfLines(1);
+    m_erroMsg->setWordWrap(false);
+    // The button's left and right edges, its bottom 4 above the button's top.
+    m_erroMsg->setGeometry(0, m_commitBtn->y() - 4 - 17, 300, 17);
+    m_erroMsg->setText(QString());
+}

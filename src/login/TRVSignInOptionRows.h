@@ -1,0 +1,138 @@
+#pragma once
+// The sign-in rows that carry no typed text: the remember-me check row, the agreement row with
+// its links, the commit row with its error line, the option row under the sign-in form and the
+// commit area. All built in code (docs/login.md gives the frames); what their buttons do is the
+// page's business. Frames are Qt's (y down). Main thread only.
+
+#include "uikit/CLLable.h"
+#include "uikit/TRVSuperView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CTBaseButton;
+class QLabel;
+class TRVAnswerButton;
+class TRVHyperlinkModel;
+
+/// The remember-me row: the check box (its images and ticked state are the page's) and its label.
+class TRVAutoLoginCellView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVAutoLoginCellView(QWidget *parent = nullptr);
+    TRVAnswerButton *autoLoginBtn() const { return m_autoLoginBtn; }
+    QLabel *cellLabel() const { return m_cellLabel; }
+
+private:
+    TRVAnswerButton *m_autoLoginBtn = nullptr;
+    QLabel *m_cellLabel = nullptr;
+};
+
+/// The agreement row: a rich-text line whose links open in the system browser (http and https
+/// only), and the agree button the registration page toggles.
+class TRVRegisterAgreementCell : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVRegisterAgreementCell(QWidget *parent = nullptr);
+    QLabel *detailLabel() const { return m_detailLabel; }
+    TRVAnswerButton *agreeButton() const { return m_agreeButton; }
+    /// Shows the model's attributed text.
+    void setAttributedStringModel(const TRVHyperlinkModel &model);
+    /// Opens `link` in the system browser when it is an http or https address; false otherwise.
+    static bool openLink(const QString &link);
+
+private:
+    QLabel *m_detailLabel = nullptr;
+    TRVAnswerButton *m_agreeButton = nullptr;
+};
+
+/// The commit row: the commit button (250 x 42) and the red error line above it.
+class TRVCommitCellView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowWidth = 250;
+    static constexpr int kRowHeight = 62;
+
+    explicit TRVCommitCellView(QWidget *parent = nullptr);
+    QLabel *errorTextField() const { return m_errorTextField; }
+    TRVAnswerButton *commitButton() const { return m_commitButton; }
+
+    /// Empty text: nothing changes. Otherwise logs it, shows it and makes it the tooltip.
+    void showError(const QString &text);
+    /// Empties and hides the error line.
+    void hideError();
+
+private:
+    QLabel *m_errorTextField = nullptr;
+    TRVAnswerButton *m_commitButton = nullptr;
+};
+
+/// The option row: "VCodeLogin", "Sign Up" and the join button, placed from the row's centre.
+class TRVOptionView : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Widths
+    {
+        int left, right, join;
+    };
+    /// 80 / 55 / 85 for "en-US", 65 / 32 / 60 for every other interface language.
+    static Widths widthsFor(const QString &jsLanguage);
+
+    explicit TRVOptionView(QWidget *parent = nullptr);
+    TRVAnswerButton *leftButton() const { return m_leftButton; }
+    TRVAnswerButton *rightButton() const { return m_rightButton; }
+    TRVAnswerButton *JoinButton() const { return m_joinButton; }
+    QWidget *separator() const { return m_separator; }
+    double trvHeight() const { return m_trvHeight; }
+    void setTrvHeight(double h) { m_trvHeight = h; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void layoutButtons();
+    TRVAnswerButton *m_leftButton = nullptr;
+    TRVAnswerButton *m_rightButton = nullptr;
+    TRVAnswerButton *m_joinButton = nullptr;
+    QWidget *m_separator = nullptr;
+    Widths m_widths{};
+    double m_trvHeight = 0;
+};
+
+/// One line of text cut at its end when too long; the tooltip always holds the whole text.
+class TRVErrorLineLabel : public CLLable
+{
+    Q_OBJECT
+public:
+    explicit TRVErrorLineLabel(QWidget *parent = nullptr);
+    /// Sets the text and the tooltip to it.
+    void setText(const QString &text);
+    /// The text as shown (with "…" when cut).
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+};
+
+/// The commit area (300 x 70): the error line and, under it, the commit button, disabled at
+/// first. Clicks on the area beside them go nowhere.
+class TRVCommitView : public TRVSuperView
+{
+    Q_OBJECT
+public:
+    static TRVCommitView *initTitle(const QString &title, QWidget *parent = nullptr);
+
+    TRVErrorLineLabel *erroMsg() const { return m_erroMsg; }
+    CTBaseButton *commitBtn() const { return m_commitBtn; }
+    QString commitString() const { return m_commitString; }
+
+private:
+    TRVCommitView(const QString &title, QWidget *parent);
+    TRVErrorLineLabel *m_erroMsg = nullptr;
+    CTBaseButton *m_commitBtn = nullptr;
+    QString m_commitString;
+};
