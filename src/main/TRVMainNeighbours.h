@@ -1,0 +1,71 @@
+#pragma once
+// The narrow interfaces of neighbours that the main window's pages and their script bridge use
+// but that live in other subsystems (the meeting SDK bridge, the subtitle settings, usage
+// tracking, the desktop). Each is one hook with a harmless default; the application wires the
+// real implementation at start-up and tests replace them. Main thread only.
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+/// The stored subtitle preferences (user default "SubtitlesStateModel"), as the page sees them.
+struct SubtitlesStateModel
+{
+    bool isPop = false;
+    bool isOpenSubtitles = false;
+    bool isOpenSummary = false;
+    qint64 position = 0;
+    QString textColor;
+    double fontSize = 0;
+
+    static SubtitlesStateModel get();
+    void save() const;
+    QJsonObject toJSONObject() const;
+    /// Missing or mistyped members read as empty or zero.
+    static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
+};
+
+/// What the current meeting of the SDK bridge says about subtitles and sharing.
+struct TRVMeetingSubtitleFlags
+{
+    bool OpenSubtitle = false;   // SubtitleAndSummary.OpenSubtitle
+    bool OpenSummary = false;    // SubtitleAndSummary.OpenSummary
+    bool isSelfSharing = false;
+    bool isShowSubtitles = false;
+};
+
+class TRVMainNeighbours
+{
+public:
+    static TRVMainNeighbours &shared();
+
+    // ---- meeting SDK bridge (TRVSDKHelper) ----
+    std::function<bool()> myselfIsHost = [] { return false; };
+    std::function<TRVMeetingSubtitleFlags()> meetingFlags = [] { return TRVMeetingSubtitleFlags(); };
+    std::function<void(bool)> setMeetingOpenSummary = [](bool) {};
+    /// `isVoiceControl` and `voiceMeetingId` of the SDK bridge; kept here until it is wired.
+    std::function<bool()> isVoiceControl;
+    std::function<void(bool)> setIsVoiceControl;
+    std::function<QString()> voiceMeetingId;
+    std::function<void(const QString &)> setVoiceMeetingId;
+
+    // ---- usage tracking (TrackingRepo.shared) ----
+    std::function<void(qint64 action, const QString &imId)> startActionTrackingEvent = [](qint64, const QString &) {};
+    std::function<void(qint64 action, const QString &imId, const QString &result, const QString &errorCode,
+                       const QString &errorMsg)>
+        finishActionTrackingEvent = [](qint64, const QString &, const QString &, const QString &, const QString &) {};
+
+    // ---- desktop ----
+    /// Opens an http/https address in the default browser; never blocks.
+    std::function<void(const QUrl &)> openUrl;
+    /// Shows a file selected in its folder in the file viewer.
+    std::function<void(const QString &path)> revealFile;
+
+    TRVMainNeighbours();
+
+private:
+    bool m_isVoiceControl = false;
+    QString m_voiceMeetingId;
+};
