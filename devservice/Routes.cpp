@@ -6,4 +6,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerConfigRoutes(router, state);
     registerMeetingRoutes(router, state);
     registerAuthRoutes(router, state);
+    registerPageRoutes(router, state);
 }

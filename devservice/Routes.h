@@ -10,6 +10,7 @@ void registerControlRoutes(Router &router, ServiceState &state);
 void registerConfigRoutes(Router &router, ServiceState &state);
 void registerMeetingRoutes(Router &router, ServiceState &state);
 void registerAuthRoutes(Router &router, ServiceState &state);
+void registerPageRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

@@ -37,6 +37,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebFrame>
+#include <QWebSecurityOrigin>
 #include <QWebView>
 
 #include <cstdio>
@@ -169,7 +170,12 @@ void TRVJSOCHelper::watchFrame(QWebFrame *frame)
 void TRVJSOCHelper::exposeTo(QWebFrame *frame)
 {
     // The document's own origin (after any redirect), not the address that was asked for.
-    const QUrl url = frame->url();
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QUrl url;
+    url.setScheme(origin.scheme());
+    url.setHost(origin.host());
+    if (origin.port() > 0)
+        url.setPort(origin.port());
     if (!TRVPageAddress::isBridgeOrigin(url)) {
         TRVLogs::logLevelInfo(QStringLiteral("no app for %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
                               TRVLogs::TagPage);
