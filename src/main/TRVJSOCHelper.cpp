@@ -86,7 +86,7 @@ void post(const char *name, const QVariantMap &userInfo = {})
 
 void console(const char *kind, const QVariant &a)
 {
-    QString text = TRVJSOCHelper::textOf(a);
+    QString text = TRVBridgeArguments::textOf(a);
     if (text.size() > TRVJSOCHelper::kMaxConsoleLine)
         text = text.left(TRVJSOCHelper::kMaxConsoleLine) + QStringLiteral("…");
     std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
@@ -215,7 +215,7 @@ QVariant TRVJSOCHelper::ocCallJs(const QString &name, const QVariant &param)
     QWebPage *p = page();
     if (!p)
         return QVariant();
-    const QString text = (param.isNull() || !param.isValid()) ? QStringLiteral("(null)") : textOf(param);
+    const QString text = (param.isNull() || !param.isValid()) ? QStringLiteral("(null)") : TRVBridgeArguments::textOf(param);
     return p->mainFrame()->evaluateJavaScript(fn + QLatin1Char('(') + ScriptText::literal(text) + QLatin1Char(')'));
 }
 
@@ -242,94 +242,6 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
 {
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("%1:%2").arg(QLatin1String(name), detail),
                           tags ? tags : quint64(TRVLogs::TagPage));
-}
-
-// ---------------------------------------------------------------- parsers
-
-QString TRVJSOCHelper::textOf(const QVariant &v)
-{
-    switch (v.userType()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        return (qAbs(d) < 9e15 && d == double(qint64(d))) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-    }
-    default: return QString();
-    }
-}
-
-qint64 TRVJSOCHelper::integerOf(const QVariant &v, bool *ok)
-{
-    bool good = false;
-    qint64 n = 0;
-    switch (v.userType()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-        n = v.toLongLong(); good = true; break;
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        good = qIsFinite(d) && qAbs(d) < 9.2e18;
-        n = good ? qint64(d) : 0;
-        break;
-    }
-    case QMetaType::Bool: n = v.toBool() ? 1 : 0; good = true; break;
-    case QMetaType::QString: n = v.toString().trimmed().toLongLong(&good); if (!good) n = 0; break;
-    default: break;
-    }
-    if (ok)
-        *ok = good;
-    return n;
-}
-
-qint64 TRVJSOCHelper::trackedAction(qint64 eventCode)
-{
-    if (eventCode == 12)
-        return 2;
-    if (eventCode >= 17 && eventCode <= 21)
-        return eventCode - 10;
-    return eventCode;
-}
-
-TRVJSOCHelper::DownloadRequest TRVJSOCHelper::parseDownloadPars(const QString &text)
-{
-    static const QString sep = QStringLiteral("&filename=");
-    DownloadRequest r;
-    const int first = text.indexOf(sep);
-    r.url = first < 0 ? text : text.left(first);
-    QString name = first < 0 ? QUrl(text).path() : text.mid(text.lastIndexOf(sep) + sep.size());
-    name = QUrl::fromPercentEncoding(name.toUtf8());
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.section(QLatin1Char('/'), -1);
-    name.remove(QChar(0));
-    for (QChar &c : name)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    name = name.trimmed();
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
-    if (name.isEmpty())
-        name = QStringLiteral("export");
-    if (name.size() > 200)
-        name = name.left(200);
-    r.fileName = name + QStringLiteral(".xls");
-    return r;
-}
-
-QString TRVJSOCHelper::freeFileName(const QString &dir, const QString &fileName)
-{
-    QString path = QDir(dir).filePath(fileName);
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo fi(fileName);
-    const QString base = fi.completeBaseName(), suffix = fi.suffix();
-    for (int n = 1; n < 10000; ++n) {
-        path = QDir(dir).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-        if (!QFileInfo::exists(path))
-            return path;
-    }
-    return QString();
 }
 
 // ---------------------------------------------------------------- account, token, configuration
@@ -522,7 +434,7 @@ QString TRVJSOCHelper::encryptionConfig(const QVariant &)
 
 QString TRVJSOCHelper::setUserAgent(const QVariant &a)
 {
-    const QString ua = textOf(a);
+    const QString ua = TRVBridgeArguments::textOf(a);
     logName("setUserAgent", ua, TRVLogs::TagMeetingControl);
     if (!ua.isEmpty())
         if (TRVBridgePage *p = page())
@@ -541,7 +453,7 @@ QString TRVJSOCHelper::getRSAStringHandler(const QVariant &a)
 QString TRVJSOCHelper::rsaCodecHandler(const QVariant &a)
 {
     logName("rsaCodecHandler");
-    const QString text = textOf(a);
+    const QString text = TRVBridgeArguments::textOf(a);
     if (text.isEmpty())
         return QString();
     return RsaManager::encryptData(text.toUtf8()).value_or(QString());
@@ -550,9 +462,9 @@ QString TRVJSOCHelper::rsaCodecHandler(const QVariant &a)
 void TRVJSOCHelper::RequestError(const QVariant &code, const QVariant &msg)
 {
     bool ok = false;
-    const qint64 c = integerOf(code, &ok);
+    const qint64 c = TRVBridgeArguments::integerOf(code, &ok);
     const qint64 n = ok ? c : 0;
-    const QString m = textOf(msg);
+    const QString m = TRVBridgeArguments::textOf(msg);
     logName("RequestError", QStringLiteral("%1 %2").arg(n).arg(m));
     if (n == 4005 || n == 4006 || n == 10331)
         post("NSNotificationCenter_token", {{QStringLiteral("Code"), n}, {QStringLiteral("msg"), m}});
@@ -567,19 +479,19 @@ void TRVJSOCHelper::SkipToMeeting(const QVariant &a)
 {
     logName("SkipToMeeting", QString(), TRVLogs::TagH5);
     if (TRVJSOCProtocol *d = delegate())
-        d->SkipToMeeting(textOf(a));
+        d->SkipToMeeting(TRVBridgeArguments::textOf(a));
 }
 
 void TRVJSOCHelper::jumpToSchedule(const QVariant &a)
 {
     logName("jumpToSchedule", QString(), TRVLogs::TagH5);
     if (TRVJSOCProtocol *d = delegate())
-        d->JumpToSchedule(textOf(a));
+        d->JumpToSchedule(TRVBridgeArguments::textOf(a));
 }
 
 int TRVJSOCHelper::JoinVoiceMeeting(const QVariant &a)
 {
-    const QString id = textOf(a);
+    const QString id = TRVBridgeArguments::textOf(a);
     logName("JoinVoiceMeeting", id);
     TRVMainNeighbours::shared().setVoiceMeetingId(id);
     if (TRVJSOCProtocol *d = delegate())
@@ -641,7 +553,7 @@ void TRVJSOCHelper::updateUserInfoHandler(const QVariant &) { logName("updateUse
 
 void TRVJSOCHelper::onSubtitlesConfigChange(const QVariant &a)
 {
-    const QString json = textOf(a);
+    const QString json = TRVBridgeArguments::textOf(a);
     bool ok = false;
     const QJsonObject obj = parseObject(json, &ok);
     const SubtitlesStateModel s = SubtitlesStateModel::get();
@@ -712,14 +624,14 @@ void TRVJSOCHelper::showSubtitlesView()
 
 void TRVJSOCHelper::shortProcessReportHandler(const QVariant &a)
 {
-    const QString json = textOf(a);
+    const QString json = TRVBridgeArguments::textOf(a);
     logName("shortProcessReportHandler", json);
     const QJsonObject o = parseObject(json);
-    const qint64 action = trackedAction(integerOf(jsonText(o.value(QStringLiteral("eventCode")))));
+    const qint64 action = TRVBridgeArguments::trackedAction(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("eventCode")))));
     const auto u = user();
     const QString imId = u ? u->IMId : QString();
     auto &nb = TRVMainNeighbours::shared();
-    if (integerOf(jsonText(o.value(QStringLiteral("eventType")))) == 1)
+    if (TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("eventType")))) == 1)
         nb.startActionTrackingEvent(action, imId);
     else
         nb.finishActionTrackingEvent(action, imId, jsonText(o.value(QStringLiteral("eventStatus"))),
@@ -728,10 +640,10 @@ void TRVJSOCHelper::shortProcessReportHandler(const QVariant &a)
 
 void TRVJSOCHelper::writeLogs(const QVariant &a)
 {
-    const QString json = textOf(a);
+    const QString json = TRVBridgeArguments::textOf(a);
     const QJsonObject o = parseObject(json);
     if (o.size() > 2) {
-        TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
+        TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
                      QStringLiteral("H5") + jsonText(o.value(QStringLiteral("Message"))));
         return;
     }
@@ -746,7 +658,7 @@ void TRVJSOCHelper::info_(const QVariant &a) { console("info", a); }
 void TRVJSOCHelper::storeData(const QVariant &a)
 {
     logName("storeData");
-    HostStorage::setHostJSStoreData(textOf(a));
+    HostStorage::setHostJSStoreData(TRVBridgeArguments::textOf(a));
 }
 
 QString TRVJSOCHelper::getData(const QVariant &)
@@ -768,7 +680,7 @@ int TRVJSOCHelper::copyText(const QVariant &a)
 
 void TRVJSOCHelper::appToast(const QVariant &a)
 {
-    const QString text = textOf(a);
+    const QString text = TRVBridgeArguments::textOf(a);
     logName("appToast", text);
     Scheduler::instance().after(kAppToastDelayMs, this, [text] { CTToast::toast(text); });
 }
@@ -778,14 +690,14 @@ void TRVJSOCHelper::turnOnTimer(const QVariant &) { logName("turnOnTimer"); post
 void TRVJSOCHelper::closeFeedBack(const QVariant &a)
 {
     logName("closeFeedBack");
-    post("closeFeedBack_Notification", {{QStringLiteral("text"), textOf(a)}});
+    post("closeFeedBack_Notification", {{QStringLiteral("text"), TRVBridgeArguments::textOf(a)}});
 }
 
 void TRVJSOCHelper::GetAIAssistantURL(const QVariant &) { logName("GetAIAssistantURL"); post("pushAIAssistantController"); }
 
 void TRVJSOCHelper::OpenUrl(const QVariant &a)
 {
-    const QString text = textOf(a).trimmed();
+    const QString text = TRVBridgeArguments::textOf(a).trimmed();
     logName("OpenUrl");
     const QUrl url(text, QUrl::StrictMode);
     if (!httpOrHttps(url))
@@ -795,7 +707,7 @@ void TRVJSOCHelper::OpenUrl(const QVariant &a)
 
 void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
 {
-    const QString json = textOf(a);
+    const QString json = TRVBridgeArguments::textOf(a);
     logName("OpenLocalBrowser", json.left(kMaxConsoleLine));
     const QUrl url(parseObject(json).value(QStringLiteral("url")).toString().trimmed(), QUrl::StrictMode);
     if (!httpOrHttps(url))
@@ -806,7 +718,7 @@ void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
 void TRVJSOCHelper::downloadPars(const QVariant &a)
 {
     logName("downloadPars");
-    const DownloadRequest r = parseDownloadPars(textOf(a));
+    const TRVBridgeArguments::DownloadRequest r = TRVBridgeArguments::parseDownloadPars(TRVBridgeArguments::textOf(a));
     const QUrl url(r.url, QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;
@@ -825,7 +737,7 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
             return;
-        const QString target = freeFileName(dir, name);
+        const QString target = TRVBridgeArguments::freeFileName(dir, name);
         if (target.isEmpty())
             return;
         QSaveFile f(target);
@@ -837,7 +749,7 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
 
 QVariant TRVJSOCHelper::clearStorage() { return ocCallJs(QStringLiteral("clearStorage")); }
 QVariant TRVJSOCHelper::clearRemainTimer() { return ocCallJs(QStringLiteral("clearRemainTimer")); }
-void TRVJSOCHelper::StartBroadcast_(const QVariant &a) { StartBroadcast(textOf(a)); }
+void TRVJSOCHelper::StartBroadcast_(const QVariant &a) { StartBroadcast(TRVBridgeArguments::textOf(a)); }
 QVariant TRVJSOCHelper::AttendeeAudioStatusChange_(const QVariant &a) { return ocCallJs(QStringLiteral("AttendeeAudioStatusChange"), a); }
 QVariant TRVJSOCHelper::RefreshSignInList_(const QVariant &a) { return ocCallJs(QStringLiteral("RefreshSignInList"), a); }
 QVariant TRVJSOCHelper::RefreshSignInStatus_(const QVariant &a) { return ocCallJs(QStringLiteral("RefreshSignInStatus"), a); }

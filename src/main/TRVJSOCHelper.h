@@ -17,6 +17,7 @@
 //   identifier and passes its parameter as one escaped string literal.
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
+#include "main/TRVBridgeArguments.h"
 #include "main/TRVJSOCProtocol.h"
 
 #include <QObject>
@@ -190,22 +191,6 @@ public:
     Q_INVOKABLE QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant());
     Q_INVOKABLE QVariant RefreshSignInList_(const QVariant &a = QVariant());
     Q_INVOKABLE QVariant RefreshSignInStatus_(const QVariant &a = QVariant());
-
-    // ======== parsers of page input (pure; fuzzed) ========
-    /// The text form of a page argument: strings as they are, numbers and booleans as text,
-    /// anything else (missing, null, objects) "".
-    static QString textOf(const QVariant &v);
-    /// The integer value of a page argument (numbers, numeric text); 0 otherwise.
-    static qint64 integerOf(const QVariant &v, bool *ok = nullptr);
-    /// eventCode of shortProcessReportHandler to the tracked action.
-    static qint64 trackedAction(qint64 eventCode);
-    /// The parts of a downloadPars argument: the address (before the first "&filename=") and a
-    /// safe file name (after the last one, percent-decoded, its last path component, ".xls"
-    /// appended; "export.xls" when nothing usable is left).
-    struct DownloadRequest { QString url; QString fileName; };
-    static DownloadRequest parseDownloadPars(const QString &text);
-    /// `dir`/`fileName`, or "name (n).ext" with the first n that names no existing file.
-    static QString freeFileName(const QString &dir, const QString &fileName);
 
 protected:
     /// A page can reach QObject's deleteLater through the engine; the bridge ignores deferred

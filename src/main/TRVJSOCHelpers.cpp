@@ -17,7 +17,7 @@ QString TRVControlHelper::GetWatiRoomUserList(const QVariant &) { logName("GetWa
 
 QVariant TRVControlHelper::MeetingStatusChange(const QVariant &a)
 {
-    logName("MeetingStatusChange", textOf(a));
+    logName("MeetingStatusChange", TRVBridgeArguments::textOf(a));
     ocCallJs(QStringLiteral("MeetingStatusChange"), a);
     return QVariant();
 }

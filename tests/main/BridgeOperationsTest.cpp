@@ -257,7 +257,7 @@ TEST(BridgeParsers, DownloadParsKeepsTheLastNameComponent)
         {"https://h/x&filename=%E4%B8%AD%E6%96%87", "https://h/x", "中文.xls"},
     };
     for (const Case &c : cases) {
-        const auto r = TRVJSOCHelper::parseDownloadPars(QString::fromUtf8(c.in));
+        const auto r = TRVBridgeArguments::parseDownloadPars(QString::fromUtf8(c.in));
         EXPECT_EQ(r.url, QString::fromUtf8(c.url)) << c.in;
         EXPECT_EQ(r.fileName, QString::fromUtf8(c.file)) << c.in;
     }
@@ -266,23 +266,23 @@ TEST(BridgeParsers, DownloadParsKeepsTheLastNameComponent)
 TEST(BridgeParsers, ArgumentsAndEventCodes)
 {
     bool ok = false;
-    EXPECT_EQ(TRVJSOCHelper::integerOf(QVariant(QStringLiteral(" 4006 ")), &ok), 4006);
+    EXPECT_EQ(TRVBridgeArguments::integerOf(QVariant(QStringLiteral(" 4006 ")), &ok), 4006);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(TRVJSOCHelper::integerOf(QVariant(QStringLiteral("x")), &ok), 0);
+    EXPECT_EQ(TRVBridgeArguments::integerOf(QVariant(QStringLiteral("x")), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(TRVJSOCHelper::integerOf(QVariant(1e300), &ok), 0);
+    EXPECT_EQ(TRVBridgeArguments::integerOf(QVariant(1e300), &ok), 0);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(TRVJSOCHelper::textOf(QVariant(12.0)), QStringLiteral("12"));
-    EXPECT_EQ(TRVJSOCHelper::textOf(QVariant(QVariantMap())), QString());
+    EXPECT_EQ(TRVBridgeArguments::textOf(QVariant(12.0)), QStringLiteral("12"));
+    EXPECT_EQ(TRVBridgeArguments::textOf(QVariant(QVariantMap())), QString());
     const qint64 map[][2] = {{12, 2}, {17, 7}, {21, 11}, {16, 16}, {22, 22}, {0, 0}};
     for (const auto &m : map)
-        EXPECT_EQ(TRVJSOCHelper::trackedAction(m[0]), m[1]);
+        EXPECT_EQ(TRVBridgeArguments::trackedAction(m[0]), m[1]);
 }
 
 TEST(BridgeParsers, FreeFileNameNeverReplaces)
 {
     const QString dir = TestSupport::homeDir();
     QFile(dir + QStringLiteral("/a.xls")).open(QIODevice::WriteOnly);
-    EXPECT_EQ(TRVJSOCHelper::freeFileName(dir, QStringLiteral("b.xls")), dir + QStringLiteral("/b.xls"));
-    EXPECT_EQ(TRVJSOCHelper::freeFileName(dir, QStringLiteral("a.xls")), dir + QStringLiteral("/a (1).xls"));
+    EXPECT_EQ(TRVBridgeArguments::freeFileName(dir, QStringLiteral("b.xls")), dir + QStringLiteral("/b.xls"));
+    EXPECT_EQ(TRVBridgeArguments::freeFileName(dir, QStringLiteral("a.xls")), dir + QStringLiteral("/a (1).xls"));
 }
