@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
+
+class QObject;
 
 #include <functional>
 
@@ -36,6 +39,17 @@ struct TRVMeetingSubtitleFlags
     bool isShowSubtitles = false;
 };
 
+/// What a messaging observer receives (TRVIMManager's observer protocol), on the main thread.
+class TRVIMMessageObserver
+{
+public:
+    virtual ~TRVIMMessageObserver() = default;
+    virtual void onIMMessageReceive(const QVariantMap &message) { Q_UNUSED(message); }
+    virtual void onIMReceiveMeeting(const QVariantMap &meeting) { Q_UNUSED(meeting); }
+};
+
+class QWidget;
+
 class TRVMainNeighbours
 {
 public:
@@ -56,6 +70,15 @@ public:
     std::function<void(qint64 action, const QString &imId, const QString &result, const QString &errorCode,
                        const QString &errorMsg)>
         finishActionTrackingEvent = [](qint64, const QString &, const QString &, const QString &, const QString &) {};
+
+    // ---- messaging (TRVIMManager) ----
+    /// Adds an observer for as long as `guard` lives (once per observer).
+    std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =
+        [](TRVIMMessageObserver *, QObject *) {};
+
+    // ---- AI assistant page (TRVAIAssistantController) ----
+    /// Presents the AI assistant over `page`, sized to it.
+    std::function<void(QWidget *page)> presentAIAssistant = [](QWidget *) {};
 
     // ---- desktop ----
     /// Opens an http/https address in the default browser; never blocks.
