@@ -71,6 +71,35 @@ public:
                        const QString &errorMsg)>
         finishActionTrackingEvent = [](qint64, const QString &, const QString &, const QString &, const QString &) {};
 
+    // ---- session (TRVLoginManager) ----
+    /// Signs out keeping the signed-in flag (the IP report's 3042).
+    std::function<void()> logoutKeepingLoginFlag = [] {};
+
+    // ---- observer lists the main view joins (SDK bridge, messaging session) ----
+    std::function<void(QObject *observer)> addSDKMeetingStatusObserver = [](QObject *) {};
+    std::function<void(QObject *observer)> addSDKLiveStreamHelperObserver = [](QObject *) {};
+    std::function<void(TRVIMMessageObserver *delegate, QObject *guard)> setMsgDelegate =
+        [](TRVIMMessageObserver *, QObject *) {};
+
+    // ---- account and settings menus (account dialogs, settings tools, SDK settings) ----
+    std::function<void()> onChangeNameClick = [] {};
+    std::function<void()> onRestPwdClick = [] {};
+    std::function<void()> onLogoutClick = [] {};
+    /// The update check of the settings tools (main thread; its I/O is asynchronous).
+    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) {};
+    /// The SDK's general settings window, with its components hidden as the menu asks.
+    std::function<void()> showSDKSettings = [] {};
+    std::function<void()> showPremeetingSettings = [] {};
+    /// The network detection window: open one unless one is open (true when opened).
+    std::function<bool()> showNetworkDetection = [] { return false; };
+    std::function<void()> stopLiveStream = [] {};
+    std::function<void(const QString &url, const QString &key, const QString &broadcastUrl)> startLiveStream =
+        [](const QString &, const QString &, const QString &) {};
+    std::function<bool()> muteMicOnJoin = [] { return false; };
+    std::function<void(bool)> setMuteMicOnJoin = [](bool) {};
+    /// True when the last update check answered Code 0 with an upgrade strategy.
+    std::function<bool()> hasNewVersion = [] { return false; };
+
     // ---- messaging (TRVIMManager) ----
     /// Adds an observer for as long as `guard` lives (once per observer).
     std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =

@@ -19,7 +19,7 @@
 
 class QLabel;
 class QWebView;
-class TRVWindowContoller;
+#include "main/TRVWindowContoller.h"
 
 class TRVWebViewController : public QWidget
 {
