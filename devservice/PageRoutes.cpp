@@ -17,7 +17,7 @@
 //                               (a session's, another, none: never the value)
 //   GET  /__control/exports     those records
 //   POST /__control/ipReport    code = the reply Code of "User/ReportIp" (3042; 0 success)
-//   POST /api/auth/getToLiveUrl Data {"Url": the create_live page}
+//   POST /live/auth/getToLiveUrl (and /api/...) Data {"Url": the create_live page}
 
 #include "Router.h"
 #include "Routes.h"
@@ -189,7 +189,10 @@ void registerPageRoutes(Router &router, ServiceState &state)
         state.with([code](ServiceData &d) { d.meeting.ipReportCode = code; return 0; });
         return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("code"), code}});
     });
-    router.api(QStringLiteral("auth/getToLiveUrl"), [&state](const DevRequest &) {
+    // Under the live-stream base ("API_LIVE_URL" + path) and, for completeness, the API base.
+    auto liveUrl = [&state](const DevRequest &) {
         return DevResponse::success(QJsonObject{{QStringLiteral("Url"), state.context().origin() + QStringLiteral("/h5/win/create_live")}});
-    });
+    };
+    router.post(QStringLiteral("/live/auth/getToLiveUrl"), liveUrl);
+    router.api(QStringLiteral("auth/getToLiveUrl"), liveUrl);
 }
