@@ -10,6 +10,10 @@
 #include "main/TRVMenuControllers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
+#include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
+#include "uikit/CTToast.h"
+#include "UiFixtures.h"
 
 #include <QDialog>
 #include <QDir>
@@ -270,4 +274,40 @@ TEST(VirtualBackgrounds, OnlyTheThreeFoldersAndNoLinkFollowed)
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.png")));
     TRVMainPopovers::clearVirtualBackground(base + QStringLiteral("/missing"));  // nothing there: nothing happens
+}
+
+TEST_F(MainViewTest, QualityTimerToastsOncePerPoorTick)
+{
+    TestSupport::ButtonMainWindow mainWindow(QSize(600, 400), QStringLiteral("main"), TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    makeView(true);
+    VexoSDKDriver driver;
+    // In a meeting (the quality is the meeting's).
+    VexoSDK &sdk = VexoSDK::sharedSDK();
+    sdk.initSDK(false);
+    ASSERT_EQ(sdk.getAuthService()->sdkAuth(QStringLiteral("DevAppKeyTalvorineStandIn00000000000"),
+                                            QStringLiteral("DevAppSecretTalvorineStandIn00000000")), VexoSDKError_Success);
+    TestSupport::scheduler().advance(1000);
+    ASSERT_EQ(sdk.getAuthService()->login(QStringLiteral("ann@example.com"), QStringLiteral("im-token"), false), VexoSDKError_Success);
+    TestSupport::scheduler().advance(1000);
+    VexoSDKStartMeetingElements el;
+    el.meetingNumber = 123456789;
+    el.participantId = QStringLiteral("ann@example.com");
+    ASSERT_EQ(sdk.getMeetingService()->startMeeting(el), VexoSDKError_Success);
+    TestSupport::scheduler().advance(5000);
+    ASSERT_EQ(sdk.getMeetingService()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting);
+    auto toasts = [&] { return mainWindow.window.findChildren<CTToast *>().size(); };
+    driver.setAllConnectionQuality(3);
+    vc->getMeetingQuality();  // a tick at once
+    EXPECT_EQ(toasts(), 0);
+    EXPECT_TRUE(vc->isQualityTimerRunning());
+    driver.setConnectionQuality(2, true, 1);
+    driver.setConnectionQuality(1, false, 1);
+    TestSupport::scheduler().advance(59999);
+    EXPECT_EQ(toasts(), 0);
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(toasts(), 1);  // two poor values, one toast
+    vc->stopMeetingQuality();
+    TestSupport::scheduler().advance(120000);
+    EXPECT_LE(toasts(), 1);
+    EXPECT_FALSE(vc->isQualityTimerRunning());
 }
