@@ -8,6 +8,10 @@
 #include "core/TRVReqsLogManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
+#include "platform/FileLogger.h"
+#include "platform/TRVLogs.h"
+#include "uikit/CTToast.h"
+#include "UiFixtures.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -285,4 +289,39 @@ TEST(BridgeParsers, FreeFileNameNeverReplaces)
     QFile(dir + QStringLiteral("/a.xls")).open(QIODevice::WriteOnly);
     EXPECT_EQ(TRVBridgeArguments::freeFileName(dir, QStringLiteral("b.xls")), dir + QStringLiteral("/b.xls"));
     EXPECT_EQ(TRVBridgeArguments::freeFileName(dir, QStringLiteral("a.xls")), dir + QStringLiteral("/a (1).xls"));
+}
+
+namespace {
+struct Lines : AbstractLogger
+{
+    QStringList lines;
+    void write(qint64, const QString &line) override { lines << line; }
+};
+}  // namespace
+
+TEST_F(BridgeOperationsTest, PageLogLinesAndToast)
+{
+    auto lines = std::make_shared<Lines>();
+    LogHub::addLogger(lines);
+    TRVLogs::setLogDebug(true);
+    js(QStringLiteral("app.writeLogs(JSON.stringify({Level:'error',Tag:16384,Message:'page broke'}))"));
+    js(QStringLiteral("app.writeLogs(JSON.stringify({Level:'info',Message:'two entries'}))"));
+    js(QStringLiteral("app.writeLogs('not json'); app.writeLogs()"));
+    ASSERT_EQ(lines->lines.size(), 4) << lines->lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines->lines[0].contains(QLatin1String("|ERROR|")) && lines->lines[0].endsWith(QLatin1String("H5page broke")));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(lines->lines[i].contains(QString::fromUtf8("H5:日志信息错误---->"))) << i;
+
+    // Console forwarders go to the console only, never to the log.
+    lines->lines.clear();
+    js(QStringLiteral("app.log_('a'); app.warn_('b'); app.error_(); app.info_(5)"));
+    EXPECT_TRUE(lines->lines.isEmpty());
+
+    // The toast comes two seconds later, over the main window.
+    TestSupport::ButtonMainWindow mainWindow(QSize(600, 400), QStringLiteral("main"), TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    js(QStringLiteral("app.appToast('hello')"));
+    TestSupport::scheduler().advance(1999);
+    EXPECT_TRUE(mainWindow.window.findChildren<CTToast *>().isEmpty());
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(mainWindow.window.findChildren<CTToast *>().size(), 1);
 }
