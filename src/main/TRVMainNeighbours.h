@@ -100,6 +100,15 @@ public:
     /// True when the last update check answered Code 0 with an upgrade strategy.
     std::function<bool()> hasNewVersion = [] { return false; };
 
+    // ---- broadcast proxy (TRVProxy) and reachability (settings tools) ----
+    /// Makes `target` a target of the broadcast proxy; it answers stopMeeting,
+    /// mrwRegistrationWindowShow and mrwRegistrationWindowHide: (invokable by name).
+    std::function<void(QObject *target)> addProxyTarget = [](QObject *) {};
+    /// Starts the network reachability monitor of the main view (`_startMonitoring`).
+    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) {};
+    /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
+    std::function<void()> closeMainDialogs = [] {};
+
     // ---- messaging (TRVIMManager) ----
     /// Adds an observer for as long as `guard` lives (once per observer).
     std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =

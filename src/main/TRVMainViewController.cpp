@@ -164,11 +164,13 @@ void TRVMainViewController::viewDidLoad()
     observe(this, "ShowRealTimeTranscription", [this](const Notification &) { onShowRealTimeTranscription(); });
     observe(this, "ShowRealTimeSubtitles", [this](const Notification &) { onShowRealTimeSubtitles(); });
     observe(this, "summarySwitchHandler", [this](const Notification &n) { onSummarySwitchHandler(n.userInfo); });
+    TRVMainNeighbours::shared().startMonitoring(this);
     observe(this, "TRVIMStatus", [this](const Notification &n) { imStatusChanged(n.userInfo); });
     getOption();
     getAiAssistantURL();
     getManagerBgUrl();
     getconfig();
+    TRVMainNeighbours::shared().addProxyTarget(this);
     observe(this, "showSubtitlesHandler", [this](const Notification &) { onShowSubtitlesHandler(); });
     observe(this, "turnOnTimerHandler", [this](const Notification &) { onTurnOnTimerHandler(); });
     auto &login = TRVLoginManager::sharedManager();
@@ -227,6 +229,7 @@ void TRVMainViewController::hideEvent(QHideEvent *event)
         m_openUrlObserver = 0;
     }
     NotificationCenter::defaultCenter().post(QStringLiteral("Close_whenKickout"));
+    TRVMainNeighbours::shared().closeMainDialogs();
 }
 
 bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)

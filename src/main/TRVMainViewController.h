@@ -94,9 +94,9 @@ public:
     void getOption();
     void getAiAssistantURL();
     void onUpdate(QWidget *sender = nullptr);
-    void stopMeeting();
-    void mrwRegistrationWindowShow();
-    void mrwRegistrationWindowHide(const QVariant &info = QVariant());
+    Q_INVOKABLE void stopMeeting();
+    Q_INVOKABLE void mrwRegistrationWindowShow();
+    Q_INVOKABLE void mrwRegistrationWindowHide(const QVariant &info = QVariant());
     void onShowSubtitlesHandler();
     void onShowRealTimeSubtitles();
     void onShowRealTimeTranscription();

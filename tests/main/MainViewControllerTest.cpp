@@ -40,6 +40,11 @@ protected:
         nb.onChangeNameClick = [this] { ++calls["rename"]; };
         nb.updateCheck = [this](QWidget *) { ++calls["update"]; };
         nb.showNetworkDetection = [this] { ++calls["detection"]; return true; };
+        nb.addProxyTarget = [this](QObject *t) {
+            ++joins["proxy"];
+            // The proxy reaches its targets by name.
+            EXPECT_TRUE(QMetaObject::invokeMethod(t, "stopMeeting"));
+        };
     }
     void TearDown() override
     {
@@ -138,7 +143,7 @@ TEST_F(MainViewTest, MessagingOfflineIndicatorAndHub)
 TEST_F(MainViewTest, ObserverListsJoinedOncePerPath)
 {
     makeView(false);  // interactive sign-in: the set-up joins
-    EXPECT_EQ(joins, (QMap<QString, int>{{"meetingStatus", 1}, {"liveStream", 1}, {"msgDelegate", 1}, {"messages", 3}}));
+    EXPECT_EQ(joins, (QMap<QString, int>{{"meetingStatus", 1}, {"liveStream", 1}, {"msgDelegate", 1}, {"messages", 3}, {"proxy", 1}}));
     vc->initInfo();
     EXPECT_EQ(joins.value("meetingStatus"), 1);
     delete vc;
