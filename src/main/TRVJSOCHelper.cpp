@@ -733,6 +733,11 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
     if (u && TRVPageAddress::isServiceOrigin(url))
         req.setRawHeader("v-token", u->Token().toUtf8());
     QNetworkReply *reply = CustomHTTPProtocol::sharedDemux()->get(req);
+    // An export is a spreadsheet: a reply beyond the bound is cut off and nothing is saved.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxExportBytes)
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [reply, dir, name = r.fileName] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)

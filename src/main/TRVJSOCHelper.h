@@ -69,6 +69,7 @@ public:
     static constexpr qint64 kGotoJoinMeetingDelayMs = 1000;
     static constexpr qint64 kAppToastDelayMs = 2000;
     static constexpr int kMaxConsoleLine = 4096;
+    static constexpr qint64 kMaxExportBytes = 64ll * 1024 * 1024;
 
     // ======== page-visible operations (names as the page sees them) ========
     // ---- account, token, configuration ----
