@@ -468,3 +468,23 @@ void TRVMainViewController::onShowBindingRecordHandler() { hook("onShowBindingRe
 void TRVMainViewController::closeFeedBack_Notification(const QVariantMap &) { m_popovers->closeFeedBack_Notification(); }
 void TRVMainViewController::onIMReceiveMeeting(const QVariantMap &) { hook("onIMReceiveMeeting:"); }
 void TRVMainViewController::onIMMessageReceive(const QVariantMap &) { hook("onIMMessageReceive:"); }
+void TRVMainViewController::handOpenUrlMeeting(const QVariantMap &) { hook("handOpenUrlMeeting:"); m_isLinking = false; }
+void TRVMainViewController::getMeetingInfo(const QString &) { hook("getMeetingInfo:"); }
+void TRVMainViewController::zxBtnAction() { hook("zxBtnAction"); }
+void TRVMainViewController::onMeetingInfoButtonClicked() { hook("onMeetingInfoButtonClicked:"); }
+void TRVMainViewController::messageAction() { hook("messageAction:"); }
+void TRVMainViewController::SignIn(const QVariantMap &) { hook("SignIn:"); }
+void TRVMainViewController::signAction() { hook("signAction:"); }
+void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
+void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }
+void TRVMainViewController::changeNamePost() { hook("changeNamePost"); }
+void TRVMainViewController::onMeetingStatusChange(int status, int, int)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status), TRVLogs::TagPage);
+}
+void TRVMainViewController::restoreAudioAndVideo() { hook("restoreAudioAndVideo"); }
+void TRVMainViewController::onRingWindowRespond(const QVariantMap &, int) { hook("onRingWindowRespond:type:"); }
+void TRVMainViewController::sendInMeetingStatus() { hook("sendInMeetingStatus"); }
+void TRVMainViewController::_sendMeetingStatus(int) { hook("_sendMeetingStatus:"); }
+void TRVMainViewController::_removeLimitAlert() { hook("_removeLimitAlert:"); }
+void TRVMainViewController::onLiveStreamStatusChange(int status) { m_popovers->onLiveStreamStatusChange(status); }

@@ -106,6 +106,24 @@ public:
     void closeFeedBack_Notification(const QVariantMap &info);
     void onIMReceiveMeeting(const QVariantMap &meeting) override;
     void onIMMessageReceive(const QVariantMap &message) override;
+    void handOpenUrlMeeting(const QVariantMap &info);
+    void getMeetingInfo(const QString &meetingNumber);
+    void zxBtnAction();
+    void onMeetingInfoButtonClicked();
+    void messageAction();
+    void SignIn(const QVariantMap &info);
+    void signAction();
+    void onRestPwdClick();
+    void onChangeNameClick();
+    void changeNamePost();
+    void onMeetingStatusChange(int status, int meetingError, int endReason);
+    void restoreAudioAndVideo();
+    void onRingWindowRespond(const QVariantMap &meeting, int type);
+    void sendInMeetingStatus();
+    void _sendMeetingStatus(int status);
+    void _removeLimitAlert();
+    /// The SDK bridge's live-stream observer callback: relayed to the live block.
+    void onLiveStreamStatusChange(int status);
     bool isLinking() const { return m_isLinking; }
 
     static constexpr qint64 kReloadGuardMs = 1000;
