@@ -316,3 +316,27 @@ TEST_F(MainViewTest, QualityTimerToastsOncePerPoorTick)
     EXPECT_LE(toasts(), 1);
     EXPECT_FALSE(vc->isQualityTimerRunning());
 }
+
+TEST_F(MainViewTest, LiveRelayAndTestStreamFromSettings)
+{
+    makeView(true);
+    QList<int> statuses;
+    vc->popovers()->onLiveBlock([&](int s) { statuses << s; });
+    vc->onLiveStreamStatusChange(2);
+    EXPECT_EQ(statuses, QList<int>{2});
+
+    QStringList started;
+    TRVMainNeighbours::shared().startLiveStream = [&](const QString &u, const QString &k, const QString &p) { started << u << k << p; };
+    vc->popovers()->startLive();  // no test stream configured: nothing starts
+    EXPECT_TRUE(started.isEmpty());
+    QFile f(QStringLiteral(":/Info.json"));
+    f.open(QIODevice::ReadOnly);
+    QJsonObject info = QJsonDocument::fromJson(f.readAll()).object();
+    info.insert(QStringLiteral("LIVE_TEST_STREAM_URL"), QStringLiteral("rtmp://stream.example/live"));
+    info.insert(QStringLiteral("LIVE_TEST_STREAM_KEY"), QStringLiteral("key?sign=abc"));
+    info.insert(QStringLiteral("LIVE_TEST_BROADCAST_URL"), QStringLiteral("https://watch.example/1"));
+    Bundle::mainBundle().setInfoForTesting(info);
+    vc->popovers()->startLive();
+    EXPECT_EQ(started, (QStringList{QStringLiteral("rtmp://stream.example/live"), QStringLiteral("key?sign=abc"),
+                                    QStringLiteral("https://watch.example/1")}));
+}
