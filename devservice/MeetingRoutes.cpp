@@ -213,8 +213,8 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                                                 {QStringLiteral("isOverseas"), false}});
     });
     rooted(QStringLiteral("/User/ReportIp"), [&state](const DevRequest &) {
-        state.with([](ServiceData &d) { d.meeting.ipReports += 1; return 0; });
-        return DevResponse::success();
+        const int code = state.with([](ServiceData &d) { d.meeting.ipReports += 1; return d.meeting.ipReportCode; });
+        return code == 0 ? DevResponse::success() : DevResponse::envelope(code, QStringLiteral("report refused"));
     });
     rooted(QStringLiteral("/client/upload"), [&state](const DevRequest &r) {
         // The multipart body must carry the archive under "logfile".

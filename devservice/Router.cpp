@@ -49,6 +49,13 @@ DevResponse DevResponse::envelope(int code, const QString &message, const QJsonV
 
 DevResponse DevResponse::success(const QJsonValue &data) { return envelope(0, QStringLiteral("success"), data); }
 
+DevResponse DevResponse::redirect(const QString &location)
+{
+    DevResponse r = text(QByteArray(), 302);
+    r.headers.append({QByteArray("Location"), location.toUtf8()});
+    return r;
+}
+
 DevResponse DevResponse::text(const QByteArray &text, int status, const QByteArray &contentType)
 {
     DevResponse r;
@@ -145,6 +152,8 @@ void Router::install(httplib::Server &server, std::function<void(const QString &
         if (response.delayMs > 0 && m_pause)
             m_pause(response.delayMs);
         res.status = response.status;
+        for (const auto &h : response.headers)
+            res.set_header(h.first.toStdString(), h.second.toStdString());
         if (response.dropConnection) {
             // A provider that gives nothing makes the server close the connection mid-answer.
             res.set_content_provider(

@@ -7,7 +7,9 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,9 @@ struct DevResponse
     QByteArray body;
     qint64 delayMs = 0;           ///< injected fault: answer this much later
     bool dropConnection = false;  ///< injected fault: close the connection without an answer
+    QList<QPair<QByteArray, QByteArray>> headers;  ///< extra reply headers (e.g. Location)
+    /// A 302 to `location`.
+    static DevResponse redirect(const QString &location);
 
     static DevResponse json(const QJsonObject &object, int status = 200);
     /// {"Code": code, "Message": message, "Data": data}; Data is left out when undefined.

@@ -49,6 +49,7 @@ struct MeetingData
     int uploads = 0;
     qint64 lastUploadBytes = 0;
     int ipReports = 0;
+    int ipReportCode = 0;  ///< reply Code of the IP report (/__control/ipReport), 0 success
     int inviteAnswers = 0;
     int statusChanges = 0;
 };
@@ -123,8 +124,17 @@ struct FaultData
     QMap<QString, Fault> pending;
 };
 
+/// The web pages (PageRoutes.cpp): what the probe page reported and the exports served.
+struct PageData
+{
+    static constexpr int kMaxExports = 100;
+    QJsonObject probe;     ///< page name -> {operation name: result kind}
+    QJsonArray exports;    ///< {"host", "path", "vToken": "session"/"other"/"absent"}, newest last
+};
+
 struct ServiceData
 {
+    PageData pages;
     ConfigData config;
     MeetingData meeting;
     AuthData auth;

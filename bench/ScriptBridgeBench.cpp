@@ -1,0 +1,232 @@
+// Script-bridge call cost: a page calling app.GetToken() in a script loop, against a bare
+// Q_INVOKABLE returning the same text on a plain object of the same page kind, in the same run.
+// The counter "ratio" is bridge time / bare time (goal: at most 2). A third object carries the
+// same bare method among as many methods as the bridge has: QtWebKit resolves each call by
+// scanning the object's methods, and that lookup, not the bridge's own work, is most of the gap
+// (measured here: bridge 3.8 us, the same bare method among 230 others 3.6 us, alone 1.5 us).
+
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "main/TRVJSOCHelper.h"
+#include "main/TRVPageAddress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+class BareObject : public QObject
+{
+    Q_OBJECT
+public:
+    QString token;
+    Q_INVOKABLE QString GetToken(const QVariant & = QVariant()) { return token; }
+};
+
+/// The bare method among as many others as the bridge has (the engine resolves a call by
+/// scanning the object's methods): separates the bridge's own cost from the engine's lookup.
+class WideObject : public QObject
+{
+    Q_OBJECT
+public:
+    QString token;
+    Q_INVOKABLE QString GetToken(const QVariant & = QVariant()) { return token; }
+    Q_INVOKABLE int f0(const QVariant & = QVariant()) { return 0; }
+    Q_INVOKABLE int f1(const QVariant & = QVariant()) { return 1; }
+    Q_INVOKABLE int f2(const QVariant & = QVariant()) { return 2; }
+    Q_INVOKABLE int f3(const QVariant & = QVariant()) { return 3; }
+    Q_INVOKABLE int f4(const QVariant & = QVariant()) { return 4; }
+    Q_INVOKABLE int f5(const QVariant & = QVariant()) { return 5; }
+    Q_INVOKABLE int f6(const QVariant & = QVariant()) { return 6; }
+    Q_INVOKABLE int f7(const QVariant & = QVariant()) { return 7; }
+    Q_INVOKABLE int f8(const QVariant & = QVariant()) { return 8; }
+    Q_INVOKABLE int f9(const QVariant & = QVariant()) { return 9; }
+    Q_INVOKABLE int f10(const QVariant & = QVariant()) { return 10; }
+    Q_INVOKABLE int f11(const QVariant & = QVariant()) { return 11; }
+    Q_INVOKABLE int f12(const QVariant & = QVariant()) { return 12; }
+    Q_INVOKABLE int f13(const QVariant & = QVariant()) { return 13; }
+    Q_INVOKABLE int f14(const QVariant & = QVariant()) { return 14; }
+    Q_INVOKABLE int f15(const QVariant & = QVariant()) { return 15; }
+    Q_INVOKABLE int f16(const QVariant & = QVariant()) { return 16; }
+    Q_INVOKABLE int f17(const QVariant & = QVariant()) { return 17; }
+    Q_INVOKABLE int f18(const QVariant & = QVariant()) { return 18; }
+    Q_INVOKABLE int f19(const QVariant & = QVariant()) { return 19; }
+    Q_INVOKABLE int f20(const QVariant & = QVariant()) { return 20; }
+    Q_INVOKABLE int f21(const QVariant & = QVariant()) { return 21; }
+    Q_INVOKABLE int f22(const QVariant & = QVariant()) { return 22; }
+    Q_INVOKABLE int f23(const QVariant & = QVariant()) { return 23; }
+    Q_INVOKABLE int f24(const QVariant & = QVariant()) { return 24; }
+    Q_INVOKABLE int f25(const QVariant & = QVariant()) { return 25; }
+    Q_INVOKABLE int f26(const QVariant & = QVariant()) { return 26; }
+    Q_INVOKABLE int f27(const QVariant & = QVariant()) { return 27; }
+    Q_INVOKABLE int f28(const QVariant & = QVariant()) { return 28; }
+    Q_INVOKABLE int f29(const QVariant & = QVariant()) { return 29; }
+    Q_INVOKABLE int f30(const QVariant & = QVariant()) { return 30; }
+    Q_INVOKABLE int f31(const QVariant & = QVariant()) { return 31; }
+    Q_INVOKABLE int f32(const QVariant & = QVariant()) { return 32; }
+    Q_INVOKABLE int f33(const QVariant & = QVariant()) { return 33; }
+    Q_INVOKABLE int f34(const QVariant & = QVariant()) { return 34; }
+    Q_INVOKABLE int f35(const QVariant & = QVariant()) { return 35; }
+    Q_INVOKABLE int f36(const QVariant & = QVariant()) { return 36; }
+    Q_INVOKABLE int f37(const QVariant & = QVariant()) { return 37; }
+    Q_INVOKABLE int f38(const QVariant & = QVariant()) { return 38; }
+    Q_INVOKABLE int f39(const QVariant & = QVariant()) { return 39; }
+    Q_INVOKABLE int f40(const QVariant & = QVariant()) { return 40; }
+    Q_INVOKABLE int f41(const QVariant & = QVariant()) { return 41; }
+    Q_INVOKABLE int f42(const QVariant & = QVariant()) { return 42; }
+    Q_INVOKABLE int f43(const QVariant & = QVariant()) { return 43; }
+    Q_INVOKABLE int f44(const QVariant & = QVariant()) { return 44; }
+    Q_INVOKABLE int f45(const QVariant & = QVariant()) { return 45; }
+    Q_INVOKABLE int f46(const QVariant & = QVariant()) { return 46; }
+    Q_INVOKABLE int f47(const QVariant & = QVariant()) { return 47; }
+    Q_INVOKABLE int f48(const QVariant & = QVariant()) { return 48; }
+    Q_INVOKABLE int f49(const QVariant & = QVariant()) { return 49; }
+    Q_INVOKABLE int f50(const QVariant & = QVariant()) { return 50; }
+    Q_INVOKABLE int f51(const QVariant & = QVariant()) { return 51; }
+    Q_INVOKABLE int f52(const QVariant & = QVariant()) { return 52; }
+    Q_INVOKABLE int f53(const QVariant & = QVariant()) { return 53; }
+    Q_INVOKABLE int f54(const QVariant & = QVariant()) { return 54; }
+    Q_INVOKABLE int f55(const QVariant & = QVariant()) { return 55; }
+    Q_INVOKABLE int f56(const QVariant & = QVariant()) { return 56; }
+    Q_INVOKABLE int f57(const QVariant & = QVariant()) { return 57; }
+    Q_INVOKABLE int f58(const QVariant & = QVariant()) { return 58; }
+    Q_INVOKABLE int f59(const QVariant & = QVariant()) { return 59; }
+    Q_INVOKABLE int f60(const QVariant & = QVariant()) { return 60; }
+    Q_INVOKABLE int f61(const QVariant & = QVariant()) { return 61; }
+    Q_INVOKABLE int f62(const QVariant & = QVariant()) { return 62; }
+    Q_INVOKABLE int f63(const QVariant & = QVariant()) { return 63; }
+    Q_INVOKABLE int f64(const QVariant & = QVariant()) { return 64; }
+    Q_INVOKABLE int f65(const QVariant & = QVariant()) { return 65; }
+    Q_INVOKABLE int f66(const QVariant & = QVariant()) { return 66; }
+    Q_INVOKABLE int f67(const QVariant & = QVariant()) { return 67; }
+    Q_INVOKABLE int f68(const QVariant & = QVariant()) { return 68; }
+    Q_INVOKABLE int f69(const QVariant & = QVariant()) { return 69; }
+    Q_INVOKABLE int f70(const QVariant & = QVariant()) { return 70; }
+    Q_INVOKABLE int f71(const QVariant & = QVariant()) { return 71; }
+    Q_INVOKABLE int f72(const QVariant & = QVariant()) { return 72; }
+    Q_INVOKABLE int f73(const QVariant & = QVariant()) { return 73; }
+    Q_INVOKABLE int f74(const QVariant & = QVariant()) { return 74; }
+    Q_INVOKABLE int f75(const QVariant & = QVariant()) { return 75; }
+    Q_INVOKABLE int f76(const QVariant & = QVariant()) { return 76; }
+    Q_INVOKABLE int f77(const QVariant & = QVariant()) { return 77; }
+    Q_INVOKABLE int f78(const QVariant & = QVariant()) { return 78; }
+    Q_INVOKABLE int f79(const QVariant & = QVariant()) { return 79; }
+    Q_INVOKABLE int f80(const QVariant & = QVariant()) { return 80; }
+    Q_INVOKABLE int f81(const QVariant & = QVariant()) { return 81; }
+    Q_INVOKABLE int f82(const QVariant & = QVariant()) { return 82; }
+    Q_INVOKABLE int f83(const QVariant & = QVariant()) { return 83; }
+    Q_INVOKABLE int f84(const QVariant & = QVariant()) { return 84; }
+    Q_INVOKABLE int f85(const QVariant & = QVariant()) { return 85; }
+    Q_INVOKABLE int f86(const QVariant & = QVariant()) { return 86; }
+    Q_INVOKABLE int f87(const QVariant & = QVariant()) { return 87; }
+    Q_INVOKABLE int f88(const QVariant & = QVariant()) { return 88; }
+    Q_INVOKABLE int f89(const QVariant & = QVariant()) { return 89; }
+    Q_INVOKABLE int f90(const QVariant & = QVariant()) { return 90; }
+    Q_INVOKABLE int f91(const QVariant & = QVariant()) { return 91; }
+    Q_INVOKABLE int f92(const QVariant & = QVariant()) { return 92; }
+    Q_INVOKABLE int f93(const QVariant & = QVariant()) { return 93; }
+    Q_INVOKABLE int f94(const QVariant & = QVariant()) { return 94; }
+    Q_INVOKABLE int f95(const QVariant & = QVariant()) { return 95; }
+    Q_INVOKABLE int f96(const QVariant & = QVariant()) { return 96; }
+    Q_INVOKABLE int f97(const QVariant & = QVariant()) { return 97; }
+    Q_INVOKABLE int f98(const QVariant & = QVariant()) { return 98; }
+    Q_INVOKABLE int f99(const QVariant & = QVariant()) { return 99; }
+    Q_INVOKABLE int f100(const QVariant & = QVariant()) { return 100; }
+    Q_INVOKABLE int f101(const QVariant & = QVariant()) { return 101; }
+    Q_INVOKABLE int f102(const QVariant & = QVariant()) { return 102; }
+    Q_INVOKABLE int f103(const QVariant & = QVariant()) { return 103; }
+    Q_INVOKABLE int f104(const QVariant & = QVariant()) { return 104; }
+    Q_INVOKABLE int f105(const QVariant & = QVariant()) { return 105; }
+    Q_INVOKABLE int f106(const QVariant & = QVariant()) { return 106; }
+    Q_INVOKABLE int f107(const QVariant & = QVariant()) { return 107; }
+    Q_INVOKABLE int f108(const QVariant & = QVariant()) { return 108; }
+    Q_INVOKABLE int f109(const QVariant & = QVariant()) { return 109; }
+    Q_INVOKABLE int f110(const QVariant & = QVariant()) { return 110; }
+    Q_INVOKABLE int f111(const QVariant & = QVariant()) { return 111; }
+    Q_INVOKABLE int f112(const QVariant & = QVariant()) { return 112; }
+    Q_INVOKABLE int f113(const QVariant & = QVariant()) { return 113; }
+    Q_INVOKABLE int f114(const QVariant & = QVariant()) { return 114; }
+};
+
+constexpr int kCallsPerScript = 1000;
+
+QString loop(const char *object)
+{
+    return QStringLiteral("(function(){var n=0;for(var i=0;i<%1;i++){n+=%2.GetToken().length;}return n;})()")
+        .arg(kCallsPerScript)
+        .arg(QLatin1String(object));
+}
+
+void BM_ScriptBridgeGetTokenVsBareInvokable(benchmark::State &state)
+{
+    ensureApplication();
+    auto user = std::make_shared<TRVUserInfo>();
+    user->UserId = QStringLiteral("100001");
+    user->setToken(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    TRVLoginManager::sharedManager().setUserInfo(user);
+
+    QWebView view;
+    TRVJSOCHelper helper(&view);
+    BareObject bare;
+    bare.token = user->Token();
+    WideObject wide;
+    wide.token = user->Token();
+    QWebFrame *frame = view.page()->mainFrame();
+    QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared, [&] { 
+        frame->addToJavaScriptWindowObject(QStringLiteral("bare"), &bare);
+        frame->addToJavaScriptWindowObject(QStringLiteral("wide"), &wide);
+    });
+    frame->setHtml(QStringLiteral("<html><body></body></html>"), QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+    QCoreApplication::processEvents();
+    if (frame->evaluateJavaScript(QStringLiteral("typeof app + typeof bare")).toString() != QLatin1String("objectobject")) {
+        state.SkipWithError("the page has no app or no bare object");
+        return;
+    }
+    const QString bridgeScript = loop("app"), bareScript = loop("bare"), wideScript = loop("wide");
+    qint64 bridgeNs = 0, bareNs = 0, wideNs = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        benchmark::DoNotOptimize(frame->evaluateJavaScript(bridgeScript));
+        bridgeNs += t.nsecsElapsed();
+        t.start();
+        benchmark::DoNotOptimize(frame->evaluateJavaScript(bareScript));
+        bareNs += t.nsecsElapsed();
+        t.start();
+        benchmark::DoNotOptimize(frame->evaluateJavaScript(wideScript));
+        wideNs += t.nsecsElapsed();
+    }
+    const double calls = double(state.iterations()) * kCallsPerScript;
+    const double ratio = bareNs > 0 ? double(bridgeNs) / double(bareNs) : 0;
+    state.counters["bridge_ns_per_call"] = double(bridgeNs) / calls;
+    state.counters["bare_ns_per_call"] = double(bareNs) / calls;
+    state.counters["ratio"] = ratio;
+    state.counters["wide_ns_per_call"] = double(wideNs) / calls;
+    std::printf("script bridge: app.GetToken() %.0f ns, bare Q_INVOKABLE %.0f ns per call, ratio %.2f (goal <= 2); "
+                "the bare method among 230 others %.0f ns\n",
+                double(bridgeNs) / calls, double(bareNs) / calls, ratio, double(wideNs) / calls);
+}
+BENCHMARK(BM_ScriptBridgeGetTokenVsBareInvokable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+#include "ScriptBridgeBench.moc"

@@ -1,0 +1,96 @@
+// What pages pass to the script bridge: any text as a downloadPars argument gives an address and
+// a file name that stays one plain name ending in ".xls"; any text put into a page script as a
+// literal is one token that reads back as the same text; identifiers are what they claim; the
+// argument readers never fail on text or numbers.
+
+#include "FuzzSupport.h"
+
+#include "main/TRVBridgeArguments.h"
+#include "web/ScriptText.h"
+
+#include <cstring>
+
+namespace {
+
+/// Reads a literal made by ScriptText::literal back; nothing when it is not one well-formed token.
+bool readLiteral(const QString &lit, QString *out)
+{
+    if (lit.size() < 2 || lit.front() != QLatin1Char('"') || lit.back() != QLatin1Char('"'))
+        return false;
+    QString s;
+    for (int i = 1; i < lit.size() - 1; ++i) {
+        const QChar c = lit.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0x2028
+            || c.unicode() == 0x2029 || c == QLatin1Char('<'))
+            return false;  // would end the literal, the line or a script element
+        if (c != QLatin1Char('\\')) {
+            s += c;
+            continue;
+        }
+        if (++i >= lit.size() - 1)
+            return false;
+        const QChar e = lit.at(i);
+        switch (e.unicode()) {
+        case '\\': s += QLatin1Char('\\'); break;
+        case '"': s += QLatin1Char('"'); break;
+        case '\'': s += QLatin1Char('\''); break;
+        case 'n': s += QLatin1Char('\n'); break;
+        case 'r': s += QLatin1Char('\r'); break;
+        case 't': s += QLatin1Char('\t'); break;
+        case 'u': {
+            if (i + 4 > lit.size() - 2)
+                return false;
+            bool ok = false;
+            const ushort u = lit.mid(i + 1, 4).toUShort(&ok, 16);
+            if (!ok)
+                return false;
+            s += QChar(u);
+            i += 4;
+            break;
+        }
+        default: return false;
+        }
+    }
+    *out = s;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzSupport::ensureApp();
+    const QByteArray bytes = FuzzSupport::bytes(data, size);
+    const QString text = QString::fromUtf8(bytes);
+
+    const TRVBridgeArguments::DownloadRequest r = TRVBridgeArguments::parseDownloadPars(text);
+    const QString &name = r.fileName;
+    FuzzSupport::check(name.endsWith(QLatin1String(".xls")) && name.size() > 4, "file name ends in .xls", name.toUtf8());
+    FuzzSupport::check(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.startsWith(QLatin1Char('.')),
+                       "file name is one plain component", name.toUtf8());
+    for (const QChar c : name)
+        FuzzSupport::check(c.unicode() >= 0x20, "no control characters in the file name", name.toUtf8());
+    FuzzSupport::check(text.startsWith(r.url), "the address is the text's beginning", r.url.toUtf8());
+
+    QString back;
+    const QString lit = ScriptText::literal(text);
+    FuzzSupport::check(readLiteral(lit, &back) && back == text, "the literal reads back as the text", lit.toUtf8());
+
+    if (ScriptText::isIdentifier(text)) {
+        FuzzSupport::check(!text.front().isDigit(), "identifiers do not begin with a digit", bytes);
+        for (const QChar c : text)
+            FuzzSupport::check(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'), "identifier characters", bytes);
+    }
+
+    bool ok = false;
+    TRVBridgeArguments::integerOf(QVariant(text), &ok);
+    (void)TRVBridgeArguments::textOf(QVariant(text));
+    if (size >= sizeof(double)) {
+        double d = 0;
+        std::memcpy(&d, data, sizeof d);
+        (void)TRVBridgeArguments::integerOf(QVariant(d), &ok);
+        (void)TRVBridgeArguments::textOf(QVariant(d));
+    }
+    (void)TRVBridgeArguments::trackedAction(TRVBridgeArguments::integerOf(QVariant(text)));
+    return 0;
+}

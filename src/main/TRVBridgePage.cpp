@@ -1,0 +1,107 @@
+#include "main/TRVBridgePage.h"
+
+#include "main/TRVMainNeighbours.h"
+#include "main/TRVPageAddress.h"
+#include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
+#include "web/WebNetwork.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QNetworkRequest>
+#include <QWebFrame>
+
+namespace {
+
+struct Presenters
+{
+    TRVBridgePage::AlertPresenter alert;
+    TRVBridgePage::FileChooser chooser;
+};
+
+Presenters &presenters()
+{
+    static SingletonHolder<Presenters> holder;
+    return holder.get();
+}
+
+void defaultAlert(const QString &message)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Information);
+    box.setText(message);
+    box.setInformativeText(qtTrId("Hint"));
+    box.addButton(qtTrId("ok"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+QStringList defaultChooser(bool multiple)
+{
+    if (multiple)
+        return QFileDialog::getOpenFileNames();
+    const QString one = QFileDialog::getOpenFileName();
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+}  // namespace
+
+TRVBridgePage::TRVBridgePage(QObject *parent)
+    : QWebPage(parent)
+{
+    WebNetwork::attach(this);
+}
+
+void TRVBridgePage::setAlertPresenter(AlertPresenter presenter) { presenters().alert = std::move(presenter); }
+void TRVBridgePage::setFileChooser(FileChooser chooser) { presenters().chooser = std::move(chooser); }
+
+void TRVBridgePage::javaScriptAlert(QWebFrame *, const QString &msg)
+{
+    const auto &p = presenters().alert;
+    p ? p(msg) : defaultAlert(msg);
+}
+
+QString TRVBridgePage::chooseFile(QWebFrame *, const QString &)
+{
+    const auto &p = presenters().chooser;
+    const QStringList files = p ? p(false) : defaultChooser(false);
+    return files.value(0);
+}
+
+bool TRVBridgePage::supportsExtension(Extension extension) const
+{
+    return extension == ChooseMultipleFilesExtension || QWebPage::supportsExtension(extension);
+}
+
+bool TRVBridgePage::extension(Extension extension, const ExtensionOption *option, ExtensionReturn *output)
+{
+    if (extension != ChooseMultipleFilesExtension)
+        return QWebPage::extension(extension, option, output);
+    const auto &p = presenters().chooser;
+    static_cast<ChooseMultipleFilesExtensionReturn *>(output)->fileNames = p ? p(true) : defaultChooser(true);
+    return true;
+}
+
+QWebPage *TRVBridgePage::createWindow(WebWindowType) { return nullptr; }
+
+QString TRVBridgePage::userAgentForUrl(const QUrl &url) const
+{
+    return m_userAgent.isEmpty() ? QWebPage::userAgentForUrl(url) : m_userAgent;
+}
+
+bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type)
+{
+    const QUrl url = request.url();
+    if (!frame || frame != mainFrame())
+        return QWebPage::acceptNavigationRequest(frame, request, type);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("about") || scheme == QLatin1String("data") || TRVPageAddress::isBridgeOrigin(url))
+        return QWebPage::acceptNavigationRequest(frame, request, type);
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        TRVLogs::logLevelInfo(QStringLiteral("page left for the browser: %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)),
+                              TRVLogs::TagH5);
+        TRVMainNeighbours::shared().openUrl(url);
+    } else {
+        TRVLogs::logLevelInfo(QStringLiteral("page navigation refused: scheme %1").arg(scheme), TRVLogs::TagH5);
+    }
+    return false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The web page of every view that carries the script bridge: the page's user-interface duties
+// (alerts, file choosers, no new windows), its own user agent, and where its main frame may go.
+//
+// Main-frame navigation stays on the bridge origins (TRVPageAddress); an http or https address
+// elsewhere opens in the system browser instead, anything else is refused. Child frames load
+// what they like but only bridge-origin documents get `app` (TRVJSOCHelper).
+
+#include <QWebPage>
+
+#include <functional>
+
+class TRVBridgePage : public QWebPage
+{
+    Q_OBJECT
+public:
+    explicit TRVBridgePage(QObject *parent = nullptr);
+
+    /// The user agent of this page only; empty means the engine's default.
+    void setCustomUserAgent(const QString &ua) { m_userAgent = ua; }
+    QString customUserAgent() const { return m_userAgent; }
+
+    /// Shows a page alert and returns when it is dismissed. Default: a modal informational box
+    /// with the page's text, the informative text "Hint" and one "ok" button. Tests replace it.
+    using AlertPresenter = std::function<void(const QString &message)>;
+    static void setAlertPresenter(AlertPresenter presenter);
+    /// Chooses files for a file input (files only, no folders); empty when cancelled.
+    using FileChooser = std::function<QStringList(bool multiple)>;
+    static void setFileChooser(FileChooser chooser);
+
+    bool supportsExtension(Extension extension) const override;
+    bool extension(Extension extension, const ExtensionOption *option, ExtensionReturn *output) override;
+
+protected:
+    void javaScriptAlert(QWebFrame *frame, const QString &msg) override;
+    QString chooseFile(QWebFrame *frame, const QString &suggestedFile) override;
+    QWebPage *createWindow(WebWindowType type) override;
+    QString userAgentForUrl(const QUrl &url) const override;
+    bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override;
+
+private:
+    QString m_userAgent;
+};

@@ -1,0 +1,373 @@
+#include "main/TRVMainPopovers.h"
+
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "core/RequestModel.h"
+#include "main/TRVBridgePage.h"
+#include "main/TRVJSOCHelper.h"
+#include "main/TRVMainNeighbours.h"
+#include "main/TRVMainViewController.h"
+#include "main/TRVMenuControllers.h"
+#include "main/TRVPageAddress.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+#include "uikit/TRVNibViews.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <QWebFrame>
+#include <QWebView>
+
+const QPoint TRVMainPopovers::kAccountPoint(46, 48);
+const QPoint TRVMainPopovers::kSettingsPoint(58, 70);
+
+namespace {
+
+QString setting(const char *key, const QString &fallback = QString())
+{
+    const QString v = Bundle::mainBundle().infoValue(QLatin1String(key)).toString();
+    return v.isEmpty() ? fallback : v;
+}
+
+/// Deletes `dir`'s contents and itself without following a symbolic link anywhere (a link is
+/// removed as an entry, never entered).
+void removeTreeNoFollow(const QString &dir)
+{
+    QDir d(dir);
+    const QFileInfoList entries = d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &e : entries) {
+        if (e.isSymLink() || !e.isDir())
+            QFile::remove(e.filePath());
+        else
+            removeTreeNoFollow(e.filePath());
+    }
+    d.rmdir(dir);
+}
+
+class CookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    void clear() { setAllCookies({}); }
+};
+
+}  // namespace
+
+TRVMainPopovers::TRVMainPopovers(TRVMainViewController *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+}
+
+TRVMainPopovers::~TRVMainPopovers()
+{
+    delete m_popover.data();
+    delete m_alertVc.data();
+}
+
+QWidget *TRVMainPopovers::makePopover(QWidget *content, QWidget *sender, const QPoint &at)
+{
+    auto *popover = new QWidget(sender ? sender->window() : m_owner, Qt::Popup | Qt::FramelessWindowHint);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setObjectName(QStringLiteral("myPopover"));
+    popover->setStyleSheet(QStringLiteral("#myPopover{background:white;border:0;}"));
+    auto *layout = new QVBoxLayout(popover);
+    layout->setContentsMargins(6, 6, 6, 6);
+    content->setParent(popover);
+    layout->addWidget(content);
+    QWidget *window = sender ? sender->window() : m_owner->window();
+    popover->move(window->mapToGlobal(at));
+    popover->show();
+    return popover;
+}
+
+void TRVMainPopovers::hideSettingView()
+{
+    if (QWidget *v = m_owner->settingView())
+        v->hide();
+}
+
+void TRVMainPopovers::closePopover()
+{
+    if (m_popover && m_popover->isVisible())
+        m_popover->close();
+}
+
+void TRVMainPopovers::keyDown(const QPoint &globalPos)
+{
+    QWidget *target = m_owner;
+    const QRect targetRect(target->mapToGlobal(QPoint(0, 0)), target->size());
+    QWidget *setting = m_owner->settingView();
+    const bool inSetting = setting && setting->isVisible()
+                           && QRect(setting->mapToGlobal(QPoint(0, 0)), setting->size()).contains(globalPos);
+    const bool inPopover = m_popover && m_popover->isVisible() && m_popover->geometry().contains(globalPos);
+    if (targetRect.contains(globalPos) && !inSetting && !inPopover) {
+        hideSettingView();
+        closePopover();
+    }
+}
+
+void TRVMainPopovers::onIconClick(QWidget *sender)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("onIconClick:"), TRVLogs::TagPage);
+    if (m_isAltering)
+        return;
+    if (m_popover && m_popover->isVisible()) {
+        closePopover();
+        return;
+    }
+    auto *account = new TRVAccountInfoController;
+    account->setUserInfo(TRVLoginManager::sharedManager().userInfo());
+    m_accountVc = account;
+    m_popover = makePopover(account, sender, kAccountPoint);
+    auto guard = std::make_shared<bool>(false);  // one flag per popover instance
+    QPointer<TRVMainPopovers> self(this);
+    account->click = [self, guard](unsigned choice) {
+        if (!self)
+            return;
+        self->closePopover();
+        auto &nb = TRVMainNeighbours::shared();
+        switch (choice) {
+        case 3: {
+            const auto user = TRVLoginManager::sharedManager().userInfo();
+            if (!user || !user->IsPersonal || *guard)
+                return;
+            nb.onChangeNameClick();
+            *guard = true;
+            break;
+        }
+        case 2:
+            if (QPushButton *b = self->m_owner->iconView())
+                b->setDown(false);
+            break;
+        case 0:
+        case 1:
+            if (*guard)
+                return;
+            choice == 1 ? nb.onRestPwdClick() : nb.onLogoutClick();
+            *guard = true;
+            break;
+        default:
+            TRVLogs::logLevelInfo(QStringLiteral("account menu: unknown choice %1 ignored").arg(choice), TRVLogs::TagPage);
+            return;
+        }
+        Scheduler::instance().after(kAccountGuardMs, self.data(), [guard] { *guard = false; });
+    };
+}
+
+void TRVMainPopovers::onSettingClick(QWidget *sender)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("onSettingClick:"), TRVLogs::TagPage);
+    if (m_isAltering)
+        return;
+    m_owner->getOption();
+    if (m_popover && m_popover->isVisible()) {
+        closePopover();
+        return;
+    }
+    auto *menu = new TRVSettingTabViewController;
+    m_settingVc = menu;
+    m_popover = makePopover(menu, sender, kSettingsPoint);
+    QWidget *window = sender ? sender->window() : m_owner->window();
+    m_popover->move(window->mapToGlobal(kAccountPoint));  // movePopoverToPoint: (46, 48)
+    menu->updateImage()->setVisible(TRVMainNeighbours::shared().hasNewVersion());
+    QPointer<TRVMainPopovers> self(this);
+    menu->onClick = [self](int index, QPushButton *button) {
+        if (!self || self->m_isAltering)
+            return;
+        self->m_isAltering = true;
+        Scheduler::instance().after(kSettingsGuardMs, self.data(), [self] { self->m_isAltering = false; });
+        switch (index) {
+        case 0: self->onMeetingSetting(button); break;
+        case 1: self->onUpdate(button); break;
+        case 2: self->onAboutUs(button); break;
+        case 3: self->onFAQAction(button); break;
+        case 4: self->onOption(button); break;
+        case 5: self->onPremeeting(button); break;
+        case 6: self->onDetection(button); break;
+        default: break;
+        }
+    };
+}
+
+void TRVMainPopovers::onMeetingSetting(QPushButton *)
+{
+    clearVirtualBackground();
+    TRVMainNeighbours::shared().showSDKSettings();
+    hideSettingView();
+    closePopover();
+}
+
+void TRVMainPopovers::onUpdate(QWidget *button)
+{
+    hideSettingView();
+    closePopover();
+    // On the main thread: the check's own network I/O is asynchronous.
+    TRVMainNeighbours::shared().updateCheck(button);
+}
+
+void TRVMainPopovers::onAboutUs(QPushButton *)
+{
+    hideSettingView();
+    closePopover();
+    auto *dialog = new QDialog(m_owner->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(qtTrId("AboutUs"));
+    auto *layout = new QVBoxLayout(dialog);
+    QWidget *about = TRVNibViews::fetchNibView(QStringLiteral("TRVAboutUs"));
+    layout->addWidget(about ? about : new QLabel(qtTrId("AboutUs"), dialog));
+    dialog->show();
+}
+
+void TRVMainPopovers::onFAQAction(QPushButton *)
+{
+    hideSettingView();
+    closePopover();
+    const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
+    const QString base = config ? config->app : TRVPageAddress::pageBase();
+    TRVMainNeighbours::shared().openUrl(QUrl(QStringLiteral("%1/%2").arg(base, QStringLiteral("notes/question.html"))));
+}
+
+void TRVMainPopovers::onOption(QPushButton *)
+{
+    hideSettingView();
+    closePopover();
+    if (m_alertVc)
+        return;
+    auto *dialog = new QDialog(m_owner->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(qtTrId("Feedback"));
+    dialog->setObjectName(QStringLiteral("feedbackAlert"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 10, 0, 0);
+    auto *title = new QLabel(qtTrId("Feedback"), dialog);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
+    layout->addWidget(title);
+    auto *container = new QWidget(dialog);
+    container->setFixedSize(402, 240);
+    auto *web = new QWebView(container);
+    web->setGeometry(0, 10, 402, 230);
+    delete m_faqHelper;
+    m_faqHelper = new TRVJSOCHelper(web, false, dialog);
+    // The feedback page's own cookie jar: clearing it leaves the other pages' sessions alone.
+    m_feedbackCookies = new CookieJar(web->page());
+    web->page()->networkAccessManager()->setCookieJar(m_feedbackCookies);
+    m_feedbackCookies->setParent(web->page());
+    cleanCacheAndCookie();
+    web->page()->mainFrame()->load(QUrl(TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
+    layout->addWidget(container);
+    connect(dialog, &QObject::destroyed, this, [this] {
+        m_faqHelper = nullptr;
+        m_feedbackCookies = nullptr;
+    });
+    m_alertVc = dialog;
+    dialog->show();
+}
+
+void TRVMainPopovers::cleanCacheAndCookie()
+{
+    if (m_feedbackCookies)
+        static_cast<CookieJar *>(m_feedbackCookies)->clear();
+}
+
+void TRVMainPopovers::closeFeedBack_Notification()
+{
+    if (!m_alertVc)
+        return;
+    QDialog *d = m_alertVc;
+    m_alertVc = nullptr;
+    d->hide();
+    d->deleteLater();  // the page's own call is still on the stack
+}
+
+void TRVMainPopovers::onPremeeting(QPushButton *)
+{
+    closePopover();
+    TRVMainNeighbours::shared().showPremeetingSettings();
+}
+
+void TRVMainPopovers::onDetection(QPushButton *)
+{
+    hideSettingView();
+    closePopover();
+    TRVMainNeighbours::shared().showNetworkDetection();
+}
+
+void TRVMainPopovers::clearVirtualBackground(const QString &appSupport)
+{
+    const QString base = appSupport.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) : appSupport;
+    const QFileInfo baseInfo(base);
+    if (!baseInfo.isDir())
+        return;
+    const QString canonicalBase = baseInfo.canonicalFilePath();
+    const QString names[] = {setting("SDK_DATA_FOLDER_HANS", QStringLiteral("泰沃会议")),
+                             setting("SDK_DATA_FOLDER_HANT", QStringLiteral("泰沃會議")), QStringLiteral("NaRel")};
+    for (const QString &name : names) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString path = QDir(base).filePath(name + QStringLiteral("/data/VirtualBkgnd_Custom"));
+        // Neither the folder nor any folder on the way to it may be a link.
+        bool linked = false;
+        for (const QString &step : {QString(), QStringLiteral("/data"), QStringLiteral("/data/VirtualBkgnd_Custom")}) {
+            const QFileInfo fi(QDir(base).filePath(name) + step);
+            if (fi.isSymLink())
+                linked = true;
+        }
+        const QFileInfo target(path);
+        if (linked || !target.isDir() || !target.canonicalFilePath().startsWith(canonicalBase + QLatin1Char('/')))
+            continue;
+        removeTreeNoFollow(path);
+    }
+}
+
+void TRVMainPopovers::onLiveStreamStatusChange(int status)
+{
+    if (m_liveBlock)
+        m_liveBlock(status);
+}
+
+void TRVMainPopovers::stopLive() { TRVMainNeighbours::shared().stopLiveStream(); }
+
+void TRVMainPopovers::startLive()
+{
+    const QString url = setting("LIVE_TEST_STREAM_URL"), key = setting("LIVE_TEST_STREAM_KEY"),
+                  page = setting("LIVE_TEST_BROADCAST_URL");
+    if (url.isEmpty() || key.isEmpty()) {
+        TRVLogs::logLevelInfo(QStringLiteral("startLive: no test stream configured"), TRVLogs::TagPage);
+        return;
+    }
+    TRVMainNeighbours::shared().startLiveStream(url, key, page);
+}
+
+void TRVMainPopovers::fechAudioInfo()
+{
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    const QVariantMap params{{QStringLiteral("Token"), user ? user->Token() : QString()},
+                             {QStringLiteral("MuteAudio"), TRVMainNeighbours::shared().muteMicOnJoin() ? QStringLiteral("true") : QStringLiteral("false")}};
+    QPointer<TRVMainPopovers> self(this);
+    TRVUtil::postInfo(
+        params, QStringLiteral("user/setOption"),
+        [self](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
+            if (!self)
+                return;
+            const RequestModel m = RequestModel::fromReply(reply);
+            if (m.Code != 0)
+                return;
+            const QVariant v = m.Data.toMap().value(QStringLiteral("MuteAudio"));
+            const bool on = v.userType() == QMetaType::QString ? v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1") : v.toBool();
+            TRVMainNeighbours::shared().setMuteMicOnJoin(on);
+        },
+        [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
+}

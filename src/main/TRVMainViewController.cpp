@@ -1,0 +1,490 @@
+#include "main/TRVMainViewController.h"
+
+#include "core/HostStorage.h"
+#include "core/RequestModel.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVMeetingService.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "main/TRVMainPopovers.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+#include "platform/sdk/VexoSDK.h"
+#include "uikit/CTToast.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kTabKeys[4] = {"Meet", "AddressBook", "ScheduleMeeting", "File"};
+const int kQualityComponents[6] = {2, 2, 3, 3, 1, 1};
+
+void observe(QObject *context, const char *name, std::function<void(const Notification &)> fn)
+{
+    NotificationCenter::defaultCenter().addObserver(QLatin1String(name), std::move(fn), context);
+}
+
+QPushButton *barButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+}  // namespace
+
+TRVMainViewController::TRVMainViewController(QWidget *parent)
+    : QWidget(parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    _initSubviews();
+    // The mouse-down monitor: every left or right press in the application, let through.
+    qApp->installEventFilter(this);
+    viewDidLoad();
+}
+
+TRVMainViewController::~TRVMainViewController()
+{
+    TRVLogs::logLevelInfo(QStringLiteral("~TRVMainViewController"), TRVLogs::TagPage);
+    qApp->removeEventFilter(this);
+    stopMeetingQuality();
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TRVMainViewController::_initSubviews()
+{
+    setObjectName(QStringLiteral("TRVMainViewController"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Top bar: loading indicator, tabs, management, messaging indicator, settings, account.
+    m_navigationView = new QWidget(this);
+    m_navigationView->setObjectName(QStringLiteral("navigationView"));
+    m_navigationView->setFixedHeight(56);
+    m_navigationView->setAutoFillBackground(true);
+    m_navigationView->setStyleSheet(QStringLiteral("#navigationView{background:white;border-bottom:1px solid #e6e8eb;}"));
+    auto *bar = new QHBoxLayout(m_navigationView);
+    bar->setContentsMargins(19, 0, 20, 0);
+    m_loadImg = new QLabel(m_navigationView);
+    m_loadImg->setObjectName(QStringLiteral("loading_min"));
+    m_loadImg->setFixedSize(12, 12);
+    m_loadImg->setStyleSheet(QStringLiteral("background:#035BED;border-radius:6px;"));
+    bar->addWidget(m_loadImg);
+    m_loading = new QLabel(qtTrId("TR_Loading..."), m_navigationView);
+    m_loading->setStyleSheet(QStringLiteral("color:#035BED;font-size:12px;"));
+    bar->addWidget(m_loading);
+    bar->addSpacing(16);
+    for (int i = 0; i < 4; ++i) {
+        auto *tab = barButton(qtTrId(kTabKeys[i]), m_navigationView);
+        tab->setCheckable(true);
+        tab->setAutoExclusive(false);
+        tab->setStyleSheet(QStringLiteral("QPushButton{color:#555;font-size:14px;padding:6px 14px;border:0;}"
+                                          "QPushButton:checked{color:#035BED;font-weight:bold;border-bottom:2px solid #035BED;}"));
+        connect(tab, &QPushButton::clicked, this, [this, i] {
+            if (onTabbarClick(i))
+                m_targetView->setCurrentIndex(i);
+            updateButtonState(i);
+        });
+        m_tabs[size_t(i)] = tab;
+        bar->addWidget(tab);
+    }
+    bar->addStretch(1);
+    m_imOffBtn = barButton(QStringLiteral("!"), m_navigationView);
+    m_imOffBtn->setObjectName(QStringLiteral("imOffBtn"));
+    m_imOffBtn->setFixedSize(22, 22);
+    m_imOffBtn->setStyleSheet(QStringLiteral("background:#f04134;color:white;border-radius:11px;"));
+    m_imOffBtn->hide();
+    m_imOffBtn->installEventFilter(this);
+    bar->addWidget(m_imOffBtn);
+    m_manageButton = barButton(QString(), m_navigationView);
+    m_manageButton->setObjectName(QStringLiteral("guanlihoutai"));
+    m_manageButton->setFixedSize(22, 22);
+    m_manageButton->setStyleSheet(QStringLiteral("background:#8a94a6;border-radius:4px;"));
+    connect(m_manageButton, &QPushButton::clicked, this, [this] { onBackgroundHandler(); });
+    bar->addWidget(m_manageButton);
+    m_settingButton = barButton(qtTrId("Setting"), m_navigationView);
+    m_settingButton->setObjectName(QStringLiteral("settingButton"));
+    bar->addWidget(m_settingButton);
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    m_iconView = barButton((user ? user->UserName : QString()) + QStringLiteral(" ▾"), m_navigationView);
+    m_iconView->setObjectName(QStringLiteral("iconView"));
+    bar->addWidget(m_iconView);
+    root->addWidget(m_navigationView);
+
+    // Pages.
+    m_targetView = new QStackedWidget(this);
+    m_meetVc = new TRVMeetingController(m_targetView);
+    m_commuVc = new TRVCommuniController(m_targetView);
+    m_scheVc = new TRVScheduleController(m_targetView);
+    m_fileVc = new TRVFileController(m_targetView);
+    for (QWidget *page : {static_cast<QWidget *>(m_meetVc), static_cast<QWidget *>(m_commuVc),
+                          static_cast<QWidget *>(m_scheVc), static_cast<QWidget *>(m_fileVc)})
+        m_targetView->addWidget(page);
+    m_targetView->setCurrentIndex(0);
+    root->addWidget(m_targetView, 1);
+
+    // Settings panel (shown by the menus' owners) and the update badges.
+    m_settingView = new QWidget(this);
+    m_settingView->setObjectName(QStringLiteral("settingView"));
+    m_settingView->setStyleSheet(QStringLiteral("#settingView{background:white;}"));
+    m_settingView->hide();
+    m_updateImg = new QLabel(m_settingButton);
+    m_updateImg->setFixedSize(8, 8);
+    m_updateImg->setStyleSheet(QStringLiteral("background:#f04134;border-radius:4px;"));
+    m_updateImg->move(0, 5);
+    m_updateImg->hide();
+
+    m_popovers = new TRVMainPopovers(this);
+    connect(m_iconView, &QPushButton::clicked, this, [this] { m_popovers->onIconClick(m_iconView); });
+    connect(m_settingButton, &QPushButton::clicked, this, [this] { m_popovers->onSettingClick(m_settingButton); });
+
+    updateButtonState(0);
+    m_scheVc->SkipBlock([this](const QString &address) { handNotifi(address, 0); });
+    m_meetVc->JumpBlock([this](const QString &address) { handNotifi(address, 2); });
+}
+
+void TRVMainViewController::viewDidLoad()
+{
+    observe(this, "mainVcHideHub", [this](const Notification &) { _hideHub(); });
+    observe(this, "mainVcShowHub", [this](const Notification &) { _showHub(); });
+    observe(this, "updateUrl_error", [this](const Notification &) { m_scheVc->helper()->updateSchedule(); });
+    observe(this, "closeFeedBack_Notification", [this](const Notification &n) { closeFeedBack_Notification(n.userInfo); });
+    observe(this, "showBindingRecord", [this](const Notification &) { onShowBindingRecordHandler(); });
+    observe(this, "ShowRealTimeTranscription", [this](const Notification &) { onShowRealTimeTranscription(); });
+    observe(this, "ShowRealTimeSubtitles", [this](const Notification &) { onShowRealTimeSubtitles(); });
+    observe(this, "summarySwitchHandler", [this](const Notification &n) { onSummarySwitchHandler(n.userInfo); });
+    TRVMainNeighbours::shared().startMonitoring(this);
+    observe(this, "TRVIMStatus", [this](const Notification &n) { imStatusChanged(n.userInfo); });
+    getOption();
+    getAiAssistantURL();
+    getManagerBgUrl();
+    getconfig();
+    TRVMainNeighbours::shared().addProxyTarget(this);
+    observe(this, "showSubtitlesHandler", [this](const Notification &) { onShowSubtitlesHandler(); });
+    observe(this, "turnOnTimerHandler", [this](const Notification &) { onTurnOnTimerHandler(); });
+    auto &login = TRVLoginManager::sharedManager();
+    const auto user = login.userInfo();
+    if (!login.hasToken() && user && !user->Token().isEmpty()) {
+        TRVLogs::logLevelInfo(QStringLiteral("awakeFromNib:Auto check update"), TRVLogs::TagPage);
+        joinObserverLists();
+        onUpdate(nullptr);
+        checkLinkMeeting();
+    }
+}
+
+void TRVMainViewController::joinObserverLists()
+{
+    if (m_joinedLists)
+        return;
+    m_joinedLists = true;
+    auto &nb = TRVMainNeighbours::shared();
+    nb.addSDKMeetingStatusObserver(this);
+    nb.setMsgDelegate(this, this);
+    nb.addMessageObserver(this, this);
+    nb.addSDKLiveStreamHelperObserver(this);
+}
+
+void TRVMainViewController::initInfo()
+{
+    joinObserverLists();
+    TRVLogs::logLevelInfo(QStringLiteral("initInfo:Auto check update"), TRVLogs::TagPage);
+    onUpdate(nullptr);
+    checkLinkMeeting();
+}
+
+void TRVMainViewController::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_isLinking = false;
+    if (m_openUrlObserver)
+        return;
+    m_openUrlObserver = NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("openUrlNotification"),
+        [this](const Notification &) {
+            if (m_isLinking)
+                return;
+            TRVLogs::logLevelInfo(QStringLiteral("viewWillAppear:checkLinkMeeting"), TRVLogs::TagPage);
+            m_isLinking = true;  // before the check, so a link arriving during it waits
+            checkLinkMeeting();
+        },
+        this);
+}
+
+void TRVMainViewController::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_openUrlObserver) {
+        NotificationCenter::defaultCenter().removeObserver(m_openUrlObserver);
+        m_openUrlObserver = 0;
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("Close_whenKickout"));
+    TRVMainNeighbours::shared().closeMainDialogs();
+}
+
+bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_imOffBtn) {
+        if (event->type() == QEvent::Enter) {
+            if (!m_imOffView) {
+                auto *banner = new QLabel(qtTrId("IMOffline"), this);
+                banner->setObjectName(QStringLiteral("imOffView"));
+                banner->setStyleSheet(QStringLiteral("background:#fff1f0;color:#f04134;padding:6px 10px;"));
+                banner->adjustSize();
+                m_imOffView = banner;
+            }
+            m_imOffView->move(qMax(0, width() - m_imOffView->width() - 20), m_navigationView->height());
+            m_imOffView->show();
+            m_imOffView->raise();
+        } else if (event->type() == QEvent::Leave && m_imOffView) {
+            m_imOffView->hide();
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if ((me->button() == Qt::LeftButton || me->button() == Qt::RightButton) && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == window())
+            m_popovers->keyDown(me->globalPos());
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- tabs
+
+int TRVMainViewController::currentIndex() const { return m_targetView->currentIndex(); }
+
+void TRVMainViewController::updateButtonState(int index)
+{
+    for (QPushButton *b : m_tabs)
+        b->setChecked(false);
+    if (index >= 0 && index < 4)
+        m_tabs[size_t(index)]->setChecked(true);
+}
+
+bool TRVMainViewController::onTabbarClick(int)
+{
+    m_settingView->hide();
+    m_popovers->closePopover();
+    TRVLogs::logLevelInfo(QStringLiteral("onTabbarClick:atIndex:"), TRVLogs::TagPage);
+    return true;
+}
+
+void TRVMainViewController::handNotifi(const QString &address, int index)
+{
+    if (index >= 0 && index < 4)
+        m_targetView->setCurrentIndex(index);
+    updateButtonState(index);
+    if (m_isNotifi)
+        return;
+    m_isNotifi = true;
+    Scheduler::instance().after(kReloadGuardMs, this, [this] { m_isNotifi = false; });
+    if (index == 2) {
+        m_scheVc->helper()->updateSchedule();
+        TRVLogs::logLevelInfo(QStringLiteral("接受到H5的刷新通知，url:%1").arg(address), TRVLogs::TagMeetingControl);
+        return;
+    }
+    TRVLogs::logLevelInfo(QStringLiteral("重新加载了，url:%1").arg(address), TRVLogs::TagMeetingControl);
+    if (auto *page = qobject_cast<TRVWebViewController *>(m_targetView->currentWidget()))
+        page->loadUrl(address);
+}
+
+// ---------------------------------------------------------------- top bar
+
+void TRVMainViewController::imStatusChanged(const QVariantMap &info)
+{
+    const int type = info.value(QStringLiteral("type")).toInt();
+    m_imOffBtn->setVisible(type == 2);
+    if (type != 2 && m_imOffView)
+        m_imOffView->hide();
+}
+
+QWidget *TRVMainViewController::hub()
+{
+    if (!m_hub) {
+        auto *hub = new QLabel(qtTrId("TR_Loading..."), this);
+        hub->setObjectName(QStringLiteral("hub"));
+        hub->setAlignment(Qt::AlignCenter);
+        hub->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);color:white;font-size:14px;"));
+        hub->setGeometry(rect());
+        hub->hide();
+        m_hub = hub;
+    }
+    return m_hub;
+}
+
+void TRVMainViewController::_showHub()
+{
+    QWidget *h = hub();
+    h->setGeometry(rect());
+    h->show();
+    h->raise();
+}
+
+void TRVMainViewController::_hideHub()
+{
+    if (m_hub)
+        m_hub->hide();
+}
+
+void TRVMainViewController::_showHubMessage(const QString &text) { CTToast::toast(text); }
+
+void TRVMainViewController::updateToast()
+{
+    Scheduler::instance().after(kUpdateToastDelayMs, this, [] { CTToast::toast(qtTrId("NoNewPackage")); });
+}
+
+void TRVMainViewController::onBackgroundHandler()
+{
+    auto open = [](const QString &address) {
+        const QUrl url(address, QUrl::StrictMode);
+        // A service-provided address opens in the browser only when it is https.
+        if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+            TRVLogs::logLevelInfo(QStringLiteral("management address refused: not https"), TRVLogs::TagPage);
+            return;
+        }
+        TRVMainNeighbours::shared().openUrl(url);
+    };
+    if (!m_managebgUrl.isEmpty()) {
+        open(m_managebgUrl);
+        return;
+    }
+    getManagerBgUrl(open);
+}
+
+void TRVMainViewController::getManagerBgUrl(std::function<void(const QString &)> then)
+{
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
+    const QVariantMap params{{QStringLiteral("Token"), user ? user->Token() : QString()},
+                             {QStringLiteral("MeetingId"), QString()},
+                             {QStringLiteral("UrlType"), 2}};
+    QPointer<TRVMainViewController> self(this);
+    TRVUtil::postInfo(
+        params, config ? config->liveApi : QString(), QStringLiteral("auth/getToLiveUrl"),
+        [self, then](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
+            const RequestModel m = RequestModel::fromReply(reply);
+            if (!self || m.Code != 0)
+                return;
+            const QString url = m.Data.toMap().value(QStringLiteral("Url")).toString();
+            if (url.isEmpty())
+                return;
+            self->m_managebgUrl = url;
+            if (then)
+                then(url);
+        },
+        [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
+}
+
+// ---------------------------------------------------------------- quality and IP report
+
+void TRVMainViewController::getMeetingQuality()
+{
+    stopMeetingQuality();
+    qualityTick();
+    m_qualityTimer = Scheduler::instance().every(kQualityIntervalMs, this, [this] { qualityTick(); });
+}
+
+void TRVMainViewController::stopMeetingQuality()
+{
+    if (m_qualityTimer)
+        Scheduler::instance().cancel(m_qualityTimer);
+    m_qualityTimer = 0;
+}
+
+void TRVMainViewController::qualityTick()
+{
+    VexoSDKMeetingService *service = VexoSDK::sharedSDK().getMeetingService();
+    if (!service)
+        return;
+    bool poor = false;
+    for (int i = 0; i < 6; ++i)
+        poor = poor || service->getConnectionQuality(kQualityComponents[i], i % 2 == 0) == 1;
+    if (poor)
+        CTToast::toast(qtTrId("Poor network environment, please switch network"));
+}
+
+void TRVMainViewController::getconfig()
+{
+    QPointer<TRVMainViewController> self(this);
+    TRVUtil::postInfo(
+        {}, QStringLiteral("config/getConfig"),
+        [self](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
+            const RequestModel m = RequestModel::fromReply(reply);
+            const QVariantMap data = m.Data.toMap();
+            if (!self || m.Code != 0 || !data.contains(QStringLiteral("EnableReportIp")))
+                return;
+            const bool on = data.value(QStringLiteral("EnableReportIp")).toBool();
+            TRVLoginManager::sharedManager().setEnableReportIp(on);
+            if (on)
+                self->reportIP();
+        },
+        [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
+}
+
+void TRVMainViewController::reportIP()
+{
+    TRVMeetingService::requestIpServer([](bool flag, const QString &msg, const std::optional<RequestModel> &) {
+        TRVLogs::logLevelInfo(QStringLiteral("requestIpServer%1-msg:%2").arg(int(flag)).arg(msg), 2);
+    });
+    TRVMeetingService::requestReportIpServer([](bool flag, const QString &msg, const std::optional<RequestModel> &model) {
+        TRVLogs::logLevelInfo(QStringLiteral("requestReportIpServer%1-msg:%2").arg(int(flag)).arg(msg), 2);
+        if (model && model->Code == kIpReportSignOutCode) {
+            TRVMainNeighbours::shared().logoutKeepingLoginFlag();
+            HostStorage::setLoginError(model->message());
+        }
+    });
+}
+
+// ---------------------------------------------------------------- hooks of the neighbouring parts
+
+namespace {
+void hook(const char *name) { TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage); }
+}  // namespace
+
+void TRVMainViewController::checkLinkMeeting() { hook("checkLinkMeeting"); m_isLinking = false; m_loading->hide(); m_loadImg->hide(); }
+void TRVMainViewController::handleJoinMeeting() { hook("handleJoinMeeting"); m_isLinking = false; }
+void TRVMainViewController::getOption() { hook("getOption"); }
+void TRVMainViewController::getAiAssistantURL() { hook("getAiAssistantURL"); }
+void TRVMainViewController::onUpdate(QWidget *sender) { m_popovers->onUpdate(sender); }
+void TRVMainViewController::stopMeeting() { hook("stopMeeting"); }
+void TRVMainViewController::mrwRegistrationWindowShow() { hook("mrwRegistrationWindowShow"); }
+void TRVMainViewController::mrwRegistrationWindowHide(const QVariant &) { hook("mrwRegistrationWindowHide:"); }
+void TRVMainViewController::onShowSubtitlesHandler() { hook("onShowSubtitlesHandler:"); }
+void TRVMainViewController::onShowRealTimeSubtitles() { hook("onShowRealTimeSubtitles:"); }
+void TRVMainViewController::onShowRealTimeTranscription() { hook("onShowRealTimeTranscription:"); }
+void TRVMainViewController::onSummarySwitchHandler(const QVariantMap &) { hook("onSummarySwitchHandler:"); }
+void TRVMainViewController::onTurnOnTimerHandler() { hook("onTurnOnTimerHandler:"); }
+void TRVMainViewController::onShowBindingRecordHandler() { hook("onShowBindingRecordHandler:"); }
+void TRVMainViewController::closeFeedBack_Notification(const QVariantMap &) { m_popovers->closeFeedBack_Notification(); }
+void TRVMainViewController::onIMReceiveMeeting(const QVariantMap &) { hook("onIMReceiveMeeting:"); }
+void TRVMainViewController::onIMMessageReceive(const QVariantMap &) { hook("onIMMessageReceive:"); }
+void TRVMainViewController::handOpenUrlMeeting(const QVariantMap &) { hook("handOpenUrlMeeting:"); m_isLinking = false; }
+void TRVMainViewController::getMeetingInfo(const QString &) { hook("getMeetingInfo:"); }
+void TRVMainViewController::zxBtnAction() { hook("zxBtnAction"); }
+void TRVMainViewController::onMeetingInfoButtonClicked() { hook("onMeetingInfoButtonClicked:"); }
+void TRVMainViewController::messageAction() { hook("messageAction:"); }
+void TRVMainViewController::SignIn(const QVariantMap &) { hook("SignIn:"); }
+void TRVMainViewController::signAction() { hook("signAction:"); }
+void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
+void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }
+void TRVMainViewController::changeNamePost() { hook("changeNamePost"); }
+void TRVMainViewController::onMeetingStatusChange(int status, int, int)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status), TRVLogs::TagPage);
+}
+void TRVMainViewController::restoreAudioAndVideo() { hook("restoreAudioAndVideo"); }
+void TRVMainViewController::onRingWindowRespond(const QVariantMap &, int) { hook("onRingWindowRespond:type:"); }
+void TRVMainViewController::sendInMeetingStatus() { hook("sendInMeetingStatus"); }
+void TRVMainViewController::_sendMeetingStatus(int) { hook("_sendMeetingStatus:"); }
+void TRVMainViewController::_removeLimitAlert() { hook("_removeLimitAlert:"); }
+void TRVMainViewController::onLiveStreamStatusChange(int status) { m_popovers->onLiveStreamStatusChange(status); }

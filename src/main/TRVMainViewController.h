@@ -1,0 +1,171 @@
+#pragma once
+// The main window's content: the four service pages as tabs, the top bar (account, settings,
+// messaging-offline indicator, loading indicator, management button), tab switches the pages
+// ask for, the progress overlay, the connection-quality timer and the IP report.
+//
+// Lifetime: every notification registration and observer-list membership lasts as long as the
+// controller (the main window only hides when closed), so hiding and showing the window keeps
+// them; only the launch-link observer follows visibility. Observer lists are joined once,
+// whichever path (interactive sign-in or restored session) gets there first. The operations of
+// joining, in-meeting windows, check-in, meeting-status reactions, messaging commands, reports
+// and subtitle handlers are named hooks here that log their call until their parts land.
+// Main thread only.
+
+#include "main/TRVMainNeighbours.h"
+#include "main/TRVWebViewController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class TRVMainPopovers;
+
+class TRVMainViewController : public QWidget, public TRVIMMessageObserver
+{
+    Q_OBJECT
+public:
+    explicit TRVMainViewController(QWidget *parent = nullptr);
+    ~TRVMainViewController() override;
+
+    // ---- pages and tabs ----
+    TRVMeetingController *meetVc() const { return m_meetVc; }
+    TRVCommuniController *commuVc() const { return m_commuVc; }
+    TRVScheduleController *scheVc() const { return m_scheVc; }
+    TRVFileController *fileVc() const { return m_fileVc; }
+    QPushButton *tabButton(int index) const { return index >= 0 && index < 4 ? m_tabs[size_t(index)] : nullptr; }
+    int currentIndex() const;
+    /// Marks the tab `index` selected and the others normal; outside 0..3 all are normal.
+    void updateButtonState(int index);
+    /// A page asked for tab `index`: switch at once; reload (schedule: updateSchedule; others:
+    /// load `address`) unless a reload ran less than a second ago.
+    void handNotifi(const QString &address, int index);
+    /// A click on a tab (settings panel hidden, popovers closed, always allowed).
+    bool onTabbarClick(int index);
+    bool isNotifi() const { return m_isNotifi; }
+
+    // ---- top bar ----
+    QWidget *navigationView() const { return m_navigationView; }
+    QWidget *settingView() const { return m_settingView; }
+    QPushButton *iconView() const { return m_iconView; }
+    QPushButton *settingButton() const { return m_settingButton; }
+    QPushButton *imOffBtn() const { return m_imOffBtn; }
+    QWidget *imOffView() const { return m_imOffView; }
+    QLabel *loading() const { return m_loading; }
+    QLabel *loadImg() const { return m_loadImg; }
+    QLabel *updateImg() const { return m_updateImg; }
+    QLabel *updateImageView() const { return m_updateImageView; }
+    QPushButton *manageButton() const { return m_manageButton; }
+    TRVMainPopovers *popovers() const { return m_popovers; }
+
+    // ---- progress overlay ----
+    QWidget *hub();
+    bool hasHub() const { return m_hub; }
+    void _showHub();
+    void _hideHub();
+    void _showHubMessage(const QString &text);
+    void updateToast();
+
+    // ---- management page ----
+    QString managebgUrl() const { return m_managebgUrl; }
+    void setManagebgUrl(const QString &url) { m_managebgUrl = url; }
+    void onBackgroundHandler();
+    void getManagerBgUrl(std::function<void(const QString &url)> then = {});
+
+    // ---- connection quality and IP report ----
+    void getMeetingQuality();
+    void stopMeetingQuality();
+    bool isQualityTimerRunning() const { return m_qualityTimer != 0; }
+    void getconfig();
+    void reportIP();
+
+    // ---- observer lists ----
+    /// The restored session's joins, after the SDK sign-in.
+    void initInfo();
+    bool hasJoinedObserverLists() const { return m_joinedLists; }
+
+    // ---- operations of the neighbouring parts of this class (named hooks) ----
+    void checkLinkMeeting();
+    void handleJoinMeeting();
+    void getOption();
+    void getAiAssistantURL();
+    void onUpdate(QWidget *sender = nullptr);
+    Q_INVOKABLE void stopMeeting();
+    Q_INVOKABLE void mrwRegistrationWindowShow();
+    Q_INVOKABLE void mrwRegistrationWindowHide(const QVariant &info = QVariant());
+    void onShowSubtitlesHandler();
+    void onShowRealTimeSubtitles();
+    void onShowRealTimeTranscription();
+    void onSummarySwitchHandler(const QVariantMap &info);
+    void onTurnOnTimerHandler();
+    void onShowBindingRecordHandler();
+    void closeFeedBack_Notification(const QVariantMap &info);
+    void onIMReceiveMeeting(const QVariantMap &meeting) override;
+    void onIMMessageReceive(const QVariantMap &message) override;
+    void handOpenUrlMeeting(const QVariantMap &info);
+    void getMeetingInfo(const QString &meetingNumber);
+    void zxBtnAction();
+    void onMeetingInfoButtonClicked();
+    void messageAction();
+    void SignIn(const QVariantMap &info);
+    void signAction();
+    void onRestPwdClick();
+    void onChangeNameClick();
+    void changeNamePost();
+    void onMeetingStatusChange(int status, int meetingError, int endReason);
+    void restoreAudioAndVideo();
+    void onRingWindowRespond(const QVariantMap &meeting, int type);
+    void sendInMeetingStatus();
+    void _sendMeetingStatus(int status);
+    void _removeLimitAlert();
+    /// The SDK bridge's live-stream observer callback: relayed to the live block.
+    void onLiveStreamStatusChange(int status);
+    bool isLinking() const { return m_isLinking; }
+
+    static constexpr qint64 kReloadGuardMs = 1000;
+    static constexpr qint64 kQualityIntervalMs = 60000;
+    static constexpr qint64 kUpdateToastDelayMs = 100;
+    static constexpr int kIpReportSignOutCode = 3042;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _initSubviews();
+    void viewDidLoad();
+    void joinObserverLists();
+    void qualityTick();
+    void imStatusChanged(const QVariantMap &info);
+
+    TRVMeetingController *m_meetVc = nullptr;
+    TRVCommuniController *m_commuVc = nullptr;
+    TRVScheduleController *m_scheVc = nullptr;
+    TRVFileController *m_fileVc = nullptr;
+    QStackedWidget *m_targetView = nullptr;
+    std::array<QPushButton *, 4> m_tabs{};
+    QWidget *m_navigationView = nullptr;
+    QWidget *m_settingView = nullptr;
+    QPushButton *m_iconView = nullptr;
+    QPushButton *m_settingButton = nullptr;
+    QPushButton *m_imOffBtn = nullptr;
+    QPointer<QWidget> m_imOffView;
+    QLabel *m_loading = nullptr;
+    QLabel *m_loadImg = nullptr;
+    QLabel *m_updateImg = nullptr;
+    QPointer<QLabel> m_updateImageView;
+    QPushButton *m_manageButton = nullptr;
+    QPointer<QWidget> m_hub;
+    TRVMainPopovers *m_popovers = nullptr;
+    QString m_managebgUrl;
+    quint64 m_qualityTimer = 0;
+    bool m_isNotifi = false;
+    bool m_isLinking = false;
+    bool m_joinedLists = false;
+    quint64 m_openUrlObserver = 0;
+};

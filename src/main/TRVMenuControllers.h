@@ -1,0 +1,45 @@
+#pragma once
+// The two menus of the main window's top bar, as far as the main view uses them: the account
+// information view (choices 0 sign out, 1 change password, 2 dismissed itself, 3 rename) and
+// the settings menu (rows 0..6 and the update row's new-version marker). The account dialogs and
+// the settings tools own their full look.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class TRVUserInfo;
+
+class TRVAccountInfoController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVAccountInfoController(QWidget *parent = nullptr);
+    void setUserInfo(const std::shared_ptr<TRVUserInfo> &user);
+    std::function<void(unsigned choice)> click;
+    /// Reports `choice` as the user's (what its buttons do).
+    void choose(unsigned choice);
+
+private:
+    QLabel *m_name = nullptr;
+};
+
+class TRVSettingTabViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TRVSettingTabViewController(QWidget *parent = nullptr);
+    /// The update row's new-version marker.
+    QLabel *updateImage() const { return m_updateImage; }
+    QPushButton *row(int index) const;
+    std::function<void(int index, QPushButton *button)> onClick;
+
+    static constexpr int kRows = 7;
+
+private:
+    QLabel *m_updateImage = nullptr;
+    QList<QPushButton *> m_rows;
+};

@@ -1,0 +1,99 @@
+// devservice's web pages and their control endpoints, without sockets.
+
+#include "Router.h"
+#include "Routes.h"
+#include "ServiceState.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DevRequest req(const QString &method, const QString &path, QMap<QString, QString> fields = {},
+               QMap<QString, QString> headers = {})
+{
+    DevRequest r;
+    r.method = method;
+    r.path = path;
+    r.fields = std::move(fields);
+    r.headers = std::move(headers);
+    return r;
+}
+
+class PageRoutesTest : public ::testing::Test
+{
+protected:
+    PageRoutesTest()
+        : state([] { ServiceContext c; c.port = 4443; return c; }())
+    {
+        registerAllRoutes(router, state);
+    }
+    QJsonObject json(const DevRequest &r) { return QJsonDocument::fromJson(router.dispatch(r).body).object(); }
+
+    ServiceState state;
+    Router router;
+};
+
+}  // namespace
+
+TEST_F(PageRoutesTest, EveryPageNameHasAPageThatUsesApp)
+{
+    for (const char *n : {"meeting", "contact", "schedule", "file", "control", "voiceControl", "create_live",
+                          "feedback", "merrow", "order.html", "probe", "framing", "child", "v293/"}) {
+        const DevResponse r = router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/win/") + QLatin1String(n)));
+        EXPECT_EQ(r.status, 200) << n;
+        EXPECT_TRUE(r.contentType.startsWith("text/html")) << n;
+        EXPECT_TRUE(r.body.contains("window.app")) << n;
+    }
+    EXPECT_EQ(router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/notes/question.html"))).status, 200);
+    const DevResponse framing = router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/win/framing")));
+    EXPECT_TRUE(framing.body.contains("https://localhost:4443/foreign/page.html"));
+}
+
+TEST_F(PageRoutesTest, RedirectLeadsToTheForeignPage)
+{
+    const DevResponse r = router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/redirect")));
+    EXPECT_EQ(r.status, 302);
+    ASSERT_EQ(r.headers.size(), 1);
+    EXPECT_EQ(r.headers[0].first, QByteArray("Location"));
+    EXPECT_EQ(r.headers[0].second, QByteArray("https://localhost:4443/foreign/page.html"));
+}
+
+TEST_F(PageRoutesTest, ProbeReportsAreKeptPerPageAndResetForgetsThem)
+{
+    json(req(QStringLiteral("POST"), QStringLiteral("/__control/probe"),
+             {{QStringLiteral("page"), QStringLiteral("meeting")}, {QStringLiteral("results"), QStringLiteral("{\"GetToken\":\"string\"}")}}));
+    EXPECT_EQ(json(req(QStringLiteral("GET"), QStringLiteral("/__control/probe"))).value(QStringLiteral("meeting")).toObject().value(QStringLiteral("GetToken")).toString(),
+              QStringLiteral("string"));
+    router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/reset")));
+    EXPECT_TRUE(json(req(QStringLiteral("GET"), QStringLiteral("/__control/probe"))).isEmpty());
+}
+
+TEST_F(PageRoutesTest, ExportsRecordWhetherASessionTokenCame)
+{
+    state.with([](ServiceData &d) { d.auth.sessions.insert(QStringLiteral("tok"), QStringLiteral("1")); return 0; });
+    const QString path = QStringLiteral("/h5/export/sheet");
+    EXPECT_EQ(router.dispatch(req(QStringLiteral("GET"), path, {}, {{QStringLiteral("v-token"), QStringLiteral("tok")}})).status, 200);
+    router.dispatch(req(QStringLiteral("GET"), path, {}, {{QStringLiteral("v-token"), QStringLiteral("zzz")}}));
+    router.dispatch(req(QStringLiteral("GET"), path));
+    const QJsonArray e = json(req(QStringLiteral("GET"), QStringLiteral("/__control/exports"))).value(QStringLiteral("exports")).toArray();
+    ASSERT_EQ(e.size(), 3);
+    EXPECT_EQ(e[0].toObject().value(QStringLiteral("vToken")).toString(), QStringLiteral("session"));
+    EXPECT_EQ(e[1].toObject().value(QStringLiteral("vToken")).toString(), QStringLiteral("other"));
+    EXPECT_EQ(e[2].toObject().value(QStringLiteral("vToken")).toString(), QStringLiteral("absent"));
+    EXPECT_FALSE(QJsonDocument(e).toJson().contains("tok\""));
+}
+
+TEST_F(PageRoutesTest, IpReportCodeSwitchAndLiveAddress)
+{
+    router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/ipReport"), {{QStringLiteral("code"), QStringLiteral("3042")}}));
+    EXPECT_EQ(json(req(QStringLiteral("POST"), QStringLiteral("/User/ReportIp"))).value(QStringLiteral("Code")).toInt(), 3042);
+    router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/ipReport"), {{QStringLiteral("code"), QStringLiteral("0")}}));
+    EXPECT_EQ(json(req(QStringLiteral("POST"), QStringLiteral("/User/ReportIp"))).value(QStringLiteral("Code")).toInt(-1), 0);
+    const QJsonObject live = json(req(QStringLiteral("POST"), QStringLiteral("/api/auth/getToLiveUrl")));
+    EXPECT_EQ(live.value(QStringLiteral("Data")).toObject().value(QStringLiteral("Url")).toString(),
+              QStringLiteral("https://127.0.0.1:4443/h5/win/create_live"));
+}

@@ -1,0 +1,157 @@
+// The main view against devservice: the meeting page with its bridge, the management address
+// fetched and opened, the IP report's 3042 signing out; pictures of the main window on the
+// meeting page, both menus and the feedback alert.
+
+#include "DevserviceFixture.h"
+#include "FakeHttpServer.h"
+#include "TestSupport.h"
+
+#include "core/HostStorage.h"
+#include "core/TRVGetConfig.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "main/TRVBridgePage.h"
+#include "main/TRVMainPopovers.h"
+#include "main/TRVMainViewController.h"
+#include "main/TRVMenuControllers.h"
+#include "main/TRVPageAddress.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <QWebFrame>
+#include <QWebView>
+
+#include "platform/TlsTrust.h"
+
+namespace {
+
+class MainViewE2E : public DevserviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
+        TestSupport::useRealTime();
+        TRVGetConfig::readConfig();
+        control(QStringLiteral("/__control/reset"));
+        auto u = std::make_shared<TRVUserInfo>();
+        u->UserId = QStringLiteral("100001");
+        u->UserName = QStringLiteral("Demo User");
+        u->setToken(QStringLiteral("e2e-token"));
+        TRVLoginManager::sharedManager().setUserInfo(u);
+        TRVLoginManager::sharedManager().setHasToken(true);
+        auto &nb = TRVMainNeighbours::shared();
+        nb.openUrl = [this](const QUrl &url) { opened << url; };
+        nb.logoutKeepingLoginFlag = [this] { ++signOuts; };
+        TRVBridgePage::setAlertPresenter([](const QString &) {});
+    }
+    void TearDown() override
+    {
+        if (!setUpStopped())
+            control(QStringLiteral("/__control/reset"));
+        delete vc;
+        DevserviceFixture::TearDown();
+    }
+    /// POSTs a control request to devservice (form fields).
+    void control(const QString &path, const QUrlQuery &fields = QUrlQuery())
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest req(QUrl(TRVPageAddress::pageBase()).resolved(QUrl(path)));
+        TlsTrust::apply(req);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = nam.post(req, fields.toString(QUrl::FullyEncoded).toUtf8());
+        spinUntil([&] { return reply->isFinished(); }, 10000);
+        reply->deleteLater();
+    }
+    void makeView()
+    {
+        vc = new TRVMainViewController;
+        vc->resize(1000, 660);
+        vc->show();
+    }
+    bool meetingPageReady()
+    {
+        return spinUntil([&] {
+            return vc->meetVc()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool();
+        }, 15000);
+    }
+
+    TRVMainViewController *vc = nullptr;
+    QList<QUrl> opened;
+    int signOuts = 0;
+};
+
+}  // namespace
+
+TEST_F(MainViewE2E, MeetingPageAndPictures)
+{
+    if (setUpStopped())
+        return;
+    makeView();
+    ASSERT_TRUE(meetingPageReady());
+    spinUntil([] { return false; }, 1200);  // the loading picture goes after a second
+    const QImage main(TestSupport::renderToPng(vc, QStringLiteral("main_window_meeting")));
+    ASSERT_FALSE(main.isNull());
+    // Top bar white, the page's blue header below it.
+    EXPECT_EQ(main.pixelColor(500, 20), QColor(Qt::white));
+    EXPECT_EQ(main.pixelColor(500, 70), QColor(0x2f, 0x6b, 0xff));
+
+    TRVMainPopovers *p = vc->popovers();
+    p->onIconClick(vc->iconView());
+    ASSERT_TRUE(p->myPopover());
+    const QImage account(TestSupport::renderToPng(p->myPopover(), QStringLiteral("account_popover")));
+    EXPECT_EQ(account.pixelColor(2, 2), QColor(Qt::white));
+    p->closePopover();
+    TRVMainNeighbours::shared().hasNewVersion = [] { return true; };
+    p->onSettingClick(vc->settingButton());
+    ASSERT_TRUE(p->settingVc());
+    const QImage settings(TestSupport::renderToPng(p->myPopover(), QStringLiteral("settings_popover")));
+    EXPECT_EQ(settings.pixelColor(2, 2), QColor(Qt::white));
+    const QPoint marker = p->settingVc()->updateImage()->mapTo(p->myPopover(), QPoint(4, 4));
+    EXPECT_EQ(settings.pixelColor(marker), QColor(0xf0, 0x41, 0x34));
+    p->closePopover();
+
+    p->onOption();
+    ASSERT_TRUE(p->alertVc());
+    auto *web = p->alertVc()->findChild<QWebView *>();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(spinUntil([&] { return web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool(); }, 15000));
+    const QImage feedback(TestSupport::renderToPng(p->alertVc(), QStringLiteral("feedback_alert")));
+    EXPECT_FALSE(feedback.isNull());
+    // The page closes itself through its bridge.
+    web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.closeFeedBack('done')"));
+    EXPECT_FALSE(p->alertVc());
+}
+
+TEST_F(MainViewE2E, ManagementAddressIsFetchedThenKept)
+{
+    if (setUpStopped())
+        return;
+    makeView();
+    ASSERT_TRUE(spinUntil([&] { return !vc->managebgUrl().isEmpty(); }, 15000));  // fetched ahead
+    EXPECT_TRUE(vc->managebgUrl().endsWith(QLatin1String("/h5/win/create_live")));
+    vc->setManagebgUrl(QString());
+    vc->onBackgroundHandler();  // pressed before it arrived: requested, then opened
+    ASSERT_TRUE(spinUntil([&] { return opened.size() == 1; }, 15000));
+    vc->onBackgroundHandler();  // kept: opened without a request
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(MainViewE2E, IpReportCode3042SignsOutKeepingTheFlag)
+{
+    if (setUpStopped())
+        return;
+    control(QStringLiteral("/__control/config"), QUrlQuery(QStringLiteral("EnableReportIp=true")));
+    control(QStringLiteral("/__control/ipReport"), QUrlQuery(QStringLiteral("code=3042")));
+    makeView();
+    ASSERT_TRUE(spinUntil([&] { return signOuts == 1; }, 15000));
+    EXPECT_TRUE(TRVLoginManager::sharedManager().EnableReportIp());
+    EXPECT_FALSE(HostStorage::fetchLoginError().isEmpty());
+}

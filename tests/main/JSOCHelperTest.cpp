@@ -1,0 +1,317 @@
+// The script bridge on a real QWebView: which names a page sees, that each answers a bare call
+// with its result type, native-to-page escaping, refused names, exposure by origin, load steps.
+
+#include "BridgeFixture.h"
+
+#include "core/HostStorage.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/VirtualTime.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSet>
+
+namespace {
+
+struct NameType
+{
+    const char *name;
+    const char *type;  // typeof the result of a bare call; "null" for an empty value the engine gives as null
+};
+
+// Every name of the service's table that is on every page, the console forwarders and the
+// default-named helpers, with what a bare call gives.
+const NameType kBaseNames[] = {
+    {"getMeetingCapability", "number"}, {"getLang", "string"}, {"getTicket", "string"},
+    {"CloseWindow", "undefined"}, {"FuzayQueryUsers", "string"}, {"GetDepartmentInfo", "string"},
+    {"GetEnterpriseInfo", "string"}, {"QueryUserInfoByUserId", "string"}, {"RefreshParent", "undefined"},
+    {"ShowAddParticipantDialog", "undefined"}, {"ShowHistoryMeetingDetails", "undefined"},
+    {"ShowMeetingDetails", "undefined"}, {"ShowMyMeetingDialog", "undefined"}, {"Logout", "undefined"},
+    {"ShowSettings", "undefined"}, {"JoinMeeting", "undefined"}, {"EnablePlayChimeWhenEnterOrExit", "undefined"},
+    {"ChangeUserName", "undefined"}, {"CurrentUser", "undefined"}, {"SetToken", "undefined"},
+    {"GetToken", "string"}, {"GetContactToken", "string"}, {"statusHandler", "undefined"},
+    {"meetingcallback", "undefined"}, {"ShowIndividualDialog", "undefined"}, {"OpenUrl", "undefined"},
+    {"isHaveContacts", "number"}, {"isShowContacts", "number"}, {"SkipToMeeting", "undefined"},
+    {"GetMobileNo", "string"}, {"IsTrial", "number"}, {"jumpToSchedule", "undefined"},
+    {"storeData", "undefined"}, {"getData", "string"}, {"copyText", "number"}, {"getGroups", "string"},
+    {"GetAuthority", "string"}, {"GetClientInfo", "string"}, {"isSDKLoginSuccess", "number"},
+    {"getRSAStringHandler", "string"}, {"writeLogs", "undefined"}, {"getMeetingStatusHandler", "number"},
+    {"MeetingStatusChange", "number"}, {"UnMuteVideo", "undefined"}, {"MuteVideo", "undefined"},
+    {"isUserDeprompt", "number"}, {"GetBroadcastStatus", "string"}, {"StartLiveStream", "undefined"},
+    {"PromptORDeprompt", "number"}, {"AllowOrDisallowAttendeeTalk", "number"},
+    {"IsSupportAttendeeTalk", "number"}, {"AllowOrDisallowPanelistStartVideo", "number"},
+    {"GetChatStatus", "number"}, {"SendChatTo", "number"}, {"SendChat4WebinarMeeting", "number"},
+    {"GetWebinarMeetingStatus", "null"}, {"RaiseHand", "number"}, {"LowerHand", "number"},
+    {"LowerAllHands", "number"}, {"RecodingPermission", "number"}, {"CanUnMuteBySelf", "number"},
+    {"playChimeWhenEnterOrExit", "number"}, {"JoinVoiceMeeting", "number"}, {"GetVoiceMeetingID", "string"},
+    {"saveChatHistory", "number"}, {"CloseVoiceControl", "number"}, {"GetQuestionList", "null"},
+    {"RequestError", "undefined"}, {"DownloadCloudFiles", "undefined"}, {"GetDownloadList", "string"},
+    {"OpenDownloadFile", "undefined"}, {"CancleDownloadFile", "undefined"}, {"DeleteDownloadedFile", "undefined"},
+    {"getFileStatus", "string"}, {"getCloudRecordAccess", "number"}, {"encryptionConfig", "string"},
+    {"setUserAgent", "string"}, {"closeFeedBack", "undefined"}, {"RegistrationMerrow", "undefined"},
+    {"updateUserInfoHandler", "undefined"}, {"OpenLocalBrowser", "undefined"}, {"getUserInfo", "string"},
+    {"onSubtitlesConfigChange", "undefined"}, {"getSubtitlesConfig", "string"},
+    {"ShowRealTimeTranscription", "undefined"}, {"ShowRealTimeSubtitles", "undefined"},
+    {"shortProcessReportHandler", "undefined"}, {"openNativeSetting", "undefined"},
+    {"rsaCodecHandler", "string"}, {"appToast", "undefined"}, {"turnOnTimer", "undefined"},
+    {"joinMeetInfoHandler", "null"}, {"GetAIAssistantURL", "undefined"}, {"GetUserPrivilege", "string"},
+    {"GetLocalRecordingCount", "string"}, {"ShowLocalRecording", "undefined"}, {"downloadPars", "undefined"},
+    // console forwarders and default-named helpers
+    {"log_", "undefined"}, {"warn_", "undefined"}, {"error_", "undefined"}, {"info_", "undefined"},
+    {"currentTime", "number"}, {"showSubtitlesView", "undefined"}, {"clearStorage", "null"},
+    {"clearRemainTimer", "null"}, {"StartBroadcast_", "undefined"}, {"AttendeeAudioStatusChange_", "null"},
+    {"RefreshSignInList_", "null"}, {"RefreshSignInStatus_", "null"},
+};
+
+const NameType kControlNames[] = {
+    {"SpotlightVideo", "number"}, {"EnableMuteOnEntry", "number"}, {"LockMeeting", "number"},
+    {"UnlockMeeting", "number"}, {"SetAsHost", "number"}, {"RemoveUser", "undefined"},
+    {"GetMeetingParticipants", "string"}, {"MuteAudio", "number"}, {"UnMuteAudio", "number"},
+    {"MuteAllAudio", "number"}, {"UnMuteAllAudio", "number"}, {"AskAttendeeToStartVideo", "number"},
+    {"StopAttendeeVideo", "number"}, {"GetWatiRoomUserList", "string"},
+};
+
+// Rows of the table no bridge has, and what must never be visible.
+const char *const kNeverVisible[] = {"GetQuestion", "GetAnswer", "AddQuestion", "CommentQuestion",
+                                     "AnswerQuestion", "QuestionControl", "GetQuestionSettingValue",
+                                     "QuestionSetting", "onOpenSubtitlesConfig", "webview", "sdk",
+                                     "delegate", "ocCallJs", "taskDic", "taskArray"};
+
+QSet<QString> namesOf(std::initializer_list<const NameType *> tables, std::initializer_list<size_t> sizes)
+{
+    QSet<QString> s;
+    auto size = sizes.begin();
+    for (const NameType *t : tables) {
+        for (size_t i = 0; i < *size; ++i)
+            s.insert(QString::fromLatin1(t[i].name));
+        ++size;
+    }
+    s << QStringLiteral("tabName") << QStringLiteral("startTime");
+    return s;
+}
+
+// The names a page can enumerate on `app`, without what every Qt object carries.
+QSet<QString> enumerated(BridgeFixture *f, QVariant (BridgeFixture::*js)(const QString &))
+{
+    const QStringList keys = (f->*js)(QStringLiteral("var r=[];for(var k in app)r.push(k);r.join('\\n')")).toString().split(QLatin1Char('\n'));
+    QSet<QString> s;
+    for (const QString &k : keys)
+        s.insert(k.section(QLatin1Char('('), 0, 0));  // the engine lists methods by signature
+    // What the engine shows of every Qt object (deleteLater is made harmless, tested below).
+    for (const char *qobject : {"objectName", "objectNameChanged", "destroyed", "deleteLater"})
+        s.remove(QLatin1String(qobject));
+    return s;
+}
+
+}  // namespace
+
+class JSOCHelperTest : public BridgeFixture
+{
+public:
+    using BridgeFixture::js;
+};
+
+TEST_F(JSOCHelperTest, PageSeesExactlyEachKindsNames)
+{
+    const QSet<QString> base = namesOf({kBaseNames}, {std::size(kBaseNames)});
+    const QSet<QString> control = namesOf({kBaseNames, kControlNames}, {std::size(kBaseNames), std::size(kControlNames)});
+    EXPECT_EQ(base.size(), 97 + 12 + 2);
+    EXPECT_EQ(control.size(), 111 + 12 + 2);
+
+    make<TRVMeetingHelper>();
+    show(QString());
+    const QSet<QString> seen = enumerated(this, &JSOCHelperTest::js);
+    EXPECT_EQ(seen, base) << "extra: " << QStringList((seen - base).values()).join(QLatin1Char(' ')).toStdString()
+                          << " missing: " << QStringList((base - seen).values()).join(QLatin1Char(' ')).toStdString();
+    const QStringList declared = m_helper->pageNames();
+    EXPECT_EQ(QSet<QString>(declared.begin(), declared.end()), base);
+    EXPECT_EQ(type(QStringLiteral("app.LockMeeting")), QStringLiteral("undefined"));
+
+    make<TRVControlHelper>();
+    show(QString(), TRVPageAddress::pageUrl(QStringLiteral("control")));
+    EXPECT_EQ(enumerated(this, &JSOCHelperTest::js), control);
+    EXPECT_EQ(type(QStringLiteral("app.LockMeeting")), QStringLiteral("function"));
+    for (const char *n : kNeverVisible)
+        EXPECT_EQ(type(QStringLiteral("app.%1").arg(QLatin1String(n))), QStringLiteral("undefined")) << n;
+}
+
+TEST_F(JSOCHelperTest, EveryNameAnswersABareCallWithItsResultType)
+{
+    make<TRVControlHelper>();
+    show(QStringLiteral("function MeetingStatusChange(s){return 1}"), TRVPageAddress::pageUrl(QStringLiteral("control")));
+    for (const NameType &n : kBaseNames) {
+        if (QLatin1String(n.name) == QLatin1String("MeetingStatusChange"))
+            continue;  // the control page's own form, below
+        const QString call = QStringLiteral("(function(){try{var r=app.%1(); return r===null?'null':typeof r}catch(e){return 'threw '+e}})()").arg(QLatin1String(n.name));
+        EXPECT_EQ(js(call).toString(), QLatin1String(n.type)) << n.name;
+    }
+    for (const NameType &n : kControlNames) {
+        const QString call = QStringLiteral("(function(){try{var r=app.%1(); return r===null?'null':typeof r}catch(e){return 'threw '+e}})()").arg(QLatin1String(n.name));
+        EXPECT_EQ(js(call).toString(), QLatin1String(n.type)) << n.name;
+    }
+    EXPECT_EQ(js(QStringLiteral("app.MeetingStatusChange(3)")).toString(), QString());  // nothing
+
+    make<TRVJSOCHelper>();
+    show(QString());
+    EXPECT_EQ(js(QStringLiteral("typeof app.MeetingStatusChange()")).toString(), QStringLiteral("number"));
+    EXPECT_EQ(js(QStringLiteral("typeof app.tabName + ' ' + app.tabName")).toString(), QStringLiteral("string File100001"));
+    EXPECT_EQ(js(QStringLiteral("typeof app.startTime")).toString(), QStringLiteral("number"));
+    // Read-only fields stay as they are.
+    js(QStringLiteral("app.tabName = 'x'"));
+    EXPECT_EQ(js(QStringLiteral("app.tabName")).toString(), QStringLiteral("File100001"));
+}
+
+TEST_F(JSOCHelperTest, NativeToPageTextArrivesUnchanged)
+{
+    make();
+    show(QStringLiteral("var calls=0; function echo(s){calls++; window.got=s; return 'r'+s.length}"));
+    const QString cases[] = {
+        QStringLiteral("it's"), QStringLiteral("say \"hi\""), QStringLiteral("back\\slash\\"),
+        QStringLiteral("cr\rlf\ncrlf\r\n"), QString(QChar(0x2028)) + QChar(0x2029),
+        QStringLiteral("</script><script>calls=100</script>"), QStringLiteral("');calls=100;('"),
+        QStringLiteral("\");calls=100;(\""), QStringLiteral("tab\tnul") + QChar(0) + QStringLiteral("end"),
+        QString::fromUtf8("中文 ✓ 😀"), QString(),
+    };
+    int n = 0;
+    for (const QString &c : cases) {
+        const QVariant param = c.isNull() ? QVariant() : QVariant(c);
+        const QString expected = c.isNull() ? QStringLiteral("(null)") : c;
+        const QVariant r = m_helper->ocCallJs(QStringLiteral("echo:"), param);
+        ++n;
+        EXPECT_EQ(js(QStringLiteral("window.got")).toString(), expected);
+        EXPECT_EQ(r.toString(), QStringLiteral("r%1").arg(expected.size()));
+        EXPECT_EQ(js(QStringLiteral("calls")).toInt(), n) << expected.toStdString();
+    }
+}
+
+TEST_F(JSOCHelperTest, PageFunctionNamesThatAreNotIdentifiersAreRefused)
+{
+    make();
+    show(QStringLiteral("var ran=0; function ok(s){ran++}"));
+    for (const char *bad : {"", "a b", "x);ran=9;(", "1abc", "ok()", "ok.call", "a-b", "ök"})
+        EXPECT_FALSE(m_helper->ocCallJs(QString::fromUtf8(bad), QStringLiteral("v")).isValid()) << bad;
+    EXPECT_EQ(js(QStringLiteral("ran")).toInt(), 0);
+    m_helper->ocCallJs(QStringLiteral("ok::"), QStringLiteral("v"));
+    EXPECT_EQ(js(QStringLiteral("ran")).toInt(), 1);
+    // A function the page lacks gives nothing and the caller goes on.
+    EXPECT_FALSE(m_helper->ocCallJs(QStringLiteral("missing")).isValid());
+}
+
+TEST_F(JSOCHelperTest, AppOnlyOnHttpsBridgeOrigins)
+{
+    struct Case
+    {
+        const char *what;
+        bool vip;
+        QString h5Domain;
+        QString page;
+        bool expected;
+    };
+    const QString base = TRVPageAddress::pageUrl(QStringLiteral("meeting"));
+    const Case cases[] = {
+        {"configured page", false, QString(), base, true},
+        {"other port", false, QString(), QStringLiteral("https://127.0.0.1:1/h5/win/meeting"), false},
+        {"other host", false, QString(), QStringLiteral("https://localhost:38443/h5/win/meeting"), false},
+        {"http", false, QString(), QStringLiteral("http://127.0.0.1:38443/h5/win/meeting"), false},
+        {"vip https domain", true, QStringLiteral("https://vip.example:8443/h5"), QStringLiteral("https://vip.example:8443/h5/win/meeting"), true},
+        {"vip page on app base", true, QStringLiteral("https://vip.example:8443/h5"), base, true},
+        {"vip http domain", true, QStringLiteral("http://vip.example/h5"), QStringLiteral("http://vip.example/h5/win/meeting"), false},
+        {"non-vip domain", false, QStringLiteral("https://vip.example:8443/h5"), QStringLiteral("https://vip.example:8443/h5/win/meeting"), false},
+    };
+    for (const Case &c : cases) {
+        m_user->IsVip = c.vip;
+        m_user->H5Domain = c.h5Domain;
+        opened.clear();
+        make();
+        show(QString(), c.page);
+        EXPECT_EQ(type(QStringLiteral("window.app")) == QLatin1String("object"), c.expected) << c.what;
+        if (!c.expected)
+            EXPECT_EQ(opened.size(), 1) << c.what;  // the main frame's document went to the browser
+    }
+}
+
+TEST_F(JSOCHelperTest, PageAddressRule)
+{
+    const QString app = TRVLoginManager::sharedManager().configInfoModel()->app;
+    struct Case { bool vip; QString h5; QString expected; };
+    const Case cases[] = {
+        {false, QString(), app + QStringLiteral("/win/file")},
+        {false, QStringLiteral("https://vip.example"), app + QStringLiteral("/win/file")},
+        {true, QStringLiteral("https://vip.example"), QStringLiteral("https://vip.example/win/file")},
+        {true, QString(), app + QStringLiteral("/win/file")},
+        {true, QStringLiteral("http://vip.example"), app + QStringLiteral("/win/file")},
+    };
+    for (const Case &c : cases) {
+        m_user->IsVip = c.vip;
+        m_user->H5Domain = c.h5;
+        EXPECT_EQ(TRVPageAddress::pageUrl(QStringLiteral("file")), c.expected);
+    }
+    TRVLoginManager::sharedManager().setUserInfo(nullptr);
+    EXPECT_EQ(TRVPageAddress::pageUrl(QStringLiteral("file")), app + QStringLiteral("/win/file"));
+}
+
+TEST_F(JSOCHelperTest, LoadFinishedSteps)
+{
+    int urlErrors = 0;
+    NotificationCenter::defaultCenter().addObserver(QStringLiteral("updateUrl_error"), [&](const Notification &) { ++urlErrors; });
+    const QString base = TRVLoginManager::sharedManager().configInfoModel()->app;
+    make<TRVScheduleHelper>();
+    show(QString(), base + QStringLiteral("/win/v293/"));
+    EXPECT_EQ(urlErrors, 0);
+    show(QString(), base + QStringLiteral("/win/v293/v293/#/list"));
+    EXPECT_GE(urlErrors, 1);
+
+    // The join hand-over runs on the meeting page only, once, a second later.
+    HostStorage::setHostJSStoreData(QStringLiteral("1"));
+    show(QStringLiteral("var joins=0; function gotoJoinMeeting(s){joins++; window.arg=s}"));
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(js(QStringLiteral("joins")).toInt(), 0);
+    EXPECT_EQ(HostStorage::getHostJSStoreData(), QStringLiteral("1"));
+
+    make<TRVMeetingHelper>();
+    show(QStringLiteral("var joins=0; function gotoJoinMeeting(s){joins++; window.arg=s}"));
+    EXPECT_EQ(HostStorage::getHostJSStoreData(), QStringLiteral("0"));
+    TestSupport::scheduler().advance(999);
+    EXPECT_EQ(js(QStringLiteral("joins")).toInt(), 0);
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(js(QStringLiteral("joins")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("window.arg")).toString(), QStringLiteral("(null)"));
+    TestSupport::scheduler().advance(5000);
+    EXPECT_EQ(js(QStringLiteral("joins")).toInt(), 1);
+}
+
+TEST_F(JSOCHelperTest, DelayedPageCallsAreDroppedWithTheBridge)
+{
+    make();
+    show(QStringLiteral("var got=[]; function StartBroadcast(s){got.push(s)}"));
+    js(QStringLiteral("app.StartBroadcast_('1')"));
+    TestSupport::scheduler().advance(999);
+    EXPECT_EQ(js(QStringLiteral("got.join()")).toString(), QString());
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(js(QStringLiteral("got.join()")).toString(), QStringLiteral("1"));
+    m_helper->StartBroadcast(QStringLiteral("0"));
+    m_helper.reset();
+    TestSupport::scheduler().advance(2000);  // nothing runs on a gone bridge
+    EXPECT_EQ(js(QStringLiteral("got.join()")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(JSOCHelperTest, PageCannotDeleteItsBridge)
+{
+    make();
+    show(QString());
+    QPointer<TRVJSOCHelper> alive(m_helper.get());
+    js(QStringLiteral("try { app.deleteLater() } catch (e) {}"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestSupport::processEvents();
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+}
+
+TEST_F(JSOCHelperTest, PageAlertShowsThePagesText)
+{
+    make();
+    show(QStringLiteral("alert('hello page')"));
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("hello page")});
+    EXPECT_EQ(m_view->contextMenuPolicy(), Qt::NoContextMenu);
+}

@@ -1,0 +1,342 @@
+// The main view: tab switches the pages ask for (one reload a second), tab states, the
+// messaging-offline indicator, the hub, observer lists joined once per path and registrations
+// that survive hiding; the account and settings menus with their guards, click-outside, the
+// update marker, the feedback alert; clearing custom virtual backgrounds.
+
+#include "BridgeFixture.h"
+
+#include "main/TRVMainPopovers.h"
+#include "main/TRVMainViewController.h"
+#include "main/TRVMenuControllers.h"
+#include "platform/NotificationCenter.h"
+#include "platform/VirtualTime.h"
+#include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
+#include "uikit/CTToast.h"
+#include "UiFixtures.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+class MainViewTest : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        auto &nb = TRVMainNeighbours::shared();
+        nb.addSDKMeetingStatusObserver = [this](QObject *) { ++joins["meetingStatus"]; };
+        nb.addSDKLiveStreamHelperObserver = [this](QObject *) { ++joins["liveStream"]; };
+        nb.setMsgDelegate = [this](TRVIMMessageObserver *, QObject *) { ++joins["msgDelegate"]; };
+        nb.addMessageObserver = [this](TRVIMMessageObserver *, QObject *) { ++joins["messages"]; };
+        nb.onLogoutClick = [this] { ++calls["logout"]; };
+        nb.onRestPwdClick = [this] { ++calls["resetPwd"]; };
+        nb.onChangeNameClick = [this] { ++calls["rename"]; };
+        nb.updateCheck = [this](QWidget *) { ++calls["update"]; };
+        nb.showNetworkDetection = [this] { ++calls["detection"]; return true; };
+        nb.addProxyTarget = [this](QObject *t) {
+            ++joins["proxy"];
+            // The proxy reaches its targets by name.
+            EXPECT_TRUE(QMetaObject::invokeMethod(t, "stopMeeting"));
+        };
+    }
+    void TearDown() override
+    {
+        delete vc;
+        BridgeFixture::TearDown();
+    }
+    TRVMainViewController *makeView(bool restored)
+    {
+        TRVLoginManager::sharedManager().setHasToken(restored);
+        vc = new TRVMainViewController;
+        vc->setAttribute(Qt::WA_DontShowOnScreen);
+        vc->resize(900, 600);
+        vc->show();
+        TestSupport::processEvents();
+        return vc;
+    }
+    void pageScript(TRVWebViewController *c, const QString &script, const QString &page)
+    {
+        c->webview()->page()->mainFrame()->setHtml(QStringLiteral("<script>%1</script>").arg(script),
+                                                   QUrl(TRVPageAddress::pageUrl(page)));
+        TestSupport::processEvents();
+    }
+
+    TRVMainViewController *vc = nullptr;
+    QMap<QString, int> joins;
+    QMap<QString, int> calls;
+};
+
+}  // namespace
+
+TEST_F(MainViewTest, PageTabRequestsSwitchAtOnceAndReloadOnceASecond)
+{
+    makeView(true);
+    pageScript(vc->scheVc(), QStringLiteral("var n=0; function updateSchedule(){n++}"), QStringLiteral("schedule"));
+    QSignalSpy meetingLoads(vc->meetVc()->webview()->page(), &QWebPage::loadStarted);
+
+    vc->handNotifi(QStringLiteral("s"), 2);
+    EXPECT_EQ(vc->currentIndex(), 2);
+    vc->handNotifi(TRVPageAddress::pageUrl(QStringLiteral("meeting")), 0);
+    EXPECT_EQ(vc->currentIndex(), 0);
+    EXPECT_TRUE(vc->tabButton(0)->isChecked());
+    EXPECT_EQ(vc->scheVc()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("n")).toInt(), 1);
+    EXPECT_EQ(meetingLoads.size(), 0);  // within the second: switched, not reloaded
+    TestSupport::scheduler().advance(1000);
+    EXPECT_FALSE(vc->isNotifi());
+    vc->handNotifi(TRVPageAddress::pageUrl(QStringLiteral("meeting")), 0);
+    EXPECT_EQ(meetingLoads.size(), 1);
+
+    // The pages' own requests go the same way.
+    TestSupport::scheduler().advance(1000);
+    vc->meetVc()->JumpToSchedule(QStringLiteral("x"));
+    EXPECT_EQ(vc->currentIndex(), 2);
+}
+
+TEST_F(MainViewTest, TabStates)
+{
+    makeView(true);
+    struct Case { int index; int checked; };
+    for (const Case c : {Case{3, 3}, Case{0, 0}, Case{4, -1}, Case{-1, -1}, Case{1, 1}}) {
+        vc->updateButtonState(c.index);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(vc->tabButton(i)->isChecked(), i == c.checked) << c.index << " tab " << i;
+    }
+}
+
+TEST_F(MainViewTest, MessagingOfflineIndicatorAndHub)
+{
+    makeView(true);
+    auto &center = NotificationCenter::defaultCenter();
+    center.post(QStringLiteral("mainVcHideHub"));
+    EXPECT_FALSE(vc->hasHub());
+    center.post(QStringLiteral("TRVIMStatus"), nullptr, {{QStringLiteral("type"), 2}});
+    EXPECT_TRUE(vc->imOffBtn()->isVisible());
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(vc->imOffBtn(), &enter);
+    ASSERT_TRUE(vc->imOffView());
+    EXPECT_TRUE(vc->imOffView()->isVisible());
+    QCoreApplication::sendEvent(vc->imOffBtn(), &leave);
+    EXPECT_FALSE(vc->imOffView()->isVisible());
+    center.post(QStringLiteral("TRVIMStatus"), nullptr, {{QStringLiteral("type"), 1}});
+    EXPECT_FALSE(vc->imOffBtn()->isVisible());
+
+    // Registrations outlive hiding the window (its close button only hides it).
+    int kickouts = 0;
+    center.addObserver(QStringLiteral("Close_whenKickout"), [&](const Notification &) { ++kickouts; });
+    vc->hide();
+    EXPECT_EQ(kickouts, 1);
+    vc->show();
+    center.post(QStringLiteral("mainVcShowHub"));
+    ASSERT_TRUE(vc->hasHub());
+    EXPECT_TRUE(vc->hub()->isVisible());
+    center.post(QStringLiteral("mainVcHideHub"));
+    EXPECT_FALSE(vc->hub()->isVisible());
+}
+
+TEST_F(MainViewTest, ObserverListsJoinedOncePerPath)
+{
+    makeView(false);  // interactive sign-in: the set-up joins
+    EXPECT_EQ(joins, (QMap<QString, int>{{"meetingStatus", 1}, {"liveStream", 1}, {"msgDelegate", 1}, {"messages", 3}, {"proxy", 1}}));
+    vc->initInfo();
+    EXPECT_EQ(joins.value("meetingStatus"), 1);
+    delete vc;
+    vc = nullptr;
+
+    joins.clear();
+    makeView(true);  // restored session: only after the SDK sign-in
+    EXPECT_EQ(joins.value("meetingStatus"), 0);
+    vc->initInfo();
+    vc->initInfo();
+    EXPECT_EQ(joins.value("meetingStatus"), 1);
+    EXPECT_EQ(joins.value("liveStream"), 1);
+    EXPECT_EQ(joins.value("msgDelegate"), 1);
+}
+
+TEST_F(MainViewTest, ManagementAddressOpensOnlyWhenHttps)
+{
+    makeView(true);
+    // The address is fetched ahead; here it never arrives (no service), so set it as it would be.
+    struct Case { const char *url; bool opens; };
+    for (const Case c : {Case{"https://127.0.0.1:1/manage", true}, Case{"http://127.0.0.1/manage", false},
+                         Case{"file:///etc/passwd", false}}) {
+        opened.clear();
+        vc->setManagebgUrl(QString::fromLatin1(c.url));
+        vc->onBackgroundHandler();
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url;
+    }
+}
+
+TEST_F(MainViewTest, AccountMenuToggleAndGuards)
+{
+    makeView(true);
+    TRVMainPopovers *p = vc->popovers();
+    p->onIconClick(vc->iconView());
+    ASSERT_TRUE(p->myPopover());
+    EXPECT_TRUE(p->myPopover()->isVisible());
+    p->onIconClick(vc->iconView());
+    EXPECT_FALSE(p->myPopover() && p->myPopover()->isVisible());
+    p->onIconClick(vc->iconView());
+    ASSERT_TRUE(p->accountVc());
+    TRVAccountInfoController *account = p->accountVc();
+    account->choose(0);
+    account->choose(0);
+    EXPECT_EQ(calls.value("logout"), 1);
+    account->choose(7);  // unknown: nothing, never a sign-out
+    EXPECT_EQ(calls.value("logout"), 1);
+    TestSupport::scheduler().advance(1000);
+    account->choose(0);
+    EXPECT_EQ(calls.value("logout"), 2);
+
+    TestSupport::scheduler().advance(1000);
+    m_user->IsPersonal = false;
+    account->choose(3);
+    EXPECT_EQ(calls.value("rename"), 0);
+    account->choose(1);  // the rename did not set the guard
+    EXPECT_EQ(calls.value("resetPwd"), 1);
+}
+
+TEST_F(MainViewTest, SettingsMenuGuardsBothButtonsForTwoSeconds)
+{
+    makeView(true);
+    TRVMainPopovers *p = vc->popovers();
+    p->onSettingClick(vc->settingButton());
+    ASSERT_TRUE(p->settingVc());
+    p->settingVc()->onClick(6, nullptr);
+    EXPECT_EQ(calls.value("detection"), 1);
+    EXPECT_TRUE(p->isAltering());
+    p->onIconClick(vc->iconView());
+    EXPECT_FALSE(p->myPopover() && p->myPopover()->isVisible());  // blocked
+    TestSupport::scheduler().advance(2000);
+    EXPECT_FALSE(p->isAltering());
+
+    p->onSettingClick(vc->settingButton());
+    TRVSettingTabViewController *menu = p->settingVc();
+    menu->onClick(7, nullptr);  // nothing selected, still guarded
+    EXPECT_TRUE(p->isAltering());
+    menu->onClick(1, nullptr);
+    EXPECT_EQ(calls.value("update"), 0);
+    TestSupport::scheduler().advance(2000);
+    menu->onClick(1, nullptr);
+    EXPECT_EQ(calls.value("update"), 1);
+}
+
+TEST_F(MainViewTest, UpdateMarkerAndClickOutside)
+{
+    makeView(true);
+    TRVMainPopovers *p = vc->popovers();
+    for (bool newVersion : {false, true}) {
+        TRVMainNeighbours::shared().hasNewVersion = [newVersion] { return newVersion; };
+        p->closePopover();
+        p->onSettingClick(vc->settingButton());
+        ASSERT_TRUE(p->settingVc());
+        EXPECT_EQ(p->settingVc()->updateImage()->isVisibleTo(p->settingVc()), newVersion);
+    }
+    ASSERT_TRUE(p->myPopover()->isVisible());
+    p->keyDown(vc->mapToGlobal(QPoint(400, 400)));
+    EXPECT_FALSE(p->myPopover() && p->myPopover()->isVisible());
+}
+
+TEST_F(MainViewTest, FeedbackAlertClosesOnThePagesRequest)
+{
+    makeView(true);
+    TRVMainPopovers *p = vc->popovers();
+    p->onOption();
+    ASSERT_TRUE(p->alertVc());
+    QPointer<QDialog> alert = p->alertVc();
+    EXPECT_TRUE(alert->isVisible());
+    NotificationCenter::defaultCenter().post(QStringLiteral("closeFeedBack_Notification"), nullptr, {{QStringLiteral("text"), QStringLiteral("x")}});
+    EXPECT_FALSE(p->alertVc());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alert);
+}
+
+TEST(VirtualBackgrounds, OnlyTheThreeFoldersAndNoLinkFollowed)
+{
+    const QString base = TestSupport::homeDir() + QStringLiteral("/appsupport");
+    const QString outside = TestSupport::homeDir() + QStringLiteral("/precious");
+    QDir().mkpath(outside);
+    QFile(outside + QStringLiteral("/keep.png")).open(QIODevice::WriteOnly);
+    const QString narel = base + QStringLiteral("/NaRel/data/VirtualBkgnd_Custom");
+    QDir().mkpath(narel);
+    QFile(narel + QStringLiteral("/bg.png")).open(QIODevice::WriteOnly);
+    QFile::link(outside, narel + QStringLiteral("/link"));  // a link inside: removed, not entered
+    const QString other = base + QStringLiteral("/NaRel/data/Other");
+    QDir().mkpath(other);
+    // A linked folder on the way: skipped entirely.
+    const QString hansData = base + QStringLiteral("/") + QStringLiteral("泰沃会议");
+    QDir().mkpath(hansData);
+    QFile::link(outside, hansData + QStringLiteral("/data"));
+
+    TRVMainPopovers::clearVirtualBackground(base);
+    EXPECT_FALSE(QFileInfo::exists(narel));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.png")));
+    TRVMainPopovers::clearVirtualBackground(base + QStringLiteral("/missing"));  // nothing there: nothing happens
+}
+
+TEST_F(MainViewTest, QualityTimerToastsOncePerPoorTick)
+{
+    TestSupport::ButtonMainWindow mainWindow(QSize(600, 400), QStringLiteral("main"), TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    makeView(true);
+    VexoSDKDriver driver;
+    // In a meeting (the quality is the meeting's).
+    VexoSDK &sdk = VexoSDK::sharedSDK();
+    sdk.initSDK(false);
+    ASSERT_EQ(sdk.getAuthService()->sdkAuth(QStringLiteral("DevAppKeyTalvorineStandIn00000000000"),
+                                            QStringLiteral("DevAppSecretTalvorineStandIn00000000")), VexoSDKError_Success);
+    TestSupport::scheduler().advance(1000);
+    ASSERT_EQ(sdk.getAuthService()->login(QStringLiteral("ann@example.com"), QStringLiteral("im-token"), false), VexoSDKError_Success);
+    TestSupport::scheduler().advance(1000);
+    VexoSDKStartMeetingElements el;
+    el.meetingNumber = 123456789;
+    el.participantId = QStringLiteral("ann@example.com");
+    ASSERT_EQ(sdk.getMeetingService()->startMeeting(el), VexoSDKError_Success);
+    TestSupport::scheduler().advance(5000);
+    ASSERT_EQ(sdk.getMeetingService()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting);
+    auto toasts = [&] { return mainWindow.window.findChildren<CTToast *>().size(); };
+    driver.setAllConnectionQuality(3);
+    vc->getMeetingQuality();  // a tick at once
+    EXPECT_EQ(toasts(), 0);
+    EXPECT_TRUE(vc->isQualityTimerRunning());
+    driver.setConnectionQuality(2, true, 1);
+    driver.setConnectionQuality(1, false, 1);
+    TestSupport::scheduler().advance(59999);
+    EXPECT_EQ(toasts(), 0);
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(toasts(), 1);  // two poor values, one toast
+    vc->stopMeetingQuality();
+    TestSupport::scheduler().advance(120000);
+    EXPECT_LE(toasts(), 1);
+    EXPECT_FALSE(vc->isQualityTimerRunning());
+}
+
+TEST_F(MainViewTest, LiveRelayAndTestStreamFromSettings)
+{
+    makeView(true);
+    QList<int> statuses;
+    vc->popovers()->onLiveBlock([&](int s) { statuses << s; });
+    vc->onLiveStreamStatusChange(2);
+    EXPECT_EQ(statuses, QList<int>{2});
+
+    QStringList started;
+    TRVMainNeighbours::shared().startLiveStream = [&](const QString &u, const QString &k, const QString &p) { started << u << k << p; };
+    vc->popovers()->startLive();  // no test stream configured: nothing starts
+    EXPECT_TRUE(started.isEmpty());
+    QFile f(QStringLiteral(":/Info.json"));
+    f.open(QIODevice::ReadOnly);
+    QJsonObject info = QJsonDocument::fromJson(f.readAll()).object();
+    info.insert(QStringLiteral("LIVE_TEST_STREAM_URL"), QStringLiteral("rtmp://stream.example/live"));
+    info.insert(QStringLiteral("LIVE_TEST_STREAM_KEY"), QStringLiteral("key?sign=abc"));
+    info.insert(QStringLiteral("LIVE_TEST_BROADCAST_URL"), QStringLiteral("https://watch.example/1"));
+    Bundle::mainBundle().setInfoForTesting(info);
+    vc->popovers()->startLive();
+    EXPECT_EQ(started, (QStringList{QStringLiteral("rtmp://stream.example/live"), QStringLiteral("key?sign=abc"),
+                                    QStringLiteral("https://watch.example/1")}));
+}

@@ -1,0 +1,168 @@
+// The main window's page controllers: the voice-control window's exclusivity and its three ways
+// to close, observers joined once, the contacts page's refresh ending when it is first hidden,
+// the schedule refresh command and the page's tab requests.
+
+#include "BridgeFixture.h"
+
+#include "main/TRVWebViewController.h"
+#include "main/TRVWindowContoller.h"
+#include "platform/NotificationCenter.h"
+#include "platform/VirtualTime.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kCloseControl = QStringLiteral("Close_TRVControlWindowController");
+const QString kKickout = QStringLiteral("Close_whenKickout");
+const QString kRefresh = QStringLiteral("webViewContactTokenRefresh");
+
+class PageControllersTest : public BridgeFixture
+{
+protected:
+    void setPage(TRVWebViewController *c, const QString &script, const QString &page)
+    {
+        c->webview()->page()->mainFrame()->setHtml(QStringLiteral("<script>%1</script>").arg(script),
+                                                   QUrl(TRVPageAddress::pageUrl(page)));
+        TestSupport::processEvents();
+    }
+    bool voiceOpen() { return TRVMainNeighbours::shared().isVoiceControl(); }
+};
+
+}  // namespace
+
+TEST_F(PageControllersTest, VoiceControlIsExclusiveAndClosesThreeWays)
+{
+    TRVMeetingController meeting;
+    TRVScheduleController schedule;
+    auto &center = NotificationCenter::defaultCenter();
+
+    struct Path { const char *what; std::function<void(TRVWindowContoller *)> close; };
+    const Path paths[] = {
+        {"control page closed it", [&](TRVWindowContoller *) { center.post(kCloseControl); }},
+        {"close button", [](TRVWindowContoller *w) { w->close(); }},
+        {"main view went away", [&](TRVWindowContoller *) { center.post(kKickout); }},
+    };
+    for (const Path &p : paths) {
+        meeting.joinVoiceMeeting(QStringLiteral("m1"));
+        ASSERT_TRUE(meeting.controlWVc()) << p.what;
+        QPointer<TRVWindowContoller> w = meeting.controlWVc();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->htmlUrl().endsWith(QLatin1String("/win/voiceControl")));
+        EXPECT_TRUE(voiceOpen());
+        schedule.joinVoiceMeeting(QStringLiteral("m2"));  // one voice-control window at a time
+        EXPECT_FALSE(schedule.controlWVc()) << p.what;
+
+        p.close(w);
+        EXPECT_FALSE(meeting.controlWVc()) << p.what;
+        EXPECT_FALSE(voiceOpen()) << p.what;
+        TestSupport::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w) << p.what;
+        // Observers joined once, however often the window opened.
+        EXPECT_EQ(center.observerCount(kCloseControl), 1) << p.what;
+        EXPECT_EQ(center.observerCount(kKickout), 1) << p.what;
+    }
+    // A later notification with no window only clears what is clear.
+    center.post(kKickout);
+    center.post(kCloseControl);
+    EXPECT_FALSE(voiceOpen());
+}
+
+TEST_F(PageControllersTest, ScheduleBringsItsWindowForwardOnTheNextTurn)
+{
+    TRVScheduleController schedule;
+    schedule.joinVoiceMeeting(QStringLiteral("m"));
+    ASSERT_TRUE(schedule.controlWVc());
+    schedule.controlWVc()->hide();
+    TRVMainNeighbours::shared().setIsVoiceControl(false);  // the flag cleared elsewhere
+    schedule.joinVoiceMeeting(QStringLiteral("m"));
+    EXPECT_FALSE(schedule.controlWVc()->isVisible());
+    TestSupport::scheduler().advance(0);
+    EXPECT_TRUE(schedule.controlWVc()->isVisible());
+}
+
+TEST_F(PageControllersTest, VoiceRequestFromThePageOpensTheWindow)
+{
+    TRVMeetingController meeting;
+    setPage(&meeting, QString(), QStringLiteral("meeting"));
+    EXPECT_EQ(meeting.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.JoinVoiceMeeting('v-9')")).toInt(), 1);
+    EXPECT_TRUE(meeting.controlWVc());
+    EXPECT_EQ(TRVMainNeighbours::shared().voiceMeetingId(), QStringLiteral("v-9"));
+    // The voice page closes itself from inside its own call: deferred, no crash.
+    meeting.controlWVc()->helper()->CloseVoiceControl();
+    EXPECT_FALSE(meeting.controlWVc());
+}
+
+TEST_F(PageControllersTest, ContactsStopReloadingOnceHidden)
+{
+    TRVMeetingController meeting;
+    TRVCommuniController contacts;
+    QSignalSpy meetingLoads(meeting.webview()->page(), &QWebPage::loadStarted);
+    QSignalSpy contactLoads(contacts.webview()->page(), &QWebPage::loadStarted);
+    setPage(&meeting, QString(), QStringLiteral("meeting"));
+    setPage(&contacts, QString(), QStringLiteral("contact"));
+    meetingLoads.clear();
+    contactLoads.clear();
+
+    NotificationCenter::defaultCenter().post(kRefresh);
+    TestSupport::processEvents();
+    EXPECT_EQ(meetingLoads.size(), 1);
+    EXPECT_EQ(contactLoads.size(), 1);
+
+    for (QWidget *w : {static_cast<QWidget *>(&meeting), static_cast<QWidget *>(&contacts)}) {
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        w->hide();
+        w->show();
+    }
+    meetingLoads.clear();
+    contactLoads.clear();
+    NotificationCenter::defaultCenter().post(kRefresh);
+    TestSupport::processEvents();
+    EXPECT_EQ(meetingLoads.size(), 1);  // the meeting page keeps its observers
+    EXPECT_EQ(contactLoads.size(), 0);
+}
+
+TEST_F(PageControllersTest, MessagingAndTabRequests)
+{
+    QList<TRVIMMessageObserver *> observers;
+    TRVMainNeighbours::shared().addMessageObserver = [&](TRVIMMessageObserver *o, QObject *) { observers << o; };
+    TRVScheduleController schedule;
+    TRVFileController file;
+    TRVMeetingController meeting;
+    EXPECT_EQ(observers.size(), 2);  // schedule and file pages only
+    EXPECT_TRUE(file.helper()->isFilePage());
+
+    setPage(&schedule, QStringLiteral("var n=0; function updateSchedule(){n++}"), QStringLiteral("schedule"));
+    for (int action : {2, 16, 15, 16})
+        schedule.onIMMessageReceive({{QStringLiteral("Action"), action}});
+    EXPECT_EQ(schedule.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("n")).toInt(), 2);
+
+    QStringList jumps, skips;
+    meeting.JumpBlock([&](const QString &t) { jumps << t; });
+    schedule.SkipBlock([&](const QString &t) { skips << t; });
+    setPage(&meeting, QString(), QStringLiteral("meeting"));
+    setPage(&schedule, QString(), QStringLiteral("schedule"));
+    meeting.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.jumpToSchedule('s1'); app.SkipToMeeting('x')"));
+    schedule.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.SkipToMeeting('m1'); app.jumpToSchedule()"));
+    EXPECT_EQ(jumps, QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(skips, QStringList{QStringLiteral("m1")});
+}
+
+TEST_F(PageControllersTest, MeetingPageLoadingPictureGoesAfterASecond)
+{
+    TRVMeetingController meeting;
+    meeting.setAttribute(Qt::WA_DontShowOnScreen);
+    meeting.resize(400, 300);
+    meeting.show();
+    ASSERT_TRUE(meeting.loadingPicture());
+    EXPECT_TRUE(meeting.loadingPicture()->isVisible());
+    EXPECT_EQ(meeting.loadingPicture()->geometry(), QRect(0, 0, 400, 300));
+    TestSupport::scheduler().advance(999);
+    EXPECT_TRUE(meeting.loadingPicture()->isVisible());
+    TestSupport::scheduler().advance(1);
+    EXPECT_FALSE(meeting.loadingPicture()->isVisible());
+    EXPECT_FALSE(TRVMainNeighbours::shared().isVoiceControl());
+}
