@@ -30,8 +30,14 @@ Scheduler &Scheduler::instance()
 
 void Scheduler::setInstance(std::shared_ptr<Scheduler> scheduler)
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    g_instance = std::move(scheduler);
+    // The old scheduler goes outside the lock: dropping its pending tasks may destroy objects
+    // that ask for the scheduler on their way out.
+    std::shared_ptr<Scheduler> old;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        old = std::move(g_instance);
+        g_instance = std::move(scheduler);
+    }
 }
 
 namespace {

@@ -224,3 +224,19 @@ TEST(SchedulerGuardsDeathTest, MainThreadAssertAbortsOnAWorkerThread)
         },
         "main-thread-only function called from another thread: .*mainThreadOnlyFunction");
 }
+
+TEST(SchedulerInstance, ReplacingASchedulerWhosePendingTaskAsksForTheSchedulerDoesNotDeadlock)
+{
+    struct AsksOnTheWayOut
+    {
+        ~AsksOnTheWayOut() { Scheduler::instance(); }
+    };
+    auto replaced = std::make_shared<VirtualScheduler>();
+    Scheduler::setInstance(replaced);
+    auto asks = std::make_shared<AsksOnTheWayOut>();
+    replaced->after(1000, [asks] {});
+    asks.reset();
+    replaced.reset();  // the installed instance now holds the only reference
+    Scheduler::setInstance(TestSupport::schedulerPtr());  // drops the task: ~AsksOnTheWayOut runs
+    SUCCEED();
+}
