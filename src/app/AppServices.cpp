@@ -2,6 +2,7 @@
 
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
+#include "sdkbridge/TRVSDKWindowHooks.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
 
@@ -10,4 +11,6 @@ void AppServices::install()
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     CoreStartup::installServices();
+    // The meeting SDK's windows are adapted from their first view on.
+    TRVSDKWindowHooks::install();
 }
