@@ -8,4 +8,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerAuthRoutes(router, state);
     registerSessionRoutes(router, state);
     registerBridgeRoutes(router, state);
+    registerInMeetingRoutes(router, state);
 }

@@ -12,6 +12,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state);
 void registerAuthRoutes(Router &router, ServiceState &state);
 void registerSessionRoutes(Router &router, ServiceState &state);
 void registerBridgeRoutes(Router &router, ServiceState &state);
+void registerInMeetingRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);
