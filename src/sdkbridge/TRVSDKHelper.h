@@ -261,7 +261,6 @@ public:
     static const char *const kIgnoreFraudDetectPath;   // "user/ignoreFraudDetect"
     static const char *const kCanUnMuteAudioPath;      // "message/canUnMuteAudio"
     static const char *const kLiveUrlsPath;            // "live/getUrls" (under the live address)
-    static constexpr qint64 kLiveEarlyStartSecs = 120; // a live stream may start this early
     /// Commands 2, 3, 0 and 1 for the own SDK id; the SDK's error code.
     int MuteAudio();
     int UnMuteAudio();

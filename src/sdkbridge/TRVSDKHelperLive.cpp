@@ -1,6 +1,7 @@
 // The bridge's live stream (addresses from the live API), webinar wrappers and their callbacks.
 
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVLiveUrls.h"
 
 #include "core/ToastSink.h"
 #include "core/TRVLoginManager.h"
@@ -45,30 +46,23 @@ void TRVSDKHelper::requestLive(const TRVMessageMeeting &m, bool isStart)
 
 void TRVSDKHelper::onLiveUrls(const QVariant &reply, bool isStart)
 {
-    const QVariantMap map = reply.toMap();
-    bool ok = false;
-    const qint64 code = map.value(QStringLiteral("Code")).toLongLong(&ok);
-    if (!ok || code != 0) {
+    const TRVLiveUrls urls = TRVLiveUrls::decide(reply, isStart, Clock::instance().now().toSecsSinceEpoch(),
+                                                 &TRVUtil::getTimeStrWithString);
+    switch (urls.outcome) {
+    case TRVLiveUrls::Failed:
         ToastSink::show(TRVLocalized(QStringLiteral("Failed to start live broadcast")));
         return;
-    }
-    const QVariantMap data = map.value(QStringLiteral("Data")).toMap();
-    if (data.value(QStringLiteral("LiveStatus")).toLongLong() == 2 && isStart)
+    case TRVLiveUrls::Skip:
         return;
-    if (!data.contains(QStringLiteral("PushUrl")))
-        return;
-    // An unreadable start time reads as 0 (long past), so the stream may start.
-    const qint64 start = TRVUtil::getTimeStrWithString(data.value(QStringLiteral("LiveStartTime")).toString());
-    const qint64 now = Clock::instance().now().toSecsSinceEpoch();
-    if (start - now > kLiveEarlyStartSecs) {
+    case TRVLiveUrls::NotYet:
         ToastSink::show(TRVLocalized(QStringLiteral("Live time not arrived")));
         return;
+    case TRVLiveUrls::Start:
+        break;
     }
     VexoSDKLiveStreamHelper *live = m_sdk->getMeetingService()->getLiveStreamHelper();
     live->setDelegate(this);
-    const int err = live->startLiveStreamByURL(data.value(QStringLiteral("PushUrl")).toString(),
-                                               data.value(QStringLiteral("StreamKey")).toString(),
-                                               data.value(QStringLiteral("ViewUrl")).toString());
+    const int err = live->startLiveStreamByURL(urls.pushUrl, urls.streamKey, urls.viewUrl);
     if (err != 0)
         TRVLogs::logLevelError(QStringLiteral("startLiveStreamByURL refused: %1").arg(err), TRVLogs::TagMeetingControl);
 }

@@ -4,6 +4,7 @@
 #include "BridgeTestSupport.h"
 
 #include "core/ToastSink.h"
+#include "sdkbridge/TRVLiveUrls.h"
 #include "core/TRVConfigInfoModel.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -19,6 +20,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 using namespace BridgeTest;
 
@@ -453,4 +456,21 @@ TEST_F(InMeetingTest, UncalledOperations)
     const unsigned int other = driver.addParticipant(QStringLiteral("Bo"));
     run(100);
     EXPECT_EQ(helper.changeUserName(other, QStringLiteral("Bob")), 0);
+}
+
+TEST(LiveUrlsDecision, EdgesOfTheReply)
+{
+    const auto read = [](const QString &t) { return t.toLongLong(); };  // seconds as text
+    const auto reply = [](const QVariant &code, const QVariantMap &data) {
+        return QVariant(QVariantMap{{QStringLiteral("Code"), code}, {QStringLiteral("Data"), data}});
+    };
+    const QVariantMap push{{QStringLiteral("PushUrl"), QStringLiteral("p")}, {QStringLiteral("LiveStartTime"), QStringLiteral("1000")}};
+    EXPECT_EQ(TRVLiveUrls::decide(QVariant(), false, 1000, read).outcome, TRVLiveUrls::Failed);
+    EXPECT_EQ(TRVLiveUrls::decide(reply(QStringLiteral("x"), push), false, 1000, read).outcome, TRVLiveUrls::Failed);
+    EXPECT_EQ(TRVLiveUrls::decide(reply(QStringLiteral("0"), push), false, 1000, read).outcome, TRVLiveUrls::Start);
+    // A start time far ahead never wraps around into "now".
+    QVariantMap far = push;
+    far.insert(QStringLiteral("LiveStartTime"), QString::number(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(TRVLiveUrls::decide(reply(0, far), false, std::numeric_limits<qint64>::min() + 5, read).outcome, TRVLiveUrls::NotYet);
+    EXPECT_EQ(TRVLiveUrls::decide(reply(0, far), false, 1000, read).outcome, TRVLiveUrls::NotYet);
 }
