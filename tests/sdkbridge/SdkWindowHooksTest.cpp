@@ -401,7 +401,14 @@ TEST_F(HooksTest, PicturesOfTheHookedWindows)
     const QString warnPng = TestSupport::renderToPng(warning->window(), QStringLiteral("fraud_warning"));
     ASSERT_FALSE(warnPng.isEmpty());
     const QImage warnImage(warnPng);
-    EXPECT_FALSE(warnImage.isNull());
+    ASSERT_FALSE(warnImage.isNull());
+    // "I got it" is the blue primary button, "Do not remind" the white secondary one.
+    const auto at = [&](QWidget *b) {
+        return warnImage.pixelColor(b->mapTo(warning->window(), QPoint(6, b->height() / 2)) * warnImage.devicePixelRatio());
+    };
+    EXPECT_GT(at(warning->buttonArr().at(0)).blue(), 200);
+    EXPECT_LT(at(warning->buttonArr().at(0)).red(), 80);
+    EXPECT_GT(at(warning->buttonArr().at(1)).lightness(), 230);
     std::cout << png.toStdString() << "\n" << infoPng.toStdString() << "\n" << warnPng.toStdString() << std::endl;
 }
 
