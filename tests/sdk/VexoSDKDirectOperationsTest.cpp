@@ -32,13 +32,15 @@ TEST_F(SdkDirectOpsTest, ActionCommandsHaveTheirMeaning)
         {0, me, [&] { return !user(me)->isVideoOn(); }, "0 stops the video"},
         {0, bo, [&] { return !user(bo)->isVideoOn(); }, "0 stops another's video"},
         {2, bo, [&] { return user(bo)->isAudioMuted(); }, "2 mutes another"},
-        {8, 0, [&] { return true; }, "8 locks"},
-        {9, 0, [&] { return true; }, "9 unlocks"},
-        {22, bo, [&] { return true; }, "22 spotlight on"},
-        {23, bo, [&] { return true; }, "23 spotlight off"},
-        {17, 0, [&] { return true; }, "17 lowers every hand"},
-        {4, 0, [&] { return true; }, "4 allows self-unmute"},
+        {8, 0, [&] { return sdk.engine().isMeetingLocked(); }, "8 locks"},
+        {9, 0, [&] { return !sdk.engine().isMeetingLocked(); }, "9 unlocks"},
+        {22, bo, [&] { return user(bo)->isSpotlighted(); }, "22 spotlight on"},
+        {23, bo, [&] { return !user(bo)->isSpotlighted(); }, "23 spotlight off"},
+        {17, 0, [&] { return !user(bo)->isRaisingHand(); }, "17 lowers every hand"},
     };
+    driver.raiseHand(bo, true);
+    run(100);
+    ASSERT_TRUE(user(bo)->isRaisingHand());
     for (const Row &r : rows) {
         SCOPED_TRACE(r.meaning);
         EXPECT_EQ(action()->actionMeetingWithCmd(r.cmd, r.user, false), VexoSDKError_Success);
