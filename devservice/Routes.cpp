@@ -9,4 +9,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerSessionRoutes(router, state);
     registerBridgeRoutes(router, state);
     registerPageRoutes(router, state);
+    registerInMeetingRoutes(router, state);
 }

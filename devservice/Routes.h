@@ -13,6 +13,7 @@ void registerAuthRoutes(Router &router, ServiceState &state);
 void registerSessionRoutes(Router &router, ServiceState &state);
 void registerBridgeRoutes(Router &router, ServiceState &state);
 void registerPageRoutes(Router &router, ServiceState &state);
+void registerInMeetingRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

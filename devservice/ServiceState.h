@@ -73,6 +73,18 @@ struct BridgeData
     QStringList reportOrder;              ///< meetings with reports, oldest first (bounds the table)
     QHash<QString, int> hostChanges;      ///< MeetingId -> "message/hostChange" requests
     int meetingGets = 0;
+    /// A meeting's live stream as "live/getUrls" reports it.
+    struct Live
+    {
+        qint64 liveStatus = 1;
+        QString pushUrl;  ///< empty: the reply has no "PushUrl"
+        QString streamKey;
+        QString viewUrl;
+        QString startTime;  ///< "yyyy-MM-dd HH:mm:ss" UTC, as given
+    };
+    QHash<QString, Live> lives;             ///< MeetingId -> live stream
+    QHash<QString, bool> canUnMuteAudio;    ///< MeetingId -> may participants stay unmuted (default yes)
+    int liveRequests = 0;                   ///< "live/getUrls" requests
 };
 
 /// Sign-in sessions (SignInReply.cpp): the tokens issued so far and their user ids.

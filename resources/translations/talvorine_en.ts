@@ -127,5 +127,81 @@
         <source>UserOnlineCancel</source>
         <translation>Cancel</translation>
     </message>
+    <message id="LN_Manage_Live">
+        <source>LN_Manage_Live</source>
+        <translation>Manage Live Streaming</translation>
+    </message>
+    <message id="LN_Open_Live">
+        <source>LN_Open_Live</source>
+        <translation>Start Live Streaming</translation>
+    </message>
+    <message id="LN_Optimize_Screen_Share_123974">
+        <source>LN_Optimize_Screen_Share_123974</source>
+        <translation>Optimize for video clip</translation>
+    </message>
+    <message id="LN_Msg_Learn_More_33477">
+        <source>LN_Msg_Learn_More_33477</source>
+        <translation>Learn More</translation>
+    </message>
+    <message id="End Meeting">
+        <source>End Meeting</source>
+        <translation>End Meeting</translation>
+    </message>
+    <message id="End">
+        <source>End</source>
+        <translation>End</translation>
+    </message>
+    <message id="Leave Meeting">
+        <source>Leave Meeting</source>
+        <translation>Leave Meeting</translation>
+    </message>
+    <message id="Leave">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="Participants">
+        <source>Participants</source>
+        <translation>Participants</translation>
+    </message>
+    <message id="MeetingControl">
+        <source>MeetingControl</source>
+        <translation>Meeting Control</translation>
+    </message>
+    <message id="Your internet connection is unstable">
+        <source>Your internet connection is unstable</source>
+        <translation>Your internet connection is unstable</translation>
+    </message>
+    <message id="AppName">
+        <source>AppName</source>
+        <translation>Talvorine</translation>
+    </message>
+    <message id="Participant ID">
+        <source>Participant ID</source>
+        <translation>Participant ID</translation>
+    </message>
+    <message id="The host disables screen sharing">
+        <source>The host disables screen sharing</source>
+        <translation>The host has disabled screen sharing</translation>
+    </message>
+    <message id="I got it">
+        <source>I got it</source>
+        <translation>I got it</translation>
+    </message>
+    <message id="Do not remind">
+        <source>Do not remind</source>
+        <translation>Don't remind</translation>
+    </message>
+    <message id="LN_Live_Permissions">
+        <source>LN_Live_Permissions</source>
+        <translation>You do not have permission to live stream</translation>
+    </message>
+    <message id="Failed to start live broadcast">
+        <source>Failed to start live broadcast</source>
+        <translation>Failed to start live broadcast</translation>
+    </message>
+    <message id="Live time not arrived">
+        <source>Live time not arrived</source>
+        <translation>The live stream's start time has not arrived yet</translation>
+    </message>
 </context>
 </TS>

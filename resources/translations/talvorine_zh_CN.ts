@@ -127,5 +127,81 @@
         <source>UserOnlineCancel</source>
         <translation>取消</translation>
     </message>
+    <message id="LN_Manage_Live">
+        <source>LN_Manage_Live</source>
+        <translation>管理直播</translation>
+    </message>
+    <message id="LN_Open_Live">
+        <source>LN_Open_Live</source>
+        <translation>开始直播</translation>
+    </message>
+    <message id="LN_Optimize_Screen_Share_123974">
+        <source>LN_Optimize_Screen_Share_123974</source>
+        <translation>针对视频剪辑进行优化</translation>
+    </message>
+    <message id="LN_Msg_Learn_More_33477">
+        <source>LN_Msg_Learn_More_33477</source>
+        <translation>了解更多</translation>
+    </message>
+    <message id="End Meeting">
+        <source>End Meeting</source>
+        <translation>结束会议</translation>
+    </message>
+    <message id="End">
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message id="Leave Meeting">
+        <source>Leave Meeting</source>
+        <translation>离开会议</translation>
+    </message>
+    <message id="Leave">
+        <source>Leave</source>
+        <translation>离开</translation>
+    </message>
+    <message id="Participants">
+        <source>Participants</source>
+        <translation>参会者</translation>
+    </message>
+    <message id="MeetingControl">
+        <source>MeetingControl</source>
+        <translation>会议控制</translation>
+    </message>
+    <message id="Your internet connection is unstable">
+        <source>Your internet connection is unstable</source>
+        <translation>您的网络连接不稳定</translation>
+    </message>
+    <message id="AppName">
+        <source>AppName</source>
+        <translation>Talvorine</translation>
+    </message>
+    <message id="Participant ID">
+        <source>Participant ID</source>
+        <translation>参会者ID</translation>
+    </message>
+    <message id="The host disables screen sharing">
+        <source>The host disables screen sharing</source>
+        <translation>主持人已禁止共享屏幕</translation>
+    </message>
+    <message id="I got it">
+        <source>I got it</source>
+        <translation>我知道了</translation>
+    </message>
+    <message id="Do not remind">
+        <source>Do not remind</source>
+        <translation>不再提醒</translation>
+    </message>
+    <message id="LN_Live_Permissions">
+        <source>LN_Live_Permissions</source>
+        <translation>您没有直播权限</translation>
+    </message>
+    <message id="Failed to start live broadcast">
+        <source>Failed to start live broadcast</source>
+        <translation>开启直播失败</translation>
+    </message>
+    <message id="Live time not arrived">
+        <source>Live time not arrived</source>
+        <translation>直播时间未到</translation>
+    </message>
 </context>
 </TS>

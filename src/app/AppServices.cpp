@@ -3,6 +3,7 @@
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
+#include "sdkbridge/TRVSDKWindowHooks.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
 
@@ -12,4 +13,6 @@ void AppServices::install()
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();
     CoreStartup::installServices();
+    // The meeting SDK's windows are adapted from their first view on.
+    TRVSDKWindowHooks::install();
 }

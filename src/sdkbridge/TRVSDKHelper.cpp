@@ -153,6 +153,8 @@ void TRVSDKHelper::defaultPost(const QString &path, const QVariantMap &body, Pos
         {QStringLiteral("meeting/closeSubtitleAndSummary"), &TRVMeetingService::requestCloseSubtitleAndSummaryWithParams},
         {QStringLiteral("meeting/subtitleSettings"), &TRVMeetingService::requestSubtitlesSettingWithParams},
         {QStringLiteral("meeting/summarySettings"), &TRVMeetingService::requestSummarySettingWithParams},
+        {QString::fromLatin1(kFraudDetectPath), &TRVMeetingService::requestFraudDetectWithParams},
+        {QString::fromLatin1(kIgnoreFraudDetectPath), &TRVMeetingService::requestIgnoreFraudDetectWithParams},
     };
     if (const Op op = catalogue.value(path)) {
         op(body, [ok, fail](bool flag, const QString &message, const std::optional<RequestModel> &model) {
@@ -166,6 +168,15 @@ void TRVSDKHelper::defaultPost(const QString &path, const QVariantMap &body, Pos
             }
             Q_UNUSED(flag);
         });
+        return;
+    }
+    if (path == QLatin1String(kLiveUrlsPath)) {
+        // The live API has its own base address, joined without a separator.
+        const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
+        TRVUtilHttp::postInfo(
+            body, config ? config->liveApi : QString(), path,
+            [ok](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) { if (ok) ok(reply); },
+            [fail](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &error) { if (fail) fail(error); });
         return;
     }
     TRVUtilHttp::postInfo(

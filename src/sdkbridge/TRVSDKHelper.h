@@ -30,6 +30,8 @@
 #include <optional>
 
 class VexoSDK;
+class VexoSDKWebinarController;
+class TRVAlertWindowController;
 
 class TRVSDKHelper final : public QObject,
                            public VexoSDKMeetingRecordDelegate,
@@ -180,7 +182,8 @@ public:
     QList<QVariant> &allUsers();
     qint64 duplicateUserId() const { return m_duplicateUserId; }
     void setDuplicateUserId(qint64 v) { m_duplicateUserId = v; }
-    using PromoteBlock = std::function<void(unsigned int result)>;
+    /// Called with the SDK callback's value and whether it was a promotion.
+    using PromoteBlock = std::function<void(unsigned int result, bool promoted)>;
     using AttendeeAudioBlock = std::function<void(unsigned int userId, bool canTalk, bool isMuted)>;
     PromoteBlock promoteBlack() const { return m_promoteBlack; }
     void setPromoteBlack(PromoteBlock b) { m_promoteBlack = std::move(b); }
@@ -251,6 +254,65 @@ public:
     void onUserStatusChange();
     void sendereport(const QStringList &users);
 
+    // ---- own audio and video, sharing, fraud check, recording ----
+    static const char *const kShareSelfBegin;          // "VexoSDKShareStatus_SelfBegin"
+    static const char *const kShareSelfEnd;            // "VexoSDKShareStatus_SelfEnd"
+    static const char *const kFraudDetectPath;         // "user/fraudDetect"
+    static const char *const kIgnoreFraudDetectPath;   // "user/ignoreFraudDetect"
+    static const char *const kCanUnMuteAudioPath;      // "message/canUnMuteAudio"
+    static const char *const kLiveUrlsPath;            // "live/getUrls" (under the live address)
+    /// Commands 2, 3, 0 and 1 for the own SDK id; the SDK's error code.
+    int MuteAudio();
+    int UnMuteAudio();
+    int MuteVideo();
+    int UnMuteVideo();
+    /// True when "FraudDetect" (1 personal, 2 non-personal, 3 all) selects this user.
+    static bool fraudDetectSelects(qint64 fraudDetect, bool isPersonal);
+    /// Sends the fraud check; only a reply with a non-zero Code opens the warning. A transport
+    /// failure or an unreadable reply shows nothing and is logged.
+    void requestFraudDetect();
+    /// The open fraud warning, if any (tests and pictures).
+    std::shared_ptr<TRVAlertWindowController> fraudWarning() const { return m_fraudWarning.lock(); }
+    /// Opening a finished recording (default TRVTask::taskOpen; tests capture it).
+    using Opener = std::function<bool(const QString &path)>;
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+    /// True when `path` is an existing ".mp4" file inside the recording folder `folder`.
+    static bool isOpenableRecording(const QString &path, const QString &folder);
+    /// No caller: checks with the service whether the own audio may stay unmuted.
+    void handleAudio(const VexoSDKUserAudioStatus &item);
+    /// True on Linux (no window-name test exists on X11 or Wayland).
+    static bool canRecordScreen();
+    /// Puts the invite address on the clipboard.
+    void _customInvteUrl();
+    int changeUserName(unsigned int userID, const QString &newName);
+
+    // ---- live stream, webinar ----
+    void requestLive(const TRVMessageMeeting &m, bool isStart);
+    VexoSDKWebinarController *getWebinarController();
+    int PromoteAttendee2Panelist(unsigned int userID);
+    int DepromotePanelist2Attendee(unsigned int userID);
+    /// Queued on the main thread: `enable` YES disallows the attendee's talking, NO allows it.
+    void IsallowAttendeeTalk(unsigned int userID, bool enable);
+    void onAttendeeAudioStatusBlock(AttendeeAudioBlock block) { m_attendeeAudioBlock = std::move(block); }
+    void addPromoteBlock(PromoteBlock block) { m_promoteBlack = std::move(block); }
+    QList<unsigned int> getAttendeeList();
+
+    // ---- SDK delegates of sharing, recording, webinar ----
+    void onSharingStatus(int status, unsigned int userID) override;
+    void onToolbarShareButtonClick() override {}
+    void onRecord2MP4Done(bool success, const QString &path) override;
+    void onRecordStatus(int status) override;
+    void onCustomizedRecordingSourceReceived(const VexoSDKCustomizedRecordingSource &) override {}
+    void onPromoteAttendee2PanelistResultNoti(unsigned int result) override;
+    void onDepromotePanelist2AttendeeResultNoti(unsigned int result) override;
+    void onAttendeeAudioStatusNoti(unsigned int userID, bool canTalk, bool isMuted) override;
+    void onSelfAllowTalkNoti() override {}
+    void onSelfDisallowTalkNoti() override {}
+    void onAllowAttendeeChatStatusChangedNoti() override {}
+    void onDisAllowAttendeeChatStatusChangedNoti() override {}
+    void onAllowPanelistStartVideoNoti() override {}
+    void onDisAllowPanelistStartVideoNoti() override {}
+
     /// Installs the bridge as the session manager's SDK port (start-up).
     static void installAsSessionPort();
 
@@ -311,4 +373,10 @@ private:
     QPointer<QWidget> m_plistBottomBtn;
     QString m_AIAssistantURL;
     QMap<QString, QVariantMap> m_userChangeDictionary;
+    std::weak_ptr<TRVAlertWindowController> m_fraudWarning;
+    Opener m_opener;
+    void beginShare(unsigned int userID);
+    void endShare(unsigned int userID);
+    void showFraudWarning(const QString &message);
+    void onLiveUrls(const QVariant &reply, bool isStart);
 };

@@ -126,11 +126,13 @@ void TRVSDKHelper::onSpotlightVideoUserChange(bool spotlight, unsigned int userI
 
 void TRVSDKHelper::onUserJoinWaitingRoom(unsigned int userID)
 {
+    TRVLogs::logLevelInfo(QStringLiteral("userid:%1 onUserJoinWaitingRoom").arg(userID), TRVLogs::TagMeetingControl);
     forwardAction([=](TRVSDKMeetingActionObserver *o) { o->onUserJoinWaitingRoom(userID); });
 }
 
 void TRVSDKHelper::onUserLeftWaitingRoom(unsigned int userID)
 {
+    TRVLogs::logLevelInfo(QStringLiteral("userid:%1 onUserLeftWaitingRoom").arg(userID), TRVLogs::TagMeetingControl);
     forwardAction([=](TRVSDKMeetingActionObserver *o) { o->onUserLeftWaitingRoom(userID); });
 }
 

@@ -4,6 +4,8 @@
 #include "SdkTestSupport.h"
 
 #include "platform/Bundle.h"
+#include "platform/FileLogger.h"
+#include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDKMeetingWindow.h"
 
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 
 // ---- authorisation ----
 struct AuthCase
@@ -753,14 +756,64 @@ TEST_F(SdkTest, CallbacksOfAnSdkThatIsGoneAreDropped)
 }
 
 // ---- threads ----
-TEST(SdkThreadDeathTest, AnSdkCallFromAWorkerThreadAborts)
+namespace {
+class ThreadLogLines : public AbstractLogger
+{
+public:
+    std::mutex mutex;
+    QStringList lines;
+    void write(qint64, const QString &line) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines << line;
+    }
+};
+}  // namespace
+
+TEST(SdkThreadTest, AnSdkCallFromAWorkerThreadIsRefusedAndLogged)
+{
+    auto log = std::make_shared<ThreadLogLines>();
+    LogHub::addLogger(log);
+    VexoSDKDriver driver;
+    VexoSDK &sdk = VexoSDK::sharedSDK();
+    sdk.initSDK(false);
+    VexoSDKMeetingService *service = sdk.getMeetingService();
+    service->getMeetingStatus();  // fine on the main thread
+    driver.clearCallLog();
+    int leave = -1, auth = -1;
+    bool authorised = true;
+    QThread *worker = QThread::create([&] {
+        leave = service->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_Leave);
+        auth = sdk.getAuthService()->sdkAuth(QStringLiteral("k"), QStringLiteral("s"));
+        authorised = sdk.getAuthService()->isAuthorized();
+    });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(leave, VexoSDKError_WrongUsage);
+    EXPECT_EQ(auth, VexoSDKError_WrongUsage);
+    EXPECT_FALSE(authorised);
+    EXPECT_TRUE(driver.callLog().isEmpty()) << "a refused call reaches nothing";
+    TestSupport::scheduler().advance(1000);
+    EXPECT_FALSE(sdk.getAuthService()->isAuthorized());
+    LogHub::flush();
+    int refused = 0;
+    {
+        std::lock_guard<std::mutex> lock(log->mutex);
+        for (const QString &l : log->lines)
+            refused += l.contains(QLatin1String("called off the main thread: refused"));
+    }
+    EXPECT_EQ(refused, 3);
+    LogHub::removeAllLoggers();
+}
+
+TEST(SdkThreadDeathTest, TheDriverFromAWorkerThreadAborts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    VexoSDKMeetingService *service = VexoSDK::sharedSDK().getMeetingService();
-    service->getMeetingStatus();  // fine on the main thread
+    VexoSDKDriver driver;
     EXPECT_DEATH(
         {
-            QThread *worker = QThread::create([service] { service->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_Leave); });
+            QThread *worker = QThread::create([&driver] { driver.addParticipant(QStringLiteral("x")); });
             worker->start();
             worker->wait();
         },

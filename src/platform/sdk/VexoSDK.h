@@ -3,7 +3,8 @@
 // meeting engine behind it (VexoSDKEngine) and its own meeting window (VexoSDKUI).
 //
 // Root `VexoSDK::sharedSDK()` hands out the services; each service hands out its controllers.
-// All objects belong to the SDK and live as long as it does. Use it on the main thread only.
+// All objects belong to the SDK and live as long as it does. Use it on the main thread only: a
+// public call made from another thread is refused (WrongUsage or an empty value) and logged.
 // Calls answer a VexoSDKError (0 = accepted); their results arrive later through the delegates,
 // queued on the main thread through the Scheduler (never inside the call).
 

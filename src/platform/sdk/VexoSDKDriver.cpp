@@ -103,3 +103,6 @@ void VexoSDKDriver::setAllConnectionQuality(int quality)
 QList<VexoSDKChatInfo> VexoSDKDriver::chatHistory() const { return engine().chatHistory(); }
 QList<std::pair<H323DeviceInfo, int>> VexoSDKDriver::callouts() const { return engine().callouts(); }
 VexoSDKUI::JQConfMainWindow *VexoSDKDriver::meetingWindow() const { return engine().meetingWindow(); }
+QStringList VexoSDKDriver::callLog() const { return engine().callLog(); }
+void VexoSDKDriver::clearCallLog() { engine().clearCallLog(); }
+QStringList VexoSDKDriver::lastLiveStream() const { return engine().lastLiveStream(); }

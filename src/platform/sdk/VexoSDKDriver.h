@@ -97,6 +97,12 @@ public:
     QList<VexoSDKChatInfo> chatHistory() const;
     QList<std::pair<H323DeviceInfo, int>> callouts() const;
     VexoSDKUI::JQConfMainWindow *meetingWindow() const;
+    /// The client's SDK calls that the engine checked, by C++ name ("actionMeetingWithCmd"),
+    /// oldest first, the last 1000; cleared by clearCallLog().
+    QStringList callLog() const;
+    void clearCallLog();
+    /// Stream URL, key and broadcast URL of the last accepted live-stream start (empty: none).
+    QStringList lastLiveStream() const;
 
 private:
     /// The engine, on the main thread only (the driver is as main-thread-only as the SDK).

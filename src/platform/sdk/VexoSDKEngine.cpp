@@ -80,6 +80,9 @@ std::optional<int> VexoSDKEngine::takeForcedError(const QString &call)
 VexoSDKError VexoSDKEngine::require(const char *call, Needs needs)
 {
     TRV_ASSERT_MAIN_THREAD();
+    if (m_callLog.size() >= kCallLogLimit)
+        m_callLog.removeFirst();
+    m_callLog << QString::fromLatin1(call);
     if (auto forced = takeForcedError(QString::fromLatin1(call)))
         return static_cast<VexoSDKError>(*forced);
     return require(needs);

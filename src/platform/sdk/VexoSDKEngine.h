@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -231,6 +232,12 @@ public:
     };
     VexoSDKScript &script() { return m_script; }
     const VexoSDKScript &script() const { return m_script; }
+    /// Every call checked by require(), by its C++ name, oldest first (the last kCallLogLimit).
+    static constexpr int kCallLogLimit = 1000;
+    const QStringList &callLog() const { return m_callLog; }
+    void clearCallLog() { m_callLog.clear(); }
+    /// The addresses of the last accepted live-stream start: stream URL, key, broadcast URL.
+    const QStringList &lastLiveStream() const { return m_lastLiveStream; }
 
     unsigned int remoteJoin(const QString &name, const RemoteOptions &options);
     unsigned int remoteJoinWaitingRoom(const QString &name);
@@ -377,6 +384,8 @@ private:
     std::unique_ptr<VexoSDKSettingService> m_setting;
     std::unique_ptr<VexoSDKNetworkService> m_network;
     VexoSDKScript m_script;
+    QStringList m_callLog;
+    QStringList m_lastLiveStream;
 
     bool m_initialized = false;
     bool m_defaultLog = false;

@@ -28,7 +28,7 @@ VexoSDKError VexoSDKEngine::startLiveStream(const QString &url, const QString &k
         return rc;
     if (url.trimmed().isEmpty() || key.trimmed().isEmpty())
         return VexoSDKError_InvalidParameter;
-    Q_UNUSED(broadcastURL);
+    m_lastLiveStream = QStringList{url, key, broadcastURL};
     m_liveStatus = VexoSDKLiveStreamStatus_Connecting;
     emit stateChanged();
     notify(&LiveDelegate::onLiveStreamStatusChange, VexoSDKLiveStreamStatus_Connecting);

@@ -143,6 +143,14 @@ void placeView(QWidget *view, const QRect &frame)
     view->setProperty("vexoPlaced", true);
 }
 
+void emptyFrame(QWidget *view)
+{
+    if (!view)
+        return;
+    view->setGeometry(QRect());
+    view->setProperty("vexoPlaced", true);
+}
+
 // ---- View ----
 View::View(QWidget *parent) : QWidget(parent) {}
 

@@ -60,6 +60,9 @@ public:
 
 /// Sets a view's frame unless something (a hook) emptied it: an emptied frame stays empty.
 void placeView(QWidget *view, const QRect &frame);
+/// Empties a view's frame (the empty rectangle at the origin) for good: later layouts keep it
+/// empty, also when it happens before the view's first layout (a title hook).
+void emptyFrame(QWidget *view);
 
 // ---- views ----
 class View : public QWidget
