@@ -10,6 +10,10 @@
 #include "platform/Bundle.h"
 #include "platform/TRVLogs.h"
 
+#include "uikit/TRVBaseWindowController.h"
+#include "uikit/TRVMainWindow.h"
+
+#include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,9 +21,37 @@ namespace {
 QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
 }  // namespace
 
+TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWindow()
+{
+    auto *window = new TRVCustomWindow;
+    window->setObjectName(QStringLiteral("TRVMainWindow"));
+    window->setWindowTitle(QString());
+    window->setMinimumSize(930, 620);
+    window->resize(930, 620);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *controller = new TRVMainWindowController(window);
+    controller->setParent(window);
+    TRVMainWindow::setMainWindow(window);
+    return controller;
+}
+
 TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(window)
 {
     TRVLoginManager::sharedManager().addLoginObserver(this);
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool TRVMainWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // windowShouldClose: the user's close only hides the main window (a second launch or the
+    // tray brings it back); close() from the program goes through.
+    if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
+        event->ignore();
+        m_window->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TRVMainWindowController::~TRVMainWindowController()

@@ -15,6 +15,11 @@ class TRVMainWindowController : public QObject, public TRVLoginDelegate
 {
     Q_OBJECT
 public:
+    /// Builds the main window (a TRVCustomWindow, minimum 930 x 620) with its controller, which
+    /// the window owns. Closing the window by the user only hides it; the program's close()
+    /// (sign-out) really closes it.
+    static TRVMainWindowController *windowControllerWithCustomWindow();
+
     /// Registers with the session manager as an observer. `window` is the main window.
     explicit TRVMainWindowController(QWidget *window);
     ~TRVMainWindowController() override;
@@ -34,6 +39,9 @@ public:
     static QString timeWillOutText(qint64 time);
     /// Builds the type-1 alert (not shown).
     static QMessageBox *makeTimeoutAlert(QWidget *parent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPointer<QWidget> m_window;
