@@ -183,8 +183,11 @@ bool AppDelegate::handLoginInfo()
     }
     m_passwordRead = {};
     std::optional<TRVUserInfo> user;
-    if (json && !json->isEmpty())
-        user = TRVUserInfo::fromJSON(QJsonDocument::fromJson(json->toUtf8()).object());
+    if (json && !json->isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(json->toUtf8());
+        if (doc.isObject())
+            user = TRVUserInfo::fromJSON(doc.object());
+    }
     if (!user) {
         // The archive stays: the next successful sign-in overwrites it.
         TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: no stored session"), TRVLogs::TagStartup);
