@@ -12,6 +12,7 @@
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
 #include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
 
 #include <QApplication>
 
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
             link = a;
     }
     if (link.size() > LaunchLink::kMaxLength) {
-        std::fprintf(stderr, "launch link ignored: longer than %d characters\n", LaunchLink::kMaxLength);
+        std::fprintf(stderr, "launch link ignored: longer than %d characters\n", int(LaunchLink::kMaxLength));
         link.clear();
     }
 
@@ -63,12 +64,12 @@ int main(int argc, char **argv)
     delegate.applicationWillFinishLaunching();
     AppServices::install();
     channel.setHandler([&delegate](const InstanceChannel::Message &m) {
-        if (m.kind == InstanceChannel::Message::Open) {
-            delegate.applicationShouldHandleReopen(true);
+        TRVLogs::logLevelInfo(m.kind == InstanceChannel::Message::Open ? QStringLiteral("another launch: link")
+                                                                       : QStringLiteral("another launch: reopen"),
+                              TRVLogs::TagStartup);
+        delegate.applicationShouldHandleReopen(true);
+        if (m.kind == InstanceChannel::Message::Open)
             delegate.applicationOpenLinkText(m.link);
-        } else {
-            delegate.applicationShouldHandleReopen(true);
-        }
     });
     delegate.applicationDidFinishLaunching();
     delegate.installTrayIcon();
