@@ -21,11 +21,13 @@
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 
+#include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVPresentAnimator.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -72,6 +74,13 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     auto *controller = new TRVMainWindowController(window);
     controller->setParent(window);
     controller->setMainViewController(view);
+    if (hooks.onLiveBlock) {
+        QPointer<TRVMainWindowController> guard(controller);
+        hooks.onLiveBlock(view, [guard](int status) {
+            if (guard)
+                guard->onLiveStatus(status);
+        });
+    }
     // The custom live button's broadcast reaches the controller through this registration.
     SingleInstance::sharedInstance().addObserver(controller, [] {});
     return controller;
@@ -114,6 +123,8 @@ TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(win
             handToken4005();
     }, this);
     nc.addObserver(QString::fromLatin1(kHandContactToken), [this](const Notification &) { runToken(); }, this);
+    // One observer for both page windows, for the life of the controller (never one per window).
+    nc.addObserver(QString::fromLatin1(kCloseControlWindows), [this](const Notification &) { closeControlWindows(); }, this);
     TRVProxy::proxyWithTarget(this);
 }
 
@@ -392,6 +403,8 @@ void TRVMainWindowController::showSessionAlert(const QString &message, qint64 st
         AppDelegate::showWindow(m_window);
     TRVPresentation::presentViewController(presenter, alert, TRVPresentAnimator::create());
     alert->setEnableClose(false);
+    if (QAbstractButton *close = alert->closeButton())
+        close->hide();
     m_sessionAlert = alert;
 }
 
@@ -551,12 +564,217 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
         onTrialUserTimeChange(1, 0);
     } else if (status == 7) {
         TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+        if (m_controlWVc)
+            m_controlWVc->close();
+        m_controlWVc = nullptr;
+        // The live window belongs to the meeting that ended.
+        if (m_controlLiveWVc)
+            m_controlLiveWVc->close();
+        m_controlLiveWVc = nullptr;
         if (sdk.cTokenExpired()) {
             // The session expired during the meeting: sign out now, whatever the guard says.
             sdk.setCTokenExpired(false);
             TRVLoginManager::sharedManager().logoutAndClearLogin();
         }
+        if (m_lockAlert)
+            m_lockAlert->windowAlertHide();
+        m_lockAlert.reset();
+    } else if (status == 12 || status == 13) {
+        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+            meeting->isPromote = true;
+        reportWebinar_Promote(status, status == 13 ? 1 : 0);
+    } else if (status == 3) {
+        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+            meeting->isPromote = false;
     }
+}
+
+// ---- the meeting window's hooks ----------------------------------------------------------------
+
+void TRVMainWindowController::onLiveStatus(int status)
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    TRVControlWindowPort &pages = TRVMainWindowPorts::shared().controlWindows();
+    if (status == 1) {
+        sdk.setIslive(true);
+        if (auto meeting = sdk.meetingInfo())
+            meeting->WithLive = true;
+        if (m_controlWVc)
+            pages.startBroadcast(m_controlWVc, QStringLiteral("1"));
+        ToastSink::show(text("Open live successfully"));
+    } else if (status == 3 || status == 4 || status == 5) {
+        if (m_controlWVc)
+            pages.startBroadcast(m_controlWVc, QStringLiteral("0"));
+        sdk.setIslive(false);
+        if (status == 3)
+            ToastSink::show(text("Failed to start live broadcast"));
+    }
+}
+
+void TRVMainWindowController::onCustomLiveButtonClicked()
+{
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    if (!user || !user->AllowCustomLive) {
+        ToastSink::show(text("LN_Live_Permissions"));
+        return;
+    }
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
+    if (meeting && meeting->WithLive) {
+        sdk.requestLive(meeting, false);
+        return;
+    }
+    createLive();
+}
+
+void TRVMainWindowController::createLive()
+{
+    if (m_controlLiveWVc) {
+        AppDelegate::showWindow(m_controlLiveWVc);
+        return;
+    }
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    if (meeting && meeting->MeetingType == 2)
+        return;
+    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("create_live"));
+    if (!w)
+        return;
+    TRVWindowLevel::setLevel(w, 8);
+    m_controlLiveWVc = w;  // cleared with the window (its close button)
+    AppDelegate::showWindow(w);
+}
+
+void TRVMainWindowController::loadControlWindow()
+{
+    if (m_controlWVc) {
+        AppDelegate::showWindow(m_controlWVc);
+        return;
+    }
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    if (meeting && meeting->MeetingType == 2)
+        return;
+    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("control"));
+    if (!w)
+        return;
+    TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
+    m_controlWVc = w;
+    // Whenever the window closes (its button, the notification, the meeting's end), the service
+    // hears of it; the window goes with its close.
+    const QString meetingId = meeting ? meeting->MeetingId() : QString();
+    connect(w, &QObject::destroyed, this, [meetingId] {
+        TRVMainWindowPorts::shared().post({{QStringLiteral("MeetingId"), meetingId}},
+                                          QStringLiteral("meeting/closeMeetingControl"), {}, {});
+    });
+    AppDelegate::showWindow(w);
+}
+
+void TRVMainWindowController::closeControlWindows()
+{
+    if (m_controlWVc) {
+        m_controlWVc->close();
+        m_controlWVc = nullptr;
+    }
+    // The live window is only hidden: the next click shows the same window again.
+    if (m_controlLiveWVc)
+        m_controlLiveWVc->hide();
+}
+
+void TRVMainWindowController::onToolbarInviteButtonClick()
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    if (!sdk.isMeetingLocked()) {
+        loadControlWindow();
+        return;
+    }
+    if (m_lockAlert)
+        return;
+    std::shared_ptr<TRVWindowAlert> alert = TRVWindowAlert::alertControllerWithTitle(QString(), text("MeetingLockedByHost"));
+    QPointer<TRVMainWindowController> guard(this);
+    alert->addAction(TRVAlertAction::actionWithTitle(text("Cancle"), TRVAlertActionStyleCancel, [guard](TRVAlertAction *) {
+        if (guard)
+            guard->m_lockAlert.reset();
+    }));
+    alert->addAction(TRVAlertAction::actionWithTitle(text("Unlock Meeting"), TRVAlertActionStyleDestructive, [guard](TRVAlertAction *) {
+        if (!guard)
+            return;
+        TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
+        port.actionMeetingWithCmd(9, 0, false);
+        port.setMeetingLocked(false);
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kMeetingStatusChange), nullptr, {{QStringLiteral("status"), 10}});
+        guard->m_lockAlert.reset();
+        guard->loadControlWindow();
+        if (guard->m_controlWVc)
+            TRVMainWindowPorts::shared().controlWindows().reloadWebView(guard->m_controlWVc);
+    }));
+    alert->windowAlertShow();
+    alert->onPressClose([guard](QEvent *) {
+        if (guard)
+            guard->m_lockAlert.reset();
+    });
+    m_lockAlert = alert;
+}
+
+void TRVMainWindowController::onAudioButtonClicked(unsigned int userID, int audioSession)
+{
+    if (audioSession == 2)
+        handAudio(userID);
+}
+
+void TRVMainWindowController::handAudio(unsigned int userID)
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
+    TRVMainWindowPorts::shared().post(
+        {{QStringLiteral("Id"), meeting ? meeting->MeetingId() : QString()}}, QStringLiteral("message/canUnMuteAudio"),
+        [guard = QPointer<TRVMainWindowController>(this), userID](const QVariant &replyValue) {
+            if (!guard)
+                return;
+            const QVariantMap reply = replyValue.toMap();
+            if (codeOf(reply) != 0)
+                return;
+            TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
+            bool muted = true;
+            int audioStatus = 0;
+            const bool present = port.participantAudio(userID, &muted, &audioStatus);
+            logMain(QStringLiteral("--------isAudioMuted:%1").arg(present ? int(muted) : -1));
+            if (reply.value(QStringLiteral("Data")).toBool())
+                return;
+            if (present && audioStatus == 2)
+                port.MuteAudio();
+            CTToastWindow::show(text("zuvaze_cannotUnMute_hint"));
+        },
+        {});
+}
+
+void TRVMainWindowController::reportWebinar_Promote(unsigned int status, int role)
+{
+    Q_UNUSED(status);
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    const QString userId = user ? user->UserId : QString();
+    const QVariantMap body{{QStringLiteral("MeetingId"), meeting ? meeting->MeetingId() : QString()},
+                           {QStringLiteral("UserRole"), QVariantMap{{QStringLiteral("Id"), userId}, {QStringLiteral("UserRole"), role}}}};
+    TRVMainWindowPorts::shared().post(
+        body, QStringLiteral("webinar/guestToAudience"),
+        [userId](const QVariant &replyValue) {
+            const bool ok = codeOf(replyValue.toMap()) == 0;
+            logMain(QStringLiteral("%1UserID:%2").arg(ok ? QStringLiteral("Webinar_Promot上报成功") : QStringLiteral("Webinar_Promot上报失败"), userId));
+        },
+        {});
+}
+
+void TRVMainWindowController::onRefreshParticipants(const QString &json)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("refreshParticipants: %1").arg(json), TRVLogs::TagMessaging);
+    if (m_controlWVc)
+        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("refreshParticipants"), json);
+}
+
+void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
+    if (m_controlWVc)
+        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("userJoinHandler"), json);
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------

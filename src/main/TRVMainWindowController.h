@@ -26,7 +26,10 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <memory>
+
 class QMessageBox;
+#include "uikit/TRVAlertWindows.h"
 #include "uikit/TRVBaseAlertController.h"
 
 class TRVMainWindowController : public QObject,
@@ -81,6 +84,31 @@ public:
     /// The meeting status as the main window handles it.
     void onMeetingStatusChange(unsigned int status, unsigned int error, unsigned int endReason);
 
+    // ---- the meeting window's hooks ----
+    static constexpr const char *kCloseControlWindows = "Close_TRVControlWindowController";
+    static constexpr const char *kMeetingStatusChange = "NSNotification_MeetingStatusChange";
+    void onToolbarInviteButtonClick() override;
+    void onToolbarShareButtonClick() override {}
+    void onClickLeaveMeeting(int cmd) override { Q_UNUSED(cmd); }
+    void onAudioSettingMenuButtonClicked() override {}
+    /// Value 2 (the unmute click) asks the service whether the user may unmute.
+    void onAudioButtonClicked(unsigned int userID, int audioSession) override;
+    void handAudio(unsigned int userID);
+    /// The custom live button (broadcast from the SDK window's menu).
+    Q_INVOKABLE void onCustomLiveButtonClicked();
+    void createLive();
+    /// Opens (or brings to the front) the participant-control window; its close reports
+    /// "meeting/closeMeetingControl".
+    void loadControlWindow();
+    /// The live-stream status handler given to the main view.
+    void onLiveStatus(int status);
+    void reportWebinar_Promote(unsigned int status, int role);
+    Q_INVOKABLE void onRefreshParticipants(const QString &json);
+    Q_INVOKABLE void onCallJsUserJoinHandler(const QString &json);
+    QWidget *controlWVc() const { return m_controlWVc.data(); }
+    QWidget *controlLiveWVc() const { return m_controlLiveWVc.data(); }
+    TRVWindowAlert *lockAlert() const { return m_lockAlert.get(); }
+
     // ---- free-plan notices ----
     /// Type 1: the free-plan time is used up (modal alert); type 0: a short notice of the
     /// minutes left (a negative value shown as 0).
@@ -112,8 +140,13 @@ private:
     void showSessionAlert(const QString &message, qint64 style, std::function<void()> action);
     QJsonObject signedFields(const QString &account, qint64 ts) const;
 
+    void closeControlWindows();
+
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_mainView;
+    QPointer<QWidget> m_controlWVc;
+    QPointer<QWidget> m_controlLiveWVc;
+    std::shared_ptr<TRVWindowAlert> m_lockAlert;
     QPointer<QMessageBox> m_alert;
     QPointer<TRVBaseAlertController> m_sessionAlert;
     bool m_isAlter = false;

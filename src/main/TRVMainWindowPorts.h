@@ -12,6 +12,7 @@
 // - The HTTP transport (the session manager's Poster form); null: TRVUtilHttp::postInfo.
 
 #include "core/TRVLoginManager.h"
+#include "core/TRVMessageMeeting.h"
 
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,39 @@ public:
     virtual void setCTokenExpired(bool on) = 0;
     /// Leaves the current meeting through the SDK's meeting service (0 = leave).
     virtual void leaveMeetingWithCmd(int cmd) = 0;
+
+    // ---- the meeting window's hooks (defaults: no meeting record, nothing done) ----
+    /// The bridge's current meeting record (null when none).
+    virtual std::shared_ptr<TRVMessageMeeting> meetingInfo() const { return nullptr; }
+    virtual bool isMeetingLocked() const { return false; }
+    virtual void setMeetingLocked(bool on) { Q_UNUSED(on); }
+    virtual void setIslive(bool on) { Q_UNUSED(on); }
+    /// Starts or stops the meeting's live stream (`requestLive:isStart:`).
+    virtual void requestLive(const std::shared_ptr<TRVMessageMeeting> &meeting, bool start)
+    {
+        Q_UNUSED(meeting);
+        Q_UNUSED(start);
+    }
+    /// Mutes the own audio (`MuteAudio`).
+    virtual void MuteAudio() {}
+    /// The SDK's meeting-action command (0 = success).
+    virtual int actionMeetingWithCmd(int cmd, unsigned int userID, bool onScreen);
+    /// The participant's audio facts: whether muted and the audio status (2 = on); false when gone.
+    virtual bool participantAudio(unsigned int userID, bool *muted, int *audioStatus) const;
+};
+
+/// The in-meeting page windows (participant control, custom live), built by the page layer.
+class TRVControlWindowPort
+{
+public:
+    virtual ~TRVControlWindowPort() = default;
+    /// A new window for the page (not shown); owned by the caller, deleted when closed.
+    virtual QWidget *openPage(const QString &page) = 0;
+    /// Calls the page function `name` with `param` through the window's page bridge.
+    virtual void ocCallJs(QWidget *window, const QString &name, const QString &param) = 0;
+    /// The control page's broadcast flag ("1" / "0"), through its bridge's StartBroadcast.
+    virtual void startBroadcast(QWidget *window, const QString &flag) = 0;
+    virtual void reloadWebView(QWidget *window) = 0;
 };
 
 class TRVMainMessagingPort
@@ -59,6 +93,8 @@ struct TRVMainViewHooks
     std::function<QWidget *(QWidget *window)> make;
     /// `initInfo` of the main view controller (after the SDK sign-in).
     std::function<void(QWidget *view)> initInfo;
+    /// `onLiveBlock:` of the main view controller: gives it the live-stream status handler.
+    std::function<void(QWidget *view, std::function<void(int status)> handler)> onLiveBlock;
 };
 
 /// The installed pieces (process-wide, reset with the other singletons).
@@ -71,6 +107,8 @@ public:
     void setSdk(std::shared_ptr<TRVMainSdkPort> port) { m_sdk = std::move(port); }
     TRVMainMessagingPort &messaging();
     void setMessaging(std::shared_ptr<TRVMainMessagingPort> port) { m_messaging = std::move(port); }
+    TRVControlWindowPort &controlWindows();
+    void setControlWindows(std::shared_ptr<TRVControlWindowPort> port) { m_control = std::move(port); }
     const TRVMainViewHooks &mainView() const { return m_mainView; }
     void setMainView(TRVMainViewHooks hooks) { m_mainView = std::move(hooks); }
     void setPoster(TRVLoginManager::Poster poster) { m_poster = std::move(poster); }
@@ -81,6 +119,7 @@ public:
 private:
     std::shared_ptr<TRVMainSdkPort> m_sdk;
     std::shared_ptr<TRVMainMessagingPort> m_messaging;
+    std::shared_ptr<TRVControlWindowPort> m_control;
     TRVMainViewHooks m_mainView;
     TRVLoginManager::Poster m_poster;
 };

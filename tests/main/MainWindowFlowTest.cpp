@@ -10,6 +10,7 @@
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
 #include "main/TRVMainWindowPorts.h"
+#include "uikit/CTToast.h"
 
 #include "core/HostStorage.h"
 #include "core/TRVProxy.h"
@@ -19,6 +20,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QMessageBox>
 #include <QWindow>
 #include <QJsonDocument>
@@ -48,6 +50,48 @@ struct FakeMainSdk : TRVMainSdkPort
     bool cTokenExpired() const override { return expired; }
     void setCTokenExpired(bool on) override { expired = on; }
     void leaveMeetingWithCmd(int cmd) override { leaves << cmd; }
+
+    std::shared_ptr<TRVMessageMeeting> meetingRecord;
+    bool locked = false, live = false;
+    QList<bool> liveRequests;
+    QList<int> commands;
+    int mutes = 0;
+    bool participantPresent = true, participantMuted = false;
+    int participantAudioStatus = 2;
+    std::shared_ptr<TRVMessageMeeting> meetingInfo() const override { return meetingRecord; }
+    bool isMeetingLocked() const override { return locked; }
+    void setMeetingLocked(bool on) override { locked = on; }
+    void setIslive(bool on) override { live = on; }
+    void requestLive(const std::shared_ptr<TRVMessageMeeting> &, bool start) override { liveRequests << start; }
+    void MuteAudio() override { ++mutes; }
+    int actionMeetingWithCmd(int cmd, unsigned int, bool) override
+    {
+        commands << cmd;
+        return 0;
+    }
+    bool participantAudio(unsigned int, bool *muted, int *status) const override
+    {
+        *muted = participantMuted;
+        *status = participantAudioStatus;
+        return participantPresent;
+    }
+};
+
+struct FakePages : TRVControlWindowPort
+{
+    QStringList opened, calls;
+    int reloads = 0;
+    QWidget *openPage(const QString &page) override
+    {
+        opened << page;
+        auto *w = new QWidget;
+        w->setObjectName(page);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    }
+    void ocCallJs(QWidget *w, const QString &name, const QString &param) override { calls << w->objectName() + ":" + name + "(" + param + ")"; }
+    void startBroadcast(QWidget *w, const QString &flag) override { calls << w->objectName() + ":StartBroadcast(" + flag + ")"; }
+    void reloadWebView(QWidget *) override { ++reloads; }
 };
 
 struct FakeMessaging : TRVMainMessagingPort
@@ -72,6 +116,8 @@ protected:
         TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
         ports.setSdk(sdk);
         ports.setMessaging(messaging);
+        pages = std::make_shared<FakePages>();
+        ports.setControlWindows(pages);
         ports.setMainView({[](QWidget *) { return new QWidget; }, [this](QWidget *) { ++initInfos; }});
         ports.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                                TRVLoginManager::PostFailure fail) {
@@ -134,6 +180,7 @@ protected:
 
     std::shared_ptr<FakeMainSdk> sdk;
     std::shared_ptr<FakeMessaging> messaging;
+    std::shared_ptr<FakePages> pages;
     std::shared_ptr<FakeSdk> loginSdk;
     FakeTransport net;
     QPointer<QWidget> window;
@@ -481,4 +528,202 @@ TEST_F(MainWindowFlow, UsersCloseHidesTheMainWindowAndSignOutSwapsToSignIn)
     ASSERT_TRUE(AppDelegate::shared().currentWindow());
     EXPECT_EQ(AppDelegate::shared().currentWindow()->objectName(), QStringLiteral("signIn"));
     EXPECT_FALSE(TRVLoginManager::sharedManager().hasToken());
+}
+
+// ---- the meeting window's hooks ----------------------------------------------------------------
+
+namespace {
+class MeetingHooks : public MainWindowFlow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFlow::SetUp();
+        if (HasFatalFailure())
+            return;
+        TRVLoginManager::sharedManager().setHasToken(false);
+        sdk->meetingRecord = std::make_shared<TRVMessageMeeting>();
+        sdk->meetingRecord->setMeetingId(QStringLiteral("M-77"));
+        c = open();
+        net.sent.clear();
+        net.pending.clear();
+    }
+    TRVMainWindowController *c = nullptr;
+};
+}  // namespace
+
+TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
+{
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->controlWVc());
+    EXPECT_EQ(TRVWindowLevel::level(c->controlWVc()), TRVWindowLevel::kFloating);
+    QWidget *first = c->controlWVc();
+    c->onToolbarInviteButtonClick();
+    EXPECT_EQ(c->controlWVc(), first);
+    EXPECT_EQ(pages->opened, QStringList{"control"});
+
+    // Ten cycles: open, closed by the notification (or the window's own close); one observer stays.
+    const QString closeAll = QString::fromLatin1(TRVMainWindowController::kCloseControlWindows);
+    for (int i = 0; i < 10; ++i) {
+        if (!c->controlWVc())
+            c->loadControlWindow();
+        if (i % 2)
+            NotificationCenter::defaultCenter().post(closeAll);
+        else
+            c->controlWVc()->close();
+        TestSupport::processEvents();
+        EXPECT_FALSE(c->controlWVc());
+    }
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(closeAll), 1);
+    EXPECT_EQ(net.count("meeting/closeMeetingControl"), 10);
+    EXPECT_EQ(net.sent.back().body.value("MeetingId").toString(), QStringLiteral("M-77"));
+
+    // A meeting of type 2 opens neither window.
+    sdk->meetingRecord->MeetingType = 2;
+    c->loadControlWindow();
+    c->createLive();
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_FALSE(c->controlLiveWVc());
+}
+
+TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
+{
+    sdk->locked = true;
+    int statusNotices = 0;
+    NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kMeetingStatusChange),
+                                                    [&](const Notification &n) { statusNotices += n.userInfo.value("status").toInt() == 10; }, c);
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->lockAlert());
+    TRVWindowAlert *alert = c->lockAlert();
+    c->onToolbarInviteButtonClick();
+    EXPECT_EQ(c->lockAlert(), alert);
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_EQ(alert->trvmessage(), Bundle::mainBundle().localizedString("MeetingLockedByHost"));
+    const QString png = TestSupport::renderToPng(alert->window(), QStringLiteral("lock_question"));
+    EXPECT_FALSE(png.isEmpty());
+    ASSERT_EQ(alert->buttons().size(), 2);
+    alert->onButtonClick(alert->buttons().at(1));  // in adding order: "Cancle", "Unlock Meeting"
+    TestSupport::processEvents();
+    EXPECT_EQ(sdk->commands, QList<int>{9});
+    EXPECT_FALSE(sdk->locked);
+    EXPECT_EQ(statusNotices, 1);
+    EXPECT_FALSE(c->lockAlert());
+    ASSERT_TRUE(c->controlWVc());
+    EXPECT_EQ(pages->reloads, 1);
+}
+
+TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
+{
+    c->loadControlWindow();
+    c->onLiveStatus(1);
+    EXPECT_TRUE(sdk->live);
+    EXPECT_TRUE(sdk->meetingRecord->WithLive);
+    c->onLiveStatus(4);
+    EXPECT_FALSE(sdk->live);
+    c->onLiveStatus(9);
+    EXPECT_EQ(pages->calls, (QStringList{"control:StartBroadcast(1)", "control:StartBroadcast(0)"}));
+
+    // Without the right: a toast only.
+    c->onCustomLiveButtonClicked();
+    EXPECT_FALSE(c->controlLiveWVc());
+    TRVLoginManager::sharedManager().userInfo()->AllowCustomLive = true;
+    // With a running live stream: stopped.
+    sdk->meetingRecord->WithLive = true;
+    c->onCustomLiveButtonClicked();
+    EXPECT_EQ(sdk->liveRequests, QList<bool>{false});
+    // Otherwise the live page, once; the close notification hides it, the next click shows it again.
+    sdk->meetingRecord->WithLive = false;
+    c->onCustomLiveButtonClicked();
+    ASSERT_TRUE(c->controlLiveWVc());
+    QWidget *live = c->controlLiveWVc();
+    EXPECT_EQ(TRVWindowLevel::level(live), 8);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
+    EXPECT_EQ(c->controlLiveWVc(), live);
+    EXPECT_FALSE(live->isVisible());
+    c->onCustomLiveButtonClicked();
+    EXPECT_TRUE(live->isVisible());
+    EXPECT_EQ(pages->opened.count("create_live"), 1);
+    // The meeting's end closes both windows and the lock question.
+    sdk->locked = true;
+    c->onToolbarInviteButtonClick();
+    c->onMeetingStatusChange(7, 0, 0);
+    TestSupport::processEvents();
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_FALSE(c->controlLiveWVc());
+    EXPECT_FALSE(c->lockAlert());
+}
+
+TEST_F(MeetingHooks, UnmuteClickAsksTheService)
+{
+    const QList<std::tuple<QVariantMap, int, int, bool>> table = {
+        {QVariantMap{{"Code", 0}, {"Data", true}}, 2, 0, false},
+        {QVariantMap{{"Code", 0}, {"Data", false}}, 2, 1, true},
+        {QVariantMap{{"Code", 0}, {"Data", false}}, 1, 0, true},
+        {QVariantMap{{"Code", 500}}, 2, 0, false},
+    };
+    for (const auto &[reply, audioStatus, mutes, toast] : table) {
+        sdk->mutes = 0;
+        sdk->participantAudioStatus = audioStatus;
+        for (CTToastWindow *t : CTToastWindow::shownToasts())
+            delete t;
+        c->onAudioButtonClicked(16778240, 1);  // not the unmute click
+        EXPECT_EQ(net.count("message/canUnMuteAudio"), 0);
+        c->onAudioButtonClicked(16778240, 2);
+        ASSERT_EQ(net.count("message/canUnMuteAudio"), 1);
+        EXPECT_EQ(net.sent.back().body.value("Id").toString(), QStringLiteral("M-77"));
+        net.reply("message/canUnMuteAudio", reply);
+        EXPECT_EQ(sdk->mutes, mutes);
+        EXPECT_EQ(!CTToastWindow::shownToasts().isEmpty(), toast);
+        net.sent.clear();
+    }
+}
+
+TEST_F(MeetingHooks, StatusTableWebinarReportsFreePlanAndForwards)
+{
+    TRVLoginManager::sharedManager().userInfo()->UserId = QStringLiteral("u-5");
+    c->onMeetingStatusChange(13, 0, 0);
+    EXPECT_TRUE(sdk->meetingRecord->isPromote);
+    ASSERT_EQ(net.count("webinar/guestToAudience"), 1);
+    const QVariantMap body = net.sent.back().body;
+    EXPECT_EQ(body.value("MeetingId").toString(), QStringLiteral("M-77"));
+    EXPECT_EQ(body.value("UserRole").toMap().value("Id").toString(), QStringLiteral("u-5"));
+    EXPECT_EQ(body.value("UserRole").toMap().value("UserRole").toInt(), 1);
+    c->onMeetingStatusChange(12, 0, 0);
+    EXPECT_EQ(net.sent.back().body.value("UserRole").toMap().value("UserRole").toInt(), 0);
+    c->onMeetingStatusChange(3, 0, 0);
+    EXPECT_FALSE(sdk->meetingRecord->isPromote);
+    c->onMeetingStatusChange(302, 0, 0);
+    EXPECT_TRUE(c->timeoutAlert());
+
+    // Participant forwards reach the control page only when it is open.
+    c->onRefreshParticipants(QStringLiteral("[1]"));
+    EXPECT_TRUE(pages->calls.isEmpty());
+    c->loadControlWindow();
+    TRVProxy::runSelector("onRefreshParticipants", QStringLiteral("[2]"));
+    c->onCallJsUserJoinHandler(QStringLiteral("{\"u\":1}"));
+    EXPECT_EQ(pages->calls, (QStringList{"control:refreshParticipants([2])", "control:userJoinHandler({\"u\":1})"}));
+}
+
+TEST_F(MeetingHooks, OwnShareMovesTheMainWindowAwayAndBack)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kShareSelfBegin));
+    EXPECT_FALSE(window->isVisible());
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kShareSelfEnd));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GT(window->y(), -800);
+}
+
+TEST_F(MeetingHooks, SessionEndingAlertPicture)
+{
+    window->resize(930, 620);
+    c->hand10331();
+    TestSupport::scheduler().advance(1000);
+    ASSERT_TRUE(c->sessionAlert());
+    const QString path = TestSupport::renderToPng(window, QStringLiteral("session_ending_alert"));
+    ASSERT_FALSE(path.isEmpty());
+    const QImage img(path);
+    ASSERT_FALSE(img.isNull());
+    // The panel is white in the middle, over the dimmed view.
+    const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_GT(centre.lightness(), 200);
 }
