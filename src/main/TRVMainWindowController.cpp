@@ -242,8 +242,11 @@ void TRVMainWindowController::handleVtokenReply(const QVariant &replyValue, cons
     const std::shared_ptr<TRVUserInfo> restored = m.userInfo();
     const std::optional<QJsonObject> decrypted =
         TRVUserInfo::decryptRequestInfo(fields, QJsonValue::fromVariant(reply.value(QStringLiteral("Data"))), account);
-    const bool vipSame = decrypted && restored && decrypted->value(QStringLiteral("IsVip")).toVariant().toBool() == restored->IsVip;
-    std::optional<TRVUserInfo> user = decrypted ? TRVUserInfo::fromJSON(*decrypted) : std::nullopt;
+    // The user record is the decrypted dictionary's "Data".
+    const QJsonValue record = decrypted ? decrypted->value(QStringLiteral("Data")) : QJsonValue();
+    const bool vipSame = record.isObject() && restored &&
+                         record.toObject().value(QStringLiteral("IsVip")).toVariant().toBool() == restored->IsVip;
+    std::optional<TRVUserInfo> user = record.isObject() ? TRVUserInfo::fromJSON(record) : std::nullopt;
     if (!decrypted || !vipSame || !user) {
         logMain(QStringLiteral("AutoLoginFailure decryptDic:%1 vipInfo:%2")
                     .arg(decrypted ? QStringLiteral("present") : QStringLiteral("none"))
@@ -355,7 +358,8 @@ void TRVMainWindowController::handleRefreshReply(const QVariant &replyValue, con
     if (code == 0) {
         const std::optional<QJsonObject> decrypted =
             TRVUserInfo::decryptRequestInfo(fields, QJsonValue::fromVariant(reply.value(QStringLiteral("Data"))), account);
-        const std::optional<TRVUserInfo> user = decrypted ? TRVUserInfo::fromJSON(*decrypted) : std::nullopt;
+        const QJsonValue record = decrypted ? decrypted->value(QStringLiteral("Data")) : QJsonValue();
+        const std::optional<TRVUserInfo> user = record.isObject() ? TRVUserInfo::fromJSON(record) : std::nullopt;
         if (!user) {
             vtoeknFailure(1);
             logMain(QStringLiteral("AutoLoginDecryptFailure"));

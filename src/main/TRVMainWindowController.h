@@ -28,7 +28,7 @@
 
 #include <memory>
 
-class QMessageBox;
+#include <QMessageBox>
 #include "uikit/TRVAlertWindows.h"
 #include "uikit/TRVBaseAlertController.h"
 

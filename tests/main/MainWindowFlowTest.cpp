@@ -154,6 +154,8 @@ protected:
         return c;
     }
     static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
+    /// A sign-in reply: the user record is the (here unprotected) reply data's "Data".
+    static QVariantMap signInReply(const QVariantMap &record) { return ok({{"Data", record}}); }
     QVariantMap goodUser(qint64 contactExpires, bool vip = false, bool kicking = false) const
     {
         return {{"Token", "new-token"}, {"UserId", "u1"}, {"Email", "new@x"}, {"IsVip", vip},
@@ -213,7 +215,7 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
 TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesTheRefresh)
 {
     TRVMainWindowController *c = open();
-    ASSERT_TRUE(net.reply("auth/loginByVToken", ok(goodUser(now() + 3600))));
+    ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))));
     const auto user = TRVLoginManager::sharedManager().userInfo();
     ASSERT_TRUE(user);
     EXPECT_EQ(user->Token(), QStringLiteral("new-token"));
@@ -263,10 +265,10 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
     const Case cases[] = {
         {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0},
         {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0},
-        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", ok(goodUser(now() + 99, true))); }, true, true, 0, 0},
+        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, true, true, 0, 0},
         {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1001); }, true, false, 0, 0},
-        {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", ok(goodUser(past))); }, false, false, 1, 1},
-        {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", ok(goodUser(now() + 100 * 86400))); }, false, false, 1, 0},
+        {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(past))); }, false, false, 1, 1},
+        {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 100 * 86400))); }, false, false, 1, 0},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -300,7 +302,7 @@ TEST_F(MainWindowFlow, SignedInElsewhereAsksAndConfirmOrCancelDecides)
         sdk->logins.clear();
         loginSdk->logouts = 0;
         TRVMainWindowController *c = open();
-        net.reply("auth/loginByVToken", ok(goodUser(now() + 100, false, true)));
+        net.reply("auth/loginByVToken", signInReply(goodUser(now() + 100, false, true)));
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(sdk->logins.size(), confirm ? 1 : 0);
         EXPECT_EQ(HostStorage::getTermAndPolicy(), confirm);
@@ -348,7 +350,7 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
         {"4011 keeps the session", {{"Code", 4011}}, false, false, false, false},
         {"4005 expired", {{"Code", 4005}}, false, true, false, true},
         {"4006 expired", {{"Code", 4006}}, false, true, false, true},
-        {"0 new record", ok(goodUser(now() + 7200)), false, false, true, false},
+        {"0 new record", signInReply(goodUser(now() + 7200)), false, false, true, false},
         {"0 unreadable", {{"Code", 0}, {"Data", 5}}, false, true, false, true},
         {"503 busy", {{"Code", 503}, {"Message", "maintenance"}}, true, true, false, true},
         {"other code", {{"Code", 12}, {"Message", "odd"}}, false, true, false, true},
