@@ -20,7 +20,9 @@
 
 int main(int argc, char **argv)
 {
+    AppDelegate::startupTrace("process start");
     QApplication app(argc, argv);
+    AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));
     app.setQuitOnLastWindowClosed(false);
 
@@ -30,6 +32,7 @@ int main(int argc, char **argv)
         return 78;
     }
 
+    AppDelegate::startupTrace("bundle");
     QString link;
     bool quitAtFirstWindow = false;
     const QStringList args = app.arguments().mid(1);
@@ -60,9 +63,11 @@ int main(int argc, char **argv)
         break;
     }
 
+    AppDelegate::startupTrace("single-instance claim");
     AppDelegate &delegate = AppDelegate::shared();
     delegate.applicationWillFinishLaunching();
     AppServices::install();
+    AppDelegate::startupTrace("services installed");
     channel.setHandler([&delegate](const InstanceChannel::Message &m) {
         TRVLogs::logLevelInfo(m.kind == InstanceChannel::Message::Open ? QStringLiteral("another launch: link")
                                                                        : QStringLiteral("another launch: reopen"),
@@ -79,7 +84,9 @@ int main(int argc, char **argv)
         Scheduler::instance().async(&app, [] { AppDelegate::quitApplication(); });
 
     const int status = app.exec();
+    AppDelegate::startupTrace("event loop ended");
     LogHub::flush();
     LogHub::removeAllLoggers();
+    AppDelegate::startupTrace("logs flushed");
     return status;
 }

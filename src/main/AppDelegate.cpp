@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +41,24 @@
 #include <memory>
 
 namespace {
+void trace(const char *step) { AppDelegate::startupTrace(step); }
+}  // namespace
+
+void AppDelegate::startupTrace(const char *step)
+{
+    static const bool on = qEnvironmentVariableIsSet("TALVORINE_STARTUP_TRACE");
+    if (!on)
+        return;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::fprintf(stderr, "startup %7.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
+}
+
+namespace {
+
 void onTerminate()
 {
     // Crash protection's place: say what happened, get the lines written so far onto disk.
@@ -122,17 +141,21 @@ void AppDelegate::applicationWillFinishLaunching()
         return;
     m_launched = true;
     prefetchUserRecordPassword();
+    trace("begin");
     // 1. The SDK's version, to the console only (no logger exists yet).
     std::fprintf(stderr, "SDKVersion -- %s\n", qPrintable(VexoSDK::sharedSDK().getSDKVersionNumber()));
     // 2. Crash protection: an escaped exception is logged and the logs flushed before the abort.
     std::set_terminate(onTerminate);
+    trace("1 SDK version");
     // 3-4. Configuration and language.
     TRVGetConfig::readConfig();
     TRVLoginManager::sharedManager().setLanguage(TRVDevice::language());
     Bundle::mainBundle().setLanguage(TRVDevice::jsFommartLanguage());
+    trace("2 terminate handler");
     // 5-6. Registered defaults.
     UserDefaults::standard().registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), true},
                                                {QStringLiteral("UserAgent"), userAgent()}});
+    trace("3-4 configuration, language");
     // 7-10. Loggers; every new file begins with writeHeader()'s lines, written in clear.
     if (!LogHub::fileLogger()) {
         LogHub::addLogger(std::make_shared<ConsoleLogger>());
@@ -142,25 +165,32 @@ void AppDelegate::applicationWillFinishLaunching()
         TRVLogs::attachNewFileNotification();
         fileLogger->currentFilePath();
     }
+    trace("5-6 defaults");
     // 11. Debug logging.
     TRVLogs::setLogDebug(true);
     // 12-14. Log key drawn, "#QRK=" written in clear, then the encryption hook.
     AES::startLogEncryption();
+    trace("7-10 loggers");
     // 15. System profile.
     TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
+    trace("11-14 debug switch, log key");
     // 16-17. Stored sign-in error and invitation flag.
     HostStorage::RemoveLoginError();
     HostStorage::setHasInviteAlter(false);
+    trace("15 system profile");
     // 18. Meeting SDK (with the session's UI hooks).
     installSessionHooks();
     TRVLoginManager::sharedManager().initMeetingSDK();
+    trace("16-17 flags");
     // 19. Probe tracking provider.
     if (!m_trackingRegistered) {
         m_trackingRegistered = true;
         TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
     }
+    trace("18 meeting SDK");
     // 20. The restored session.
     handLoginInfo();
+    trace("19-20 tracking, restored session");
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -214,6 +244,7 @@ void AppDelegate::applicationDidFinishLaunching()
     } else {
         creatWindow(factory());
     }
+    trace("first window");
     std::signal(SIGPIPE, SIG_IGN);
     m_firstWindowUp = true;
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
@@ -308,13 +339,17 @@ void AppDelegate::applicationDidBecomeActive()
     if (m_proxyCheckRunning)
         return;
     m_proxyCheckRunning = true;
-    // The system proxy is read on a worker (it may run a script); the result is applied here.
-    auto sys = std::make_shared<TRVProxyInfo>();
-    Scheduler::instance().background(this, [sys] { *sys = TRVNetworkService::getSystemProxy(); },
-                                     [this, sys] {
-                                         m_proxyCheckRunning = false;
-                                         TRVNetworkService::handerWebproxyWith(*sys);
-                                     });
+    // Half a second later (activations in between share it, and a process that quits at once
+    // never starts it), the system proxy is read on a worker (it may run a script) and the
+    // result applied here.
+    Scheduler::instance().after(kProxyCheckDelayMs, this, [this] {
+        auto sys = std::make_shared<TRVProxyInfo>();
+        Scheduler::instance().background(this, [sys] { *sys = TRVNetworkService::getSystemProxy(); },
+                                         [this, sys] {
+                                             m_proxyCheckRunning = false;
+                                             TRVNetworkService::handerWebproxyWith(*sys);
+                                         });
+    });
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)

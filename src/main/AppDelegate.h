@@ -69,6 +69,9 @@ public:
 
     /// The header lines of a new log file: the header line, then the "#QRK=" line when the key exists.
     static QStringList writeHeader();
+    /// With TALVORINE_STARTUP_TRACE set: prints `step` with the time since the first call to the
+    /// console (bench/startup.sh --trace); otherwise nothing.
+    static void startupTrace(const char *step);
     static QString logHeaderLine();
     static QString userAgent();
 
@@ -97,8 +100,11 @@ public:
     void delayMethod(const QVariantMap &items);
 
     // ---- activation, reopen, menus ----
-    /// Shows the current window, then checks the proxy: read on a worker, applied on the main thread.
+    /// Shows the current window, then checks the proxy (0.5 s later, once for activations in
+    /// between): read on a worker, applied on the main thread.
     void applicationDidBecomeActive();
+    static constexpr qint64 kProxyCheckDelayMs = 500;
+    bool isProxyCheckPending() const { return m_proxyCheckRunning; }
     /// A second launch without a link (the Dock icon's place): shows and centres the current window.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
     /// Answers NO: the process ends only where the design says (see the header).
