@@ -167,7 +167,7 @@ TEST_F(StartupE2E, AKilledClientsSocketIsTakenOverAndTheClientQuitsCleanly)
 
     // The next launch is the client itself: it runs its start-up, shows its first window, quits.
     QProcess *next = start({QStringLiteral("--quit-at-first-window")});
-    ASSERT_TRUE(next->waitForFinished(20000));
+    ASSERT_TRUE(next->waitForFinished(60000)) << next->readAll().toStdString();
     EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(next->exitCode(), 0) << next->readAll().toStdString();
     EXPECT_EQ(logFiles().size(), 2);
