@@ -9,6 +9,7 @@
 #include "app/InstanceChannel.h"
 #include "main/AppDelegate.h"
 #include "main/LaunchLink.h"
+#include "core/Configuration.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
 #include "platform/Scheduler.h"
@@ -64,8 +65,28 @@ int main(int argc, char **argv)
     }
 
     AppDelegate::startupTrace("single-instance claim");
+    // A broken configuration stops the start-up with status 78: thrown out of the sequence and
+    // answered here, so that destructors run and the logs are flushed on the way out.
+    struct ConfigurationStop
+    {
+        QString message;
+    };
+    FatalError::setHandler([](const QString &message) { throw ConfigurationStop{message}; });
     AppDelegate &delegate = AppDelegate::shared();
-    delegate.applicationWillFinishLaunching();
+    try {
+        delegate.applicationWillFinishLaunching();
+    } catch (const ConfigurationStop &stop) {
+        std::fprintf(stderr, "%s\n", qPrintable(stop.message));
+        LogHub::flush();
+        LogHub::removeAllLoggers();
+        return 78;
+    }
+    // Later (a setting first read while running): logged, and the application quits with 78.
+    FatalError::setHandler([](const QString &message) {
+        TRVLogs::logLevelError(message, TRVLogs::TagStartup);
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QCoreApplication::exit(78);
+    });
     AppServices::install();
     AppDelegate::startupTrace("services installed");
     channel.setHandler([&delegate](const InstanceChannel::Message &m) {
