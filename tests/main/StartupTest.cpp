@@ -361,3 +361,25 @@ TEST(InstanceChannelTest, FirstClaimsUserOnlySocketLaterOnesHandOver)
     EXPECT_TRUE(InstanceChannel::socketPath().startsWith(run));
     qunsetenv("XDG_RUNTIME_DIR");
 }
+
+TEST(StartupQuitTest, ActivationShowsTheWindowAndChecksTheProxyOnceHalfASecondLater)
+{
+    AppDelegate &app = AppDelegate::shared();
+    QWidget w;
+    app.creatWindow(&w);
+    w.hide();
+    // The stored choice says "proxy on", the system has none: the check flags a network exception.
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
+    app.applicationDidBecomeActive();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(app.isProxyCheckPending());
+    app.applicationDidBecomeActive();  // shares the pending check
+    TestSupport::scheduler().advance(AppDelegate::kProxyCheckDelayMs - 1);
+    EXPECT_FALSE(HostStorage::Knetwork());
+    TestSupport::scheduler().advance(1);
+    TestSupport::scheduler().runPending();
+    EXPECT_FALSE(app.isProxyCheckPending());
+    EXPECT_TRUE(HostStorage::Knetwork());
+    EXPECT_FALSE(HostStorage::fetchLoginError().isEmpty());
+    app.setCurrentWindow(nullptr);
+}
