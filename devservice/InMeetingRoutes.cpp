@@ -47,7 +47,7 @@ void registerInMeetingRoutes(Router &router, ServiceState &state)
             const QString id = r.field(QStringLiteral("Id"));
             if (id.isEmpty())
                 return DevResponse::envelope(1001, QStringLiteral("Id is required"));
-            const bool allowed = state.with([&id](ServiceData &d) { return d.bridge.canUnMuteAudio.value(id, true); });
+            const bool allowed = state.with([&id](ServiceData &d) { return d.bridge.canUnMuteAudio.value(id, d.mainSession.canUnMute); });
             return DevResponse::success(allowed);
         });
     });

@@ -144,6 +144,19 @@ struct PageData
     QJsonArray exports;    ///< {"host", "path", "vToken": "session"/"other"/"absent"}, newest last
 };
 
+/// The main window's session switches (/__control/mainSession) and what it reported.
+struct MainSessionData
+{
+    int vtokenCode = 0;      ///< "auth/loginByVToken": 0 = answer normally, else this Code
+    int refreshCode = 0;     ///< "auth/refreshCToken": 0 = answer normally, else this Code
+    QString refreshMessage;  ///< "Message" of a refresh answered with a code
+    bool isVip = false;      ///< "IsVip" of the sign-in replies
+    qint64 contactExpires = 0;  ///< "ContactExpires" of the replies; 0 = now + the usual lifetime
+    bool canUnMute = true;   ///< "message/canUnMuteAudio" Data
+    int promotions = 0;      ///< "webinar/guestToAudience" reports received
+    QString lastPromotion;   ///< the latest one, "MeetingId/Id/UserRole"
+};
+
 struct ServiceData
 {
     PageData pages;
@@ -152,6 +165,7 @@ struct ServiceData
     AuthData auth;
     SessionData session;
     BridgeData bridge;
+    MainSessionData mainSession;
     FaultData faults;
     quint64 resets = 0;
 

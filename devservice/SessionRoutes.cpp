@@ -10,13 +10,22 @@
 //                            "<account>_<code>:<t>:<RID>" with t and RID's own time equal; the code
 //                            must be the account's SMS code; an unknown account is created
 //   auth/loginByVak          VAK: a value issued by /__control/vak, single use; 4005 otherwise
-//   auth/loginByVToken       Token: a live session gives a new sign-in reply; 401 otherwise
-//   auth/refreshCToken       Token: {"ContactToken", "ContactExpires"}
+//   auth/loginByVToken       "v-token" (or Token) of a live session, mobile (RSA) of that session's
+//                            account, TS, Sign = MD5("<account><TS>"): a new sign-in reply;
+//                            401 for no session, 4006 for a bad signature
+//   auth/refreshCToken       the same fields: the session's user record again (same token, new
+//                            contact token and expiry), protected like a sign-in reply
 //   user/getPrivilege        Token: {"CmrSummary", "RealTimeTranscription", "AMiner"}
 //   user/offline             Token (and mobile = UserId): ends the session
 //   meeting/getCanUseTime    Token: Data = the account's remaining seconds
 //   POST /probe/report       a usage report (JSON), kept for /__control/probeReports
 //
+//   webinar/guestToAudience  MeetingId, UserRole[Id], UserRole[UserRole]: counted
+//
+//   POST /__control/mainSession [vtokenCode] [refreshCode] [refreshMessage] [IsVip]
+//                            [ContactExpires] [canUnMute]: reply codes of the silent sign-in and
+//                            the refresh (0 = normal; e.g. 4011, 4005, 4006, 503), the flags of
+//                            the replies; GET gives them with the webinar reports received
 //   POST /__control/account  mobile (default the demo account) [password] [IsTrial] [CanUseTime]
 //                            [KickingConfirm] [IDVerifyRequired]; creates the account if needed
 //   POST /__control/vak      [mobile] -> {"vak": ...}
@@ -57,10 +66,11 @@ QString tokenOf(const DevRequest &r)
     return field.isEmpty() ? r.header(QStringLiteral("v-token")) : field;
 }
 
-/// The sign-in reply for `account` (a fresh session).
-DevResponse signedIn(ServiceState &state, const SessionData::Account &account, const DevRequest &r)
+/// The sign-in reply for `account` (a fresh session, or `keepToken`'s again).
+DevResponse signedIn(ServiceState &state, const SessionData::Account &account, const DevRequest &r,
+                     const QString &keepToken = QString())
 {
-    const QString token = SignInReply::newToken();
+    const QString token = keepToken.isEmpty() ? SignInReply::newToken() : keepToken;
     QJsonObject record = SignInReply::demoUserRecord(token);
     if (account.userId != QLatin1String(DemoData::kUserId)) {
         record.insert(QStringLiteral("UserId"), account.userId);
@@ -72,6 +82,11 @@ DevResponse signedIn(ServiceState &state, const SessionData::Account &account, c
     record.insert(QStringLiteral("CanUseTime"), account.canUseTime);
     record.insert(QStringLiteral("KickingConfirm"), account.kickingConfirm);
     record.insert(QStringLiteral("IDVerifyRequired"), account.idVerifyRequired);
+    state.with([&record](ServiceData &d) {
+        record.insert(QStringLiteral("IsVip"), d.mainSession.isVip);
+        if (d.mainSession.contactExpires != 0)
+            record.insert(QStringLiteral("ContactExpires"), d.mainSession.contactExpires);
+    });
     SignInReply::Params p;
     p.cversion = SignInReply::randomCVersion();
     p.record = record;
@@ -80,7 +95,8 @@ DevResponse signedIn(ServiceState &state, const SessionData::Account &account, c
     const SignInReply::Built built = SignInReply::buildData(p);
     if (!built.data)
         return DevResponse::envelope(5000, built.error);
-    SignInReply::rememberSession(state, token, account.userId);
+    if (keepToken.isEmpty())
+        SignInReply::rememberSession(state, token, account.userId);
     return DevResponse::success(*built.data);
 }
 
@@ -98,6 +114,18 @@ std::optional<SessionData::Account> accountOfToken(ServiceState &state, const QS
 }
 
 DevResponse notSignedIn() { return DevResponse::envelope(401, QStringLiteral("The session has ended")); }
+
+/// The signed fields of the silent sign-in and the refresh: "mobile" (RSA) must be the session's
+/// account and "Sign" the MD5 of the account followed by "TS".
+bool signedByAccount(const DevRequest &r, const std::optional<QString> &mobile, const SessionData::Account &account)
+{
+    if (!mobile || *mobile != account.mobile)
+        return false;
+    const QString ts = r.field(QStringLiteral("TS"));
+    const QString expected =
+        QString::fromLatin1(QCryptographicHash::hash((account.mobile + ts).toUtf8(), QCryptographicHash::Md5).toHex());
+    return !ts.isEmpty() && r.field(QStringLiteral("Sign")).compare(expected, Qt::CaseInsensitive) == 0;
+}
 
 /// Takes the account's SMS code if `code` matches and has not expired (single use).
 bool takeCode(ServiceState &state, const QString &mobile, const QString &code)
@@ -223,20 +251,51 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         });
     });
 
-    router.api(QStringLiteral("auth/loginByVToken"), [&state](const DevRequest &r) {
+    router.api(QStringLiteral("auth/loginByVToken"), [&state, rsa](const DevRequest &r) {
         return withFault(state, r, [&] {
+            const int code = state.with([](ServiceData &d) { return d.mainSession.vtokenCode; });
+            if (code != 0)
+                return DevResponse::envelope(code, QStringLiteral("Silent sign-in refused (control switch)"));
             const std::optional<SessionData::Account> account = accountOfToken(state, tokenOf(r));
-            return account ? signedIn(state, *account, r) : notSignedIn();
+            if (!account)
+                return notSignedIn();
+            if (!signedByAccount(r, rsa(r, "mobile"), *account))
+                return DevResponse::envelope(4006, QStringLiteral("Invalid signature"));
+            return signedIn(state, *account, r);
         });
     });
 
-    router.api(QStringLiteral("auth/refreshCToken"), [&state](const DevRequest &r) {
+    router.api(QStringLiteral("auth/refreshCToken"), [&state, rsa](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const auto [code, message] = state.with([](ServiceData &d) {
+                return std::make_pair(d.mainSession.refreshCode, d.mainSession.refreshMessage);
+            });
+            if (code != 0)
+                return DevResponse::envelope(code, message.isEmpty() ? QStringLiteral("Refresh refused (control switch)") : message);
+            const QString token = tokenOf(r);
+            const std::optional<SessionData::Account> account = accountOfToken(state, token);
+            if (!account)
+                return notSignedIn();
+            if (!signedByAccount(r, rsa(r, "mobile"), *account))
+                return DevResponse::envelope(4006, QStringLiteral("Invalid signature"));
+            return signedIn(state, *account, r, token);
+        });
+    });
+
+    router.api(QStringLiteral("webinar/guestToAudience"), [&state](const DevRequest &r) {
         return withFault(state, r, [&] {
             if (!accountOfToken(state, tokenOf(r)))
                 return notSignedIn();
-            return DevResponse::success(QJsonObject{
-                {QStringLiteral("ContactToken"), SignInReply::newToken()},
-                {QStringLiteral("ContactExpires"), nowMs() / 1000 + DemoData::kContactLifetimeSeconds}});
+            const QString meetingId = r.field(QStringLiteral("MeetingId"));
+            const QString id = r.field(QStringLiteral("UserRole[Id]"));
+            const QString role = r.field(QStringLiteral("UserRole[UserRole]"));
+            if (meetingId.isEmpty() || id.isEmpty() || (role != QLatin1String("0") && role != QLatin1String("1")))
+                return DevResponse::envelope(4001, QStringLiteral("Invalid request"));
+            state.with([&](ServiceData &d) {
+                ++d.mainSession.promotions;
+                d.mainSession.lastPromotion = meetingId + QLatin1Char('/') + id + QLatin1Char('/') + role;
+            });
+            return DevResponse::success();
         });
     });
 
@@ -288,6 +347,36 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     });
 
     // ---- control ----
+    router.post(QStringLiteral("/__control/mainSession"), [&state](const DevRequest &r) {
+        state.with([&](ServiceData &d) {
+            MainSessionData &m = d.mainSession;
+            if (r.hasField(QStringLiteral("vtokenCode")))
+                m.vtokenCode = r.field(QStringLiteral("vtokenCode")).toInt();
+            if (r.hasField(QStringLiteral("refreshCode")))
+                m.refreshCode = r.field(QStringLiteral("refreshCode")).toInt();
+            if (r.hasField(QStringLiteral("refreshMessage")))
+                m.refreshMessage = r.field(QStringLiteral("refreshMessage")).left(200);
+            if (r.hasField(QStringLiteral("IsVip")))
+                m.isVip = truth(r.field(QStringLiteral("IsVip")));
+            if (r.hasField(QStringLiteral("ContactExpires")))
+                m.contactExpires = r.field(QStringLiteral("ContactExpires")).toLongLong();
+            if (r.hasField(QStringLiteral("canUnMute")))
+                m.canUnMute = truth(r.field(QStringLiteral("canUnMute")));
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+    router.get(QStringLiteral("/__control/mainSession"), [&state](const DevRequest &) {
+        return state.with([](ServiceData &d) {
+            const MainSessionData &m = d.mainSession;
+            return DevResponse::json({{QStringLiteral("vtokenCode"), m.vtokenCode},
+                                      {QStringLiteral("refreshCode"), m.refreshCode},
+                                      {QStringLiteral("IsVip"), m.isVip},
+                                      {QStringLiteral("ContactExpires"), m.contactExpires},
+                                      {QStringLiteral("canUnMute"), m.canUnMute},
+                                      {QStringLiteral("promotions"), m.promotions},
+                                      {QStringLiteral("lastPromotion"), m.lastPromotion}});
+        });
+    });
     router.post(QStringLiteral("/__control/account"), [&state](const DevRequest &r) {
         const QString mobile = r.field(QStringLiteral("mobile"), QString::fromLatin1(DemoData::kMobile));
         const SessionData::Account a = state.with([&](ServiceData &d) {

@@ -9,7 +9,7 @@ PACKAGES=(
   libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-  xvfb xauth curl fonts-wqy-microhei
+  xvfb xauth curl fonts-wqy-microhei xdg-utils desktop-file-utils
   clang libclang-rt-14-dev
 )
 

@@ -195,6 +195,34 @@
         <source>LN_Live_Permissions</source>
         <translation>You do not have permission to live stream</translation>
     </message>
+    <message id="Hint">
+        <source>Hint</source>
+        <translation>Hint</translation>
+    </message>
+    <message id="LN_fail_LoadedAgain">
+        <source>LN_fail_LoadedAgain</source>
+        <translation>Sign-in failed, please sign in again</translation>
+    </message>
+    <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
+        <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
+        <translation>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</translation>
+    </message>
+    <message id="MeetingLockedByHost">
+        <source>MeetingLockedByHost</source>
+        <translation>The host has locked the meeting</translation>
+    </message>
+    <message id="Unlock Meeting">
+        <source>Unlock Meeting</source>
+        <translation>Unlock Meeting</translation>
+    </message>
+    <message id="zuvaze_cannotUnMute_hint">
+        <source>zuvaze_cannotUnMute_hint</source>
+        <translation>The host does not allow you to unmute</translation>
+    </message>
+    <message id="Open live successfully">
+        <source>Open live successfully</source>
+        <translation>Live broadcast started</translation>
+    </message>
     <message id="Failed to start live broadcast">
         <source>Failed to start live broadcast</source>
         <translation>Failed to start live broadcast</translation>
@@ -202,6 +230,14 @@
     <message id="Live time not arrived">
         <source>Live time not arrived</source>
         <translation>The live stream's start time has not arrived yet</translation>
+    </message>
+    <message id="LoginExCode">
+        <source>LoginExCode</source>
+        <translation>Sign-in error code</translation>
+    </message>
+    <message id="OtherDeviceLoginedOrOffline">
+        <source>OtherDeviceLoginedOrOffline</source>
+        <translation>Your account has signed in on another device or gone offline</translation>
     </message>
 </context>
 </TS>

@@ -195,6 +195,34 @@
         <source>LN_Live_Permissions</source>
         <translation>您没有直播权限</translation>
     </message>
+    <message id="Hint">
+        <source>Hint</source>
+        <translation>提示</translation>
+    </message>
+    <message id="LN_fail_LoadedAgain">
+        <source>LN_fail_LoadedAgain</source>
+        <translation>登录失败，请重新登录</translation>
+    </message>
+    <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
+        <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
+        <translation>账号信息已过期，部分功能无法使用。为正常使用，请在会议结束后重新登录</translation>
+    </message>
+    <message id="MeetingLockedByHost">
+        <source>MeetingLockedByHost</source>
+        <translation>主持人已锁定会议</translation>
+    </message>
+    <message id="Unlock Meeting">
+        <source>Unlock Meeting</source>
+        <translation>解锁会议</translation>
+    </message>
+    <message id="zuvaze_cannotUnMute_hint">
+        <source>zuvaze_cannotUnMute_hint</source>
+        <translation>主持人不允许您解除静音</translation>
+    </message>
+    <message id="Open live successfully">
+        <source>Open live successfully</source>
+        <translation>直播已开启</translation>
+    </message>
     <message id="Failed to start live broadcast">
         <source>Failed to start live broadcast</source>
         <translation>开启直播失败</translation>
@@ -202,6 +230,14 @@
     <message id="Live time not arrived">
         <source>Live time not arrived</source>
         <translation>直播时间未到</translation>
+    </message>
+    <message id="LoginExCode">
+        <source>LoginExCode</source>
+        <translation>登录异常码</translation>
+    </message>
+    <message id="OtherDeviceLoginedOrOffline">
+        <source>OtherDeviceLoginedOrOffline</source>
+        <translation>您的账号已在其他设备登录或已离线</translation>
     </message>
 </context>
 </TS>

@@ -195,6 +195,34 @@
         <source>LN_Live_Permissions</source>
         <translation>您沒有直播權限</translation>
     </message>
+    <message id="Hint">
+        <source>Hint</source>
+        <translation>提示</translation>
+    </message>
+    <message id="LN_fail_LoadedAgain">
+        <source>LN_fail_LoadedAgain</source>
+        <translation>登入失敗，請重新登入</translation>
+    </message>
+    <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
+        <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
+        <translation>帳號資訊已過期，部分功能無法使用。為正常使用，請在會議結束後重新登入</translation>
+    </message>
+    <message id="MeetingLockedByHost">
+        <source>MeetingLockedByHost</source>
+        <translation>主持人已鎖定會議</translation>
+    </message>
+    <message id="Unlock Meeting">
+        <source>Unlock Meeting</source>
+        <translation>解鎖會議</translation>
+    </message>
+    <message id="zuvaze_cannotUnMute_hint">
+        <source>zuvaze_cannotUnMute_hint</source>
+        <translation>主持人不允許您解除靜音</translation>
+    </message>
+    <message id="Open live successfully">
+        <source>Open live successfully</source>
+        <translation>直播已開啟</translation>
+    </message>
     <message id="Failed to start live broadcast">
         <source>Failed to start live broadcast</source>
         <translation>開啟直播失敗</translation>
@@ -202,6 +230,14 @@
     <message id="Live time not arrived">
         <source>Live time not arrived</source>
         <translation>直播時間未到</translation>
+    </message>
+    <message id="LoginExCode">
+        <source>LoginExCode</source>
+        <translation>登入異常碼</translation>
+    </message>
+    <message id="OtherDeviceLoginedOrOffline">
+        <source>OtherDeviceLoginedOrOffline</source>
+        <translation>您的帳號已在其他裝置登入或已離線</translation>
     </message>
 </context>
 </TS>

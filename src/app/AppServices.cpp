@@ -1,8 +1,12 @@
 #include "app/AppServices.h"
 
+#include "main/AppDelegate.h"
+#include "main/TRVMainWindowController.h"
+
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
+#include "login/TRVLoginWindowController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
@@ -15,4 +19,12 @@ void AppServices::install()
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();
+    installWindowFactories();
+}
+
+void AppServices::installWindowFactories()
+{
+    AppDelegate &app = AppDelegate::shared();
+    app.setMainWindowFactory([] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); });
+    app.setSignInWindowFactory([] { return TRVLoginWindowController::create()->window(); });
 }

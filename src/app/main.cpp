@@ -1,45 +1,29 @@
-// The client's entry point. Until the windows exist it reads the configuration, sets up the
-// loggers, logs the device facts and exits.
+// The client's entry point: one client per user (a later launch hands its link over and exits),
+// then the application delegate's start-up sequence, the layers' wiring, the first window and the
+// event loop.
+//
+// Arguments: an optional launch link (the desktop entry passes it after "--"), and
+// "--quit-at-first-window" (start-up measurement: the process quits once its first window is up).
 
 #include "app/AppServices.h"
-#include "core/AES.h"
-#include "core/Configuration.h"
-#include "core/TRVDevice.h"
-#include "core/TRVGetConfig.h"
-#include "core/TRVLoginManager.h"
-#include "core/TRVUtil.h"
+#include "app/InstanceChannel.h"
 #include "main/AppDelegate.h"
+#include "main/LaunchLink.h"
+#include "core/Configuration.h"
 #include "platform/Bundle.h"
-#include "platform/Scheduler.h"
-#include "platform/sdk/VexoSDK.h"
 #include "platform/FileLogger.h"
+#include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 
-#include <csignal>
 #include <cstdio>
-
-namespace {
-QString userAgent()
-{
-    return QStringLiteral("%1 (%2;%3)")
-        .arg(QStringLiteral("Narel/") + TRVDevice::fetchVersion(),
-             TRVDevice::SystemName() + QLatin1Char(' ') + TRVDevice::fetchSystemVersion(), TRVDevice::ProductBuildVersion());
-}
-
-QString logHeader(const QString &clientId)
-{
-    return QStringLiteral("#AppName=%1#ClientVersion=%2#SystemVersion=%3#Platform=mac#clientId=[%4]#Fileds=datetime|level|tags|message")
-        .arg(TRVDevice::displayName(), TRVDevice::fetchVersion(), TRVDevice::fetchSystemVersion(), clientId);
-}
-}  // namespace
 
 int main(int argc, char **argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
+    AppDelegate::startupTrace("process start");
     QApplication app(argc, argv);
+    AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));
     app.setQuitOnLastWindowClosed(false);
 
@@ -49,53 +33,81 @@ int main(int argc, char **argv)
         return 78;
     }
 
-    TRVGetConfig::readConfig();
-    TRVLoginManager::sharedManager().setLanguage(TRVDevice::language());
-    bundle.setLanguage(TRVDevice::jsFommartLanguage());
+    AppDelegate::startupTrace("bundle");
+    QString link;
+    bool quitAtFirstWindow = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--quit-at-first-window"))
+            quitAtFirstWindow = true;
+        else if (a == QLatin1String("--") && i + 1 < args.size() && link.isEmpty())
+            link = args.at(++i);
+        else if (link.isEmpty() && LaunchLink::looksLikeLink(a))
+            link = a;
+    }
+    if (link.size() > LaunchLink::kMaxLength) {
+        std::fprintf(stderr, "launch link ignored: longer than %d characters\n", int(LaunchLink::kMaxLength));
+        link.clear();
+    }
 
-    UserDefaults &defaults = UserDefaults::standard();
-    defaults.registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), true},
-                               {QStringLiteral("UserAgent"), userAgent()}});
+    // Before any log file opens: a running client takes the link (or a reopen) and this one ends.
+    InstanceChannel channel;
+    QString channelError;
+    switch (channel.claim(link, &channelError)) {
+    case InstanceChannel::Claim::HandedOver:
+        return 0;
+    case InstanceChannel::Claim::Failed:
+        std::fprintf(stderr, "single-instance socket unavailable, running on without it: %s\n", qPrintable(channelError));
+        break;
+    case InstanceChannel::Claim::Primary:
+        break;
+    }
 
-    LogHub::addLogger(std::make_shared<ConsoleLogger>());
-    auto fileLogger = std::make_shared<RollingFileLogger>();
-    // Every new log file starts with the wrapped log key, so that each file can be read on its own.
-    const QString clientId = TRVUtil::uuidString();
-    fileLogger->setHeaderWriter([clientId] {
-        QStringList lines{logHeader(clientId)};
-        const QString keyLine = AES::logKeyLine();
-        if (!keyLine.isEmpty())
-            lines << keyLine;
-        return lines;
+    AppDelegate::startupTrace("single-instance claim");
+    // A broken configuration stops the start-up with status 78: thrown out of the sequence and
+    // answered here, so that destructors run and the logs are flushed on the way out.
+    struct ConfigurationStop
+    {
+        QString message;
+    };
+    FatalError::setHandler([](const QString &message) { throw ConfigurationStop{message}; });
+    AppDelegate &delegate = AppDelegate::shared();
+    try {
+        delegate.applicationWillFinishLaunching();
+    } catch (const ConfigurationStop &stop) {
+        std::fprintf(stderr, "%s\n", qPrintable(stop.message));
+        LogHub::flush();
+        LogHub::removeAllLoggers();
+        return 78;
+    }
+    // Later (a setting first read while running): logged, and the application quits with 78.
+    FatalError::setHandler([](const QString &message) {
+        TRVLogs::logLevelError(message, TRVLogs::TagStartup);
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QCoreApplication::exit(78);
     });
-    LogHub::addLogger(fileLogger);
-    TRVLogs::attachNewFileNotification();
-    TRVLogs::setLogDebug(true);
-    AES::startLogEncryption();
     AppServices::install();
+    AppDelegate::startupTrace("services installed");
+    channel.setHandler([&delegate](const InstanceChannel::Message &m) {
+        TRVLogs::logLevelInfo(m.kind == InstanceChannel::Message::Open ? QStringLiteral("another launch: link")
+                                                                       : QStringLiteral("another launch: reopen"),
+                              TRVLogs::TagStartup);
+        delegate.applicationShouldHandleReopen(true);
+        if (m.kind == InstanceChannel::Message::Open)
+            delegate.applicationOpenLinkText(m.link);
+    });
+    delegate.applicationDidFinishLaunching();
+    delegate.installTrayIcon();
+    if (!link.isEmpty())
+        delegate.applicationOpenLinkText(link);
+    if (quitAtFirstWindow)
+        Scheduler::instance().async(&app, [] { AppDelegate::quitApplication(); });
 
-    TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
-    const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
-    TRVLogs::logLevelInfo(QStringLiteral("API base %1, pages %2, messaging %3").arg(config->capi, config->app, config->IM_URL),
-                          TRVLogs::TagStartup);
-    TRVLogs::logLevelInfo(QStringLiteral("Language %1 (%2), user agent %3")
-                              .arg(TRVDevice::language(), TRVDevice::jsFommartLanguage(), defaults.stringForKey(QStringLiteral("UserAgent"))),
-                          TRVLogs::TagStartup);
-    TRVLogs::logLevelInfo(QStringLiteral("Log file %1").arg(fileLogger->currentFilePath()), TRVLogs::TagStartup);
-
-    // The session's launch steps: the meeting SDK set up and authorised, the probe back end, the
-    // stored session restored; the SDK's answer arrives within a second.
-    AppDelegate::shared().applicationWillFinishLaunching();
-    Scheduler::instance().after(1500, [&app] { app.quit(); });
-    app.exec();
-    // A plain summary for the console (the log lines themselves are encrypted).
-    const std::shared_ptr<TRVUserInfo> restored = TRVLoginManager::sharedManager().userInfo();
-    std::printf("SDK authorisation: %s\nStored session: %s\n",
-                VexoSDK::sharedSDK().getAuthService()->isAuthorized() ? "authorised" : "not authorised",
-                restored ? qPrintable(QStringLiteral("restored (user %1)").arg(restored->UserId)) : "none");
-    std::fflush(stdout);
-    AppDelegate::shared().applicationDidFinishLaunching();
+    const int status = app.exec();
+    AppDelegate::startupTrace("event loop ended");
     LogHub::flush();
     LogHub::removeAllLoggers();
-    return 0;
+    AppDelegate::startupTrace("logs flushed");
+    return status;
 }

@@ -36,9 +36,11 @@ std::optional<int> Configuration::value<int>(const QString &key, Failure *why);
 template <>
 std::optional<bool> Configuration::value<bool>(const QString &key, Failure *why);
 
-/// Ends the process on a broken configuration. The default handler flushes the logs, prints the
-/// message and exits with status 78; tests install their own (which must not return normally
-/// unless they want the caller to carry on with an empty value).
+/// Ends the process on a broken configuration. The client's main() installs a handler that ends
+/// the start-up (status 78) or, once running, quits the application with 78. Without a handler
+/// (tools, tests that do not install one) the logs are flushed, the message printed and the
+/// process exits with status 78. A handler must not return normally unless the caller may carry
+/// on with an empty value.
 class FatalError
 {
 public:

@@ -264,7 +264,15 @@ std::optional<QString> HostStorage::unarchiveUserRecord(const QString &account)
     const auto password = userRecordPassword(false);
     if (!password)
         return std::nullopt;
-    const auto key = TRVUtil::getAESKeyWithPassword(account, *password);
+    return unarchiveUserRecord(account, *password);
+}
+
+std::optional<QString> HostStorage::unarchiveUserRecord(const QString &account, const QString &password)
+{
+    const QVariant stored = unarchiveObjForKey(storageUserInfoKey);
+    if (stored.userType() != QMetaType::QString || password.isEmpty())
+        return std::nullopt;
+    const auto key = TRVUtil::getAESKeyWithPassword(account, password);
     if (!key)
         return std::nullopt;
     auto plain = AES::decrypt(stored.toString(), *key);

@@ -93,6 +93,8 @@ public:
     static bool archiveUserRecord(const QString &json, const QString &account);
     /// The user record's JSON text, or nothing when there is no archive or it does not decrypt.
     static std::optional<QString> unarchiveUserRecord(const QString &account);
+    /// As above with the user-record password already read (start-up reads it off the main thread).
+    static std::optional<QString> unarchiveUserRecord(const QString &account, const QString &password);
 
     /// Keychain account of the user-record password.
     static QString userRecordPasswordAccount();

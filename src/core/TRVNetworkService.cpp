@@ -118,9 +118,13 @@ TRVProxyInfo TRVNetworkService::getSystemProxy()
 
 void TRVNetworkService::handerWebproxy()
 {
-    const bool useProxy = UserDefaults::standard().boolForKey(QStringLiteral("UseProxy"));
     // An unreadable system proxy gives an empty record: off.
-    const TRVProxyInfo sys = getSystemProxy();
+    handerWebproxyWith(getSystemProxy());
+}
+
+void TRVNetworkService::handerWebproxyWith(const TRVProxyInfo &sys)
+{
+    const bool useProxy = UserDefaults::standard().boolForKey(QStringLiteral("UseProxy"));
     const bool systemOn = sys.HTTPEnable.toInt() == 1 || sys.HTTPSEnable.toInt() == 1;
     bool usable = true;
     if (useProxy != systemOn) {

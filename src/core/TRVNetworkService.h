@@ -46,6 +46,9 @@ public:
     /// and the system proxy must agree; with both on, the system's HTTP and HTTPS proxy hosts must
     /// equal the stored server. A system proxy that cannot be read counts as off.
     static void handerWebproxy();
+    /// handerWebproxy with the system proxy already read (start-up reads it on a worker, since
+    /// the read may run a script; this part uses the defaults and runs on the main thread).
+    static void handerWebproxyWith(const TRVProxyInfo &sys);
     /// True when the system proxy settings can be read and written here.
     static bool isSupported();
 

@@ -1,23 +1,99 @@
 #include "main/AppDelegate.h"
 
+#include "uikit/TRVQuitOnUserClose.h"
+
+#include "main/LaunchLink.h"
+
 #include "account/UserOnlineView.h"
 #include "messaging/TRVIMManager.h"
 #include "sdkbridge/TRVSDKHelper.h"
 
+#include "core/AES.h"
+#include "core/HostStorage.h"
+#include "core/TRVDevice.h"
+#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
+#include "core/TRVNetworkService.h"
+#include "core/TRVProxyInfo.h"
 #include "core/TRVUtil.h"
 #include "core/Tracking.h"
 
+#include "platform/Bundle.h"
+#include "platform/FileLogger.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UserDefaults.h"
+#include "platform/sdk/VexoSDK.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
 #include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace {
+void trace(const char *step) { AppDelegate::startupTrace(step); }
+}  // namespace
+
+void AppDelegate::startupTrace(const char *step)
+{
+    static const bool on = qEnvironmentVariableIsSet("TALVORINE_STARTUP_TRACE");
+    if (!on)
+        return;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    std::fprintf(stderr, "startup %7.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
+}
+
+namespace {
+
+void onTerminate()
+{
+    // Crash protection's place: say what happened, get the lines written so far onto disk.
+    QString what = QStringLiteral("unknown exception");
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &ex) {
+            what = QString::fromLocal8Bit(ex.what());
+        } catch (...) {
+        }
+    } else {
+        what = QStringLiteral("terminate without an exception");
+    }
+    TRVLogs::logLevelError(QStringLiteral("terminate: %1").arg(what), TRVLogs::TagError);
+    LogHub::flush();
+    std::abort();
+}
+}  // namespace
 
 AppDelegate &AppDelegate::shared()
 {
     static SingletonHolder<AppDelegate> holder;
     return holder.get();
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate()
+{
+    delete m_tray;
+    delete m_trayMenu;
 }
 
 void AppDelegate::installSessionHooks()
@@ -26,35 +102,142 @@ void AppDelegate::installSessionHooks()
     TRVLoginUiHooks::setLogoutIM([] { TRVIMManager::sharedManager().logoutIM(); });
 }
 
+// ---- start-up -----------------------------------------------------------------------------------
+
+QString AppDelegate::userAgent()
+{
+    return QStringLiteral("%1 (%2;%3)")
+        .arg(QStringLiteral("Narel/") + TRVDevice::fetchVersion(),
+             TRVDevice::SystemName() + QLatin1Char(' ') + TRVDevice::fetchSystemVersion(), TRVDevice::ProductBuildVersion());
+}
+
+QString AppDelegate::logHeaderLine()
+{
+    return QStringLiteral("#AppName=%1#ClientVersion=%2#SystemVersion=%3#Platform=mac#clientId=[%4]#Fileds=datetime|level|tags|message")
+        .arg(TRVDevice::displayName(), TRVDevice::fetchVersion(), TRVDevice::fetchSystemVersion(), TRVUtil::uuidString());
+}
+
+QStringList AppDelegate::writeHeader()
+{
+    QStringList lines{logHeaderLine()};
+    const QString keyLine = AES::logKeyLine();
+    if (!keyLine.isEmpty())
+        lines << keyLine;
+    return lines;
+}
+
+void AppDelegate::prefetchUserRecordPassword()
+{
+    if (m_passwordRead.valid())
+        return;
+    // Only when there is something to decrypt: otherwise the keychain is never touched.
+    if (HostStorage::fetchAccount().isEmpty() || HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() != QMetaType::QString)
+        return;
+    TRVUtil::keychainService();  // the bundle read on this thread before the worker uses it
+    m_passwordRead = std::async(std::launch::async, [] { return HostStorage::userRecordPassword(false); }).share();
+}
+
 void AppDelegate::applicationWillFinishLaunching()
 {
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_launched)
+        return;
+    m_launched = true;
+    prefetchUserRecordPassword();
+    trace("begin");
+    // 1. The SDK's version, to the console only (no logger exists yet).
+    std::fprintf(stderr, "SDKVersion -- %s\n", qPrintable(VexoSDK::sharedSDK().getSDKVersionNumber()));
+    // 2. Crash protection: an escaped exception is logged and the logs flushed before the abort.
+    std::set_terminate(onTerminate);
+    trace("1 SDK version");
+    // 3-4. Configuration and language.
+    TRVGetConfig::readConfig();
+    TRVLoginManager::sharedManager().setLanguage(TRVDevice::language());
+    Bundle::mainBundle().setLanguage(TRVDevice::jsFommartLanguage());
+    trace("2 terminate handler");
+    // 5-6. Registered defaults.
+    UserDefaults::standard().registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), true},
+                                               {QStringLiteral("UserAgent"), userAgent()}});
+    trace("3-4 configuration, language");
+    // 7-10. Loggers; every new file begins with writeHeader()'s lines, written in clear.
+    if (!LogHub::fileLogger()) {
+        LogHub::addLogger(std::make_shared<ConsoleLogger>());
+        auto fileLogger = std::make_shared<RollingFileLogger>();
+        fileLogger->setHeaderWriter(&AppDelegate::writeHeader);
+        LogHub::addLogger(fileLogger);
+        TRVLogs::attachNewFileNotification();
+        fileLogger->currentFilePath();
+    }
+    trace("5-6 defaults");
+    // 11. Debug logging.
+    TRVLogs::setLogDebug(true);
+    // 12-14. Log key drawn, "#QRK=" written in clear, then the encryption hook.
+    AES::startLogEncryption();
+    trace("7-10 loggers");
+    // 15. System profile.
+    TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
+    trace("11-14 debug switch, log key");
+    // 16-17. Stored sign-in error and invitation flag.
+    HostStorage::RemoveLoginError();
+    HostStorage::setHasInviteAlter(false);
+    trace("15 system profile");
+    // 18. Meeting SDK (with the session's UI hooks).
     installSessionHooks();
     // The SDK bridge holds the SDK's delegates; the session reaches the SDK through it.
     TRVSDKHelper::installAsSessionPort();
     TRVLoginManager::sharedManager().initMeetingSDK();
+    trace("16-17 flags");
+    // 19. Probe tracking provider.
     if (!m_trackingRegistered) {
         m_trackingRegistered = true;
         TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
     }
+    trace("18 meeting SDK");
+    // 20. The restored session.
     handLoginInfo();
+    trace("19-20 tracking, restored session");
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+    }
 }
 
 bool AppDelegate::handLoginInfo()
 {
     TRVLoginManager &m = TRVLoginManager::sharedManager();
-    const bool restored = m.restoreUserInfo();
-    if (restored)
-        TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: restored the session of user %1 (%2)")
-                                  .arg(m.userInfo()->UserId,
-                                       m.userInfo()->Token().isEmpty() ? QStringLiteral("no token") : QStringLiteral("token present")),
-                              TRVLogs::TagStartup);
-    else
+    const QString account = HostStorage::fetchAccount();
+    std::optional<QString> json;
+    if (!account.isEmpty() && HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() == QMetaType::QString) {
+        const std::optional<QString> password = m_passwordRead.valid() ? m_passwordRead.get()
+                                                                       : HostStorage::userRecordPassword(false);
+        if (password)
+            json = HostStorage::unarchiveUserRecord(account, *password);
+    }
+    m_passwordRead = {};
+    std::optional<TRVUserInfo> user;
+    if (json && !json->isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(json->toUtf8());
+        if (doc.isObject())
+            user = TRVUserInfo::fromJSON(doc.object());
+    }
+    if (!user) {
+        // The archive stays: the next successful sign-in overwrites it.
         TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: no stored session"), TRVLogs::TagStartup);
-    return restored;
+        return false;
+    }
+    m.setUserInfo(std::make_shared<TRVUserInfo>(*user));
+    TRVLogs::logLevelInfo(QStringLiteral("handLoginInfo: restored the session of user %1 (%2)")
+                              .arg(user->UserId, user->Token().isEmpty() ? QStringLiteral("no token") : QStringLiteral("token present")),
+                          TRVLogs::TagStartup);
+    return !user->Token().isEmpty();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    TRV_ASSERT_MAIN_THREAD();
     TRVLoginManager &m = TRVLoginManager::sharedManager();
     m.setAppStartTime(TRVUtil::getTimeInterval());
     m.setHasToken(m.userInfo() && !m.userInfo()->Token().isEmpty());
@@ -63,27 +246,165 @@ void AppDelegate::applicationDidFinishLaunching()
         TRVLogs::logLevelError(m.hasToken() ? QStringLiteral("no main window is available yet")
                                             : QStringLiteral("no sign-in window is available yet"),
                                TRVLogs::TagStartup);
-        return;
+    } else {
+        creatWindow(factory());
     }
-    creatWindow(factory());
+    trace("first window");
+    std::signal(SIGPIPE, SIG_IGN);
+    m_firstWindowUp = true;
+    const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
+    for (const QVariantMap &items : pending)
+        announceLink(items);
 }
+
+// ---- windows ------------------------------------------------------------------------------------
 
 QWidget *AppDelegate::newSignInWindow() { return m_signInFactory ? m_signInFactory() : nullptr; }
 
-void AppDelegate::creatWindow(QWidget *window)
+void AppDelegate::centerWindow(QWidget *window)
 {
     if (!window)
         return;
-    window->show();
-    window->raise();
-    window->activateWindow();
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+void AppDelegate::showWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::creatWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    showWindow(window);
+    centerWindow(window);
     QPointer<QWidget> previous = m_currentWindow;
     m_currentWindow = window;
     if (previous && previous != window)
         previous->close();
+}
+
+// ---- links --------------------------------------------------------------------------------------
+
+void AppDelegate::applicationOpenURLs(const QList<QUrl> &urls)
+{
+    if (urls.isEmpty())
+        return;
+    applicationOpenLinkText(urls.first().toString(QUrl::FullyEncoded));
+}
+
+void AppDelegate::applicationOpenLinkText(const QString &text)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    const LaunchLink::Result link = LaunchLink::parse(text);
+    if (!link.schemeMatches) {
+        TRVLogs::logLevelInfo(QStringLiteral("link ignored: %1").arg(link.error), TRVLogs::TagError);
+        return;
+    }
+    if (link.items.isEmpty())
+        return;
+    TRVLogs::logLevelInfo(QStringLiteral("link:%1").arg(LaunchLink::redacted(link.items)), TRVLogs::TagError);
+    HostStorage::saveOpenInfo(link.items);
+    if (!m_firstWindowUp) {
+        m_pendingLinks << link.items;
+        return;
+    }
+    announceLink(link.items);
+}
+
+void AppDelegate::announceLink(const QVariantMap &items)
+{
+    Scheduler::instance().after(100, this, [this, items] { delayMethod(items); });
+}
+
+void AppDelegate::delayMethod(const QVariantMap &items)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("linkdelayMethod:%1").arg(LaunchLink::redacted(items)), TRVLogs::TagMeetingControl);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(kOpenUrlNotification), nullptr,
+                                             {{QStringLiteral("info"), items}});
+}
+
+// ---- activation, reopen, ending -----------------------------------------------------------------
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    showWindow(m_currentWindow);
+    if (m_proxyCheckRunning)
+        return;
+    m_proxyCheckRunning = true;
+    // Half a second later (activations in between share it, and a process that quits at once
+    // never starts it), the system proxy is read on a worker (it may run a script) and the
+    // result applied here.
+    Scheduler::instance().after(kProxyCheckDelayMs, this, [this] {
+        auto sys = std::make_shared<TRVProxyInfo>();
+        Scheduler::instance().background(this, [sys] { *sys = TRVNetworkService::getSystemProxy(); },
+                                         [this, sys] {
+                                             m_proxyCheckRunning = false;
+                                             TRVNetworkService::handerWebproxyWith(*sys);
+                                         });
+    });
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    Q_UNUSED(hasVisibleWindows);
+    showWindow(m_currentWindow);
+    centerWindow(m_currentWindow);
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    HostStorage::RemoveLoginError();
+    UserDefaults::standard().synchronize();
+    LogHub::flush();
+}
+
+QMenu *AppDelegate::applicationDockMenu()
+{
+    TRVLogs::logLevelInfo(QStringLiteral("applicationDockMenu: not supported on this platform"), TRVLogs::TagStartup);
+    return nullptr;
+}
+
+void AppDelegate::openSetting()
+{
+    TRVLogs::logLevelInfo(QStringLiteral("openSetting: not supported on this platform"), TRVLogs::TagStartup);
+}
+
+void AppDelegate::temp() { quitApplication(); }
+
+void AppDelegate::quitApplication()
+{
+    TRVQuitOnUserClose::quit(QStringLiteral("application quits"));
+}
+
+void AppDelegate::installTrayIcon()
+{
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayMenu = new QMenu;
+    QAction *show = m_trayMenu->addAction(QStringLiteral("Show"));
+    connect(show, &QAction::triggered, this, [this] { applicationShouldHandleReopen(true); });
+    QAction *quit = m_trayMenu->addAction(QStringLiteral("Quit"));
+    connect(quit, &QAction::triggered, this, [this] { temp(); });
+    m_tray = new QSystemTrayIcon(QApplication::windowIcon());
+    m_tray->setToolTip(TRVDevice::displayName());
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger)
+            applicationShouldHandleReopen(true);
+    });
+    m_tray->show();
 }

@@ -1,47 +1,810 @@
 #include "main/TRVMainWindowController.h"
 
 #include "main/AppDelegate.h"
+#include "main/TRVMainWindowPorts.h"
 
+#include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
+#include "core/MD5.h"
+#include "core/RsaManager.h"
+#include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVProxy.h"
+#include "core/TRVReqsLogManager.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
 #include "core/ToastSink.h"
+#include "core/Tracking.h"
 
 #include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 
+#include "uikit/CTToast.h"
+#include "uikit/TRVBaseAlertController.h"
+#include "uikit/TRVBaseWindowController.h"
+#include "uikit/TRVMainWindow.h"
+#include "uikit/TRVPresentAnimator.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QJsonDocument>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace {
 QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
+
+constexpr qint64 kRefreshGuardMs = 5000;
+
+qint64 codeOf(const QVariantMap &reply) { return reply.value(QStringLiteral("Code"), -1).toLongLong(); }
+
+void logMain(const QString &message) { TRVLogs::logLevelInfo(message, TRVLogs::TagMeetingControl); }
 }  // namespace
+
+// ---- building -----------------------------------------------------------------------------------
+
+TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWindow()
+{
+    auto *window = new TRVCustomWindow;
+    window->setObjectName(QStringLiteral("TRVMainWindow"));
+    window->setWindowTitle(QString());
+    window->setMinimumSize(930, 620);
+    window->resize(930, 620);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    window->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    const TRVMainViewHooks &hooks = TRVMainWindowPorts::shared().mainView();
+    QWidget *view = hooks.make ? hooks.make(window) : nullptr;
+    if (!view) {
+        view = new QWidget;
+        view->setObjectName(QStringLiteral("TRVMainViewController"));
+    }
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    TRVMainWindow::setMainWindow(window);
+
+    auto *controller = new TRVMainWindowController(window);
+    controller->setParent(window);
+    controller->setMainViewController(view);
+    if (hooks.onLiveBlock) {
+        QPointer<TRVMainWindowController> guard(controller);
+        hooks.onLiveBlock(view, [guard](int status) {
+            if (guard)
+                guard->onLiveStatus(status);
+        });
+    }
+    // The custom live button's broadcast reaches the controller through this registration.
+    SingleInstance::sharedInstance().addObserver(controller, [] {});
+    return controller;
+}
 
 TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(window)
 {
-    TRVLoginManager::sharedManager().addLoginObserver(this);
+    TRV_ASSERT_MAIN_THREAD();
+    if (window)
+        window->installEventFilter(this);
+    TRVLoginManager &m = TRVLoginManager::sharedManager();
+    // Observed in both paths (not only after the SDK sign-in): a sign-out that starts before the
+    // SDK sign-in finished still brings the sign-in window back.
+    m.addLoginObserver(this);
+    if (m.hasToken()) {
+        getIMcomfig();
+        requestVtoken();
+    } else {
+        startSignedIn();
+    }
+    NotificationCenter &nc = NotificationCenter::defaultCenter();
+    nc.addObserver(QString::fromLatin1(kShareSelfBegin), [this](const Notification &) {
+        // The own share: the window leaves the screen (window managers clamp positions, so it is hidden too).
+        if (m_window) {
+            m_window->move(0, -800);
+            m_window->hide();
+        }
+    }, this);
+    nc.addObserver(QString::fromLatin1(kShareSelfEnd), [this](const Notification &) {
+        if (m_window) {
+            AppDelegate::showWindow(m_window);
+            AppDelegate::centerWindow(m_window);
+        }
+    }, this);
+    nc.addObserver(QString::fromLatin1(kTokenNotification), [this](const Notification &n) {
+        const qint64 code = n.userInfo.value(QStringLiteral("Code")).toLongLong();
+        if (code == 10331)
+            hand10331();
+        else if (code == 4005 || code == 4006)
+            handToken4005();
+    }, this);
+    nc.addObserver(QString::fromLatin1(kHandContactToken), [this](const Notification &) { runToken(); }, this);
+    // One observer for both page windows, for the life of the controller (never one per window).
+    nc.addObserver(QString::fromLatin1(kCloseControlWindows), [this](const Notification &) { closeControlWindows(); }, this);
+    TRVProxy::proxyWithTarget(this);
 }
 
 TRVMainWindowController::~TRVMainWindowController()
 {
     TRVLoginManager::sharedManager().removeLoginObserver(this);
+    NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void TRVMainWindowController::onLogoutSuccess()
+bool TRVMainWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    // windowShouldClose: the user's close only hides the main window (a second launch or the
+    // tray brings it back); close() from the program goes through.
+    if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
+        event->ignore();
+        m_window->hide();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TRVMainWindowController::startSignedIn()
+{
+    if (m_signedInStarted)
+        return;
+    m_signedInStarted = true;
+    TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
+    ports.messaging().connectServer(this);
+    TRVLoginManager::sharedManager().addLoginObserver(this);
+    ports.sdk().addSDKMeetingStatusObserver(this);
+    ports.sdk().setMeetingUIDelegate(this);
+}
+
+// ---- server switches ----------------------------------------------------------------------------
+
+void TRVMainWindowController::getIMcomfig()
+{
+    TRVMainWindowPorts::shared().post(
+        {}, QStringLiteral("config/getConfig"),
+        [this, guard = QPointer<TRVMainWindowController>(this)](const QVariant &replyValue) {
+            if (!guard)
+                return;
+            const QVariantMap reply = replyValue.toMap();
+            const QVariant dataValue = reply.value(QStringLiteral("Data"));
+            if (codeOf(reply) != 0 || dataValue.type() != QVariant::Map)
+                return;
+            const QVariantMap data = dataValue.toMap();
+            TRVLoginManager &m = TRVLoginManager::sharedManager();
+            if (data.contains(QStringLiteral("WebIM")))
+                m.setWebIM(data.value(QStringLiteral("WebIM")).toString());
+            if (data.contains(QStringLiteral("EnableTrace"))) {
+                TRVReqsLogManager::sharedManager().setIsOpenLog(data.value(QStringLiteral("EnableTrace")).toBool());
+                TRVReqsLogManager::sharedManager().setTraceInterval(data.value(QStringLiteral("TraceInterval")).toLongLong());
+            }
+            if (data.contains(QStringLiteral("FraudDetect")))
+                m.setFraudDetect(data.value(QStringLiteral("FraudDetect")).toLongLong());
+        },
+        {});
+}
+
+// ---- silent sign-in -----------------------------------------------------------------------------
+
+QJsonObject TRVMainWindowController::signedFields(const QString &account, qint64 ts) const
+{
+    QJsonObject f;
+    f.insert(QStringLiteral("mobile"), account.isEmpty() ? QString() : RsaManager::encryptString(account).value_or(QString()));
+    f.insert(QStringLiteral("TS"), ts);
+    f.insert(QStringLiteral("DeviceUUID"), TRVUtil::uuidString());
+    f.insert(QStringLiteral("Device"), 3);
+    f.insert(QStringLiteral("Sign"), MD5::md5(account + QString::number(ts)));
+    return f;
+}
+
+void TRVMainWindowController::requestVtoken()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    const QString account = HostStorage::fetchAccount();
+    const qint64 ts = TRVUtil::getTimeInterval();
+    QJsonObject fields = signedFields(account, ts);
+    fields.insert(QStringLiteral("OS"), QStringLiteral("%1|%2").arg(TRVDevice::fetchSystemVersion(), TRVDevice::SystemName()));
+    fields.insert(QStringLiteral("Version"), TRVDevice::fetchVersion());
+    fields.insert(QStringLiteral("Lang"), TRVDevice::jsFommartLanguage());
+    TrackingRepo::shared().trackEvent(StartActionTrackingEvent(TrackingEventName::signInLatency, account));
+    QPointer<TRVMainWindowController> guard(this);
+    TRVMainWindowPorts::shared().post(
+        fields.toVariantMap(), QStringLiteral("auth/loginByVToken"),
+        [guard, fields, account](const QVariant &reply) {
+            if (guard)
+                guard->handleVtokenReply(reply, fields, account);
+        },
+        [guard](const TRVHttpError &error) {
+            if (!guard)
+                return;
+            TRVLogs::logLevelError(QStringLiteral("requestVtoken 请求错误:%1 %2").arg(error.code).arg(error.description),
+                                   TRVLogs::TagMeetingControl);
+            guard->vtoeknFailure(1);
+            TrackingRepo::shared().trackEvent(FinishActionTrackingEvent(TrackingEventName::signInLatency,
+                                                                        TRVLoginManager::sharedManager().account(),
+                                                                        QStringLiteral("2"), QString::number(error.code),
+                                                                        QString()));
+        });
+}
+
+void TRVMainWindowController::handleVtokenReply(const QVariant &replyValue, const QJsonObject &fields, const QString &account)
+{
+    const QVariantMap reply = replyValue.toMap();
+    if (codeOf(reply) != 0) {
+        if (!m_isAlter) {
+            m_isAlter = true;
+            vtoeknFailure(0);
+        }
+        return;
+    }
+    TRVLoginManager &m = TRVLoginManager::sharedManager();
+    const std::shared_ptr<TRVUserInfo> restored = m.userInfo();
+    const std::optional<QJsonObject> decrypted =
+        TRVUserInfo::decryptRequestInfo(fields, QJsonValue::fromVariant(reply.value(QStringLiteral("Data"))), account);
+    // The user record is the decrypted dictionary's "Data".
+    const QJsonValue record = decrypted ? decrypted->value(QStringLiteral("Data")) : QJsonValue();
+    const bool vipSame = record.isObject() && restored &&
+                         record.toObject().value(QStringLiteral("IsVip")).toVariant().toBool() == restored->IsVip;
+    std::optional<TRVUserInfo> user = record.isObject() ? TRVUserInfo::fromJSON(record) : std::nullopt;
+    if (!decrypted || !vipSame || !user) {
+        logMain(QStringLiteral("AutoLoginFailure decryptDic:%1 vipInfo:%2")
+                    .arg(decrypted ? QStringLiteral("present") : QStringLiteral("none"))
+                    .arg(restored ? int(restored->IsVip) : -1));
+        // One alert per window: a refused reply raises the guard like the other refusals.
+        if (!m_isAlter) {
+            m_isAlter = true;
+            vtoeknFailure(0);
+        }
+        return;
+    }
+    m.setUserInfo(std::make_shared<TRVUserInfo>(*user));
+    if (user->KickingConfirm) {
+        bool confirmed = false;
+        QPointer<TRVMainWindowController> guard(this);
+        TRVLoginUiHooks::askKickingConfirm([&confirmed] { confirmed = true; });
+        if (!guard)
+            return;
+        if (!confirmed) {
+            TRVLoginManager::sharedManager().logoutAndClearLogin();
+            return;
+        }
+    }
+    finishSilentSignIn();
+}
+
+void TRVMainWindowController::finishSilentSignIn()
+{
+    TRVLoginManager &m = TRVLoginManager::sharedManager();
+    const std::shared_ptr<TRVUserInfo> user = m.userInfo();
+    if (!user)
+        return;
+    loginSDK();
+    HostStorage::archiveUserRecord(QString::fromUtf8(QJsonDocument(user->toJSONObject()).toJson(QJsonDocument::Compact)),
+                                   HostStorage::fetchAccount());
+    HostStorage::saveTermAndPolicy(true);
+    scheduleExpiry(user->ContactExpires);
+    queryPrivilege(user->Token());
+    logMain(QStringLiteral("AutoLoginRefreshUserInfo"));
+}
+
+void TRVMainWindowController::scheduleExpiry(qint64 contactExpires)
+{
+    if (m_expiryTask)
+        Scheduler::instance().cancel(m_expiryTask);
+    // Already past: at once. Far ahead: clamped; the refresh then schedules the next expiry.
+    const qint64 wait = qBound<qint64>(0, contactExpires - TRVUtil::getUTCTimeInterval(), kMaxExpiryWaitSecs);
+    m_expiryTask = Scheduler::instance().after(wait * 1000, this, [this] {
+        m_expiryTask = 0;
+        runToken();
+    });
+}
+
+void TRVMainWindowController::queryPrivilege(const QString &token)
+{
+    TRVMainWindowPorts::shared().post(
+        {{QStringLiteral("Token"), token}}, QStringLiteral("user/getPrivilege"),
+        [guard = QPointer<TRVMainWindowController>(this)](const QVariant &replyValue) {
+            if (!guard)
+                return;
+            const QVariantMap reply = replyValue.toMap();
+            const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+            if (codeOf(reply) != 0 || !user)
+                return;
+            const QVariantMap data = reply.value(QStringLiteral("Data")).toMap();
+            user->CmrSummary = data.value(QStringLiteral("CmrSummary")).toBool();
+            user->RealTimeTranscription = data.value(QStringLiteral("RealTimeTranscription")).toBool();
+            user->AMiner = data.value(QStringLiteral("AMiner")).toBool();
+        },
+        {});
+}
+
+// ---- contact-token refresh ----------------------------------------------------------------------
+
+void TRVMainWindowController::runToken()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_isRefreshToken)
+        return;
+    m_isRefreshToken = true;
+    Scheduler::instance().after(kRefreshGuardMs, this, [this] { m_isRefreshToken = false; });
+    const QString account = HostStorage::fetchAccount();
+    if (account.isEmpty()) {
+        logMain(QStringLiteral("runToken:account is nil"));
+        return;
+    }
+    const QJsonObject fields = signedFields(account, TRVUtil::getTimeInterval());
+    QPointer<TRVMainWindowController> guard(this);
+    TRVMainWindowPorts::shared().post(
+        fields.toVariantMap(), QStringLiteral("auth/refreshCToken"),
+        [guard, fields, account](const QVariant &reply) {
+            if (guard)
+                guard->handleRefreshReply(reply, fields, account);
+        },
+        {});
+}
+
+void TRVMainWindowController::handleRefreshReply(const QVariant &replyValue, const QJsonObject &fields, const QString &account)
+{
+    const QVariantMap reply = replyValue.toMap();
+    const qint64 code = codeOf(reply);
+    const QString message = reply.value(QStringLiteral("Message")).toString();
+    if (code == 4011)
+        return;
+    if (code == 4005 || code == 4006) {
+        handToken4005();
+        return;
+    }
+    if (code == 0) {
+        const std::optional<QJsonObject> decrypted =
+            TRVUserInfo::decryptRequestInfo(fields, QJsonValue::fromVariant(reply.value(QStringLiteral("Data"))), account);
+        const QJsonValue record = decrypted ? decrypted->value(QStringLiteral("Data")) : QJsonValue();
+        const std::optional<TRVUserInfo> user = record.isObject() ? TRVUserInfo::fromJSON(record) : std::nullopt;
+        if (!user) {
+            vtoeknFailure(1);
+            logMain(QStringLiteral("AutoLoginDecryptFailure"));
+            return;
+        }
+        TRVLoginManager::sharedManager().setUserInfo(std::make_shared<TRVUserInfo>(*user));
+        HostStorage::archiveUserRecord(QString::fromUtf8(QJsonDocument(user->toJSONObject()).toJson(QJsonDocument::Compact)),
+                                       account);
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kContactTokenRefreshed));
+        if (user->ContactExpires > 0)
+            scheduleExpiry(user->ContactExpires);
+        return;
+    }
+    if (code == 503) {
+        showSessionAlert(message, TRVAlertActionStyleCancel, [] {
+            HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+            TRVLoginManager::sharedManager().logoutAndClearLogin();
+        });
+        return;
+    }
+    if (m_isAlter)
+        return;
+    showSessionAlert(message, TRVAlertActionStyleCancel, [guard = QPointer<TRVMainWindowController>(this)] {
+        HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+        if (guard)
+            guard->_logout();
+    });
+}
+
+// ---- session-ending alerts ----------------------------------------------------------------------
+
+void TRVMainWindowController::showSessionAlert(const QString &message, qint64 style, std::function<void()> action)
+{
+    TRVBaseAlertController *alert = TRVBaseAlertController::alertControllerWithTitle(text("Hint"), message);
+    alert->addAction(TRVAlertAction::actionWithTitle(text("OK"), style, [action](TRVAlertAction *) {
+        if (action)
+            action();
+    }));
+    QWidget *presenter = m_mainView ? m_mainView.data() : m_window.data();
+    if (!presenter) {
+        delete alert;
+        return;
+    }
+    if (m_window)
+        AppDelegate::showWindow(m_window);
+    TRVPresentation::presentViewController(presenter, alert, TRVPresentAnimator::create());
+    alert->setEnableClose(false);
+    if (QAbstractButton *close = alert->closeButton())
+        close->hide();
+    m_sessionAlert = alert;
+}
+
+void TRVMainWindowController::handToken4005()
+{
+    if (m_isAlter)
+        return;
+    m_isAlter = true;
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    const QString message = sdk.hasMeetingInfo()
+                                ? text("The account information has expired and some functions cannot be used. For a "
+                                       "normal experience, please log in again after ending the meeting")
+                                : ErrorUtil::exchangeError(4005).value_or(text("LN_fail_LoadedAgain"));
+    showSessionAlert(message, TRVAlertActionStyleDestructive, [] {
+        HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+        TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
+        if (port.hasMeetingInfo()) {
+            port.setCTokenExpired(true);  // signed out when the meeting ends
+            return;
+        }
+        port.setCTokenExpired(false);
+        TRVLoginManager::sharedManager().logoutAndClearLogin();
+    });
+}
+
+void TRVMainWindowController::hand10331()
+{
+    if (m_isAlter)
+        return;
+    m_isAlter = true;
+    showSessionAlert(ErrorUtil::exchangeError(10331).value_or(text("LN_fail_LoadedAgain")), TRVAlertActionStyleDestructive,
+                     [guard = QPointer<TRVMainWindowController>(this)] {
+                         HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+                         if (guard)
+                             guard->_logout();
+                     });
+}
+
+void TRVMainWindowController::vtoeknFailure(int reason)
+{
+    if (reason < 0 || reason > 2)
+        return;
+    showSessionAlert(text("LN_fail_LoadedAgain"), TRVAlertActionStyleCancel, [] {
+        HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+        TRVLoginManager::sharedManager().logoutAndClearLogin();
+    });
+}
+
+// ---- SDK sign-in --------------------------------------------------------------------------------
+
+void TRVMainWindowController::loginSDK()
+{
+    m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    sdk.authorizeSDK();
+    sdk.addSDKAuthObserver(this);
+    m_sdkLoginStarted = false;
+    if (sdk.isAuthorized()) {
+        startSdkLogin();
+        return;
+    }
+    const Bundle &bundle = Bundle::mainBundle();
+    sdk.sdkAuth(bundle.infoValue(QStringLiteral("SDK_APP_KEY")).toString(),
+                bundle.infoValue(QStringLiteral("SDK_APP_SECRET")).toString());
+}
+
+void TRVMainWindowController::startSdkLogin()
+{
+    // One SDK sign-in per loginSDK: an authorisation result that arrives after an immediate
+    // sign-in (already authorised) does not sign in a second time.
+    if (m_sdkLoginStarted)
+        return;
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    if (!user)
+        return;
+    m_sdkLoginStarted = true;
+    TRVMainWindowPorts::shared().sdk().sdkLoginWithEmail(user->Email, user->imToken(), false);
+}
+
+void TRVMainWindowController::onVexoSDKAuthReturn(qint32 code)
+{
+    TRVReqsLogManager &slow = TRVReqsLogManager::sharedManager();
+    if (code != 0) {
+        vtoeknFailure(2);
+        slow.reportHanderMsg(QStringLiteral("mainPage KQ SDK Auth Failed"), 3, m_startTime, code);
+        return;
+    }
+    startSdkLogin();
+    slow.reportHanderMsg(QStringLiteral("mainPage KQ SDK Auth Succes"), 3, m_startTime, 0);
+}
+
+void TRVMainWindowController::onVexoSDKLogin(int status, const QString &reason)
+{
+    Q_UNUSED(reason);
+    logMain(QStringLiteral("mainVC loginStatus:%1").arg(status));
+    TRVReqsLogManager &slow = TRVReqsLogManager::sharedManager();
+    if (status == 2) {
+        vtoeknFailure(2);
+        slow.reportHanderMsg(QStringLiteral("loginPage login Failed"), 3, m_startTime, 0);
+    } else if (status == 1) {
+        slow.reportHanderMsg(QStringLiteral("mainPage login Succes"), 3, m_startTime, 0);
+        TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+        startSignedIn();
+        const TRVMainViewHooks &hooks = TRVMainWindowPorts::shared().mainView();
+        if (hooks.initInfo && m_mainView)
+            hooks.initInfo(m_mainView);
+    }
+}
+
+// ---- messaging status ---------------------------------------------------------------------------
+
+void TRVMainWindowController::onIMStatusReturn(int status, const QString &reason)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("onIMStatusReturn：%1 reason %2").arg(status).arg(reason), TRVLogs::TagMessaging);
+    NotificationCenter &nc = NotificationCenter::defaultCenter();
+    const QString imStatus = QString::fromLatin1(kIMStatus);
+    switch (status) {
+    case 0:
+    case 1:
+        nc.post(imStatus, nullptr, {{QStringLiteral("type"), 1}});
+        break;
+    case 2:
+        if (!HostStorage::Knetwork())
+            nc.post(imStatus, nullptr, {{QStringLiteral("type"), 2}});
+        break;
+    case 3:
+        TRVLoginManager::sharedManager().loginCallback(1, nullptr);
+        HostStorage::setLoginError(QStringLiteral("%1:4001").arg(text("LoginExCode")));
+        break;
+    case 4:
+        if (!HostStorage::Knetwork())
+            TRVLoginManager::sharedManager().logoutAndClearLogin();
+        break;
+    case 5:
+        nc.post(QString::fromLatin1(kLogoutNotification));
+        TRVMainWindowPorts::shared().sdk().leaveMeetingWithCmd(0);
+        TRVLoginManager::sharedManager().logoutAndClearLogin();
+        HostStorage::setLoginError(text("OtherDeviceLoginedOrOffline"));
+        break;
+    case 7:
+        if (reason == QLatin1String("16") || reason == QLatin1String("32"))
+            nc.post(imStatus, nullptr, {{QStringLiteral("type"), 2}});
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- meeting status -----------------------------------------------------------------------------
+
+void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigned int error, unsigned int endReason)
+{
+    Q_UNUSED(error);
+    Q_UNUSED(endReason);
+    std::fprintf(stderr, "onMeetingStatusChange %u\n", status);
+    if (status == 302) {
+        onTrialUserTimeChange(1, 0);
+    } else if (status == 7) {
+        TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+        if (m_controlWVc)
+            m_controlWVc->close();
+        m_controlWVc = nullptr;
+        // The live window belongs to the meeting that ended.
+        if (m_controlLiveWVc)
+            m_controlLiveWVc->close();
+        m_controlLiveWVc = nullptr;
+        if (sdk.cTokenExpired()) {
+            // The session expired during the meeting: sign out now, whatever the guard says.
+            sdk.setCTokenExpired(false);
+            TRVLoginManager::sharedManager().logoutAndClearLogin();
+        }
+        if (m_lockAlert)
+            m_lockAlert->windowAlertHide();
+        m_lockAlert.reset();
+    } else if (status == 12 || status == 13) {
+        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+            meeting->isPromote = true;
+        reportWebinar_Promote(status, status == 13 ? 1 : 0);
+    } else if (status == 3) {
+        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+            meeting->isPromote = false;
+    }
+}
+
+// ---- the meeting window's hooks ----------------------------------------------------------------
+
+void TRVMainWindowController::onLiveStatus(int status)
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    TRVControlWindowPort &pages = TRVMainWindowPorts::shared().controlWindows();
+    if (status == 1) {
+        sdk.setIslive(true);
+        if (auto meeting = sdk.meetingInfo())
+            meeting->WithLive = true;
+        if (m_controlWVc)
+            pages.startBroadcast(m_controlWVc, QStringLiteral("1"));
+        ToastSink::show(text("Open live successfully"));
+    } else if (status == 3 || status == 4 || status == 5) {
+        if (m_controlWVc)
+            pages.startBroadcast(m_controlWVc, QStringLiteral("0"));
+        sdk.setIslive(false);
+        if (status == 3)
+            ToastSink::show(text("Failed to start live broadcast"));
+    }
+}
+
+void TRVMainWindowController::onCustomLiveButtonClicked()
+{
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    if (!user || !user->AllowCustomLive) {
+        ToastSink::show(text("LN_Live_Permissions"));
+        return;
+    }
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
+    if (meeting && meeting->WithLive) {
+        sdk.requestLive(meeting, false);
+        return;
+    }
+    createLive();
+}
+
+void TRVMainWindowController::createLive()
+{
+    if (m_controlLiveWVc) {
+        AppDelegate::showWindow(m_controlLiveWVc);
+        return;
+    }
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    if (meeting && meeting->MeetingType == 2)
+        return;
+    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("create_live"));
+    if (!w)
+        return;
+    TRVWindowLevel::setLevel(w, 8);
+    m_controlLiveWVc = w;  // cleared with the window (its close button)
+    AppDelegate::showWindow(w);
+}
+
+void TRVMainWindowController::loadControlWindow()
+{
+    if (m_controlWVc) {
+        AppDelegate::showWindow(m_controlWVc);
+        return;
+    }
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    if (meeting && meeting->MeetingType == 2)
+        return;
+    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("control"));
+    if (!w)
+        return;
+    TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
+    m_controlWVc = w;
+    // Whenever the window closes (its button, the notification, the meeting's end), the service
+    // hears of it; the window goes with its close.
+    const QString meetingId = meeting ? meeting->MeetingId() : QString();
+    connect(w, &QObject::destroyed, this, [meetingId] {
+        TRVMainWindowPorts::shared().post({{QStringLiteral("MeetingId"), meetingId}},
+                                          QStringLiteral("meeting/closeMeetingControl"), {}, {});
+    });
+    AppDelegate::showWindow(w);
+}
+
+void TRVMainWindowController::closeControlWindows()
+{
+    if (m_controlWVc) {
+        m_controlWVc->close();
+        m_controlWVc = nullptr;
+    }
+    // The live window is only hidden: the next click shows the same window again.
+    if (m_controlLiveWVc)
+        m_controlLiveWVc->hide();
+}
+
+void TRVMainWindowController::onToolbarInviteButtonClick()
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    if (!sdk.isMeetingLocked()) {
+        loadControlWindow();
+        return;
+    }
+    if (m_lockAlert)
+        return;
+    std::shared_ptr<TRVWindowAlert> alert = TRVWindowAlert::alertControllerWithTitle(QString(), text("MeetingLockedByHost"));
+    QPointer<TRVMainWindowController> guard(this);
+    alert->addAction(TRVAlertAction::actionWithTitle(text("Cancle"), TRVAlertActionStyleCancel, [guard](TRVAlertAction *) {
+        if (guard)
+            guard->m_lockAlert.reset();
+    }));
+    alert->addAction(TRVAlertAction::actionWithTitle(text("Unlock Meeting"), TRVAlertActionStyleDestructive, [guard](TRVAlertAction *) {
+        if (!guard)
+            return;
+        TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
+        port.actionMeetingWithCmd(9, 0, false);
+        port.setMeetingLocked(false);
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kMeetingStatusChange), nullptr, {{QStringLiteral("status"), 10}});
+        guard->m_lockAlert.reset();
+        guard->loadControlWindow();
+        if (guard->m_controlWVc)
+            TRVMainWindowPorts::shared().controlWindows().reloadWebView(guard->m_controlWVc);
+    }));
+    alert->windowAlertShow();
+    alert->onPressClose([guard](QEvent *) {
+        if (guard)
+            guard->m_lockAlert.reset();
+    });
+    m_lockAlert = alert;
+}
+
+void TRVMainWindowController::onAudioButtonClicked(unsigned int userID, int audioSession)
+{
+    if (audioSession == 2)
+        handAudio(userID);
+}
+
+void TRVMainWindowController::handAudio(unsigned int userID)
+{
+    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
+    TRVMainWindowPorts::shared().post(
+        {{QStringLiteral("Id"), meeting ? meeting->MeetingId() : QString()}}, QStringLiteral("message/canUnMuteAudio"),
+        [guard = QPointer<TRVMainWindowController>(this), userID](const QVariant &replyValue) {
+            if (!guard)
+                return;
+            const QVariantMap reply = replyValue.toMap();
+            if (codeOf(reply) != 0)
+                return;
+            TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
+            bool muted = true;
+            int audioStatus = 0;
+            const bool present = port.participantAudio(userID, &muted, &audioStatus);
+            logMain(QStringLiteral("--------isAudioMuted:%1").arg(present ? int(muted) : -1));
+            if (reply.value(QStringLiteral("Data")).toBool())
+                return;
+            if (present && audioStatus == 2)
+                port.MuteAudio();
+            CTToastWindow::show(text("zuvaze_cannotUnMute_hint"));
+        },
+        {});
+}
+
+void TRVMainWindowController::reportWebinar_Promote(unsigned int status, int role)
+{
+    Q_UNUSED(status);
+    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    const QString userId = user ? user->UserId : QString();
+    const QVariantMap body{{QStringLiteral("MeetingId"), meeting ? meeting->MeetingId() : QString()},
+                           {QStringLiteral("UserRole"), QVariantMap{{QStringLiteral("Id"), userId}, {QStringLiteral("UserRole"), role}}}};
+    TRVMainWindowPorts::shared().post(
+        body, QStringLiteral("webinar/guestToAudience"),
+        [userId](const QVariant &replyValue) {
+            const bool ok = codeOf(replyValue.toMap()) == 0;
+            logMain(QStringLiteral("%1UserID:%2").arg(ok ? QStringLiteral("Webinar_Promot上报成功") : QStringLiteral("Webinar_Promot上报失败"), userId));
+        },
+        {});
+}
+
+void TRVMainWindowController::onRefreshParticipants(const QString &json)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("refreshParticipants: %1").arg(json), TRVLogs::TagMessaging);
+    if (m_controlWVc)
+        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("refreshParticipants"), json);
+}
+
+void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
+{
+    TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
+    if (m_controlWVc)
+        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("userJoinHandler"), json);
+}
+
+// ---- sign-out -----------------------------------------------------------------------------------
+
+void TRVMainWindowController::onLogoutSuccess() { _logout(); }
+
+void TRVMainWindowController::_logout()
 {
     HostStorage::setHasLogined(false);
     AppDelegate &app = AppDelegate::shared();
+    QPointer<TRVMainWindowController> self(this);
     if (m_window)
         m_window->close();
     if (QWidget *current = app.currentWindow())
         current->close();
+    app.setCurrentWindow(nullptr);
     if (QWidget *signIn = app.newSignInWindow())
         app.creatWindow(signIn);
     else
         TRVLogs::logLevelError(QStringLiteral("no sign-in window is available yet"), TRVLogs::TagStartup);
-    SingleInstance::sharedInstance().removeObserver(this);
+    if (self)
+        SingleInstance::sharedInstance().removeObserver(this);
     TRVLoginManager::sharedManager().setHasToken(false);
 }
+
+// ---- free-plan notices --------------------------------------------------------------------------
 
 QString TRVMainWindowController::timeWillOutText(qint64 time)
 {

@@ -64,8 +64,10 @@ TEST_F(SessionRoutesTest, TokenQueriesAndSignOut)
     call("POST", "/__control/account", {{"CanUseTime", "900"}, {"IsTrial", "true"}});
     EXPECT_EQ(api("meeting/getCanUseTime", {{"Token", token}}).value("Data").toInt(), 900);
     EXPECT_TRUE(api("user/getPrivilege", {{"Token", token}}).value("Data").toObject().value("CmrSummary").toBool());
-    EXPECT_EQ(api("auth/refreshCToken", {{"Token", token}}).value("Code").toInt(), 0);
-    EXPECT_EQ(api("auth/loginByVToken", {{"Token", token}, {"DeviceUUID", "d"}}).value("Code").toInt(), 0);
+    // The silent sign-in and the refresh also need the account's signed fields (MainSessionRoutesTest):
+    // a live token alone is refused.
+    EXPECT_EQ(api("auth/refreshCToken", {{"Token", token}}).value("Code").toInt(), 4006);
+    EXPECT_EQ(api("auth/loginByVToken", {{"Token", token}, {"DeviceUUID", "d"}}).value("Code").toInt(), 4006);
 
     EXPECT_EQ(api("user/offline", {{"Token", token}, {"mobile", "100001"}, {"Platform", "3"}}).value("Code").toInt(), 0);
     for (const char *endpoint : {"meeting/getCanUseTime", "user/getPrivilege", "auth/refreshCToken", "auth/loginByVToken",

@@ -1,0 +1,176 @@
+// Start-up with real client processes against devservice: one client per user, a later launch
+// handing over its link or a reopen and ending with status 0 without a window or a log file, a
+// socket left by a killed client taken over, and the client quitting cleanly.
+
+#include "DevserviceFixture.h"
+#include "FakeHttpServer.h"
+#include "LogReader.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+class StartupE2E : public DevserviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
+        TestSupport::useRealTime();
+        ASSERT_TRUE(home.isValid());
+        run = home.path() + QStringLiteral("/run");
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        logs = home.path() + QStringLiteral("/share/Talvorine/Logs");
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+        DevserviceFixture::TearDown();
+    }
+
+    QProcess *start(const QStringList &args)
+    {
+        auto *p = new QProcess;
+        processes << p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/share"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        env.insert(QStringLiteral("TALVORINE_INFO"), m_info);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral(TRV_BINARY_DIR "/talvorine"), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+    /// Starts the first client and waits until it listens.
+    QProcess *startFirst()
+    {
+        QProcess *p = start({});
+        EXPECT_TRUE(spinUntil([&] { return QFile::exists(run + QStringLiteral("/talvorine-instance")) && logFiles().size() == 1; },
+                              15000));
+        return p;
+    }
+    /// A later launch: it must end by itself with status 0.
+    int launchAgain(const QStringList &args, QString *output = nullptr)
+    {
+        QProcess *p = start(args);
+        EXPECT_TRUE(p->waitForFinished(15000));
+        if (output)
+            *output = QString::fromUtf8(p->readAll());
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+    QStringList logFiles() const
+    {
+        QStringList out;
+        QDirIterator it(logs, {QStringLiteral("*.log")}, QDir::Files);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
+    QString privatePem() const
+    {
+        QFile keyFile(m_data + QStringLiteral("/rsa-private.pem"));
+        EXPECT_TRUE(keyFile.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(keyFile.readAll());
+    }
+    QStringList messages()
+    {
+        QStringList out;
+        for (const QString &f : logFiles()) {
+            LogReader reader;
+            if (reader.read(f, privatePem()))
+                out << reader.messages();
+        }
+        return out;
+    }
+    bool waitForMessage(const QString &part)
+    {
+        return spinUntil([&] { return !messages().filter(part).isEmpty(); }, 15000);
+    }
+    QString rawLogs() const
+    {
+        QString t;
+        for (const QString &f : logFiles()) {
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly))
+                t += QString::fromUtf8(file.readAll());
+        }
+        return t;
+    }
+
+    QTemporaryDir home;
+    QString run, logs;
+    QList<QProcess *> processes;
+};
+}  // namespace
+
+TEST_F(StartupE2E, ALaterLaunchHandsItsLinkToTheRunningClientAndEnds)
+{
+    if (setUpStopped())
+        return;
+    QProcess *first = startFirst();
+    ASSERT_EQ(logFiles().size(), 1);
+    EXPECT_EQ(launchAgain({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&vak=VAK-SECRET-991")}), 0);
+    ASSERT_TRUE(waitForMessage(QStringLiteral("linkdelayMethod:"))) << messages().join('\n').toStdString();
+    const QStringList m = messages();
+    EXPECT_EQ(m.filter(QStringLiteral("another launch: link")).size(), 1);
+    EXPECT_EQ(m.filter(QStringLiteral("link:{\"num\":\"4455\",\"vak\":\"<redacted>\"}")).size(), 1);
+    EXPECT_EQ(logFiles().size(), 1) << "the later launch opened no log file";
+    EXPECT_FALSE(rawLogs().contains(QLatin1String("VAK-SECRET-991")));
+    EXPECT_FALSE(m.join('\n').contains(QLatin1String("VAK-SECRET-991")));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(StartupE2E, ALaterLaunchWithoutALinkReopensTheRunningClient)
+{
+    if (setUpStopped())
+        return;
+    QProcess *first = startFirst();
+    EXPECT_EQ(launchAgain({}), 0);
+    EXPECT_TRUE(waitForMessage(QStringLiteral("another launch: reopen")));
+    // A link too long to hand over is dropped by the later launch, which still reopens.
+    QString out;
+    EXPECT_EQ(launchAgain({QStringLiteral("talvorine://join?num=") + QString(20000, QLatin1Char('7'))}, &out), 0);
+    EXPECT_TRUE(out.contains(QLatin1String("launch link ignored"))) << out.toStdString();
+    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 2; }, 15000));
+    EXPECT_EQ(logFiles().size(), 1);
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(StartupE2E, AKilledClientsSocketIsTakenOverAndTheClientQuitsCleanly)
+{
+    if (setUpStopped())
+        return;
+    QProcess *first = startFirst();
+    first->kill();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(run + QStringLiteral("/talvorine-instance")));  // left behind
+
+    // The next launch is the client itself: it runs its start-up, shows its first window, quits.
+    QProcess *next = start({QStringLiteral("--quit-at-first-window")});
+    ASSERT_TRUE(next->waitForFinished(60000)) << next->readAll().toStdString();
+    EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next->exitCode(), 0) << next->readAll().toStdString();
+    EXPECT_EQ(logFiles().size(), 2);
+    EXPECT_FALSE(QFile::exists(run + QStringLiteral("/talvorine-instance"))) << "a clean end removes the socket";
+    EXPECT_TRUE(waitForMessage(QStringLiteral("application quits")));
+}

@@ -1,0 +1,731 @@
+// The main window's session against scripted outside pieces and virtual time: the silent sign-in
+// and each of its branches, the contact-token refresh and its reply table, the token
+// notifications and the one-alert guard, the SDK results, the messaging statuses, the meeting's
+// end with an expired session.
+
+#include "../core/CryptoTestSupport.h"
+#include "../core/LoginSupport.h"
+#include "TestSupport.h"
+
+#include "main/AppDelegate.h"
+#include "main/TRVMainWindowController.h"
+#include "main/TRVMainWindowPorts.h"
+#include "uikit/CTToast.h"
+
+#include "core/HostStorage.h"
+#include "core/TRVProxy.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUtil.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QMessageBox>
+#include <QWindow>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace LoginTest;
+
+namespace {
+struct FakeMainSdk : TRVMainSdkPort
+{
+    bool authorized = true;
+    int authorizeRuns = 0;
+    QStringList logins;
+    QList<QPair<QString, QString>> auths;
+    QPointer<TRVMainWindowController> authObserver, statusObserver, uiDelegate;
+    bool meeting = false, expired = false;
+    QList<int> leaves;
+    void authorizeSDK() override { ++authorizeRuns; }
+    void addSDKAuthObserver(TRVMainWindowController *c) override { authObserver = c; }
+    bool isAuthorized() const override { return authorized; }
+    void sdkAuth(const QString &k, const QString &s) override { auths.append({k, s}); }
+    void sdkLoginWithEmail(const QString &email, const QString &password, bool) override { logins << email + "/" + password; }
+    void addSDKMeetingStatusObserver(TRVMainWindowController *c) override { statusObserver = c; }
+    void setMeetingUIDelegate(TRVMainWindowController *c) override { uiDelegate = c; }
+    bool hasMeetingInfo() const override { return meeting; }
+    bool cTokenExpired() const override { return expired; }
+    void setCTokenExpired(bool on) override { expired = on; }
+    void leaveMeetingWithCmd(int cmd) override { leaves << cmd; }
+
+    std::shared_ptr<TRVMessageMeeting> meetingRecord;
+    bool locked = false, live = false;
+    QList<bool> liveRequests;
+    QList<int> commands;
+    int mutes = 0;
+    bool participantPresent = true, participantMuted = false;
+    int participantAudioStatus = 2;
+    std::shared_ptr<TRVMessageMeeting> meetingInfo() const override { return meetingRecord; }
+    bool isMeetingLocked() const override { return locked; }
+    void setMeetingLocked(bool on) override { locked = on; }
+    void setIslive(bool on) override { live = on; }
+    void requestLive(const std::shared_ptr<TRVMessageMeeting> &, bool start) override { liveRequests << start; }
+    void MuteAudio() override { ++mutes; }
+    int actionMeetingWithCmd(int cmd, unsigned int, bool) override
+    {
+        commands << cmd;
+        return 0;
+    }
+    bool participantAudio(unsigned int, bool *muted, int *status) const override
+    {
+        *muted = participantMuted;
+        *status = participantAudioStatus;
+        return participantPresent;
+    }
+};
+
+struct FakePages : TRVControlWindowPort
+{
+    QStringList opened, calls;
+    int reloads = 0;
+    QWidget *openPage(const QString &page) override
+    {
+        opened << page;
+        auto *w = new QWidget;
+        w->setObjectName(page);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        return w;
+    }
+    void ocCallJs(QWidget *w, const QString &name, const QString &param) override { calls << w->objectName() + ":" + name + "(" + param + ")"; }
+    void startBroadcast(QWidget *w, const QString &flag) override { calls << w->objectName() + ":StartBroadcast(" + flag + ")"; }
+    void reloadWebView(QWidget *) override { ++reloads; }
+};
+
+struct FakeMessaging : TRVMainMessagingPort
+{
+    int connects = 0;
+    void connectServer(TRVMainWindowController *) override { ++connects; }
+};
+
+const QString kAccount = QStringLiteral("13800000001");
+
+class MainWindowFlow : public CryptoTest::KeychainFixture
+{
+protected:
+    void SetUp() override
+    {
+        KeychainFixture::SetUp();
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        CryptoTest::installServicePublicKey();
+        sdk = std::make_shared<FakeMainSdk>();
+        messaging = std::make_shared<FakeMessaging>();
+        loginSdk = std::make_shared<FakeSdk>();
+        TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
+        ports.setSdk(sdk);
+        ports.setMessaging(messaging);
+        pages = std::make_shared<FakePages>();
+        ports.setControlWindows(pages);
+        ports.setMainView({[](QWidget *) { return new QWidget; }, [this](QWidget *) { ++initInfos; }});
+        ports.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
+                               TRVLoginManager::PostFailure fail) {
+            Request r{path, body, std::move(ok), std::move(fail)};
+            net.sent.push_back(r);
+            net.pending.push_back(std::move(r));
+        });
+        TRVLoginManager &m = TRVLoginManager::sharedManager();
+        m.setSdkPort(loginSdk);
+        net.install(m);
+        AppDelegate::shared().setSignInWindowFactory([] {
+            auto *w = new QWidget;
+            w->setObjectName(QStringLiteral("signIn"));
+            return w;
+        });
+        HostStorage::saveAccount(kAccount);
+        auto user = std::make_shared<TRVUserInfo>();
+        user->setToken(QStringLiteral("stored-token"));
+        user->Email = QStringLiteral("old@x");
+        m.setUserInfo(user);
+        m.setHasToken(true);
+    }
+    void TearDown() override
+    {
+        if (window)
+            delete window.data();
+        delete AppDelegate::shared().currentWindow();
+    }
+    TRVMainWindowController *open()
+    {
+        TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
+        window = c->window();
+        AppDelegate::shared().creatWindow(window);
+        return c;
+    }
+    static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
+    /// A sign-in reply: the user record is the (here unprotected) reply data's "Data".
+    static QVariantMap signInReply(const QVariantMap &record) { return ok({{"Data", record}}); }
+    QVariantMap goodUser(qint64 contactExpires, bool vip = false, bool kicking = false) const
+    {
+        return {{"Token", "new-token"}, {"UserId", "u1"}, {"Email", "new@x"}, {"IsVip", vip},
+                {"KickingConfirm", kicking}, {"ContactExpires", contactExpires}};
+    }
+    qint64 now() const { return TRVUtil::getUTCTimeInterval(); }
+    /// Clicks the shown session-ending alert's one button; its text first.
+    QString clickAlert(TRVMainWindowController *c)
+    {
+        TRVBaseAlertController *a = c->sessionAlert();
+        if (!a)
+            return QString();
+        const QString message = a->trvmessage();
+        const QList<QAbstractButton *> b = a->buttons();
+        if (!b.isEmpty())
+            b.first()->click();
+        TestSupport::scheduler().advance(0);
+        return message;
+    }
+    int alertsShown(TRVMainWindowController *c) const
+    {
+        return c->mainViewController()->findChildren<TRVBaseAlertController *>().size();
+    }
+
+    std::shared_ptr<FakeMainSdk> sdk;
+    std::shared_ptr<FakeMessaging> messaging;
+    std::shared_ptr<FakePages> pages;
+    std::shared_ptr<FakeSdk> loginSdk;
+    FakeTransport net;
+    QPointer<QWidget> window;
+    int initInfos = 0;
+};
+}  // namespace
+
+TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFields)
+{
+    TRVMainWindowController *c = open();
+    EXPECT_EQ(net.count("config/getConfig"), 1);
+    ASSERT_EQ(net.count("auth/loginByVToken"), 1);
+    const QVariantMap body = net.sent.at(1).body;
+    EXPECT_EQ(body.value("Device").toInt(), 3);
+    EXPECT_EQ(body.value("Sign").toString(), TRVUtil::md5HexDigest(kAccount + body.value("TS").toString()));
+    EXPECT_FALSE(body.value("mobile").toString().isEmpty());
+    EXPECT_NE(body.value("mobile").toString(), kAccount);
+    EXPECT_EQ(body.value("DeviceUUID").toString(), TRVUtil::uuidString());
+    EXPECT_TRUE(body.value("OS").toString().contains('|'));
+    // Not signed in yet: no messaging, no meeting observers.
+    EXPECT_EQ(messaging->connects, 0);
+    EXPECT_FALSE(sdk->statusObserver);
+
+    net.reply("config/getConfig", ok({{"WebIM", "https://im.example/"}, {"FraudDetect", 2}}));
+    EXPECT_EQ(TRVLoginManager::sharedManager().webIM(), QStringLiteral("https://im.example/"));
+    EXPECT_EQ(TRVLoginManager::sharedManager().FraudDetect(), 2);
+    Q_UNUSED(c);
+}
+
+TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesTheRefresh)
+{
+    TRVMainWindowController *c = open();
+    ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))));
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->Token(), QStringLiteral("new-token"));
+    EXPECT_EQ(sdk->authorizeRuns, 1);
+    EXPECT_EQ(sdk->authObserver, c);
+    ASSERT_EQ(sdk->logins.size(), 1);  // already authorised: at once
+    EXPECT_TRUE(sdk->logins.first().startsWith("new@x/"));
+    EXPECT_TRUE(HostStorage::getTermAndPolicy());
+    ASSERT_TRUE(HostStorage::unarchiveUserRecord(kAccount).has_value());
+    EXPECT_TRUE(HostStorage::unarchiveUserRecord(kAccount)->contains("new-token"));
+    EXPECT_FALSE(c->isAlter());
+    // The privileges.
+    ASSERT_EQ(net.count("user/getPrivilege"), 1);
+    EXPECT_EQ(net.sent.back().body.value("Token").toString(), QStringLiteral("new-token"));
+    net.reply("user/getPrivilege", ok({{"CmrSummary", true}, {"RealTimeTranscription", true}, {"AMiner", false}}));
+    EXPECT_TRUE(user->CmrSummary);
+    EXPECT_TRUE(user->RealTimeTranscription);
+    // The authorisation result coming later does not sign in a second time.
+    c->onVexoSDKAuthReturn(0);
+    EXPECT_EQ(sdk->logins.size(), 1);
+    // SDK status 1: the signed-in state.
+    c->onVexoSDKLogin(1, QString());
+    EXPECT_EQ(messaging->connects, 1);
+    EXPECT_EQ(sdk->statusObserver, c);
+    EXPECT_EQ(sdk->uiDelegate, c);
+    EXPECT_EQ(initInfos, 1);
+    EXPECT_TRUE(TRVLoginManager::sharedManager().isSDKLoginSuccess());
+    // The refresh runs at the expiry, not before.
+    TestSupport::scheduler().advance(3599 * 1000);
+    EXPECT_EQ(net.count("auth/refreshCToken"), 0);
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(net.count("auth/refreshCToken"), 1);
+}
+
+TEST_F(MainWindowFlow, SilentSignInBranches)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeTransport &)> answer;
+        bool alert;
+        bool guardRaised;
+        int sdkLogins;
+        int refreshes;  // right after
+    };
+    const qint64 past = 1000;
+    const Case cases[] = {
+        {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0},
+        {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0},
+        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, true, true, 0, 0},
+        {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1001); }, true, false, 0, 0},
+        {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(past))); }, false, false, 1, 1},
+        {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 100 * 86400))); }, false, false, 1, 0},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        net.sent.clear();
+        net.pending.clear();
+        sdk->logins.clear();
+        TRVLoginManager::sharedManager().userInfo()->IsVip = false;
+        TRVMainWindowController *c = open();
+        cs.answer(net);
+        TestSupport::scheduler().advance(0);
+        EXPECT_EQ(bool(c->sessionAlert()), cs.alert);
+        if (cs.alert)
+            EXPECT_EQ(c->sessionAlert()->trvmessage(), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
+        EXPECT_EQ(c->isAlter(), cs.guardRaised);
+        EXPECT_EQ(sdk->logins.size(), cs.sdkLogins);
+        EXPECT_EQ(net.count("auth/refreshCToken"), cs.refreshes);
+        delete window.data();
+    }
+}
+
+TEST_F(MainWindowFlow, SignedInElsewhereAsksAndConfirmOrCancelDecides)
+{
+    for (bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm);
+        int asked = 0;
+        TRVLoginUiHooks::setKickingQuestion([&](const std::function<void()> &yes) {
+            ++asked;
+            if (confirm)
+                yes();
+        });
+        sdk->logins.clear();
+        loginSdk->logouts = 0;
+        TRVMainWindowController *c = open();
+        net.reply("auth/loginByVToken", signInReply(goodUser(now() + 100, false, true)));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(sdk->logins.size(), confirm ? 1 : 0);
+        EXPECT_EQ(HostStorage::getTermAndPolicy(), confirm);
+        TestSupport::scheduler().advance(1000);
+        EXPECT_EQ(loginSdk->logouts, confirm ? 0 : 1);
+        HostStorage::saveTermAndPolicy(false);
+        Q_UNUSED(c);
+        delete window.data();
+    }
+}
+
+TEST_F(MainWindowFlow, RefreshRunsAtMostOncePerFiveSecondsAndNeedsAnAccount)
+{
+    TRVMainWindowController *c = open();
+    const QString hand = QString::fromLatin1(TRVMainWindowController::kHandContactToken);
+    NotificationCenter::defaultCenter().post(hand);
+    TestSupport::scheduler().advance(1000);
+    NotificationCenter::defaultCenter().post(hand);
+    EXPECT_EQ(net.count("auth/refreshCToken"), 1);
+    TestSupport::scheduler().advance(5000);
+    NotificationCenter::defaultCenter().post(hand);
+    EXPECT_EQ(net.count("auth/refreshCToken"), 2);
+    const QVariantMap body = net.sent.back().body;
+    EXPECT_EQ(body.value("Device").toInt(), 3);
+    EXPECT_EQ(body.value("Sign").toString(), TRVUtil::md5HexDigest(kAccount + body.value("TS").toString()));
+
+    HostStorage::deletAccount();
+    TestSupport::scheduler().advance(6000);
+    c->runToken();
+    EXPECT_EQ(net.count("auth/refreshCToken"), 2);
+}
+
+TEST_F(MainWindowFlow, RefreshReplyTable)
+{
+    struct Case
+    {
+        const char *name;
+        QVariantMap reply;
+        bool guardBefore;
+        bool alert;
+        bool refreshedNotice;
+        bool signsOutOnOk;
+    };
+    const Case cases[] = {
+        {"4011 keeps the session", {{"Code", 4011}}, false, false, false, false},
+        {"4005 expired", {{"Code", 4005}}, false, true, false, true},
+        {"4006 expired", {{"Code", 4006}}, false, true, false, true},
+        {"0 new record", signInReply(goodUser(now() + 7200)), false, false, true, false},
+        {"0 unreadable", {{"Code", 0}, {"Data", 5}}, false, true, false, true},
+        {"503 busy", {{"Code", 503}, {"Message", "maintenance"}}, true, true, false, true},
+        {"other code", {{"Code", 12}, {"Message", "odd"}}, false, true, false, true},
+        {"other code under the guard", {{"Code", 12}, {"Message", "odd"}}, true, false, false, false},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        TRVLoginManager::sharedManager().setHasToken(false);  // the signed-in path: no silent sign-in
+        TRVMainWindowController *c = open();
+        if (cs.guardBefore)
+            c->hand10331();  // raises the guard (its alert stays, unanswered)
+        TestSupport::scheduler().advance(1000);
+        const int before = alertsShown(c);
+        int notices = 0;
+        NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kContactTokenRefreshed),
+                                                        [&](const Notification &) { ++notices; }, c);
+        loginSdk->logouts = 0;
+        c->runToken();
+        ASSERT_TRUE(net.reply("auth/refreshCToken", cs.reply));
+        EXPECT_EQ(alertsShown(c) > before, cs.alert);
+        EXPECT_EQ(notices, cs.refreshedNotice ? 1 : 0);
+        if (cs.refreshedNotice)
+            EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->Token(), QStringLiteral("new-token"));
+        QPointer<QWidget> w = window;
+        if (cs.alert)
+            clickAlert(c);
+        TestSupport::scheduler().advance(1000);
+        // Signed out either through the session manager or straight back to a sign-in window.
+        const bool signedOut = loginSdk->logouts == 1 || (w.isNull() || !w->isVisible());
+        EXPECT_EQ(signedOut, cs.signsOutOnOk);
+        if (w)
+            delete w.data();
+        delete AppDelegate::shared().currentWindow();
+    }
+}
+
+TEST_F(MainWindowFlow, TokenNotificationsShowOneAlertPerWindow)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    TRVMainWindowController *c = open();
+    auto post = [](int code) {
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kTokenNotification), nullptr,
+                                                 {{"Code", code}, {"msg", "x"}});
+    };
+    post(4011);
+    EXPECT_FALSE(c->sessionAlert());
+    post(4006);
+    ASSERT_TRUE(c->sessionAlert());
+    EXPECT_TRUE(c->isAlter());
+    post(10331);
+    post(4005);
+    EXPECT_EQ(alertsShown(c), 1);
+    // Its OK outside a meeting: the archive goes and the session manager signs out.
+    HostStorage::archiveObj(QStringLiteral("x"), storageUserInfoKey);
+    clickAlert(c);
+    EXPECT_FALSE(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid());
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(loginSdk->logouts, 1);
+}
+
+TEST_F(MainWindowFlow, ExpiryInsideAMeetingWaitsForItsEndThenSignsOut)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    TRVMainWindowController *c = open();
+    sdk->meeting = true;
+    c->handToken4005();
+    ASSERT_TRUE(c->sessionAlert());
+    EXPECT_TRUE(c->sessionAlert()->trvmessage().contains("after ending the meeting"));
+    clickAlert(c);
+    TestSupport::scheduler().advance(2000);
+    EXPECT_TRUE(sdk->expired);
+    EXPECT_EQ(loginSdk->logouts, 0);  // still signed in during the meeting
+    sdk->meeting = false;
+    c->onMeetingStatusChange(7, 0, 0);
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(loginSdk->logouts, 1);  // the guard is up, the session still ends
+    EXPECT_FALSE(sdk->expired);
+}
+
+TEST_F(MainWindowFlow, SdkFailuresEndInTheFailureAlert)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    struct Case
+    {
+        const char *name;
+        std::function<void(TRVMainWindowController *)> run;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"authorisation failed", [](TRVMainWindowController *c) { c->onVexoSDKAuthReturn(5); }, true},
+        {"sign-in failed", [](TRVMainWindowController *c) { c->onVexoSDKLogin(2, "x"); }, true},
+        {"other status", [](TRVMainWindowController *c) { c->onVexoSDKLogin(3, "x"); }, false},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        TRVMainWindowController *c = open();
+        cs.run(c);
+        EXPECT_EQ(bool(c->sessionAlert()), cs.alert);
+        delete window.data();
+    }
+    // Not yet authorised: the SDK authorisation with the configured key and secret.
+    sdk->authorized = false;
+    TRVMainWindowController *c = open();
+    c->loginSDK();
+    ASSERT_EQ(sdk->auths.size(), 1);
+    EXPECT_EQ(sdk->auths.first().first.size(), 36);
+    EXPECT_TRUE(sdk->logins.isEmpty());
+    c->onVexoSDKAuthReturn(0);
+    EXPECT_EQ(sdk->logins.size(), 1);
+}
+
+TEST_F(MainWindowFlow, MessagingStatusTable)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    TRVMainWindowController *c = open();
+    EXPECT_EQ(messaging->connects, 1);  // the signed-in path connects at once
+    struct Case
+    {
+        int status;
+        QString reason;
+        bool knetwork;
+        int imType;  // posted "type", 0 none
+        bool logout;
+        bool logoutNotice;
+        QString loginErrorPart;
+    };
+    const Case cases[] = {
+        {0, "", false, 1, false, false, ""},
+        {1, "", false, 1, false, false, ""},
+        {2, "", false, 2, false, false, ""},
+        {2, "", true, 0, false, false, ""},
+        {3, "", false, 0, false, false, ":4001"},
+        {4, "", false, 0, true, false, ""},
+        {4, "", true, 0, false, false, ""},
+        {5, "", false, 0, true, true, Bundle::mainBundle().localizedString("OtherDeviceLoginedOrOffline")},
+        {6, "", false, 0, false, false, ""},
+        {7, "16", false, 2, false, false, ""},
+        {7, "8", false, 0, false, false, ""},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(QString("%1/%2/%3").arg(cs.status).arg(cs.reason).arg(cs.knetwork).toStdString());
+        HostStorage::setKNetwork(cs.knetwork);
+        HostStorage::RemoveLoginError();
+        loginSdk->logouts = 0;
+        sdk->leaves.clear();
+        int imType = 0, notices = 0;
+        QObject ctx;
+        NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kIMStatus),
+                                                        [&](const Notification &n) { imType = n.userInfo.value("type").toInt(); }, &ctx);
+        NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kLogoutNotification),
+                                                        [&](const Notification &) { ++notices; }, &ctx);
+        c->onIMStatusReturn(cs.status, cs.reason);
+        TestSupport::scheduler().advance(1000);
+        EXPECT_EQ(imType, cs.imType);
+        EXPECT_EQ(loginSdk->logouts, cs.logout ? 1 : 0);
+        EXPECT_EQ(notices, cs.logoutNotice ? 1 : 0);
+        EXPECT_EQ(sdk->leaves, cs.logoutNotice ? QList<int>{0} : QList<int>{});
+        if (!cs.loginErrorPart.isEmpty())
+            EXPECT_TRUE(HostStorage::fetchLoginError().contains(cs.loginErrorPart)) << HostStorage::fetchLoginError().toStdString();
+    }
+}
+
+TEST_F(MainWindowFlow, UsersCloseHidesTheMainWindowAndSignOutSwapsToSignIn)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    TRVMainWindowController *c = open();
+    window->winId();
+    window->windowHandle()->close();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(AppDelegate::shared().applicationShouldHandleReopen(false));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(SingleInstance::sharedInstance().contains(c));
+    c->onLogoutSuccess();
+    TestSupport::processEvents();
+    EXPECT_TRUE(window.isNull());
+    ASSERT_TRUE(AppDelegate::shared().currentWindow());
+    EXPECT_EQ(AppDelegate::shared().currentWindow()->objectName(), QStringLiteral("signIn"));
+    EXPECT_FALSE(TRVLoginManager::sharedManager().hasToken());
+}
+
+// ---- the meeting window's hooks ----------------------------------------------------------------
+
+namespace {
+class MeetingHooks : public MainWindowFlow
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFlow::SetUp();
+        if (HasFatalFailure())
+            return;
+        TRVLoginManager::sharedManager().setHasToken(false);
+        sdk->meetingRecord = std::make_shared<TRVMessageMeeting>();
+        sdk->meetingRecord->setMeetingId(QStringLiteral("M-77"));
+        c = open();
+        net.sent.clear();
+        net.pending.clear();
+    }
+    TRVMainWindowController *c = nullptr;
+};
+}  // namespace
+
+TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
+{
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->controlWVc());
+    EXPECT_EQ(TRVWindowLevel::level(c->controlWVc()), TRVWindowLevel::kFloating);
+    QWidget *first = c->controlWVc();
+    c->onToolbarInviteButtonClick();
+    EXPECT_EQ(c->controlWVc(), first);
+    EXPECT_EQ(pages->opened, QStringList{"control"});
+
+    // Ten cycles: open, closed by the notification (or the window's own close); one observer stays.
+    const QString closeAll = QString::fromLatin1(TRVMainWindowController::kCloseControlWindows);
+    for (int i = 0; i < 10; ++i) {
+        if (!c->controlWVc())
+            c->loadControlWindow();
+        if (i % 2)
+            NotificationCenter::defaultCenter().post(closeAll);
+        else
+            c->controlWVc()->close();
+        TestSupport::processEvents();
+        EXPECT_FALSE(c->controlWVc());
+    }
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount(closeAll), 1);
+    EXPECT_EQ(net.count("meeting/closeMeetingControl"), 10);
+    EXPECT_EQ(net.sent.back().body.value("MeetingId").toString(), QStringLiteral("M-77"));
+
+    // A meeting of type 2 opens neither window.
+    sdk->meetingRecord->MeetingType = 2;
+    c->loadControlWindow();
+    c->createLive();
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_FALSE(c->controlLiveWVc());
+}
+
+TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
+{
+    sdk->locked = true;
+    int statusNotices = 0;
+    NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kMeetingStatusChange),
+                                                    [&](const Notification &n) { statusNotices += n.userInfo.value("status").toInt() == 10; }, c);
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->lockAlert());
+    TRVWindowAlert *alert = c->lockAlert();
+    c->onToolbarInviteButtonClick();
+    EXPECT_EQ(c->lockAlert(), alert);
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_EQ(alert->trvmessage(), Bundle::mainBundle().localizedString("MeetingLockedByHost"));
+    const QString png = TestSupport::renderToPng(alert->window(), QStringLiteral("lock_question"));
+    EXPECT_FALSE(png.isEmpty());
+    ASSERT_EQ(alert->buttons().size(), 2);
+    alert->onButtonClick(alert->buttons().at(1));  // in adding order: "Cancle", "Unlock Meeting"
+    TestSupport::processEvents();
+    EXPECT_EQ(sdk->commands, QList<int>{9});
+    EXPECT_FALSE(sdk->locked);
+    EXPECT_EQ(statusNotices, 1);
+    EXPECT_FALSE(c->lockAlert());
+    ASSERT_TRUE(c->controlWVc());
+    EXPECT_EQ(pages->reloads, 1);
+}
+
+TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
+{
+    c->loadControlWindow();
+    c->onLiveStatus(1);
+    EXPECT_TRUE(sdk->live);
+    EXPECT_TRUE(sdk->meetingRecord->WithLive);
+    c->onLiveStatus(4);
+    EXPECT_FALSE(sdk->live);
+    c->onLiveStatus(9);
+    EXPECT_EQ(pages->calls, (QStringList{"control:StartBroadcast(1)", "control:StartBroadcast(0)"}));
+
+    // Without the right: a toast only.
+    c->onCustomLiveButtonClicked();
+    EXPECT_FALSE(c->controlLiveWVc());
+    TRVLoginManager::sharedManager().userInfo()->AllowCustomLive = true;
+    // With a running live stream: stopped.
+    sdk->meetingRecord->WithLive = true;
+    c->onCustomLiveButtonClicked();
+    EXPECT_EQ(sdk->liveRequests, QList<bool>{false});
+    // Otherwise the live page, once; the close notification hides it, the next click shows it again.
+    sdk->meetingRecord->WithLive = false;
+    c->onCustomLiveButtonClicked();
+    ASSERT_TRUE(c->controlLiveWVc());
+    QWidget *live = c->controlLiveWVc();
+    EXPECT_EQ(TRVWindowLevel::level(live), 8);
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
+    EXPECT_EQ(c->controlLiveWVc(), live);
+    EXPECT_FALSE(live->isVisible());
+    c->onCustomLiveButtonClicked();
+    EXPECT_TRUE(live->isVisible());
+    EXPECT_EQ(pages->opened.count("create_live"), 1);
+    // The meeting's end closes both windows and the lock question.
+    sdk->locked = true;
+    c->onToolbarInviteButtonClick();
+    c->onMeetingStatusChange(7, 0, 0);
+    TestSupport::processEvents();
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_FALSE(c->controlLiveWVc());
+    EXPECT_FALSE(c->lockAlert());
+}
+
+TEST_F(MeetingHooks, UnmuteClickAsksTheService)
+{
+    const QList<std::tuple<QVariantMap, int, int, bool>> table = {
+        {QVariantMap{{"Code", 0}, {"Data", true}}, 2, 0, false},
+        {QVariantMap{{"Code", 0}, {"Data", false}}, 2, 1, true},
+        {QVariantMap{{"Code", 0}, {"Data", false}}, 1, 0, true},
+        {QVariantMap{{"Code", 500}}, 2, 0, false},
+    };
+    for (const auto &[reply, audioStatus, mutes, toast] : table) {
+        sdk->mutes = 0;
+        sdk->participantAudioStatus = audioStatus;
+        for (CTToastWindow *t : CTToastWindow::shownToasts())
+            delete t;
+        c->onAudioButtonClicked(16778240, 1);  // not the unmute click
+        EXPECT_EQ(net.count("message/canUnMuteAudio"), 0);
+        c->onAudioButtonClicked(16778240, 2);
+        ASSERT_EQ(net.count("message/canUnMuteAudio"), 1);
+        EXPECT_EQ(net.sent.back().body.value("Id").toString(), QStringLiteral("M-77"));
+        net.reply("message/canUnMuteAudio", reply);
+        EXPECT_EQ(sdk->mutes, mutes);
+        EXPECT_EQ(!CTToastWindow::shownToasts().isEmpty(), toast);
+        net.sent.clear();
+    }
+}
+
+TEST_F(MeetingHooks, StatusTableWebinarReportsFreePlanAndForwards)
+{
+    TRVLoginManager::sharedManager().userInfo()->UserId = QStringLiteral("u-5");
+    c->onMeetingStatusChange(13, 0, 0);
+    EXPECT_TRUE(sdk->meetingRecord->isPromote);
+    ASSERT_EQ(net.count("webinar/guestToAudience"), 1);
+    const QVariantMap body = net.sent.back().body;
+    EXPECT_EQ(body.value("MeetingId").toString(), QStringLiteral("M-77"));
+    EXPECT_EQ(body.value("UserRole").toMap().value("Id").toString(), QStringLiteral("u-5"));
+    EXPECT_EQ(body.value("UserRole").toMap().value("UserRole").toInt(), 1);
+    c->onMeetingStatusChange(12, 0, 0);
+    EXPECT_EQ(net.sent.back().body.value("UserRole").toMap().value("UserRole").toInt(), 0);
+    c->onMeetingStatusChange(3, 0, 0);
+    EXPECT_FALSE(sdk->meetingRecord->isPromote);
+    c->onMeetingStatusChange(302, 0, 0);
+    EXPECT_TRUE(c->timeoutAlert());
+
+    // Participant forwards reach the control page only when it is open.
+    c->onRefreshParticipants(QStringLiteral("[1]"));
+    EXPECT_TRUE(pages->calls.isEmpty());
+    c->loadControlWindow();
+    TRVProxy::runSelector("onRefreshParticipants", QStringLiteral("[2]"));
+    c->onCallJsUserJoinHandler(QStringLiteral("{\"u\":1}"));
+    EXPECT_EQ(pages->calls, (QStringList{"control:refreshParticipants([2])", "control:userJoinHandler({\"u\":1})"}));
+}
+
+TEST_F(MeetingHooks, OwnShareMovesTheMainWindowAwayAndBack)
+{
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kShareSelfBegin));
+    EXPECT_FALSE(window->isVisible());
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kShareSelfEnd));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_GT(window->y(), -800);
+}
+
+TEST_F(MeetingHooks, SessionEndingAlertPicture)
+{
+    window->resize(930, 620);
+    c->hand10331();
+    TestSupport::scheduler().advance(1000);
+    ASSERT_TRUE(c->sessionAlert());
+    const QString path = TestSupport::renderToPng(window, QStringLiteral("session_ending_alert"));
+    ASSERT_FALSE(path.isEmpty());
+    const QImage img(path);
+    ASSERT_FALSE(img.isNull());
+    // The panel is white in the middle, over the dimmed view.
+    const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
+    EXPECT_GT(centre.lightness(), 200);
+}

@@ -1,0 +1,393 @@
+// Start-up: the sequence and its log files, the restored session, launch links, the quit rules
+// and the single-instance channel.
+
+#include "../core/CryptoTestSupport.h"
+#include "LogCapture.h"
+#include "TestSupport.h"
+
+#include "app/InstanceChannel.h"
+#include "main/AppDelegate.h"
+#include "main/LaunchLink.h"
+#include "uikit/TRVQuitOnUserClose.h"
+
+#include "core/HostStorage.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUtil.h"
+#include "platform/FileLogger.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace CryptoTest;
+
+// ---- start-up sequence ------------------------------------------------------------------------
+
+TEST(StartupTest, SequenceWritesHeaderAndKeyInClearOnceThenEncryptedLines)
+{
+    installServicePublicKey();
+    UserDefaults::standard().setObject(QStringLiteral("loginError"), QStringLiteral("old error"));
+    HostStorage::setHasInviteAlter(true);
+
+    AppDelegate::shared().applicationWillFinishLaunching();
+    LogHub::flush();
+
+    EXPECT_TRUE(HostStorage::fetchLoginError().isEmpty());
+    EXPECT_FALSE(HostStorage::isHasInviteAlter());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("NSApplicationCrashOnExceptions")));
+    EXPECT_TRUE(UserDefaults::standard().stringForKey(QStringLiteral("UserAgent")).startsWith(QLatin1String("Narel/1.0.0 (")));
+    EXPECT_TRUE(TRVLogs::encryptionActive());
+
+    const auto logger = LogHub::fileLogger();
+    ASSERT_TRUE(logger);
+    const QStringList files = logger->logFiles();
+    ASSERT_EQ(files.size(), 1);
+    QFile f(files.first());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    // The header line first, with this machine's id, in clear and only once.
+    EXPECT_EQ(lines.at(0), AppDelegate::logHeaderLine());
+    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("#clientId=[%1]").arg(TRVUtil::uuidString())));
+    EXPECT_TRUE(lines.at(0).contains(QLatin1String("#Platform=mac#")));
+    EXPECT_EQ(lines.filter(QStringLiteral("#AppName=")).size(), 1);
+    // The key line next, in clear, once; every later message decrypts with the private key.
+    EXPECT_TRUE(lines.at(1).contains(QLatin1String("|#QRK=")));
+    EXPECT_EQ(lines.filter(QStringLiteral("#QRK=")).size(), 1);
+    LogReader reader;
+    ASSERT_TRUE(reader.read(files.first(), testKeyPair().privatePkcs8Pem)) << reader.error.toStdString();
+    const QStringList messages = reader.messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QLatin1String("#SystemProfile="))) << messages.first().toStdString();
+    EXPECT_FALSE(QString(lines.join('\n')).contains(QLatin1String("#SystemProfile=")));
+    EXPECT_TRUE(messages.filter(QStringLiteral("handLoginInfo: no stored session")).size() == 1);
+    // A rolled file starts with the header and the key line again.
+    EXPECT_EQ(AppDelegate::writeHeader(), (QStringList{AppDelegate::logHeaderLine(), AES::logKeyLine()}));
+}
+
+// ---- restored session -------------------------------------------------------------------------
+
+namespace {
+class RestoreTest : public KeychainFixture
+{
+};
+}  // namespace
+
+TEST_F(RestoreTest, RestoresOnlyADecryptableRecordAndKeepsTheArchiveOtherwise)
+{
+    const QString json = QStringLiteral("{\"UserId\":\"u1\",\"Token\":\"tok-1\",\"Email\":\"a@b\"}");
+    struct Case
+    {
+        const char *name;
+        QString storedAccount;  // "hostAccountKey"
+        int archive;            // 0 none, 1 the record under "acc", 2 garbage, 3 non-JSON text
+        bool restored;
+        bool keychainRead;
+    };
+    const Case cases[] = {
+        {"nothing stored", "", 0, false, false},
+        {"archive but no account", "", 1, false, false},
+        {"account but no archive", "acc", 0, false, false},
+        {"record of the account", "acc", 1, true, true},
+        {"record of another account", "other", 1, false, true},
+        {"damaged archive", "acc", 2, false, true},
+        {"not a user record", "acc", 3, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+        HostStorage::deletAccount();
+        TRVLoginManager::sharedManager().setUserInfo(nullptr);
+        if (c.archive == 1)
+            ASSERT_TRUE(HostStorage::archiveUserRecord(json, QStringLiteral("acc")));
+        else if (c.archive == 2)
+            HostStorage::archiveObj(QStringLiteral("not base64 ciphertext"), storageUserInfoKey);
+        else if (c.archive == 3)
+            ASSERT_TRUE(HostStorage::archiveUserRecord(QStringLiteral("[1,2"), QStringLiteral("acc")));
+        if (!c.storedAccount.isEmpty())
+            HostStorage::saveAccount(c.storedAccount);
+
+        AppDelegate delegate;
+        delegate.prefetchUserRecordPassword();
+        EXPECT_EQ(delegate.userRecordPasswordPrefetched(), c.keychainRead);
+        EXPECT_EQ(delegate.handLoginInfo(), c.restored);
+        const auto user = TRVLoginManager::sharedManager().userInfo();
+        EXPECT_EQ(bool(user), c.restored);
+        if (user) {
+            EXPECT_EQ(user->Token(), QStringLiteral("tok-1"));
+        }
+        // A failed restore leaves the archive for the next successful sign-in to overwrite.
+        EXPECT_EQ(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid(), c.archive != 0);
+    }
+}
+
+// ---- launch links -----------------------------------------------------------------------------
+
+TEST(LaunchLinkTest, ParsesOurLinksOnly)
+{
+    struct Case
+    {
+        QString text;
+        bool ours;
+        QVariantMap items;
+    };
+    const QString tooLong = QStringLiteral("talvorine://join?num=") + QString(LaunchLink::kMaxLength, QLatin1Char('1'));
+    const Case cases[] = {
+        {"talvorine://join?num=123", true, {{"num", "123"}}},
+        {"TALVORINE://join?num=1&num=2", true, {{"num", "2"}}},
+        {"talvorine://join", true, {}},
+        {"talvorine://join?", true, {}},
+        {"talvorine://join?flag&num=7&=x", true, {{"num", "7"}}},
+        {"talvorine://join?num=&vak=a%2Bb+c%26d", true, {{"num", ""}, {"vak", "a+b c&d"}}},
+        {"talvorine:join?name=%E4%BC%9A", true, {{"name", QStringLiteral("会")}}},
+        {"https://example.com/?num=1", false, {}},
+        {"talvorinex://join?num=1", false, {}},
+        {"", false, {}},
+        {"::::", false, {}},
+        {tooLong, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.left(80).toStdString());
+        const LaunchLink::Result r = LaunchLink::parse(c.text, QStringLiteral("talvorine"));
+        EXPECT_EQ(r.schemeMatches, c.ours) << r.error.toStdString();
+        EXPECT_EQ(r.items, c.items);
+        EXPECT_EQ(r.error.isEmpty(), c.ours);
+    }
+    EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"vak", "one-time"}}), QStringLiteral("{\"num\":\"1\",\"vak\":\"<redacted>\"}"));
+    EXPECT_TRUE(LaunchLink::looksLikeLink(QStringLiteral("talvorine://x"), QStringLiteral("talvorine")));
+    EXPECT_FALSE(LaunchLink::looksLikeLink(QStringLiteral("--quit-at-first-window"), QStringLiteral("talvorine")));
+}
+
+namespace {
+struct LinkSpy
+{
+    QList<QVariantMap> posted;
+    NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(AppDelegate::kOpenUrlNotification),
+        [this](const Notification &n) { posted << n.userInfo.value(QStringLiteral("info")).toMap(); });
+};
+}  // namespace
+
+TEST(LaunchLinkTest, StoredAtOnceAndAnnouncedATenthOfASecondAfterTheFirstWindow)
+{
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    LinkSpy spy;
+    AppDelegate &app = AppDelegate::shared();
+    app.setSignInWindowFactory([] { return new QWidget; });
+
+    // Before the first window: stored, announced 0.1 s after the window is up.
+    app.applicationOpenURLs({QUrl(QStringLiteral("talvorine://join?num=1&vak=SECRETVAK")), QUrl(QStringLiteral("talvorine://join?num=9"))});
+    EXPECT_EQ(HostStorage::getOpenInfo().value(QStringLiteral("num")), QStringLiteral("1"));
+    TestSupport::scheduler().advance(1000);
+    EXPECT_TRUE(spy.posted.isEmpty());
+    app.applicationDidFinishLaunching();
+    TestSupport::scheduler().advance(99);
+    EXPECT_TRUE(spy.posted.isEmpty());
+    TestSupport::scheduler().advance(1);
+    ASSERT_EQ(spy.posted.size(), 1);
+    EXPECT_EQ(spy.posted.first().value(QStringLiteral("num")), QStringLiteral("1"));
+
+    // With the window up: the first address only; no query: nothing; another scheme: logged only.
+    app.applicationOpenURLs({QUrl(QStringLiteral("talvorine://join"))});
+    app.applicationOpenURLs({QUrl(QStringLiteral("https://example.com/?num=5"))});
+    app.applicationOpenURLs({});
+    TestSupport::scheduler().advance(200);
+    EXPECT_EQ(spy.posted.size(), 1);
+    EXPECT_EQ(HostStorage::getOpenInfo().value(QStringLiteral("num")), QStringLiteral("1"));
+    app.applicationOpenLinkText(QStringLiteral("talvorine://join?num=2&num=3"));
+    TestSupport::scheduler().advance(100);
+    ASSERT_EQ(spy.posted.size(), 2);
+    EXPECT_EQ(spy.posted.last().value(QStringLiteral("num")), QStringLiteral("3"));
+
+    const QString text = log->lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QLatin1String("link:{\"num\":\"1\",\"vak\":\"<redacted>\"}")));
+    EXPECT_TRUE(text.contains(QLatin1String("linkdelayMethod:")));
+    EXPECT_TRUE(text.contains(QLatin1String("link ignored: scheme \"https\"")));
+    EXPECT_FALSE(text.contains(QLatin1String("SECRETVAK")));
+    delete app.currentWindow();
+}
+
+// ---- windows and quitting ---------------------------------------------------------------------
+
+namespace {
+/// Runs `step` inside the event loop; the loop then ends with 7 unless something quit it first
+/// (QCoreApplication::quit() ends it with 0).
+int runLoop(const std::function<void()> &step)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [step] {
+            step();
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return qApp->exec();
+}
+}  // namespace
+
+TEST(StartupQuitTest, OnlyTheUsersCloseOfTheSignInWindowQuits)
+{
+    qApp->setQuitOnLastWindowClosed(false);
+    AppDelegate &app = AppDelegate::shared();
+    // A plain page stands in for the sign-in window, marked as the sign-in window marks itself and
+    // gone once closed, as the sign-in window's controller lets go of it.
+    app.setSignInWindowFactory([] {
+        auto *w = new QWidget;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowTitle(QStringLiteral("sign-in"));
+        TRVQuitOnUserClose::quitOnUserClose(w);
+        return w;
+    });
+    app.applicationDidFinishLaunching();
+    QPointer<QWidget> signIn = app.currentWindow();
+    ASSERT_TRUE(signIn);
+    EXPECT_EQ(signIn->windowTitle(), QStringLiteral("sign-in"));
+
+    // A swap to another window (the program's close of the sign-in window) goes on running.
+    QPointer<QWidget> main = new QWidget;
+    EXPECT_EQ(runLoop([&] { app.creatWindow(main); }), 7);
+    EXPECT_TRUE(signIn.isNull());  // closed and deleted
+    // A sign-out's gap: the current window closed, a new sign-in window installed.
+    EXPECT_EQ(runLoop([&] {
+                  main->close();
+                  app.creatWindow(app.newSignInWindow());
+              }),
+              7);
+    signIn = app.currentWindow();
+    ASSERT_TRUE(signIn);
+    // The user's close of an unmarked window does nothing.
+    auto *other = new QWidget;
+    other->show();
+    EXPECT_EQ(runLoop([&] { other->windowHandle()->close(); }), 7);
+    // The user's close of the current sign-in window ends the loop with status 0.
+    EXPECT_EQ(runLoop([&] { signIn->windowHandle()->close(); }), 0);
+    delete main.data();
+}
+
+TEST(StartupQuitTest, TempQuitsAndTheWayOutRemovesTheSignInError)
+{
+    HostStorage::setLoginError(QStringLiteral("NetworkExceptionPleaseCheck"));
+    AppDelegate &app = AppDelegate::shared();
+    EXPECT_EQ(runLoop([&] { app.temp(); }), 0);
+    app.applicationWillTerminate();
+    EXPECT_TRUE(HostStorage::fetchLoginError().isEmpty());
+    EXPECT_FALSE(app.applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(StartupQuitTest, ReopenShowsAndCentresTheHiddenCurrentWindow)
+{
+    AppDelegate &app = AppDelegate::shared();
+    QWidget w;
+    w.resize(300, 200);
+    app.creatWindow(&w);
+    w.move(0, 0);
+    w.hide();
+    EXPECT_TRUE(app.applicationShouldHandleReopen(false));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.pos(), QPoint(0, 0));
+    app.setCurrentWindow(nullptr);
+}
+
+// ---- the single-instance channel ---------------------------------------------------------------
+
+TEST(InstanceChannelTest, MessagesAreOneBoundedLine)
+{
+    using M = InstanceChannel::Message;
+    struct Case
+    {
+        QByteArray raw;
+        bool ok;
+        M::Kind kind;
+        QString link;
+    };
+    const Case cases[] = {
+        {"reopen\n", true, M::Reopen, ""},
+        {"open talvorine://j?num=1\n", true, M::Open, "talvorine://j?num=1"},
+        {"open \n", false, M::Reopen, ""},
+        {"reopen", false, M::Reopen, ""},
+        {"open a\nopen b\n", false, M::Reopen, ""},
+        {"open a\r\n", false, M::Reopen, ""},
+        {"quit\n", false, M::Reopen, ""},
+        {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage, 'a') + "\n", false, M::Reopen, ""},
+        {QByteArray("open \xff\xfe\n"), false, M::Reopen, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raw.left(40).toStdString());
+        M m;
+        EXPECT_EQ(InstanceChannel::decode(c.raw, &m), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(m.kind, c.kind);
+            EXPECT_EQ(m.link, c.link);
+            EXPECT_EQ(InstanceChannel::encode(m), c.raw);
+        }
+    }
+}
+
+TEST(InstanceChannelTest, FirstClaimsUserOnlySocketLaterOnesHandOver)
+{
+    TestSupport::useRealTime();
+    // A runtime folder of this test's own (the real one may hold a running client's socket).
+    const QString run = TestSupport::homeDir() + QStringLiteral("/run");
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    QList<InstanceChannel::Message> got;
+    auto first = std::make_unique<InstanceChannel>();
+    ASSERT_EQ(first->claim(QString()), InstanceChannel::Claim::Primary);
+    first->setHandler([&](const InstanceChannel::Message &m) { got << m; });
+    EXPECT_EQ(QFile::permissions(InstanceChannel::socketPath()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+
+    InstanceChannel second;
+    EXPECT_EQ(second.claim(QStringLiteral("talvorine://j?num=5")), InstanceChannel::Claim::HandedOver);
+    InstanceChannel third;
+    EXPECT_EQ(third.claim(QString()), InstanceChannel::Claim::HandedOver);
+    QElapsedTimer t;
+    t.start();
+    while (got.size() < 2 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got.at(0).kind, InstanceChannel::Message::Open);
+    EXPECT_EQ(got.at(0).link, QStringLiteral("talvorine://j?num=5"));
+    EXPECT_EQ(got.at(1).kind, InstanceChannel::Message::Reopen);
+
+    // Once the first is gone, the next one claims the name again.
+    first.reset();
+    InstanceChannel next;
+    EXPECT_EQ(next.claim(QString()), InstanceChannel::Claim::Primary);
+    EXPECT_TRUE(InstanceChannel::socketPath().startsWith(run));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(StartupQuitTest, ActivationShowsTheWindowAndChecksTheProxyOnceHalfASecondLater)
+{
+    AppDelegate &app = AppDelegate::shared();
+    QWidget w;
+    app.creatWindow(&w);
+    w.hide();
+    // The stored choice says "proxy on", the system has none: the check flags a network exception.
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
+    app.applicationDidBecomeActive();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(app.isProxyCheckPending());
+    app.applicationDidBecomeActive();  // shares the pending check
+    TestSupport::scheduler().advance(AppDelegate::kProxyCheckDelayMs - 1);
+    EXPECT_FALSE(HostStorage::Knetwork());
+    TestSupport::scheduler().advance(1);
+    TestSupport::scheduler().runPending();
+    EXPECT_FALSE(app.isProxyCheckPending());
+    EXPECT_TRUE(HostStorage::Knetwork());
+    EXPECT_FALSE(HostStorage::fetchLoginError().isEmpty());
+    app.setCurrentWindow(nullptr);
+}
