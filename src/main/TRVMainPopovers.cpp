@@ -4,6 +4,7 @@
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
 #include "core/RequestModel.h"
+#include "core/StringValidate.h"
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVMainNeighbours.h"
@@ -13,6 +14,8 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/sdk/VexoSDK.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/TRVNibViews.h"
 
 #include <QDialog>
@@ -38,6 +41,11 @@ QString setting(const char *key, const QString &fallback = QString())
 {
     const QString v = Bundle::mainBundle().infoValue(QLatin1String(key)).toString();
     return v.isEmpty() ? fallback : v;
+}
+
+VexoSDKAudioSetting *audioSetting()
+{
+    return TRVSDKHelper::sharedHelper().sdk().getSettingService()->getAudioSetting();
 }
 
 /// Deletes `dir`'s contents and itself without following a symbolic link anywhere (a link is
@@ -203,8 +211,21 @@ void TRVMainPopovers::onSettingClick(QWidget *sender)
 
 void TRVMainPopovers::onMeetingSetting(QPushButton *)
 {
+    VexoSDK &sdk = TRVSDKHelper::sharedHelper().sdk();
+    VexoSDKSettingService *settings = sdk.getSettingService();
+    VexoSDKGeneralSetting *general = settings->getGeneralSetting();
+    // The components the menu's settings window hides (0, 1, 8; 5 without virtual backgrounds).
+    general->hideSettingComponent(0, true);
+    general->hideSettingComponent(9, false);
+    general->hideSettingComponent(1, true);
+    general->hideSettingComponent(8, true);
+    general->hideSettingComponent(7, false);
+    general->hideSettingComponent(5, !settings->getVirtualBGSetting()->isSupportVirtualBG());
     clearVirtualBackground();
-    TRVMainNeighbours::shared().showSDKSettings();
+    sdk.getMeetingService()->getMeetingUIController()->showMeetingComponent(7, nullptr, true, true, QRect());
+    const QString feedback = setting("SDK_FEEDBACK_URL");
+    if (!feedback.isEmpty())
+        general->setCustomFeedbackURL(feedback);
     hideSettingView();
     closePopover();
 }
@@ -236,7 +257,7 @@ void TRVMainPopovers::onFAQAction(QPushButton *)
     closePopover();
     const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
     const QString base = config ? config->app : TRVPageAddress::pageBase();
-    TRVMainNeighbours::shared().openUrl(QUrl(QStringLiteral("%1/%2").arg(base, QStringLiteral("notes/question.html"))));
+    TRVTask::taskOpen(QStringLiteral("%1/%2").arg(base, QStringLiteral("notes/question.html")));
 }
 
 void TRVMainPopovers::onOption(QPushButton *)
@@ -338,7 +359,10 @@ void TRVMainPopovers::onLiveStreamStatusChange(int status)
         m_liveBlock(status);
 }
 
-void TRVMainPopovers::stopLive() { TRVMainNeighbours::shared().stopLiveStream(); }
+void TRVMainPopovers::stopLive()
+{
+    TRVSDKHelper::sharedHelper().sdk().getMeetingService()->getLiveStreamHelper()->stopLiveStream();
+}
 
 void TRVMainPopovers::startLive()
 {
@@ -348,14 +372,21 @@ void TRVMainPopovers::startLive()
         TRVLogs::logLevelInfo(QStringLiteral("startLive: no test stream configured"), TRVLogs::TagPage);
         return;
     }
-    TRVMainNeighbours::shared().startLiveStream(url, key, page);
+    // The SDK bridge takes the live-stream helper's delegate role and hands each status to its
+    // live-stream list, where the main view relays it to the live block.
+    TRVSDKHelper &bridge = TRVSDKHelper::sharedHelper();
+    VexoSDKLiveStreamHelper *live = bridge.sdk().getMeetingService()->getLiveStreamHelper();
+    live->setDelegate(&bridge);
+    const VexoSDKError rc = live->startLiveStreamByURL(url, key, page);
+    if (rc != VexoSDKError_Success)
+        TRVLogs::logLevelInfo(QStringLiteral("startLive: the SDK refused (%1)").arg(int(rc)), TRVLogs::TagPage);
 }
 
 void TRVMainPopovers::fechAudioInfo()
 {
     const auto user = TRVLoginManager::sharedManager().userInfo();
     const QVariantMap params{{QStringLiteral("Token"), user ? user->Token() : QString()},
-                             {QStringLiteral("MuteAudio"), TRVMainNeighbours::shared().muteMicOnJoin() ? QStringLiteral("true") : QStringLiteral("false")}};
+                             {QStringLiteral("MuteAudio"), audioSetting()->isMuteMicWhenJoinMeetingOn() ? QStringLiteral("true") : QStringLiteral("false")}};
     QPointer<TRVMainPopovers> self(this);
     TRVUtil::postInfo(
         params, QStringLiteral("user/setOption"),
@@ -367,7 +398,7 @@ void TRVMainPopovers::fechAudioInfo()
                 return;
             const QVariant v = m.Data.toMap().value(QStringLiteral("MuteAudio"));
             const bool on = v.userType() == QMetaType::QString ? v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1") : v.toBool();
-            TRVMainNeighbours::shared().setMuteMicOnJoin(on);
+            audioSetting()->enableMuteMicJoinVoip(on);
         },
         [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
 }
