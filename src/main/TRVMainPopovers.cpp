@@ -16,7 +16,9 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVNibViews.h"
+#include "uikit/TRVPresentAnimator.h"
 
 #include <QDialog>
 #include <QDir>
@@ -266,35 +268,32 @@ void TRVMainPopovers::onOption(QPushButton *)
     closePopover();
     if (m_alertVc)
         return;
-    auto *dialog = new QDialog(m_owner->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(qtTrId("Feedback"));
-    dialog->setObjectName(QStringLiteral("feedbackAlert"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 10, 0, 0);
-    auto *title = new QLabel(qtTrId("Feedback"), dialog);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
-    layout->addWidget(title);
-    auto *container = new QWidget(dialog);
+    auto *container = new QWidget;
     container->setFixedSize(402, 240);
     auto *web = new QWebView(container);
     web->setGeometry(0, 10, 402, 230);
     delete m_faqHelper;
-    m_faqHelper = new TRVJSOCHelper(web, false, dialog);
+    m_faqHelper = new TRVJSOCHelper(web, false, container);
     // The feedback page's own cookie jar: clearing it leaves the other pages' sessions alone.
     m_feedbackCookies = new CookieJar(web->page());
     web->page()->networkAccessManager()->setCookieJar(m_feedbackCookies);
     m_feedbackCookies->setParent(web->page());
     cleanCacheAndCookie();
     web->page()->mainFrame()->load(QUrl(TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
-    layout->addWidget(container);
-    connect(dialog, &QObject::destroyed, this, [this] {
+    connect(container, &QObject::destroyed, this, [this] {
         m_faqHelper = nullptr;
         m_feedbackCookies = nullptr;
     });
-    m_alertVc = dialog;
-    dialog->show();
+    auto *alert = TRVBaseAlertController::alertControllerWithTitle(qtTrId("Feedback"), QString());
+    alert->setObjectName(QStringLiteral("feedbackAlert"));
+    alert->addActionView(container);
+    QPointer<TRVMainPopovers> self(this);
+    alert->onPressClose([self](QObject *) {
+        if (self)
+            self->m_alertVc = nullptr;
+    });
+    m_alertVc = alert;
+    TRVPresentation::presentViewController(m_owner, alert, TRVPresentAnimator::create());
 }
 
 void TRVMainPopovers::cleanCacheAndCookie()
@@ -307,10 +306,10 @@ void TRVMainPopovers::closeFeedBack_Notification()
 {
     if (!m_alertVc)
         return;
-    QDialog *d = m_alertVc;
+    TRVBaseAlertController *alert = m_alertVc;
     m_alertVc = nullptr;
-    d->hide();
-    d->deleteLater();  // the page's own call is still on the stack
+    // Faded out, then deleted: the page's own call is still on the stack.
+    TRVPresentation::dismissViewController(m_owner, alert);
 }
 
 void TRVMainPopovers::onPremeeting(QPushButton *)

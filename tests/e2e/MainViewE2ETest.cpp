@@ -127,8 +127,12 @@ TEST_F(MainViewE2E, MeetingPageAndPictures)
     auto *web = p->alertVc()->findChild<QWebView *>();
     ASSERT_TRUE(web);
     ASSERT_TRUE(spinUntil([&] { return web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return p->alertVc()->isVisible(); }, 5000));  // faded in over the main view
     const QImage feedback(TestSupport::renderToPng(p->alertVc(), QStringLiteral("feedback_alert")));
-    EXPECT_FALSE(feedback.isNull());
+    ASSERT_FALSE(feedback.isNull());
+    // The alert's white panel with the page's blue header inside it.
+    EXPECT_EQ(feedback.pixelColor(web->mapTo(p->alertVc(), QPoint(20, -20))), QColor(Qt::white));
+    EXPECT_EQ(feedback.pixelColor(web->mapTo(p->alertVc(), QPoint(20, 20))), QColor(0x2f, 0x6b, 0xff));
     // The page closes itself through its bridge.
     web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.closeFeedBack('done')"));
     EXPECT_FALSE(p->alertVc());

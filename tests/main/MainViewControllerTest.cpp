@@ -7,6 +7,7 @@
 #include "SdkStandIn.h"
 
 #include "core/TRVProxy.h"
+#include "login/TRVCustomHub.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
@@ -16,8 +17,10 @@
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVPresentAnimator.h"
 #include "UiFixtures.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +152,8 @@ TEST_F(MainViewTest, MessagingOfflineIndicatorAndHub)
     center.post(QStringLiteral("mainVcShowHub"));
     ASSERT_TRUE(vc->hasHub());
     EXPECT_TRUE(vc->hub()->isVisible());
+    EXPECT_TRUE(qobject_cast<TRVCustomHub *>(vc->hub()));  // the sign-in kit's overlay
+    EXPECT_EQ(vc->hub()->geometry(), vc->rect());
     center.post(QStringLiteral("mainVcHideHub"));
     EXPECT_FALSE(vc->hub()->isVisible());
 }
@@ -245,6 +250,31 @@ TEST_F(MainViewTest, SettingsMenuGuardsBothButtonsForTwoSeconds)
     EXPECT_EQ(calls.value("update"), 1);
 }
 
+TEST_F(MainViewTest, MeetingSettingsOpenTheSDKsWindowWithItsComponents)
+{
+    SdkStandIn sdk;
+    makeView(true);
+    VexoSDKGeneralSetting *general = sdk.sdk.getSettingService()->getGeneralSetting();
+    auto settingsWindows = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->inherits("VexoSDKUI::KQSettingWindow") && w->isVisible();
+        return n;
+    };
+    for (bool virtualBackgrounds : {true, false}) {
+        sdk.driver.setSupportVirtualBG(virtualBackgrounds);
+        vc->popovers()->onSettingClick(vc->settingButton());
+        ASSERT_TRUE(vc->popovers()->settingVc());
+        vc->popovers()->settingVc()->onClick(0, nullptr);
+        struct Case { int component; bool hidden; };
+        for (const Case c : {Case{0, true}, Case{9, false}, Case{1, true}, Case{8, true}, Case{7, false}, Case{5, !virtualBackgrounds}})
+            EXPECT_EQ(general->isSettingComponentHidden(c.component), c.hidden) << c.component << " " << virtualBackgrounds;
+        EXPECT_EQ(settingsWindows(), 1);  // the SDK's own window, once
+        EXPECT_FALSE(vc->popovers()->myPopover() && vc->popovers()->myPopover()->isVisible());
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs);
+    }
+}
+
 TEST_F(MainViewTest, UpdateMarkerAndClickOutside)
 {
     makeView(true);
@@ -267,12 +297,31 @@ TEST_F(MainViewTest, FeedbackAlertClosesOnThePagesRequest)
     TRVMainPopovers *p = vc->popovers();
     p->onOption();
     ASSERT_TRUE(p->alertVc());
-    QPointer<QDialog> alert = p->alertVc();
+    QPointer<QWidget> alert = p->alertVc();
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);  // faded in over the main view
     EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->parentWidget(), vc);
+    EXPECT_EQ(p->alertVc()->trvtitle(), qtTrId("Feedback"));
+    p->onOption();  // one at a time
+    EXPECT_EQ(p->alertVc(), alert.data());
     NotificationCenter::defaultCenter().post(QStringLiteral("closeFeedBack_Notification"), nullptr, {{QStringLiteral("text"), QStringLiteral("x")}});
     EXPECT_FALSE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);  // faded out, then deleted
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alert);
+
+    // Its close button clears it too, and a new one can open.
+    p->onOption();
+    ASSERT_TRUE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    alert = p->alertVc();
+    p->alertVc()->onCloseClick(p->alertVc()->closeButton());
+    EXPECT_FALSE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alert);
+    p->onOption();
+    EXPECT_TRUE(p->alertVc());
 }
 
 TEST(VirtualBackgrounds, OnlyTheThreeFoldersAndNoLinkFollowed)
