@@ -727,7 +727,7 @@ void TRVJSOCHelper::OpenUrl(const QVariant &a)
     const QUrl url(text, QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;
-    TRVTask::taskOpen(url.toString());
+    TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
 }
 
 void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
@@ -737,7 +737,7 @@ void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
     const QUrl url(parseObject(json).value(QStringLiteral("url")).toString().trimmed(), QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;
-    TRVTask::taskOpen(url.toString());
+    TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
 }
 
 void TRVJSOCHelper::downloadPars(const QVariant &a)

@@ -356,7 +356,7 @@ void TRVMainViewController::onBackgroundHandler()
             TRVLogs::logLevelInfo(QStringLiteral("management address refused: not https"), TRVLogs::TagPage);
             return;
         }
-        TRVTask::taskOpen(url.toString());
+        TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
     };
     if (!m_managebgUrl.isEmpty()) {
         open(m_managebgUrl);
