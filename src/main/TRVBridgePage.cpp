@@ -1,6 +1,6 @@
 #include "main/TRVBridgePage.h"
 
-#include "main/TRVMainNeighbours.h"
+#include "core/StringValidate.h"
 #include "main/TRVPageAddress.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -99,7 +99,7 @@ bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequ
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         TRVLogs::logLevelInfo(QStringLiteral("page left for the browser: %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)),
                               TRVLogs::TagH5);
-        TRVMainNeighbours::shared().openUrl(url);
+        TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
     } else {
         TRVLogs::logLevelInfo(QStringLiteral("page navigation refused: scheme %1").arg(scheme), TRVLogs::TagH5);
     }

@@ -6,8 +6,11 @@
 #include "core/RsaManager.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
+#include "core/StringValidate.h"
+#include "core/TRVMessageMeeting.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVUserInfo.h"
+#include "core/Tracking.h"
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainNeighbours.h"
@@ -19,6 +22,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/TlsTrust.h"
 #include "platform/UserDefaults.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
 #include "web/ScriptText.h"
 
@@ -47,6 +51,27 @@ namespace {
 const char kUserAgentKey[] = "UserAgent";
 
 std::shared_ptr<TRVUserInfo> user() { return TRVLoginManager::sharedManager().userInfo(); }
+
+/// What the SDK bridge's current meeting says about subtitles and sharing (all off without one).
+struct MeetingSubtitleFlags
+{
+    bool OpenSubtitle = false;  // SubtitleAndSummary.OpenSubtitle
+    bool OpenSummary = false;   // SubtitleAndSummary.OpenSummary
+    bool isSelfSharing = false;
+    bool isShowSubtitles = false;
+};
+
+MeetingSubtitleFlags meetingFlags()
+{
+    MeetingSubtitleFlags f;
+    if (const auto m = TRVSDKHelper::sharedHelper().meetingInfo()) {
+        f.OpenSubtitle = m->SubtitleAndSummary.OpenSubtitle;
+        f.OpenSummary = m->SubtitleAndSummary.OpenSummary;
+        f.isSelfSharing = m->isSelfSharing;
+        f.isShowSubtitles = m->isShowSubtitles;
+    }
+    return f;
+}
 
 QString compact(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 QString compact(const QJsonArray &a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
@@ -493,7 +518,7 @@ int TRVJSOCHelper::JoinVoiceMeeting(const QVariant &a)
 {
     const QString id = TRVBridgeArguments::textOf(a);
     logName("JoinVoiceMeeting", id);
-    TRVMainNeighbours::shared().setVoiceMeetingId(id);
+    TRVSDKHelper::sharedHelper().setVoiceMeetingId(id);
     if (TRVJSOCProtocol *d = delegate())
         d->joinVoiceMeeting(id);
     return 1;
@@ -502,7 +527,7 @@ int TRVJSOCHelper::JoinVoiceMeeting(const QVariant &a)
 QString TRVJSOCHelper::GetVoiceMeetingID(const QVariant &)
 {
     logName("GetVoiceMeetingID");
-    return TRVMainNeighbours::shared().voiceMeetingId();
+    return TRVSDKHelper::sharedHelper().voiceMeetingId();
 }
 
 int TRVJSOCHelper::CloseVoiceControl(const QVariant &)
@@ -559,16 +584,16 @@ void TRVJSOCHelper::onSubtitlesConfigChange(const QVariant &a)
     const SubtitlesStateModel s = SubtitlesStateModel::get();
     SubtitlesStateModel n = SubtitlesStateModel::fromJSONObject(obj);
     n.isPop = s.isPop;
-    auto &nb = TRVMainNeighbours::shared();
-    const TRVMeetingSubtitleFlags meeting = nb.meetingFlags();
-    const bool host = nb.myselfIsHost();
+    const MeetingSubtitleFlags meeting = meetingFlags();
+    const bool host = TRVSDKHelper::myselfIsHost();
     if (meeting.OpenSubtitle != n.isOpenSubtitles && host) {
         post("openSubtitlesHandler", {{QStringLiteral("object"), n.isOpenSubtitles}});
         logName(">openSubtitlesHandler<", json);
         return;
     }
     if (meeting.OpenSummary != n.isOpenSummary && host) {
-        nb.setMeetingOpenSummary(n.isOpenSummary);
+        if (const auto m = TRVSDKHelper::sharedHelper().meetingInfo())
+            m->SubtitleAndSummary.OpenSummary = n.isOpenSummary;
         post("openSummaryHandler", {{QStringLiteral("object"), n.isOpenSummary}});
         logName(">openSummaryHandler<", json);
         return;
@@ -598,7 +623,7 @@ void TRVJSOCHelper::onSubtitlesConfigChange(const QVariant &a)
 QString TRVJSOCHelper::getSubtitlesConfig(const QVariant &)
 {
     SubtitlesStateModel s = SubtitlesStateModel::get();
-    const TRVMeetingSubtitleFlags meeting = TRVMainNeighbours::shared().meetingFlags();
+    const MeetingSubtitleFlags meeting = meetingFlags();
     s.isOpenSubtitles = meeting.OpenSubtitle;
     s.isOpenSummary = meeting.OpenSummary;
     s.save();
@@ -612,7 +637,7 @@ void TRVJSOCHelper::ShowRealTimeSubtitles() { logName("ShowRealTimeSubtitles"); 
 
 void TRVJSOCHelper::showSubtitlesView()
 {
-    const TRVMeetingSubtitleFlags meeting = TRVMainNeighbours::shared().meetingFlags();
+    const MeetingSubtitleFlags meeting = meetingFlags();
     if (meeting.isSelfSharing) {
         logName("发起共享中");
         return;
@@ -630,12 +655,12 @@ void TRVJSOCHelper::shortProcessReportHandler(const QVariant &a)
     const qint64 action = TRVBridgeArguments::trackedAction(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("eventCode")))));
     const auto u = user();
     const QString imId = u ? u->IMId : QString();
-    auto &nb = TRVMainNeighbours::shared();
     if (TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("eventType")))) == 1)
-        nb.startActionTrackingEvent(action, imId);
+        TrackingRepo::shared().trackEvent(StartActionTrackingEvent(action, imId));
     else
-        nb.finishActionTrackingEvent(action, imId, jsonText(o.value(QStringLiteral("eventStatus"))),
-                                     jsonText(o.value(QStringLiteral("errorCode"))), jsonText(o.value(QStringLiteral("errorMsg"))));
+        TrackingRepo::shared().trackEvent(FinishActionTrackingEvent(
+            action, imId, jsonText(o.value(QStringLiteral("eventStatus"))), jsonText(o.value(QStringLiteral("errorCode"))),
+            jsonText(o.value(QStringLiteral("errorMsg")))));
 }
 
 void TRVJSOCHelper::writeLogs(const QVariant &a)
@@ -702,7 +727,7 @@ void TRVJSOCHelper::OpenUrl(const QVariant &a)
     const QUrl url(text, QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;
-    TRVMainNeighbours::shared().openUrl(url);
+    TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
 }
 
 void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
@@ -712,7 +737,7 @@ void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
     const QUrl url(parseObject(json).value(QStringLiteral("url")).toString().trimmed(), QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;
-    TRVMainNeighbours::shared().openUrl(url);
+    TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
 }
 
 void TRVJSOCHelper::downloadPars(const QVariant &a)
@@ -748,7 +773,7 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
         QSaveFile f(target);
         if (!f.open(QIODevice::WriteOnly) || f.write(reply->readAll()) < 0 || !f.commit())
             return;
-        TRVMainNeighbours::shared().revealFile(target);
+        TRVTask::taskOpen(QFileInfo(target).absolutePath());
     });
 }
 

@@ -3,8 +3,6 @@
 #include "platform/Singletons.h"
 #include "platform/UserDefaults.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
@@ -51,18 +49,6 @@ SubtitlesStateModel SubtitlesStateModel::fromJSONObject(const QJsonObject &o)
     m.textColor = o.value(QLatin1String("textColor")).toString();
     m.fontSize = number("fontSize");
     return m;
-}
-
-TRVMainNeighbours::TRVMainNeighbours()
-{
-    isVoiceControl = [this] { return m_isVoiceControl; };
-    setIsVoiceControl = [this](bool v) { m_isVoiceControl = v; };
-    voiceMeetingId = [this] { return m_voiceMeetingId; };
-    setVoiceMeetingId = [this](const QString &id) { m_voiceMeetingId = id; };
-    openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    revealFile = [](const QString &path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-    };
 }
 
 TRVMainNeighbours &TRVMainNeighbours::shared()

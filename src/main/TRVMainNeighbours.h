@@ -1,12 +1,14 @@
 #pragma once
-// The narrow interfaces of neighbours that the main window's pages and their script bridge use
-// but that live in other subsystems (the meeting SDK bridge, the subtitle settings, usage
-// tracking, the desktop). Each is one hook with a harmless default; the application wires the
-// real implementation at start-up and tests replace them. Main thread only.
+// What the main window's pages and their script bridge need from neighbours that do not exist
+// yet. Neighbours that exist are called directly (the SDK bridge TRVSDKHelper, the session
+// TRVLoginManager, usage tracking TrackingRepo, the broadcast proxy TRVProxy, the desktop opener
+// TRVTask); only the owners still missing are reached here, one hook each with a harmless
+// default, and each group names the owner it waits for. The application wires the real
+// implementation at start-up and tests replace them. Also the stand-ins of two classes of later
+// parts: the stored subtitle preferences and the messaging observer interface. Main thread only.
 
 #include <QJsonObject>
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 
 class QObject;
@@ -30,15 +32,6 @@ struct SubtitlesStateModel
     static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
 };
 
-/// What the current meeting of the SDK bridge says about subtitles and sharing.
-struct TRVMeetingSubtitleFlags
-{
-    bool OpenSubtitle = false;   // SubtitleAndSummary.OpenSubtitle
-    bool OpenSummary = false;    // SubtitleAndSummary.OpenSummary
-    bool isSelfSharing = false;
-    bool isShowSubtitles = false;
-};
-
 /// What a messaging observer receives (TRVIMManager's observer protocol), on the main thread.
 class TRVIMMessageObserver
 {
@@ -55,78 +48,36 @@ class TRVMainNeighbours
 public:
     static TRVMainNeighbours &shared();
 
-    // ---- meeting SDK bridge (TRVSDKHelper) ----
-    std::function<bool()> myselfIsHost = [] { return false; };
-    std::function<TRVMeetingSubtitleFlags()> meetingFlags = [] { return TRVMeetingSubtitleFlags(); };
-    std::function<void(bool)> setMeetingOpenSummary = [](bool) {};
-    /// `isVoiceControl` and `voiceMeetingId` of the SDK bridge; kept here until it is wired.
-    std::function<bool()> isVoiceControl;
-    std::function<void(bool)> setIsVoiceControl;
-    std::function<QString()> voiceMeetingId;
-    std::function<void(const QString &)> setVoiceMeetingId;
-
-    // ---- usage tracking (TrackingRepo.shared) ----
-    std::function<void(qint64 action, const QString &imId)> startActionTrackingEvent = [](qint64, const QString &) {};
-    std::function<void(qint64 action, const QString &imId, const QString &result, const QString &errorCode,
-                       const QString &errorMsg)>
-        finishActionTrackingEvent = [](qint64, const QString &, const QString &, const QString &, const QString &) {};
-
-    // ---- session (TRVLoginManager) ----
-    /// Signs out keeping the signed-in flag (the IP report's 3042).
-    std::function<void()> logoutKeepingLoginFlag = [] {};
-
-    // ---- observer lists the main view joins (SDK bridge, messaging session) ----
-    std::function<void(QObject *observer)> addSDKMeetingStatusObserver = [](QObject *) {};
-    std::function<void(QObject *observer)> addSDKLiveStreamHelperObserver = [](QObject *) {};
+    // ---- messaging session observers (wait for the full TRVIMManager: today it has no
+    // observer lists) ----
     std::function<void(TRVIMMessageObserver *delegate, QObject *guard)> setMsgDelegate =
         [](TRVIMMessageObserver *, QObject *) {};
-
-    // ---- account and settings menus (account dialogs, settings tools, SDK settings) ----
-    std::function<void()> onChangeNameClick = [] {};
-    std::function<void()> onRestPwdClick = [] {};
-    std::function<void()> onLogoutClick = [] {};
-    /// The update check of the settings tools (main thread; its I/O is asynchronous).
-    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) {};
-    /// The SDK's general settings window, with its components hidden as the menu asks.
-    std::function<void()> showSDKSettings = [] {};
-    std::function<void()> showPremeetingSettings = [] {};
-    /// The network detection window: open one unless one is open (true when opened).
-    std::function<bool()> showNetworkDetection = [] { return false; };
-    std::function<void()> stopLiveStream = [] {};
-    std::function<void(const QString &url, const QString &key, const QString &broadcastUrl)> startLiveStream =
-        [](const QString &, const QString &, const QString &) {};
-    std::function<bool()> muteMicOnJoin = [] { return false; };
-    std::function<void(bool)> setMuteMicOnJoin = [](bool) {};
-    /// True when the last update check answered Code 0 with an upgrade strategy.
-    std::function<bool()> hasNewVersion = [] { return false; };
-
-    // ---- broadcast proxy (TRVProxy) and reachability (settings tools) ----
-    /// Makes `target` a target of the broadcast proxy; it answers stopMeeting,
-    /// mrwRegistrationWindowShow and mrwRegistrationWindowHide: (invokable by name).
-    std::function<void(QObject *target)> addProxyTarget = [](QObject *) {};
-    /// Starts the network reachability monitor of the main view (`_startMonitoring`).
-    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) {};
-    /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
-    std::function<void()> closeMainDialogs = [] {};
-
-    // ---- messaging (TRVIMManager) ----
     /// Adds an observer for as long as `guard` lives (once per observer).
     std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =
         [](TRVIMMessageObserver *, QObject *) {};
 
-    // ---- AI assistant page (TRVAIAssistantController) ----
+    // ---- account dialogs (wait for src/account) ----
+    std::function<void()> onChangeNameClick = [] {};
+    std::function<void()> onRestPwdClick = [] {};
+    std::function<void()> onLogoutClick = [] {};
+
+    // ---- settings tools (wait for src/settings: update flow, pre-meeting settings, network
+    // detection, reachability) ----
+    /// The update check (main thread; its I/O is asynchronous).
+    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) {};
+    /// True when the last update check answered Code 0 with an upgrade strategy.
+    std::function<bool()> hasNewVersion = [] { return false; };
+    std::function<void()> showPremeetingSettings = [] {};
+    /// The network detection window: open one unless one is open (true when opened).
+    std::function<bool()> showNetworkDetection = [] { return false; };
+    /// Starts the network reachability monitor of the main view (`_startMonitoring`).
+    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) {};
+
+    // ---- meeting dialogs (wait for src/dialogs) ----
+    /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
+    std::function<void()> closeMainDialogs = [] {};
+
+    // ---- AI assistant page (waits for TRVAIAssistantController) ----
     /// Presents the AI assistant over `page`, sized to it.
     std::function<void(QWidget *page)> presentAIAssistant = [](QWidget *) {};
-
-    // ---- desktop ----
-    /// Opens an http/https address in the default browser; never blocks.
-    std::function<void(const QUrl &)> openUrl;
-    /// Shows a file selected in its folder in the file viewer.
-    std::function<void(const QString &path)> revealFile;
-
-    TRVMainNeighbours();
-
-private:
-    bool m_isVoiceControl = false;
-    QString m_voiceMeetingId;
 };

@@ -4,6 +4,7 @@
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
 #include "core/RequestModel.h"
+#include "core/StringValidate.h"
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVMainNeighbours.h"
@@ -13,7 +14,11 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/sdk/VexoSDK.h"
+#include "sdkbridge/TRVSDKHelper.h"
+#include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVNibViews.h"
+#include "uikit/TRVPresentAnimator.h"
 
 #include <QDialog>
 #include <QDir>
@@ -38,6 +43,11 @@ QString setting(const char *key, const QString &fallback = QString())
 {
     const QString v = Bundle::mainBundle().infoValue(QLatin1String(key)).toString();
     return v.isEmpty() ? fallback : v;
+}
+
+VexoSDKAudioSetting *audioSetting()
+{
+    return TRVSDKHelper::sharedHelper().sdk().getSettingService()->getAudioSetting();
 }
 
 /// Deletes `dir`'s contents and itself without following a symbolic link anywhere (a link is
@@ -203,8 +213,21 @@ void TRVMainPopovers::onSettingClick(QWidget *sender)
 
 void TRVMainPopovers::onMeetingSetting(QPushButton *)
 {
+    VexoSDK &sdk = TRVSDKHelper::sharedHelper().sdk();
+    VexoSDKSettingService *settings = sdk.getSettingService();
+    VexoSDKGeneralSetting *general = settings->getGeneralSetting();
+    // The components the menu's settings window hides (0, 1, 8; 5 without virtual backgrounds).
+    general->hideSettingComponent(0, true);
+    general->hideSettingComponent(9, false);
+    general->hideSettingComponent(1, true);
+    general->hideSettingComponent(8, true);
+    general->hideSettingComponent(7, false);
+    general->hideSettingComponent(5, !settings->getVirtualBGSetting()->isSupportVirtualBG());
     clearVirtualBackground();
-    TRVMainNeighbours::shared().showSDKSettings();
+    sdk.getMeetingService()->getMeetingUIController()->showMeetingComponent(7, nullptr, true, true, QRect());
+    const QString feedback = setting("SDK_FEEDBACK_URL");
+    if (!feedback.isEmpty())
+        general->setCustomFeedbackURL(feedback);
     hideSettingView();
     closePopover();
 }
@@ -236,7 +259,7 @@ void TRVMainPopovers::onFAQAction(QPushButton *)
     closePopover();
     const TRVConfigInfoModel *config = TRVLoginManager::sharedManager().configInfoModel();
     const QString base = config ? config->app : TRVPageAddress::pageBase();
-    TRVMainNeighbours::shared().openUrl(QUrl(QStringLiteral("%1/%2").arg(base, QStringLiteral("notes/question.html"))));
+    TRVTask::taskOpen(QStringLiteral("%1/%2").arg(base, QStringLiteral("notes/question.html")));
 }
 
 void TRVMainPopovers::onOption(QPushButton *)
@@ -245,35 +268,32 @@ void TRVMainPopovers::onOption(QPushButton *)
     closePopover();
     if (m_alertVc)
         return;
-    auto *dialog = new QDialog(m_owner->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(qtTrId("Feedback"));
-    dialog->setObjectName(QStringLiteral("feedbackAlert"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 10, 0, 0);
-    auto *title = new QLabel(qtTrId("Feedback"), dialog);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;"));
-    layout->addWidget(title);
-    auto *container = new QWidget(dialog);
+    auto *container = new QWidget;
     container->setFixedSize(402, 240);
     auto *web = new QWebView(container);
     web->setGeometry(0, 10, 402, 230);
     delete m_faqHelper;
-    m_faqHelper = new TRVJSOCHelper(web, false, dialog);
+    m_faqHelper = new TRVJSOCHelper(web, false, container);
     // The feedback page's own cookie jar: clearing it leaves the other pages' sessions alone.
     m_feedbackCookies = new CookieJar(web->page());
     web->page()->networkAccessManager()->setCookieJar(m_feedbackCookies);
     m_feedbackCookies->setParent(web->page());
     cleanCacheAndCookie();
     web->page()->mainFrame()->load(QUrl(TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
-    layout->addWidget(container);
-    connect(dialog, &QObject::destroyed, this, [this] {
+    connect(container, &QObject::destroyed, this, [this] {
         m_faqHelper = nullptr;
         m_feedbackCookies = nullptr;
     });
-    m_alertVc = dialog;
-    dialog->show();
+    auto *alert = TRVBaseAlertController::alertControllerWithTitle(qtTrId("Feedback"), QString());
+    alert->setObjectName(QStringLiteral("feedbackAlert"));
+    alert->addActionView(container);
+    QPointer<TRVMainPopovers> self(this);
+    alert->onPressClose([self](QObject *) {
+        if (self)
+            self->m_alertVc = nullptr;
+    });
+    m_alertVc = alert;
+    TRVPresentation::presentViewController(m_owner, alert, TRVPresentAnimator::create());
 }
 
 void TRVMainPopovers::cleanCacheAndCookie()
@@ -286,10 +306,10 @@ void TRVMainPopovers::closeFeedBack_Notification()
 {
     if (!m_alertVc)
         return;
-    QDialog *d = m_alertVc;
+    TRVBaseAlertController *alert = m_alertVc;
     m_alertVc = nullptr;
-    d->hide();
-    d->deleteLater();  // the page's own call is still on the stack
+    // Faded out, then deleted: the page's own call is still on the stack.
+    TRVPresentation::dismissViewController(m_owner, alert);
 }
 
 void TRVMainPopovers::onPremeeting(QPushButton *)
@@ -338,7 +358,10 @@ void TRVMainPopovers::onLiveStreamStatusChange(int status)
         m_liveBlock(status);
 }
 
-void TRVMainPopovers::stopLive() { TRVMainNeighbours::shared().stopLiveStream(); }
+void TRVMainPopovers::stopLive()
+{
+    TRVSDKHelper::sharedHelper().sdk().getMeetingService()->getLiveStreamHelper()->stopLiveStream();
+}
 
 void TRVMainPopovers::startLive()
 {
@@ -348,14 +371,21 @@ void TRVMainPopovers::startLive()
         TRVLogs::logLevelInfo(QStringLiteral("startLive: no test stream configured"), TRVLogs::TagPage);
         return;
     }
-    TRVMainNeighbours::shared().startLiveStream(url, key, page);
+    // The SDK bridge takes the live-stream helper's delegate role and hands each status to its
+    // live-stream list, where the main view relays it to the live block.
+    TRVSDKHelper &bridge = TRVSDKHelper::sharedHelper();
+    VexoSDKLiveStreamHelper *live = bridge.sdk().getMeetingService()->getLiveStreamHelper();
+    live->setDelegate(&bridge);
+    const VexoSDKError rc = live->startLiveStreamByURL(url, key, page);
+    if (rc != VexoSDKError_Success)
+        TRVLogs::logLevelInfo(QStringLiteral("startLive: the SDK refused (%1)").arg(int(rc)), TRVLogs::TagPage);
 }
 
 void TRVMainPopovers::fechAudioInfo()
 {
     const auto user = TRVLoginManager::sharedManager().userInfo();
     const QVariantMap params{{QStringLiteral("Token"), user ? user->Token() : QString()},
-                             {QStringLiteral("MuteAudio"), TRVMainNeighbours::shared().muteMicOnJoin() ? QStringLiteral("true") : QStringLiteral("false")}};
+                             {QStringLiteral("MuteAudio"), audioSetting()->isMuteMicWhenJoinMeetingOn() ? QStringLiteral("true") : QStringLiteral("false")}};
     QPointer<TRVMainPopovers> self(this);
     TRVUtil::postInfo(
         params, QStringLiteral("user/setOption"),
@@ -367,7 +397,7 @@ void TRVMainPopovers::fechAudioInfo()
                 return;
             const QVariant v = m.Data.toMap().value(QStringLiteral("MuteAudio"));
             const bool on = v.userType() == QMetaType::QString ? v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1") : v.toBool();
-            TRVMainNeighbours::shared().setMuteMicOnJoin(on);
+            audioSetting()->enableMuteMicJoinVoip(on);
         },
         [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
 }

@@ -22,6 +22,7 @@ class QPushButton;
 class QWebView;
 class QWidget;
 #include "main/TRVMenuControllers.h"
+#include "uikit/TRVBaseAlertController.h"
 class TRVJSOCHelper;
 class TRVMainViewController;
 
@@ -37,7 +38,8 @@ public:
     TRVSettingTabViewController *settingVc() const { return m_settingVc; }
     bool isAltering() const { return m_isAltering; }
     void setIsAltering(bool v) { m_isAltering = v; }
-    QDialog *alertVc() const { return m_alertVc; }
+    /// The feedback page's alert while it is presented over the main view.
+    TRVBaseAlertController *alertVc() const { return m_alertVc; }
 
     void onIconClick(QWidget *sender);
     void onSettingClick(QWidget *sender);
@@ -77,7 +79,7 @@ private:
     QPointer<QWidget> m_popover;
     QPointer<TRVAccountInfoController> m_accountVc;
     QPointer<TRVSettingTabViewController> m_settingVc;
-    QPointer<QDialog> m_alertVc;
+    QPointer<TRVBaseAlertController> m_alertVc;
     TRVJSOCHelper *m_faqHelper = nullptr;
     QNetworkCookieJar *m_feedbackCookies = nullptr;
     std::function<void(int)> m_liveBlock;

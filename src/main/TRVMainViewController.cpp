@@ -3,20 +3,25 @@
 #include "core/HostStorage.h"
 #include "core/RequestModel.h"
 #include "core/TRVLoginManager.h"
+#include "core/StringValidate.h"
 #include "core/TRVMeetingService.h"
+#include "core/TRVProxy.h"
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
+#include "login/TRVCustomHub.h"
 #include "main/TRVMainPopovers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMovie>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -170,7 +175,7 @@ void TRVMainViewController::viewDidLoad()
     getAiAssistantURL();
     getManagerBgUrl();
     getconfig();
-    TRVMainNeighbours::shared().addProxyTarget(this);
+    TRVProxy::proxyWithTarget(this);
     observe(this, "showSubtitlesHandler", [this](const Notification &) { onShowSubtitlesHandler(); });
     observe(this, "turnOnTimerHandler", [this](const Notification &) { onTurnOnTimerHandler(); });
     auto &login = TRVLoginManager::sharedManager();
@@ -189,10 +194,10 @@ void TRVMainViewController::joinObserverLists()
         return;
     m_joinedLists = true;
     auto &nb = TRVMainNeighbours::shared();
-    nb.addSDKMeetingStatusObserver(this);
+    TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(this);
     nb.setMsgDelegate(this, this);
     nb.addMessageObserver(this, this);
-    nb.addSDKLiveStreamHelperObserver(this);
+    TRVSDKHelper::sharedHelper().addSDKLiveStreamHelperObserver(this);
 }
 
 void TRVMainViewController::initInfo()
@@ -311,10 +316,7 @@ void TRVMainViewController::imStatusChanged(const QVariantMap &info)
 QWidget *TRVMainViewController::hub()
 {
     if (!m_hub) {
-        auto *hub = new QLabel(qtTrId("TR_Loading..."), this);
-        hub->setObjectName(QStringLiteral("hub"));
-        hub->setAlignment(Qt::AlignCenter);
-        hub->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.35);color:white;font-size:14px;"));
+        auto *hub = new TRVCustomHub(this);
         hub->setGeometry(rect());
         hub->hide();
         m_hub = hub;
@@ -324,16 +326,18 @@ QWidget *TRVMainViewController::hub()
 
 void TRVMainViewController::_showHub()
 {
-    QWidget *h = hub();
+    auto *h = static_cast<TRVCustomHub *>(hub());
     h->setGeometry(rect());
+    // Shown as an overlay of this view; the sign-in's cancel flag (hubShow) is left alone.
     h->show();
     h->raise();
+    h->movie()->setPaused(false);
 }
 
 void TRVMainViewController::_hideHub()
 {
     if (m_hub)
-        m_hub->hide();
+        static_cast<TRVCustomHub *>(m_hub.data())->hubHidden();
 }
 
 void TRVMainViewController::_showHubMessage(const QString &text) { CTToast::toast(text); }
@@ -352,7 +356,7 @@ void TRVMainViewController::onBackgroundHandler()
             TRVLogs::logLevelInfo(QStringLiteral("management address refused: not https"), TRVLogs::TagPage);
             return;
         }
-        TRVMainNeighbours::shared().openUrl(url);
+        TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
     };
     if (!m_managebgUrl.isEmpty()) {
         open(m_managebgUrl);
@@ -439,7 +443,7 @@ void TRVMainViewController::reportIP()
     TRVMeetingService::requestReportIpServer([](bool flag, const QString &msg, const std::optional<RequestModel> &model) {
         TRVLogs::logLevelInfo(QStringLiteral("requestReportIpServer%1-msg:%2").arg(int(flag)).arg(msg), 2);
         if (model && model->Code == kIpReportSignOutCode) {
-            TRVMainNeighbours::shared().logoutKeepingLoginFlag();
+            TRVLoginManager::sharedManager().logoutKeepingLoginFlag();
             HostStorage::setLoginError(model->message());
         }
     });
@@ -478,7 +482,7 @@ void TRVMainViewController::signAction() { hook("signAction:"); }
 void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
 void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }
 void TRVMainViewController::changeNamePost() { hook("changeNamePost"); }
-void TRVMainViewController::onMeetingStatusChange(int status, int, int)
+void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned int, unsigned int)
 {
     TRVLogs::logLevelInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status), TRVLogs::TagPage);
 }

@@ -13,6 +13,7 @@
 
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVWebViewController.h"
+#include "sdkbridge/TRVSDKObservers.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +26,10 @@ class QPushButton;
 class QStackedWidget;
 class TRVMainPopovers;
 
-class TRVMainViewController : public QWidget, public TRVIMMessageObserver
+class TRVMainViewController : public QWidget,
+                              public TRVIMMessageObserver,
+                              public TRVSDKMeetingStatusObserver,
+                              public TRVSDKLiveStreamObserver
 {
     Q_OBJECT
 public:
@@ -116,14 +120,15 @@ public:
     void onRestPwdClick();
     void onChangeNameClick();
     void changeNamePost();
-    void onMeetingStatusChange(int status, int meetingError, int endReason);
+    /// The SDK bridge's meeting-status observer callback.
+    void onMeetingStatusChange(unsigned int status, unsigned int meetingError, unsigned int endReason) override;
     void restoreAudioAndVideo();
     void onRingWindowRespond(const QVariantMap &meeting, int type);
     void sendInMeetingStatus();
     void _sendMeetingStatus(int status);
     void _removeLimitAlert();
     /// The SDK bridge's live-stream observer callback: relayed to the live block.
-    void onLiveStreamStatusChange(int status);
+    void onLiveStreamStatusChange(int status) override;
     bool isLinking() const { return m_isLinking; }
 
     static constexpr qint64 kReloadGuardMs = 1000;

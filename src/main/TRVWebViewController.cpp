@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "web/WebNetwork.h"
 
 #include <QLabel>
@@ -70,13 +71,13 @@ void TRVVoiceControlHost::closeVoiceControl()
         w->close();
         w->deleteLater();  // may be inside a call from its own page
     }
-    TRVMainNeighbours::shared().setIsVoiceControl(false);
+    TRVSDKHelper::sharedHelper().setIsVoiceControl(false);
 }
 
 void TRVVoiceControlHost::openVoiceControl(QObject *self, bool deferShow)
 {
-    auto &nb = TRVMainNeighbours::shared();
-    if (nb.isVoiceControl())
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    if (sdk.isVoiceControl())
         return;
     if (m_controlWVc) {
         if (deferShow) {
@@ -92,7 +93,7 @@ void TRVVoiceControlHost::openVoiceControl(QObject *self, bool deferShow)
     }
     m_controlWVc = new TRVWindowContoller(TRVPageAddress::pageUrl(QStringLiteral("voiceControl")));
     m_controlWVc->controlShow();
-    nb.setIsVoiceControl(true);
+    sdk.setIsVoiceControl(true);
     m_controlWVc->setControlClose([this] { closeVoiceControl(); });
     if (m_observing)
         return;
@@ -125,7 +126,7 @@ TRVMeetingController::TRVMeetingController(QWidget *parent)
         if (loading)
             loading->hide();
     });
-    TRVMainNeighbours::shared().setIsVoiceControl(false);
+    TRVSDKHelper::sharedHelper().setIsVoiceControl(false);
     auto &center = NotificationCenter::defaultCenter();
     center.addObserver(QLatin1String(kContactTokenRefresh), [this](const Notification &) { webViewContactTokenRefresh(); }, this);
     center.addObserver(QLatin1String(kPushAI), [this](const Notification &) { onPushAIHandler(); }, this);

@@ -3,6 +3,7 @@
 // off-origin redirect brought, and again after coming back or reloading); page exports get the
 // session token only on the service's hosts and never replace a file.
 
+#include "DesktopOpens.h"
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
@@ -12,7 +13,6 @@
 #include "core/TRVUserInfo.h"
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelpers.h"
-#include "main/TRVMainNeighbours.h"
 #include "main/TRVPageAddress.h"
 #include "platform/Paths.h"
 
@@ -38,9 +38,7 @@ protected:
         u->UserId = QStringLiteral("100001");
         u->setToken(QStringLiteral("e2e-token"));
         TRVLoginManager::sharedManager().setUserInfo(u);
-        auto &nb = TRVMainNeighbours::shared();
-        nb.openUrl = [this](const QUrl &url) { opened << url; };
-        nb.revealFile = [this](const QString &p) { revealed << p; };
+        desktop = std::make_unique<TestSupport::DesktopOpens>();
         TRVBridgePage::setAlertPresenter([](const QString &) {});
         port = QUrl(TRVPageAddress::pageBase()).port();
     }
@@ -48,6 +46,7 @@ protected:
     {
         helper.reset();
         delete view;
+        desktop.reset();
         DevserviceFixture::TearDown();
     }
     template <typename H = TRVJSOCHelper>
@@ -74,8 +73,17 @@ protected:
     int port = 0;
     QWebView *view = nullptr;
     std::unique_ptr<TRVJSOCHelper> helper;
-    QList<QUrl> opened;
-    QStringList revealed;
+    /// What reached the desktop's opener: browser addresses, and the folders of saved exports.
+    std::unique_ptr<TestSupport::DesktopOpens> desktop;
+    QList<QUrl> web() const
+    {
+        QList<QUrl> out;
+        for (const QUrl &u : desktop->urls)
+            if (!u.isLocalFile())
+                out << u;
+        return out;
+    }
+    QStringList revealed() const { return desktop ? desktop->paths() : QStringList(); }
 };
 
 QSet<QString> kinds(const QJsonObject &results, const QString &kind)
@@ -164,14 +172,14 @@ TEST_F(BridgeE2E, OffOriginRedirectAndForeignMainFrameGetNothing)
     make();
     view->page()->mainFrame()->load(QUrl(base() + QStringLiteral("/redirect")));
     // The engine asks again at the redirect: the foreign address goes to the browser.
-    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }, 15000));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(foreign())});
+    ASSERT_TRUE(spinUntil([&] { return !web().isEmpty(); }, 15000));
+    EXPECT_EQ(web(), QList<QUrl>{QUrl(foreign())});
     EXPECT_NE(js(QStringLiteral("typeof window.app")).toString(), QStringLiteral("object"));
 
-    opened.clear();
+    desktop->urls.clear();
     view->page()->mainFrame()->load(QUrl(foreign()));
-    ASSERT_TRUE(spinUntil([&] { return !opened.isEmpty(); }, 15000));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl(foreign())});  // to the browser, not into the page
+    ASSERT_TRUE(spinUntil([&] { return !web().isEmpty(); }, 15000));
+    EXPECT_EQ(web(), QList<QUrl>{QUrl(foreign())});  // to the browser, not into the page
     EXPECT_NE(js(QStringLiteral("typeof window.app")).toString(), QStringLiteral("object"));
 
     // Back on the service's page the bridge is there again.
@@ -188,12 +196,16 @@ TEST_F(BridgeE2E, ExportCarriesTheTokenOnlyToServiceHostsAndNeverReplaces)
     const QString own = QStringLiteral("https://127.0.0.1:%1/h5/export/sheet&filename=..%2F..%2Fbudget").arg(port);
     const QString other = QStringLiteral("https://localhost:%1/h5/export/report&filename=budget").arg(port);
     js(QStringLiteral("app.downloadPars('%1')").arg(own));
-    ASSERT_TRUE(spinUntil([&] { return revealed.size() == 1; }, 15000));
-    js(QStringLiteral("app.downloadPars('%1')").arg(other));
-    ASSERT_TRUE(spinUntil([&] { return revealed.size() == 2; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return revealed().size() == 1; }, 15000));
     const QString dir = Paths::downloadsDir().isEmpty() ? QDir::tempPath() : Paths::downloadsDir();
-    EXPECT_EQ(revealed[0], QDir(dir).filePath(QStringLiteral("budget.xls")));
-    EXPECT_EQ(revealed[1], QDir(dir).filePath(QStringLiteral("budget (1).xls")));
+    const QStringList only{QStringLiteral("budget*")};
+    EXPECT_EQ(QDir(dir).entryList(only, QDir::Files), QStringList{QStringLiteral("budget.xls")});
+    js(QStringLiteral("app.downloadPars('%1')").arg(other));
+    ASSERT_TRUE(spinUntil([&] { return revealed().size() == 2; }, 15000));
+    // Each saved file's folder is shown; the second export got a name of its own.
+    EXPECT_EQ(revealed(), (QStringList{QDir(dir).absolutePath(), QDir(dir).absolutePath()}));
+    EXPECT_EQ(QDir(dir).entryList(only, QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("budget (1).xls"), QStringLiteral("budget.xls")}));
     const QString log = js(QStringLiteral("var x=new XMLHttpRequest();x.open('GET','/__control/exports',false);x.send();x.responseText")).toString();
     const QJsonArray e = QJsonDocument::fromJson(log.toUtf8()).object().value(QStringLiteral("exports")).toArray();
     ASSERT_GE(e.size(), 2);

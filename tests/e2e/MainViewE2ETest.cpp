@@ -2,6 +2,8 @@
 // fetched and opened, the IP report's 3042 signing out; pictures of the main window on the
 // meeting page, both menus and the feedback alert.
 
+#include "../core/LoginSupport.h"
+#include "DesktopOpens.h"
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
@@ -11,6 +13,7 @@
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVBridgePage.h"
+#include "main/TRVMainNeighbours.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
 #include "main/TRVMenuControllers.h"
@@ -47,9 +50,9 @@ protected:
         u->setToken(QStringLiteral("e2e-token"));
         TRVLoginManager::sharedManager().setUserInfo(u);
         TRVLoginManager::sharedManager().setHasToken(true);
-        auto &nb = TRVMainNeighbours::shared();
-        nb.openUrl = [this](const QUrl &url) { opened << url; };
-        nb.logoutKeepingLoginFlag = [this] { ++signOuts; };
+        // The session signs out through its SDK port: a double that counts.
+        TRVLoginManager::sharedManager().setSdkPort(sdkPort);
+        desktop = std::make_unique<TestSupport::DesktopOpens>();
         TRVBridgePage::setAlertPresenter([](const QString &) {});
     }
     void TearDown() override
@@ -57,6 +60,7 @@ protected:
         if (!setUpStopped())
             control(QStringLiteral("/__control/reset"));
         delete vc;
+        desktop.reset();
         DevserviceFixture::TearDown();
     }
     /// POSTs a control request to devservice (form fields).
@@ -84,8 +88,8 @@ protected:
     }
 
     TRVMainViewController *vc = nullptr;
-    QList<QUrl> opened;
-    int signOuts = 0;
+    std::unique_ptr<TestSupport::DesktopOpens> desktop;
+    std::shared_ptr<LoginTest::FakeSdk> sdkPort = std::make_shared<LoginTest::FakeSdk>();
 };
 
 }  // namespace
@@ -123,8 +127,12 @@ TEST_F(MainViewE2E, MeetingPageAndPictures)
     auto *web = p->alertVc()->findChild<QWebView *>();
     ASSERT_TRUE(web);
     ASSERT_TRUE(spinUntil([&] { return web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return p->alertVc()->isVisible(); }, 5000));  // faded in over the main view
     const QImage feedback(TestSupport::renderToPng(p->alertVc(), QStringLiteral("feedback_alert")));
-    EXPECT_FALSE(feedback.isNull());
+    ASSERT_FALSE(feedback.isNull());
+    // The alert's white panel with the page's blue header inside it.
+    EXPECT_EQ(feedback.pixelColor(web->mapTo(p->alertVc(), QPoint(20, -20))), QColor(Qt::white));
+    EXPECT_EQ(feedback.pixelColor(web->mapTo(p->alertVc(), QPoint(20, 20))), QColor(0x2f, 0x6b, 0xff));
     // The page closes itself through its bridge.
     web->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.closeFeedBack('done')"));
     EXPECT_FALSE(p->alertVc());
@@ -139,9 +147,10 @@ TEST_F(MainViewE2E, ManagementAddressIsFetchedThenKept)
     EXPECT_TRUE(vc->managebgUrl().endsWith(QLatin1String("/h5/win/create_live")));
     vc->setManagebgUrl(QString());
     vc->onBackgroundHandler();  // pressed before it arrived: requested, then opened
-    ASSERT_TRUE(spinUntil([&] { return opened.size() == 1; }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return desktop->urls.size() == 1; }, 15000));
     vc->onBackgroundHandler();  // kept: opened without a request
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(desktop->urls.size(), 2);
+    EXPECT_EQ(desktop->urls.value(1), QUrl(vc->managebgUrl()));
 }
 
 TEST_F(MainViewE2E, IpReportCode3042SignsOutKeepingTheFlag)
@@ -150,8 +159,11 @@ TEST_F(MainViewE2E, IpReportCode3042SignsOutKeepingTheFlag)
         return;
     control(QStringLiteral("/__control/config"), QUrlQuery(QStringLiteral("EnableReportIp=true")));
     control(QStringLiteral("/__control/ipReport"), QUrlQuery(QStringLiteral("code=3042")));
+    HostStorage::setHasLogined(true);
     makeView();
-    ASSERT_TRUE(spinUntil([&] { return signOuts == 1; }, 15000));
+    // The session's sign-out (1 s later) signs the SDK out and keeps the signed-in flag.
+    ASSERT_TRUE(spinUntil([&] { return sdkPort->logouts == 1; }, 15000));
+    EXPECT_TRUE(HostStorage::hasLogined());
     EXPECT_TRUE(TRVLoginManager::sharedManager().EnableReportIp());
     EXPECT_FALSE(HostStorage::fetchLoginError().isEmpty());
 }

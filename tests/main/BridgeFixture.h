@@ -1,7 +1,8 @@
 #pragma once
 // A real QWebView with the script bridge, fed with pages through setHtml on a chosen address, a
-// signed-in user and the configuration; the desktop hooks record instead of opening anything.
+// signed-in user and the configuration; the desktop's opener records instead of opening anything.
 
+#include "DesktopOpens.h"
 #include "TestSupport.h"
 
 #include "core/TRVGetConfig.h"
@@ -9,7 +10,6 @@
 #include "core/TRVUserInfo.h"
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelpers.h"
-#include "main/TRVMainNeighbours.h"
 #include "main/TRVPageAddress.h"
 
 #include <QWebFrame>
@@ -68,9 +68,6 @@ protected:
         u->setToken(QStringLiteral("tok-1"));
         TRVLoginManager::sharedManager().setUserInfo(u);
         m_user = u;
-        auto &nb = TRVMainNeighbours::shared();
-        nb.openUrl = [this](const QUrl &url) { opened << url; };
-        nb.revealFile = [this](const QString &p) { revealed << p; };
         TRVBridgePage::setAlertPresenter([this](const QString &m) { alerts << m; });
     }
     void TearDown() override
@@ -102,7 +99,7 @@ protected:
     std::shared_ptr<TRVUserInfo> m_user;
     QWebView *m_view = nullptr;
     std::unique_ptr<TRVJSOCHelper> m_helper;
-    QList<QUrl> opened;
-    QStringList revealed;
+    TestSupport::DesktopOpens desktop;
+    QList<QUrl> &opened = desktop.urls;  // addresses and folders handed to the desktop's opener
     QStringList alerts;
 };

@@ -2,10 +2,13 @@
 // them, and the pure parsers of page input behind them.
 
 #include "BridgeFixture.h"
+#include "SdkStandIn.h"
 
 #include "core/CloudRecord.h"
 #include "core/HostStorage.h"
 #include "core/TRVReqsLogManager.h"
+#include "core/Tracking.h"
+#include "main/TRVMainNeighbours.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 #include "platform/FileLogger.h"
@@ -155,9 +158,9 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
     posted.watch({QStringLiteral("openSubtitlesHandler"), QStringLiteral("openSummaryHandler"),
                   QStringLiteral("subtitlesPositionHandler"), QStringLiteral("subtitlesConfigHandler"),
                   QStringLiteral("showSubtitlesHandler")});
-    auto &nb = TRVMainNeighbours::shared();
-    bool host = true;
-    nb.myselfIsHost = [&] { return host; };
+    SdkStandIn sdk;
+    ASSERT_NO_FATAL_FAILURE(sdk.startAsHost());
+    ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
     SubtitlesStateModel stored;
     stored.isPop = true;
     stored.position = 1;
@@ -171,7 +174,18 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
     EXPECT_TRUE(posted.infos[0].value(QStringLiteral("object")).toBool());
     EXPECT_FALSE(SubtitlesStateModel::get().isOpenSubtitles);  // nothing saved
 
-    host = false;  // the same change by a participant: nothing moved, so "none"
+    // The host turns summaries on: the bridge's meeting record follows.
+    posted.names.clear();
+    js(QStringLiteral("app.onSubtitlesConfigChange(JSON.stringify({isOpenSubtitles:false,isOpenSummary:true,position:1,textColor:'#fff',fontSize:14}))"));
+    EXPECT_EQ(posted.names, QStringList{QStringLiteral("openSummaryHandler")});
+    ASSERT_TRUE(sdk.helper.meetingInfo());
+    EXPECT_TRUE(sdk.helper.meetingInfo()->SubtitleAndSummary.OpenSummary);
+    sdk.helper.meetingInfo()->SubtitleAndSummary.OpenSummary = false;
+
+    // Someone else takes the host role: the same change by a participant moves nothing ("none").
+    ASSERT_TRUE(sdk.driver.takeHost(sdk.driver.addParticipant(QStringLiteral("Bob"))));
+    TestSupport::scheduler().advance(1000);
+    ASSERT_FALSE(TRVSDKHelper::myselfIsHost());
     posted.names.clear();
     js(on);
     EXPECT_TRUE(posted.names.isEmpty());
@@ -184,7 +198,7 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
     js(QStringLiteral("app.onSubtitlesConfigChange('not json')"));
     EXPECT_EQ(SubtitlesStateModel::get().position, 2);
 
-    nb.meetingFlags = [] { TRVMeetingSubtitleFlags f; f.OpenSubtitle = true; return f; };
+    sdk.helper.meetingInfo()->SubtitleAndSummary.OpenSubtitle = true;
     const QJsonObject cfg = obj(js(QStringLiteral("app.getSubtitlesConfig()")));
     EXPECT_TRUE(cfg.value(QStringLiteral("isOpenSubtitles")).toBool());
     EXPECT_TRUE(SubtitlesStateModel::get().isOpenSubtitles);
@@ -192,13 +206,19 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
 
 TEST_F(BridgeOperationsTest, TrackingEventsFromPageReports)
 {
-    struct Ev { bool start; qint64 action; QString status; };
-    QList<Ev> events;
-    auto &nb = TRVMainNeighbours::shared();
-    nb.startActionTrackingEvent = [&](qint64 a, const QString &) { events << Ev{true, a, QString()}; };
-    nb.finishActionTrackingEvent = [&](qint64 a, const QString &, const QString &s, const QString &, const QString &) {
-        events << Ev{false, a, s};
+    struct Ev { bool start; qint64 action; QString status; QString user; };
+    struct Recorder : TrackingProvider
+    {
+        QList<Ev> events;
+        void trackEvent(const TrackingEventType &e) override
+        {
+            if (const auto *a = dynamic_cast<const ActionTrackingEventBase *>(&e))
+                events << Ev{a->eventType() == QLatin1String("1"), a->name(), a->eventStatus(), a->userId()};
+        }
     };
+    auto recorder = std::make_shared<Recorder>();
+    TrackingRepo::shared().registerWithTrackingProvider(recorder);
+    const QList<Ev> &events = recorder->events;
     js(QStringLiteral("app.shortProcessReportHandler(JSON.stringify({eventCode:12,eventType:1}))"));
     js(QStringLiteral("app.shortProcessReportHandler(JSON.stringify({eventCode:'19',eventType:2,eventStatus:'ok'}))"));
     js(QStringLiteral("app.shortProcessReportHandler(JSON.stringify({eventCode:14}))"));
@@ -206,6 +226,7 @@ TEST_F(BridgeOperationsTest, TrackingEventsFromPageReports)
     ASSERT_EQ(events.size(), 4);
     EXPECT_TRUE(events[0].start);
     EXPECT_EQ(events[0].action, 2);
+    EXPECT_EQ(events[0].user, QStringLiteral("13800000001"));  // the user's messaging id
     EXPECT_FALSE(events[1].start);
     EXPECT_EQ(events[1].action, 9);
     EXPECT_EQ(events[1].status, QStringLiteral("ok"));

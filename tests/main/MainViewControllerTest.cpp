@@ -4,7 +4,11 @@
 // update marker, the feedback alert; clearing custom virtual backgrounds.
 
 #include "BridgeFixture.h"
+#include "SdkStandIn.h"
 
+#include "core/TRVProxy.h"
+#include "login/TRVCustomHub.h"
+#include "main/TRVMainNeighbours.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
 #include "main/TRVMenuControllers.h"
@@ -13,9 +17,15 @@
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVPresentAnimator.h"
 #include "UiFixtures.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -31,8 +41,6 @@ protected:
     {
         BridgeFixture::SetUp();
         auto &nb = TRVMainNeighbours::shared();
-        nb.addSDKMeetingStatusObserver = [this](QObject *) { ++joins["meetingStatus"]; };
-        nb.addSDKLiveStreamHelperObserver = [this](QObject *) { ++joins["liveStream"]; };
         nb.setMsgDelegate = [this](TRVIMMessageObserver *, QObject *) { ++joins["msgDelegate"]; };
         nb.addMessageObserver = [this](TRVIMMessageObserver *, QObject *) { ++joins["messages"]; };
         nb.onLogoutClick = [this] { ++calls["logout"]; };
@@ -40,11 +48,6 @@ protected:
         nb.onChangeNameClick = [this] { ++calls["rename"]; };
         nb.updateCheck = [this](QWidget *) { ++calls["update"]; };
         nb.showNetworkDetection = [this] { ++calls["detection"]; return true; };
-        nb.addProxyTarget = [this](QObject *t) {
-            ++joins["proxy"];
-            // The proxy reaches its targets by name.
-            EXPECT_TRUE(QMetaObject::invokeMethod(t, "stopMeeting"));
-        };
     }
     void TearDown() override
     {
@@ -66,6 +69,19 @@ protected:
         c->webview()->page()->mainFrame()->setHtml(QStringLiteral("<script>%1</script>").arg(script),
                                                    QUrl(TRVPageAddress::pageUrl(page)));
         TestSupport::processEvents();
+    }
+
+    /// How often the main view is in the SDK bridge's meeting-status and live-stream lists and
+    /// among the broadcast proxy's targets, with the counts of the messaging hooks.
+    QMap<QString, int> memberships() const
+    {
+        auto count = [this](const std::vector<QObject *> &list) { return int(std::count(list.begin(), list.end(), vc)); };
+        QMap<QString, int> m = joins;
+        TRVSDKHelper &bridge = TRVSDKHelper::sharedHelper();
+        m["meetingStatus"] = count(bridge.metStuObservers());
+        m["liveStream"] = count(bridge.liveObservers());
+        m["proxy"] = count(TRVProxy::sharedInstance().targetArr());
+        return m;
     }
 
     TRVMainViewController *vc = nullptr;
@@ -136,6 +152,8 @@ TEST_F(MainViewTest, MessagingOfflineIndicatorAndHub)
     center.post(QStringLiteral("mainVcShowHub"));
     ASSERT_TRUE(vc->hasHub());
     EXPECT_TRUE(vc->hub()->isVisible());
+    EXPECT_TRUE(qobject_cast<TRVCustomHub *>(vc->hub()));  // the sign-in kit's overlay
+    EXPECT_EQ(vc->hub()->geometry(), vc->rect());
     center.post(QStringLiteral("mainVcHideHub"));
     EXPECT_FALSE(vc->hub()->isVisible());
 }
@@ -143,20 +161,25 @@ TEST_F(MainViewTest, MessagingOfflineIndicatorAndHub)
 TEST_F(MainViewTest, ObserverListsJoinedOncePerPath)
 {
     makeView(false);  // interactive sign-in: the set-up joins
-    EXPECT_EQ(joins, (QMap<QString, int>{{"meetingStatus", 1}, {"liveStream", 1}, {"msgDelegate", 1}, {"messages", 3}, {"proxy", 1}}));
+    EXPECT_EQ(memberships(), (QMap<QString, int>{{"meetingStatus", 1}, {"liveStream", 1}, {"msgDelegate", 1}, {"messages", 3}, {"proxy", 1}}));
+    // The proxy reaches the view by name.
+    EXPECT_TRUE(TRVProxy::answers(vc, TRVProxyMessage::stopMeeting));
+    EXPECT_TRUE(TRVProxy::answers(vc, TRVProxyMessage::mrwRegistrationWindowShow));
     vc->initInfo();
-    EXPECT_EQ(joins.value("meetingStatus"), 1);
+    EXPECT_EQ(memberships().value("meetingStatus"), 1);
     delete vc;
     vc = nullptr;
+    EXPECT_TRUE(TRVSDKHelper::sharedHelper().metStuObservers().empty());  // dropped with the view
 
     joins.clear();
     makeView(true);  // restored session: only after the SDK sign-in
-    EXPECT_EQ(joins.value("meetingStatus"), 0);
+    EXPECT_EQ(memberships().value("meetingStatus"), 0);
+    EXPECT_EQ(memberships().value("proxy"), 1);
     vc->initInfo();
     vc->initInfo();
-    EXPECT_EQ(joins.value("meetingStatus"), 1);
-    EXPECT_EQ(joins.value("liveStream"), 1);
-    EXPECT_EQ(joins.value("msgDelegate"), 1);
+    EXPECT_EQ(memberships().value("meetingStatus"), 1);
+    EXPECT_EQ(memberships().value("liveStream"), 1);
+    EXPECT_EQ(memberships().value("msgDelegate"), 1);
 }
 
 TEST_F(MainViewTest, ManagementAddressOpensOnlyWhenHttps)
@@ -227,6 +250,31 @@ TEST_F(MainViewTest, SettingsMenuGuardsBothButtonsForTwoSeconds)
     EXPECT_EQ(calls.value("update"), 1);
 }
 
+TEST_F(MainViewTest, MeetingSettingsOpenTheSDKsWindowWithItsComponents)
+{
+    SdkStandIn sdk;
+    makeView(true);
+    VexoSDKGeneralSetting *general = sdk.sdk.getSettingService()->getGeneralSetting();
+    auto settingsWindows = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->inherits("VexoSDKUI::KQSettingWindow") && w->isVisible();
+        return n;
+    };
+    for (bool virtualBackgrounds : {true, false}) {
+        sdk.driver.setSupportVirtualBG(virtualBackgrounds);
+        vc->popovers()->onSettingClick(vc->settingButton());
+        ASSERT_TRUE(vc->popovers()->settingVc());
+        vc->popovers()->settingVc()->onClick(0, nullptr);
+        struct Case { int component; bool hidden; };
+        for (const Case c : {Case{0, true}, Case{9, false}, Case{1, true}, Case{8, true}, Case{7, false}, Case{5, !virtualBackgrounds}})
+            EXPECT_EQ(general->isSettingComponentHidden(c.component), c.hidden) << c.component << " " << virtualBackgrounds;
+        EXPECT_EQ(settingsWindows(), 1);  // the SDK's own window, once
+        EXPECT_FALSE(vc->popovers()->myPopover() && vc->popovers()->myPopover()->isVisible());
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs);
+    }
+}
+
 TEST_F(MainViewTest, UpdateMarkerAndClickOutside)
 {
     makeView(true);
@@ -249,12 +297,31 @@ TEST_F(MainViewTest, FeedbackAlertClosesOnThePagesRequest)
     TRVMainPopovers *p = vc->popovers();
     p->onOption();
     ASSERT_TRUE(p->alertVc());
-    QPointer<QDialog> alert = p->alertVc();
+    QPointer<QWidget> alert = p->alertVc();
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);  // faded in over the main view
     EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->parentWidget(), vc);
+    EXPECT_EQ(p->alertVc()->trvtitle(), qtTrId("Feedback"));
+    p->onOption();  // one at a time
+    EXPECT_EQ(p->alertVc(), alert.data());
     NotificationCenter::defaultCenter().post(QStringLiteral("closeFeedBack_Notification"), nullptr, {{QStringLiteral("text"), QStringLiteral("x")}});
     EXPECT_FALSE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);  // faded out, then deleted
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alert);
+
+    // Its close button clears it too, and a new one can open.
+    p->onOption();
+    ASSERT_TRUE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    alert = p->alertVc();
+    p->alertVc()->onCloseClick(p->alertVc()->closeButton());
+    EXPECT_FALSE(p->alertVc());
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alert);
+    p->onOption();
+    EXPECT_TRUE(p->alertVc());
 }
 
 TEST(VirtualBackgrounds, OnlyTheThreeFoldersAndNoLinkFollowed)
@@ -319,16 +386,21 @@ TEST_F(MainViewTest, QualityTimerToastsOncePerPoorTick)
 
 TEST_F(MainViewTest, LiveRelayAndTestStreamFromSettings)
 {
+    SdkStandIn sdk;
     makeView(true);
+    vc->initInfo();
     QList<int> statuses;
     vc->popovers()->onLiveBlock([&](int s) { statuses << s; });
     vc->onLiveStreamStatusChange(2);
     EXPECT_EQ(statuses, QList<int>{2});
+    statuses.clear();
+    ASSERT_NO_FATAL_FAILURE(sdk.startAsHost());
+    VexoSDKLiveStreamHelper *live = sdk.sdk.getMeetingService()->getLiveStreamHelper();
 
-    QStringList started;
-    TRVMainNeighbours::shared().startLiveStream = [&](const QString &u, const QString &k, const QString &p) { started << u << k << p; };
     vc->popovers()->startLive();  // no test stream configured: nothing starts
-    EXPECT_TRUE(started.isEmpty());
+    TestSupport::scheduler().advance(2000);
+    EXPECT_EQ(live->getLiveStreamStatus(), VexoSDKLiveStreamStatus_None);
+    EXPECT_TRUE(statuses.isEmpty());
     QFile f(QStringLiteral(":/Info.json"));
     f.open(QIODevice::ReadOnly);
     QJsonObject info = QJsonDocument::fromJson(f.readAll()).object();
@@ -336,7 +408,13 @@ TEST_F(MainViewTest, LiveRelayAndTestStreamFromSettings)
     info.insert(QStringLiteral("LIVE_TEST_STREAM_KEY"), QStringLiteral("key?sign=abc"));
     info.insert(QStringLiteral("LIVE_TEST_BROADCAST_URL"), QStringLiteral("https://watch.example/1"));
     Bundle::mainBundle().setInfoForTesting(info);
+    // The stream starts on the SDK; its statuses come back through the bridge's list to the block.
     vc->popovers()->startLive();
-    EXPECT_EQ(started, (QStringList{QStringLiteral("rtmp://stream.example/live"), QStringLiteral("key?sign=abc"),
-                                    QStringLiteral("https://watch.example/1")}));
+    TestSupport::scheduler().advance(2000);
+    EXPECT_EQ(live->getLiveStreamStatus(), VexoSDKLiveStreamStatus_InProgress);
+    EXPECT_EQ(statuses, (QList<int>{VexoSDKLiveStreamStatus_Connecting, VexoSDKLiveStreamStatus_InProgress}));
+    vc->popovers()->stopLive();
+    TestSupport::scheduler().advance(0);
+    EXPECT_EQ(live->getLiveStreamStatus(), VexoSDKLiveStreamStatus_Ended);
+    EXPECT_EQ(statuses.value(2), int(VexoSDKLiveStreamStatus_Ended));
 }

@@ -6,8 +6,10 @@
 
 #include "main/TRVWebViewController.h"
 #include "main/TRVWindowContoller.h"
+#include "main/TRVMainNeighbours.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
+#include "sdkbridge/TRVSDKHelper.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -27,7 +29,7 @@ protected:
                                                    QUrl(TRVPageAddress::pageUrl(page)));
         TestSupport::processEvents();
     }
-    bool voiceOpen() { return TRVMainNeighbours::shared().isVoiceControl(); }
+    bool voiceOpen() { return TRVSDKHelper::sharedHelper().isVoiceControl(); }
 };
 
 }  // namespace
@@ -76,7 +78,7 @@ TEST_F(PageControllersTest, ScheduleBringsItsWindowForwardOnTheNextTurn)
     schedule.joinVoiceMeeting(QStringLiteral("m"));
     ASSERT_TRUE(schedule.controlWVc());
     schedule.controlWVc()->hide();
-    TRVMainNeighbours::shared().setIsVoiceControl(false);  // the flag cleared elsewhere
+    TRVSDKHelper::sharedHelper().setIsVoiceControl(false);  // the flag cleared elsewhere
     schedule.joinVoiceMeeting(QStringLiteral("m"));
     EXPECT_FALSE(schedule.controlWVc()->isVisible());
     TestSupport::scheduler().advance(0);
@@ -89,7 +91,7 @@ TEST_F(PageControllersTest, VoiceRequestFromThePageOpensTheWindow)
     setPage(&meeting, QString(), QStringLiteral("meeting"));
     EXPECT_EQ(meeting.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("app.JoinVoiceMeeting('v-9')")).toInt(), 1);
     EXPECT_TRUE(meeting.controlWVc());
-    EXPECT_EQ(TRVMainNeighbours::shared().voiceMeetingId(), QStringLiteral("v-9"));
+    EXPECT_EQ(TRVSDKHelper::sharedHelper().voiceMeetingId(), QStringLiteral("v-9"));
     // The voice page closes itself from inside its own call: deferred, no crash.
     meeting.controlWVc()->helper()->CloseVoiceControl();
     EXPECT_FALSE(meeting.controlWVc());
@@ -164,5 +166,9 @@ TEST_F(PageControllersTest, MeetingPageLoadingPictureGoesAfterASecond)
     EXPECT_TRUE(meeting.loadingPicture()->isVisible());
     TestSupport::scheduler().advance(1);
     EXPECT_FALSE(meeting.loadingPicture()->isVisible());
-    EXPECT_FALSE(TRVMainNeighbours::shared().isVoiceControl());
+    EXPECT_FALSE(TRVSDKHelper::sharedHelper().isVoiceControl());
+    // A new meeting page clears the bridge's flag.
+    TRVSDKHelper::sharedHelper().setIsVoiceControl(true);
+    TRVMeetingController second;
+    EXPECT_FALSE(TRVSDKHelper::sharedHelper().isVoiceControl());
 }
