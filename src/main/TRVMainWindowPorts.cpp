@@ -1,11 +1,14 @@
 #include "main/TRVMainWindowPorts.h"
 
-#include "main/TRVMainSdkDirect.h"
+#include "main/TRVJSOCHelpers.h"
+#include "main/TRVPageAddress.h"
+#include "main/TRVWindowContoller.h"
 
 #include "core/TRVUtilHttp.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
-#include "platform/sdk/VexoSDK.h"
+
+#include <QWebView>
 
 namespace {
 class NoMessaging final : public TRVMainMessagingPort
@@ -17,51 +20,47 @@ public:
     }
 };
 
-/// Until the page layer installs its windows: a plain window named after the page.
-class PlainControlWindows final : public TRVControlWindowPort
+/// The in-meeting pages in the real page window: TRVWindowContoller on the page's address.
+class PageWindows final : public TRVControlWindowPort
 {
 public:
     QWidget *openPage(const QString &page) override
     {
-        auto *w = new QWidget;
+        auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(page));
         w->setObjectName(page);
-        w->setWindowTitle(page);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->resize(420, 600);
         return w;
     }
-    void ocCallJs(QWidget *, const QString &name, const QString &) override
+    void ocCallJs(QWidget *window, const QString &name, const QString &param) override
     {
-        TRVLogs::logLevelInfo(QStringLiteral("ocCallJs %1: no page bridge yet").arg(name), TRVLogs::TagPage);
+        if (TRVControlHelper *h = helperOf(window))
+            h->ocCallJs(name, param);
     }
-    void startBroadcast(QWidget *, const QString &) override {}
-    void reloadWebView(QWidget *) override {}
+    void startBroadcast(QWidget *window, const QString &flag) override
+    {
+        if (TRVControlHelper *h = helperOf(window))
+            h->StartBroadcast(flag);
+    }
+    void reloadWebView(QWidget *window) override
+    {
+        if (TRVControlHelper *h = helperOf(window))
+            if (QWebView *view = h->webview())
+                view->reload();
+    }
+
+private:
+    static TRVControlHelper *helperOf(QWidget *window)
+    {
+        auto *w = qobject_cast<TRVWindowContoller *>(window);
+        return w ? w->helper() : nullptr;
+    }
 };
 }  // namespace
-
-int TRVMainSdkPort::actionMeetingWithCmd(int cmd, unsigned int userID, bool onScreen)
-{
-    VexoSDKMeetingService *meeting = VexoSDK::sharedSDK().getMeetingService();
-    VexoSDKMeetingActionController *action = meeting ? meeting->getMeetingActionController() : nullptr;
-    return action ? int(action->actionMeetingWithCmd(cmd, userID, onScreen)) : -1;
-}
-
-bool TRVMainSdkPort::participantAudio(unsigned int userID, bool *muted, int *audioStatus) const
-{
-    VexoSDKMeetingService *meeting = VexoSDK::sharedSDK().getMeetingService();
-    VexoSDKMeetingActionController *action = meeting ? meeting->getMeetingActionController() : nullptr;
-    const VexoSDKUserInfoPtr user = action ? action->getUserByUserID(userID) : VexoSDKUserInfoPtr();
-    if (!user)
-        return false;
-    *muted = user->isAudioMuted();
-    *audioStatus = user->getAudioStatus();
-    return true;
-}
 
 TRVControlWindowPort &TRVMainWindowPorts::controlWindows()
 {
     if (!m_control)
-        m_control = std::make_shared<PlainControlWindows>();
+        m_control = std::make_shared<PageWindows>();
     return *m_control;
 }
 
@@ -69,13 +68,6 @@ TRVMainWindowPorts &TRVMainWindowPorts::shared()
 {
     static SingletonHolder<TRVMainWindowPorts> holder;
     return holder.get();
-}
-
-TRVMainSdkPort &TRVMainWindowPorts::sdk()
-{
-    if (!m_sdk)
-        m_sdk = std::make_shared<TRVMainSdkDirect>();
-    return *m_sdk;
 }
 
 TRVMainMessagingPort &TRVMainWindowPorts::messaging()
