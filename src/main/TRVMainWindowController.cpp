@@ -1,7 +1,9 @@
 #include "main/TRVMainWindowController.h"
 
 #include "main/AppDelegate.h"
+#include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainPopovers.h"
+#include "main/TRVPageAddress.h"
 #include "main/TRVMainWindowPorts.h"
 #include "sdkbridge/TRVSDKHelper.h"
 
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebView>
 
 #include <cstdio>
 
@@ -54,6 +57,15 @@ TRVSDKHelper &bridge() { return TRVSDKHelper::sharedHelper(); }
 
 /// Whether a meeting is running (the SDK's status 3).
 bool inMeeting() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus() == TRVSDKHelper::kStatusInMeeting; }
+
+/// The in-meeting page `page` in its page window (not shown; deleted when closed).
+TRVWindowContoller *openPage(const QString &page)
+{
+    auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(page));
+    w->setObjectName(page);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    return w;
+}
 
 VexoSDKMeetingActionController *actionController()
 {
@@ -607,17 +619,16 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
 void TRVMainWindowController::onLiveStatus(int status)
 {
     TRVSDKHelper &sdk = bridge();
-    TRVControlWindowPort &pages = TRVMainWindowPorts::shared().controlWindows();
     if (status == 1) {
         sdk.setIslive(true);
         if (auto meeting = sdk.meetingInfo())
             meeting->WithLive = true;
         if (m_controlWVc)
-            pages.startBroadcast(m_controlWVc, QStringLiteral("1"));
+            m_controlWVc->helper()->StartBroadcast(QStringLiteral("1"));
         ToastSink::show(text("Open live successfully"));
     } else if (status == 3 || status == 4 || status == 5) {
         if (m_controlWVc)
-            pages.startBroadcast(m_controlWVc, QStringLiteral("0"));
+            m_controlWVc->helper()->StartBroadcast(QStringLiteral("0"));
         sdk.setIslive(false);
         if (status == 3)
             ToastSink::show(text("Failed to start live broadcast"));
@@ -649,9 +660,7 @@ void TRVMainWindowController::createLive()
     const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("create_live"));
-    if (!w)
-        return;
+    TRVWindowContoller *w = openPage(QStringLiteral("create_live"));
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
     AppDelegate::showWindow(w);
@@ -666,9 +675,7 @@ void TRVMainWindowController::loadControlWindow()
     const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("control"));
-    if (!w)
-        return;
+    TRVWindowContoller *w = openPage(QStringLiteral("control"));
     TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
     m_controlWVc = w;
     // Whenever the window closes (its button, the notification, the meeting's end), the service
@@ -716,7 +723,7 @@ void TRVMainWindowController::onToolbarInviteButtonClick()
         guard->m_lockAlert.reset();
         guard->loadControlWindow();
         if (guard->m_controlWVc)
-            TRVMainWindowPorts::shared().controlWindows().reloadWebView(guard->m_controlWVc);
+            guard->m_controlWVc->helper()->webview()->reload();
     }));
     alert->windowAlertShow();
     alert->onPressClose([guard](QEvent *) {
@@ -776,14 +783,14 @@ void TRVMainWindowController::onRefreshParticipants(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("refreshParticipants: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("refreshParticipants"), json);
+        m_controlWVc->helper()->ocCallJs(QStringLiteral("refreshParticipants"), json);
 }
 
 void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("userJoinHandler"), json);
+        m_controlWVc->helper()->ocCallJs(QStringLiteral("userJoinHandler"), json);
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------

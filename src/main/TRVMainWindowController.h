@@ -23,6 +23,7 @@
 #include "core/TRVLoginDelegate.h"
 #include "platform/sdk/VexoSDKDelegates.h"
 #include "main/TRVMainViewController.h"
+#include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKObservers.h"
 
 #include <QJsonObject>
@@ -113,8 +114,8 @@ public:
     void reportWebinar_Promote(unsigned int status, int role);
     Q_INVOKABLE void onRefreshParticipants(const QString &json);
     Q_INVOKABLE void onCallJsUserJoinHandler(const QString &json);
-    QWidget *controlWVc() const { return m_controlWVc.data(); }
-    QWidget *controlLiveWVc() const { return m_controlLiveWVc.data(); }
+    TRVWindowContoller *controlWVc() const { return m_controlWVc.data(); }
+    TRVWindowContoller *controlLiveWVc() const { return m_controlLiveWVc.data(); }
     TRVWindowAlert *lockAlert() const { return m_lockAlert.get(); }
 
     // ---- free-plan notices ----
@@ -152,8 +153,8 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<TRVMainViewController> m_mainView;
-    QPointer<QWidget> m_controlWVc;
-    QPointer<QWidget> m_controlLiveWVc;
+    QPointer<TRVWindowContoller> m_controlWVc;
+    QPointer<TRVWindowContoller> m_controlLiveWVc;
     std::shared_ptr<TRVWindowAlert> m_lockAlert;
     QPointer<QMessageBox> m_alert;
     QPointer<TRVBaseAlertController> m_sessionAlert;

@@ -124,7 +124,6 @@ protected:
         return body;
     }
 
-    VexoSDKDriver driver;
     Page page;
     QString token;
     QList<QPointer<QWidget>> windows;
@@ -162,6 +161,7 @@ TEST_F(MainWindowE2E, SilentSignInAndEachWayItIsRefused)
             control("fault", f);
         }
         const QString before = TRVLoginManager::sharedManager().userInfo()->Token();
+        VexoSDKDriver driver;  // made here: the SDK (and the Bundle) only after the fixture's set-up
         driver.clearCallLog();
         TRVMainWindowController *w = open();
         EXPECT_EQ(silentOutcome(w, before), c.signedIn);

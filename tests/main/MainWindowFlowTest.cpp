@@ -10,7 +10,9 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
+#include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainWindowPorts.h"
+#include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
 #include "FakePoster.h"
@@ -28,6 +30,9 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
+#include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebView>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -36,22 +41,22 @@
 using namespace LoginTest;
 
 namespace {
-struct FakePages : TRVControlWindowPort
+/// A page for an in-meeting window that writes down each page call it receives.
+const char *const kRecorderPage =
+    "<html><body><script>var calls = [];"
+    "function StartBroadcast(a) { calls.push('StartBroadcast(' + a + ')'); }"
+    "function refreshParticipants(a) { calls.push('refreshParticipants(' + a + ')'); }"
+    "function userJoinHandler(a) { calls.push('userJoinHandler(' + a + ')'); }"
+    "</script></body></html>";
+
+void installRecorder(TRVWindowContoller *w) { w->helper()->webview()->setHtml(QString::fromLatin1(kRecorderPage)); }
+
+QStringList pageCalls(TRVWindowContoller *w)
 {
-    QStringList opened, calls;
-    int reloads = 0;
-    QWidget *openPage(const QString &page) override
-    {
-        opened << page;
-        auto *w = new QWidget;
-        w->setObjectName(page);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    }
-    void ocCallJs(QWidget *w, const QString &name, const QString &param) override { calls << w->objectName() + ":" + name + "(" + param + ")"; }
-    void startBroadcast(QWidget *w, const QString &flag) override { calls << w->objectName() + ":StartBroadcast(" + flag + ")"; }
-    void reloadWebView(QWidget *) override { ++reloads; }
-};
+    const QString joined =
+        w->helper()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.calls ? calls.join('|') : ''")).toString();
+    return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|'));
+}
 
 struct FakeMessaging : TRVMainMessagingPort
 {
@@ -78,8 +83,6 @@ protected:
                                 TRVSDKHelper::PostFailure fail) { bridgeNet.post(path, body, std::move(ok), std::move(fail)); });
         TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
         ports.setMessaging(messaging);
-        pages = std::make_shared<FakePages>();
-        ports.setControlWindows(pages);
         ports.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                                TRVLoginManager::PostFailure fail) {
             Request r{path, body, std::move(ok), std::move(fail)};
@@ -162,7 +165,6 @@ protected:
     TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
     TestSupport::FakePoster bridgeNet;
     std::shared_ptr<FakeMessaging> messaging;
-    std::shared_ptr<FakePages> pages;
     std::shared_ptr<FakeSdk> loginSdk;
     FakeTransport net;
     QPointer<QWidget> window;
@@ -585,7 +587,7 @@ TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
     QWidget *first = c->controlWVc();
     c->onToolbarInviteButtonClick();
     EXPECT_EQ(c->controlWVc(), first);
-    EXPECT_EQ(pages->opened, QStringList{"control"});
+    EXPECT_TRUE(c->controlWVc()->htmlUrl().endsWith(QStringLiteral("/win/control"))) << c->controlWVc()->htmlUrl().toStdString();
 
     // Ten cycles: open, closed by the notification (or the window's own close); one observer stays.
     const QString closeAll = QString::fromLatin1(TRVMainWindowController::kCloseControlWindows);
@@ -634,19 +636,29 @@ TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
     EXPECT_EQ(statusNotices, 1);
     EXPECT_FALSE(c->lockAlert());
     ASSERT_TRUE(c->controlWVc());
-    EXPECT_EQ(pages->reloads, 1);
+    // With the control window open, the next unlock brings it back and reloads its page.
+    QSignalSpy loads(c->controlWVc()->helper()->webview(), &QWebView::loadStarted);
+    helper.setMeetingLocked(true);
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->lockAlert());
+    c->lockAlert()->onButtonClick(c->lockAlert()->buttons().at(1));
+    TestSupport::processEvents();
+    EXPECT_GE(loads.count(), 1);
 }
 
 TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
 {
     c->loadControlWindow();
+    ASSERT_TRUE(c->controlWVc());
+    installRecorder(c->controlWVc());
     c->onLiveStatus(1);
     EXPECT_TRUE(helper.islive());
     EXPECT_TRUE(meeting().WithLive);
     c->onLiveStatus(4);
     EXPECT_FALSE(helper.islive());
     c->onLiveStatus(9);
-    EXPECT_EQ(pages->calls, (QStringList{"control:StartBroadcast(1)", "control:StartBroadcast(0)"}));
+    TestSupport::scheduler().advance(1000);  // the bridge calls StartBroadcast a second later
+    EXPECT_EQ(pageCalls(c->controlWVc()), (QStringList{"StartBroadcast(1)", "StartBroadcast(0)"}));
 
     // Without the right: a toast only.
     c->onCustomLiveButtonClicked();
@@ -661,14 +673,15 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     meeting().WithLive = false;
     c->onCustomLiveButtonClicked();
     ASSERT_TRUE(c->controlLiveWVc());
-    QWidget *live = c->controlLiveWVc();
+    TRVWindowContoller *live = c->controlLiveWVc();
     EXPECT_EQ(TRVWindowLevel::level(live), 8);
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
     EXPECT_EQ(c->controlLiveWVc(), live);
     EXPECT_FALSE(live->isVisible());
     c->onCustomLiveButtonClicked();
     EXPECT_TRUE(live->isVisible());
-    EXPECT_EQ(pages->opened.count("create_live"), 1);
+    EXPECT_EQ(c->controlLiveWVc(), live);  // the same window, not a second one
+    EXPECT_TRUE(live->htmlUrl().endsWith(QStringLiteral("/win/create_live")));
     // The meeting's end closes both windows and the lock question.
     helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
@@ -726,11 +739,13 @@ TEST_F(MeetingHooks, StatusTableWebinarReportsFreePlanAndForwards)
 
     // Participant forwards reach the control page only when it is open.
     c->onRefreshParticipants(QStringLiteral("[1]"));
-    EXPECT_TRUE(pages->calls.isEmpty());
+    EXPECT_FALSE(c->controlWVc());
     c->loadControlWindow();
+    ASSERT_TRUE(c->controlWVc());
+    installRecorder(c->controlWVc());
     TRVProxy::runSelector("onRefreshParticipants", QStringLiteral("[2]"));
     c->onCallJsUserJoinHandler(QStringLiteral("{\"u\":1}"));
-    EXPECT_EQ(pages->calls, (QStringList{"control:refreshParticipants([2])", "control:userJoinHandler({\"u\":1})"}));
+    EXPECT_EQ(pageCalls(c->controlWVc()), (QStringList{"refreshParticipants([2])", "userJoinHandler({\"u\":1})"}));
 }
 
 TEST_F(MeetingHooks, OwnShareMovesTheMainWindowAwayAndBack)
