@@ -1,7 +1,11 @@
 #include "main/TRVMainWindowController.h"
 
 #include "main/AppDelegate.h"
+#include "main/TRVJSOCHelpers.h"
+#include "main/TRVMainPopovers.h"
+#include "main/TRVPageAddress.h"
 #include "main/TRVMainWindowPorts.h"
+#include "sdkbridge/TRVSDKHelper.h"
 
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
@@ -20,6 +24,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/sdk/VexoSDK.h"
 
 #include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
@@ -35,6 +40,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebView>
 
 #include <cstdio>
 
@@ -46,6 +52,26 @@ constexpr qint64 kRefreshGuardMs = 5000;
 qint64 codeOf(const QVariantMap &reply) { return reply.value(QStringLiteral("Code"), -1).toLongLong(); }
 
 void logMain(const QString &message) { TRVLogs::logLevelInfo(message, TRVLogs::TagMeetingControl); }
+
+TRVSDKHelper &bridge() { return TRVSDKHelper::sharedHelper(); }
+
+/// Whether a meeting is running (the SDK's status 3).
+bool inMeeting() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus() == TRVSDKHelper::kStatusInMeeting; }
+
+/// The in-meeting page `page` in its page window (not shown; deleted when closed).
+TRVWindowContoller *openPage(const QString &page)
+{
+    auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(page));
+    w->setObjectName(page);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    return w;
+}
+
+VexoSDKMeetingActionController *actionController()
+{
+    VexoSDKMeetingService *meeting = VexoSDK::sharedSDK().getMeetingService();
+    return meeting ? meeting->getMeetingActionController() : nullptr;
+}
 }  // namespace
 
 // ---- building -----------------------------------------------------------------------------------
@@ -60,12 +86,7 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window->setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-    const TRVMainViewHooks &hooks = TRVMainWindowPorts::shared().mainView();
-    QWidget *view = hooks.make ? hooks.make(window) : nullptr;
-    if (!view) {
-        view = new QWidget;
-        view->setObjectName(QStringLiteral("TRVMainViewController"));
-    }
+    auto *view = new TRVMainViewController(window);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
@@ -74,13 +95,11 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     auto *controller = new TRVMainWindowController(window);
     controller->setParent(window);
     controller->setMainViewController(view);
-    if (hooks.onLiveBlock) {
-        QPointer<TRVMainWindowController> guard(controller);
-        hooks.onLiveBlock(view, [guard](int status) {
-            if (guard)
-                guard->onLiveStatus(status);
-        });
-    }
+    QPointer<TRVMainWindowController> guard(controller);
+    view->popovers()->onLiveBlock([guard](int status) {
+        if (guard)
+            guard->onLiveStatus(status);
+    });
     // The custom live button's broadcast reaches the controller through this registration.
     SingleInstance::sharedInstance().addObserver(controller, [] {});
     return controller;
@@ -151,11 +170,12 @@ void TRVMainWindowController::startSignedIn()
     if (m_signedInStarted)
         return;
     m_signedInStarted = true;
-    TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
-    ports.messaging().connectServer(this);
+    TRVMainWindowPorts::shared().messaging().connectServer(this);
     TRVLoginManager::sharedManager().addLoginObserver(this);
-    ports.sdk().addSDKMeetingStatusObserver(this);
-    ports.sdk().setMeetingUIDelegate(this);
+    bridge().addSDKMeetingStatusObserver(this);
+    if (VexoSDKMeetingService *meeting = VexoSDK::sharedSDK().getMeetingService())
+        if (VexoSDKMeetingUIController *ui = meeting->getMeetingUIController())
+            ui->setDelegate(this);
 }
 
 // ---- server switches ----------------------------------------------------------------------------
@@ -417,19 +437,18 @@ void TRVMainWindowController::handToken4005()
     if (m_isAlter)
         return;
     m_isAlter = true;
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
-    const QString message = sdk.hasMeetingInfo()
+    const QString message = inMeeting()
                                 ? text("The account information has expired and some functions cannot be used. For a "
                                        "normal experience, please log in again after ending the meeting")
                                 : ErrorUtil::exchangeError(4005).value_or(text("LN_fail_LoadedAgain"));
     showSessionAlert(message, TRVAlertActionStyleDestructive, [] {
         HostStorage::removeArchiveObjForKey(storageUserInfoKey);
-        TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
-        if (port.hasMeetingInfo()) {
-            port.setCTokenExpired(true);  // signed out when the meeting ends
+        TRVSDKHelper &helper = bridge();
+        if (inMeeting()) {
+            helper.setCTokenExpired(true);  // signed out when the meeting ends
             return;
         }
-        port.setCTokenExpired(false);
+        helper.setCTokenExpired(false);
         TRVLoginManager::sharedManager().logoutAndClearLogin();
     });
 }
@@ -462,17 +481,15 @@ void TRVMainWindowController::vtoeknFailure(int reason)
 void TRVMainWindowController::loginSDK()
 {
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
-    sdk.authorizeSDK();
-    sdk.addSDKAuthObserver(this);
+    TRVSDKHelper &helper = bridge();
+    // The bridge's authorisation run asks the SDK with the configured key and secret; its result
+    // reaches this controller through the bridge's authorisation list.
     m_sdkLoginStarted = false;
-    if (sdk.isAuthorized()) {
+    const bool authorized = VexoSDK::sharedSDK().getAuthService()->isAuthorized();
+    helper.authorizeSDK();
+    helper.addSDKAuthObserver(this);
+    if (authorized)
         startSdkLogin();
-        return;
-    }
-    const Bundle &bundle = Bundle::mainBundle();
-    sdk.sdkAuth(bundle.infoValue(QStringLiteral("SDK_APP_KEY")).toString(),
-                bundle.infoValue(QStringLiteral("SDK_APP_SECRET")).toString());
 }
 
 void TRVMainWindowController::startSdkLogin()
@@ -485,7 +502,12 @@ void TRVMainWindowController::startSdkLogin()
     if (!user)
         return;
     m_sdkLoginStarted = true;
-    TRVMainWindowPorts::shared().sdk().sdkLoginWithEmail(user->Email, user->imToken(), false);
+    const int refused = bridge().sdkLoginWithEmail(user->Email, user->imToken(), false);
+    if (refused != 0) {
+        // The SDK refused the call and will not answer: a failed sign-in.
+        TRVLogs::logLevelError(QStringLiteral("SDK login refused: %1").arg(refused), TRVLogs::TagSDK);
+        onVexoSDKLogin(2, QStringLiteral("refused"));
+    }
 }
 
 void TRVMainWindowController::onVexoSDKAuthReturn(qint32 code)
@@ -512,9 +534,8 @@ void TRVMainWindowController::onVexoSDKLogin(int status, const QString &reason)
         slow.reportHanderMsg(QStringLiteral("mainPage login Succes"), 3, m_startTime, 0);
         TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
         startSignedIn();
-        const TRVMainViewHooks &hooks = TRVMainWindowPorts::shared().mainView();
-        if (hooks.initInfo && m_mainView)
-            hooks.initInfo(m_mainView);
+        if (m_mainView)
+            m_mainView->initInfo();
     }
 }
 
@@ -544,7 +565,7 @@ void TRVMainWindowController::onIMStatusReturn(int status, const QString &reason
         break;
     case 5:
         nc.post(QString::fromLatin1(kLogoutNotification));
-        TRVMainWindowPorts::shared().sdk().leaveMeetingWithCmd(0);
+        bridge().leaveMeetingWithCmd(0);
         TRVLoginManager::sharedManager().logoutAndClearLogin();
         HostStorage::setLoginError(text("OtherDeviceLoginedOrOffline"));
         break;
@@ -567,7 +588,7 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
     if (status == 302) {
         onTrialUserTimeChange(1, 0);
     } else if (status == 7) {
-        TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+        TRVSDKHelper &sdk = bridge();
         if (m_controlWVc)
             m_controlWVc->close();
         m_controlWVc = nullptr;
@@ -584,11 +605,11 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
             m_lockAlert->windowAlertHide();
         m_lockAlert.reset();
     } else if (status == 12 || status == 13) {
-        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+        if (auto meeting = bridge().meetingInfo())
             meeting->isPromote = true;
         reportWebinar_Promote(status, status == 13 ? 1 : 0);
     } else if (status == 3) {
-        if (auto meeting = TRVMainWindowPorts::shared().sdk().meetingInfo())
+        if (auto meeting = bridge().meetingInfo())
             meeting->isPromote = false;
     }
 }
@@ -597,18 +618,17 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
 
 void TRVMainWindowController::onLiveStatus(int status)
 {
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
-    TRVControlWindowPort &pages = TRVMainWindowPorts::shared().controlWindows();
+    TRVSDKHelper &sdk = bridge();
     if (status == 1) {
         sdk.setIslive(true);
         if (auto meeting = sdk.meetingInfo())
             meeting->WithLive = true;
         if (m_controlWVc)
-            pages.startBroadcast(m_controlWVc, QStringLiteral("1"));
+            m_controlWVc->helper()->StartBroadcast(QStringLiteral("1"));
         ToastSink::show(text("Open live successfully"));
     } else if (status == 3 || status == 4 || status == 5) {
         if (m_controlWVc)
-            pages.startBroadcast(m_controlWVc, QStringLiteral("0"));
+            m_controlWVc->helper()->StartBroadcast(QStringLiteral("0"));
         sdk.setIslive(false);
         if (status == 3)
             ToastSink::show(text("Failed to start live broadcast"));
@@ -622,10 +642,10 @@ void TRVMainWindowController::onCustomLiveButtonClicked()
         ToastSink::show(text("LN_Live_Permissions"));
         return;
     }
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
+    TRVSDKHelper &sdk = bridge();
     const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
     if (meeting && meeting->WithLive) {
-        sdk.requestLive(meeting, false);
+        sdk.requestLive(*meeting, false);
         return;
     }
     createLive();
@@ -637,12 +657,10 @@ void TRVMainWindowController::createLive()
         AppDelegate::showWindow(m_controlLiveWVc);
         return;
     }
-    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("create_live"));
-    if (!w)
-        return;
+    TRVWindowContoller *w = openPage(QStringLiteral("create_live"));
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
     AppDelegate::showWindow(w);
@@ -654,12 +672,10 @@ void TRVMainWindowController::loadControlWindow()
         AppDelegate::showWindow(m_controlWVc);
         return;
     }
-    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    QWidget *w = TRVMainWindowPorts::shared().controlWindows().openPage(QStringLiteral("control"));
-    if (!w)
-        return;
+    TRVWindowContoller *w = openPage(QStringLiteral("control"));
     TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
     m_controlWVc = w;
     // Whenever the window closes (its button, the notification, the meeting's end), the service
@@ -685,8 +701,7 @@ void TRVMainWindowController::closeControlWindows()
 
 void TRVMainWindowController::onToolbarInviteButtonClick()
 {
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
-    if (!sdk.isMeetingLocked()) {
+    if (!bridge().isMeetingLocked()) {
         loadControlWindow();
         return;
     }
@@ -701,14 +716,14 @@ void TRVMainWindowController::onToolbarInviteButtonClick()
     alert->addAction(TRVAlertAction::actionWithTitle(text("Unlock Meeting"), TRVAlertActionStyleDestructive, [guard](TRVAlertAction *) {
         if (!guard)
             return;
-        TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
-        port.actionMeetingWithCmd(9, 0, false);
-        port.setMeetingLocked(false);
+        if (VexoSDKMeetingActionController *action = actionController())
+            action->actionMeetingWithCmd(9, 0, false);
+        bridge().setMeetingLocked(false);
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kMeetingStatusChange), nullptr, {{QStringLiteral("status"), 10}});
         guard->m_lockAlert.reset();
         guard->loadControlWindow();
         if (guard->m_controlWVc)
-            TRVMainWindowPorts::shared().controlWindows().reloadWebView(guard->m_controlWVc);
+            guard->m_controlWVc->helper()->webview()->reload();
     }));
     alert->windowAlertShow();
     alert->onPressClose([guard](QEvent *) {
@@ -726,8 +741,7 @@ void TRVMainWindowController::onAudioButtonClicked(unsigned int userID, int audi
 
 void TRVMainWindowController::handAudio(unsigned int userID)
 {
-    TRVMainSdkPort &sdk = TRVMainWindowPorts::shared().sdk();
-    const std::shared_ptr<TRVMessageMeeting> meeting = sdk.meetingInfo();
+    const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     TRVMainWindowPorts::shared().post(
         {{QStringLiteral("Id"), meeting ? meeting->MeetingId() : QString()}}, QStringLiteral("message/canUnMuteAudio"),
         [guard = QPointer<TRVMainWindowController>(this), userID](const QVariant &replyValue) {
@@ -736,15 +750,13 @@ void TRVMainWindowController::handAudio(unsigned int userID)
             const QVariantMap reply = replyValue.toMap();
             if (codeOf(reply) != 0)
                 return;
-            TRVMainSdkPort &port = TRVMainWindowPorts::shared().sdk();
-            bool muted = true;
-            int audioStatus = 0;
-            const bool present = port.participantAudio(userID, &muted, &audioStatus);
-            logMain(QStringLiteral("--------isAudioMuted:%1").arg(present ? int(muted) : -1));
+            VexoSDKMeetingActionController *action = actionController();
+            const VexoSDKUserInfoPtr user = action ? action->getUserByUserID(userID) : VexoSDKUserInfoPtr();
+            logMain(QStringLiteral("--------isAudioMuted:%1").arg(user ? int(user->isAudioMuted()) : -1));
             if (reply.value(QStringLiteral("Data")).toBool())
                 return;
-            if (present && audioStatus == 2)
-                port.MuteAudio();
+            if (user && user->getAudioStatus() == 2)
+                bridge().MuteAudio();
             CTToastWindow::show(text("zuvaze_cannotUnMute_hint"));
         },
         {});
@@ -753,7 +765,7 @@ void TRVMainWindowController::handAudio(unsigned int userID)
 void TRVMainWindowController::reportWebinar_Promote(unsigned int status, int role)
 {
     Q_UNUSED(status);
-    const std::shared_ptr<TRVMessageMeeting> meeting = TRVMainWindowPorts::shared().sdk().meetingInfo();
+    const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
     const QString userId = user ? user->UserId : QString();
     const QVariantMap body{{QStringLiteral("MeetingId"), meeting ? meeting->MeetingId() : QString()},
@@ -771,14 +783,14 @@ void TRVMainWindowController::onRefreshParticipants(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("refreshParticipants: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("refreshParticipants"), json);
+        m_controlWVc->helper()->ocCallJs(QStringLiteral("refreshParticipants"), json);
 }
 
 void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        TRVMainWindowPorts::shared().controlWindows().ocCallJs(m_controlWVc, QStringLiteral("userJoinHandler"), json);
+        m_controlWVc->helper()->ocCallJs(QStringLiteral("userJoinHandler"), json);
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------

@@ -2,13 +2,16 @@
 // The main window of a signed-in user and the session it carries.
 //
 // Built by windowControllerWithCustomWindow(): a TRVCustomWindow (empty title, minimum 930 x 620)
-// with the main view controller as content, owned by the window (the controller is the window's
+// with a TRVMainViewController as content (its live-stream block is this controller's
+// onLiveStatus), owned by the window (the controller is the window's
 // child and goes with it). The user's close only hides the window; the program's close() (sign-out)
 // closes it.
 //
 // Session start: after a launch with a stored token, getIMcomfig() and the silent sign-in
 // requestVtoken(); after an interactive sign-in, the messaging session, the session manager's and
-// the SDK bridge's observers and the meeting-UI delegate at once. Both: the token notifications
+// the SDK bridge's observers and the meeting-UI delegate at once. The SDK bridge (TRVSDKHelper)
+// is called directly: the controller is a member of its authorisation and meeting-status lists
+// through the bridge's observer interfaces. Both: the token notifications
 // ("NSNotificationCenter_token" 10331 / 4005 / 4006, "handContactToken"), the own-share
 // notifications and the broadcast proxy.
 //
@@ -19,6 +22,9 @@
 
 #include "core/TRVLoginDelegate.h"
 #include "platform/sdk/VexoSDKDelegates.h"
+#include "main/TRVMainViewController.h"
+#include "main/TRVWindowContoller.h"
+#include "sdkbridge/TRVSDKObservers.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -34,6 +40,9 @@
 
 class TRVMainWindowController : public QObject,
                                 public TRVLoginDelegate,
+                                public TRVSDKAuthReturnObserver,
+                                public TRVSDKLoginObserver,
+                                public TRVSDKMeetingStatusObserver,
                                 public VexoSDKMeetingUIControllerDelegate
 {
     Q_OBJECT
@@ -56,8 +65,8 @@ public:
     ~TRVMainWindowController() override;
 
     QWidget *window() const { return m_window.data(); }
-    QWidget *mainViewController() const { return m_mainView.data(); }
-    void setMainViewController(QWidget *view) { m_mainView = view; }
+    TRVMainViewController *mainViewController() const { return m_mainView.data(); }
+    void setMainViewController(TRVMainViewController *view) { m_mainView = view; }
 
     // ---- the session ----
     /// "config/getConfig": messaging page, trace switches, fraud detection.
@@ -75,14 +84,14 @@ public:
     /// SDK authorisation and sign-in.
     void loginSDK();
     void onVexoSDKAuthReturn(qint32 code) override;
-    void onVexoSDKLogin(int status, const QString &reason);
+    void onVexoSDKLogin(int status, const QString &reason) override;
     /// The messaging session's status (0..7) with its reason.
     void onIMStatusReturn(int status, const QString &reason);
     /// Sign-out: back to a new sign-in window.
     void onLogoutSuccess() override;
     void _logout();
     /// The meeting status as the main window handles it.
-    void onMeetingStatusChange(unsigned int status, unsigned int error, unsigned int endReason);
+    void onMeetingStatusChange(unsigned int status, unsigned int error, unsigned int endReason) override;
 
     // ---- the meeting window's hooks ----
     static constexpr const char *kCloseControlWindows = "Close_TRVControlWindowController";
@@ -105,8 +114,8 @@ public:
     void reportWebinar_Promote(unsigned int status, int role);
     Q_INVOKABLE void onRefreshParticipants(const QString &json);
     Q_INVOKABLE void onCallJsUserJoinHandler(const QString &json);
-    QWidget *controlWVc() const { return m_controlWVc.data(); }
-    QWidget *controlLiveWVc() const { return m_controlLiveWVc.data(); }
+    TRVWindowContoller *controlWVc() const { return m_controlWVc.data(); }
+    TRVWindowContoller *controlLiveWVc() const { return m_controlLiveWVc.data(); }
     TRVWindowAlert *lockAlert() const { return m_lockAlert.get(); }
 
     // ---- free-plan notices ----
@@ -143,9 +152,9 @@ private:
     void closeControlWindows();
 
     QPointer<QWidget> m_window;
-    QPointer<QWidget> m_mainView;
-    QPointer<QWidget> m_controlWVc;
-    QPointer<QWidget> m_controlLiveWVc;
+    QPointer<TRVMainViewController> m_mainView;
+    QPointer<TRVWindowContoller> m_controlWVc;
+    QPointer<TRVWindowContoller> m_controlLiveWVc;
     std::shared_ptr<TRVWindowAlert> m_lockAlert;
     QPointer<QMessageBox> m_alert;
     QPointer<TRVBaseAlertController> m_sessionAlert;

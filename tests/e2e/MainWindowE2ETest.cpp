@@ -1,6 +1,6 @@
 // The main window's session against devservice: the silent sign-in with the stored token and
 // its refusals (reply codes, a VIP change, each transport fault), and the contact-token refresh
-// with each reply code. The meeting SDK, messaging and the main view are stand-ins here.
+// with each reply code. The SDK bridge runs on the SDK stand-in; messaging is a stand-in here.
 
 #include "DevserviceFixture.h"
 #include "TestSupport.h"
@@ -18,6 +18,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/TlsTrust.h"
 #include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,22 +35,6 @@ namespace {
 constexpr int kWaitMs = 15000;
 const QString kMobile = QStringLiteral("13800000001");
 const QString kPassword = QStringLiteral("Demo-1234");
-
-struct QuietSdk : TRVMainSdkPort
-{
-    int logins = 0;
-    void authorizeSDK() override {}
-    void addSDKAuthObserver(TRVMainWindowController *) override {}
-    bool isAuthorized() const override { return true; }
-    void sdkAuth(const QString &, const QString &) override {}
-    void sdkLoginWithEmail(const QString &, const QString &, bool) override { ++logins; }
-    void addSDKMeetingStatusObserver(TRVMainWindowController *) override {}
-    void setMeetingUIDelegate(TRVMainWindowController *) override {}
-    bool hasMeetingInfo() const override { return false; }
-    bool cTokenExpired() const override { return false; }
-    void setCTokenExpired(bool) override {}
-    void leaveMeetingWithCmd(int) override {}
-};
 
 struct NoIM : TRVMainMessagingPort
 {
@@ -77,8 +62,6 @@ protected:
         Bundle::mainBundle().setInfoForTesting(info);
         TRVGetConfig::readConfig();
         ASSERT_EQ(control("reset").value("ok"), QJsonValue(true));
-        sdk = std::make_shared<QuietSdk>();
-        TRVMainWindowPorts::shared().setSdk(sdk);
         TRVMainWindowPorts::shared().setMessaging(std::make_shared<NoIM>());
         AppDelegate::shared().setSignInWindowFactory([] { return new QWidget; });
         // A real session: the password sign-in (remembered account), as before a restart.
@@ -141,7 +124,6 @@ protected:
         return body;
     }
 
-    std::shared_ptr<QuietSdk> sdk;
     Page page;
     QString token;
     QList<QPointer<QWidget>> windows;
@@ -179,11 +161,13 @@ TEST_F(MainWindowE2E, SilentSignInAndEachWayItIsRefused)
             control("fault", f);
         }
         const QString before = TRVLoginManager::sharedManager().userInfo()->Token();
+        VexoSDKDriver driver;  // made here: the SDK (and the Bundle) only after the fixture's set-up
+        driver.clearCallLog();
         TRVMainWindowController *w = open();
         EXPECT_EQ(silentOutcome(w, before), c.signedIn);
         if (c.signedIn) {
             EXPECT_TRUE(HostStorage::getTermAndPolicy());
-            EXPECT_GE(sdk->logins, 1);
+            EXPECT_GE(driver.callLog().count(QStringLiteral("login")), 1);
             EXPECT_TRUE(QTest::qWaitFor([] { return TRVLoginManager::sharedManager().userInfo()->CmrSummary; }, kWaitMs))
                 << TRVLoginManager::sharedManager().userInfo()->ContactExpires << " alert "
                 << (w->sessionAlert() ? w->sessionAlert()->trvmessage().toStdString() : "");

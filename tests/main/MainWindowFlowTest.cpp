@@ -1,4 +1,5 @@
-// The main window's session against scripted outside pieces and virtual time: the silent sign-in
+// The main window's session against the real SDK bridge on the SDK stand-in (driven with
+// VexoSDKDriver), scripted messaging and page windows, and virtual time: the silent sign-in
 // and each of its branches, the contact-token refresh and its reply table, the token
 // notifications and the one-alert guard, the SDK results, the messaging statuses, the meeting's
 // end with an expired session.
@@ -9,8 +10,12 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
+#include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainWindowPorts.h"
+#include "main/TRVWindowContoller.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
+#include "FakePoster.h"
 
 #include "core/HostStorage.h"
 #include "core/TRVProxy.h"
@@ -18,81 +23,40 @@
 #include "core/TRVUtil.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
+#include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebView>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
 using namespace LoginTest;
 
 namespace {
-struct FakeMainSdk : TRVMainSdkPort
-{
-    bool authorized = true;
-    int authorizeRuns = 0;
-    QStringList logins;
-    QList<QPair<QString, QString>> auths;
-    QPointer<TRVMainWindowController> authObserver, statusObserver, uiDelegate;
-    bool meeting = false, expired = false;
-    QList<int> leaves;
-    void authorizeSDK() override { ++authorizeRuns; }
-    void addSDKAuthObserver(TRVMainWindowController *c) override { authObserver = c; }
-    bool isAuthorized() const override { return authorized; }
-    void sdkAuth(const QString &k, const QString &s) override { auths.append({k, s}); }
-    void sdkLoginWithEmail(const QString &email, const QString &password, bool) override { logins << email + "/" + password; }
-    void addSDKMeetingStatusObserver(TRVMainWindowController *c) override { statusObserver = c; }
-    void setMeetingUIDelegate(TRVMainWindowController *c) override { uiDelegate = c; }
-    bool hasMeetingInfo() const override { return meeting; }
-    bool cTokenExpired() const override { return expired; }
-    void setCTokenExpired(bool on) override { expired = on; }
-    void leaveMeetingWithCmd(int cmd) override { leaves << cmd; }
+/// A page for an in-meeting window that writes down each page call it receives.
+const char *const kRecorderPage =
+    "<html><body><script>var calls = [];"
+    "function StartBroadcast(a) { calls.push('StartBroadcast(' + a + ')'); }"
+    "function refreshParticipants(a) { calls.push('refreshParticipants(' + a + ')'); }"
+    "function userJoinHandler(a) { calls.push('userJoinHandler(' + a + ')'); }"
+    "</script></body></html>";
 
-    std::shared_ptr<TRVMessageMeeting> meetingRecord;
-    bool locked = false, live = false;
-    QList<bool> liveRequests;
-    QList<int> commands;
-    int mutes = 0;
-    bool participantPresent = true, participantMuted = false;
-    int participantAudioStatus = 2;
-    std::shared_ptr<TRVMessageMeeting> meetingInfo() const override { return meetingRecord; }
-    bool isMeetingLocked() const override { return locked; }
-    void setMeetingLocked(bool on) override { locked = on; }
-    void setIslive(bool on) override { live = on; }
-    void requestLive(const std::shared_ptr<TRVMessageMeeting> &, bool start) override { liveRequests << start; }
-    void MuteAudio() override { ++mutes; }
-    int actionMeetingWithCmd(int cmd, unsigned int, bool) override
-    {
-        commands << cmd;
-        return 0;
-    }
-    bool participantAudio(unsigned int, bool *muted, int *status) const override
-    {
-        *muted = participantMuted;
-        *status = participantAudioStatus;
-        return participantPresent;
-    }
-};
+void installRecorder(TRVWindowContoller *w) { w->helper()->webview()->setHtml(QString::fromLatin1(kRecorderPage)); }
 
-struct FakePages : TRVControlWindowPort
+QStringList pageCalls(TRVWindowContoller *w)
 {
-    QStringList opened, calls;
-    int reloads = 0;
-    QWidget *openPage(const QString &page) override
-    {
-        opened << page;
-        auto *w = new QWidget;
-        w->setObjectName(page);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        return w;
-    }
-    void ocCallJs(QWidget *w, const QString &name, const QString &param) override { calls << w->objectName() + ":" + name + "(" + param + ")"; }
-    void startBroadcast(QWidget *w, const QString &flag) override { calls << w->objectName() + ":StartBroadcast(" + flag + ")"; }
-    void reloadWebView(QWidget *) override { ++reloads; }
-};
+    const QString joined =
+        w->helper()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.calls ? calls.join('|') : ''")).toString();
+    return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|'));
+}
 
 struct FakeMessaging : TRVMainMessagingPort
 {
@@ -110,15 +74,15 @@ protected:
         KeychainFixture::SetUp();
         Bundle::mainBundle().setLanguage(QStringLiteral("en"));
         CryptoTest::installServicePublicKey();
-        sdk = std::make_shared<FakeMainSdk>();
         messaging = std::make_shared<FakeMessaging>();
         loginSdk = std::make_shared<FakeSdk>();
+        // The real bridge on the SDK stand-in; its requests stay pending here.
+        VexoSDK::sharedSDK().initSDK(false);
+        driver.setLoginResult(1, QString());
+        helper.setPoster([this](const QString &path, const QVariantMap &body, TRVSDKHelper::PostSuccess ok,
+                                TRVSDKHelper::PostFailure fail) { bridgeNet.post(path, body, std::move(ok), std::move(fail)); });
         TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
-        ports.setSdk(sdk);
         ports.setMessaging(messaging);
-        pages = std::make_shared<FakePages>();
-        ports.setControlWindows(pages);
-        ports.setMainView({[](QWidget *) { return new QWidget; }, [this](QWidget *) { ++initInfos; }});
         ports.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                                TRVLoginManager::PostFailure fail) {
             Request r{path, body, std::move(ok), std::move(fail)};
@@ -145,6 +109,23 @@ protected:
         if (window)
             delete window.data();
         delete AppDelegate::shared().currentWindow();
+    }
+    /// Authorises the SDK through the bridge and forgets the calls so far.
+    void authorizeSdk()
+    {
+        helper.authorizeSDK();
+        TestSupport::scheduler().advance(1000);
+        ASSERT_TRUE(VexoSDK::sharedSDK().getAuthService()->isAuthorized());
+        driver.clearCallLog();
+    }
+    /// How often the SDK stand-in was called with `call` since the last clear.
+    int sdkCalls(const char *call) const { return driver.callLog().count(QString::fromLatin1(call)); }
+    int sdkLogins() const { return sdkCalls("login"); }
+    static bool listed(const std::vector<QObject *> &list, QObject *o) { return std::find(list.begin(), list.end(), o) != list.end(); }
+    bool isStatusObserver(QObject *c) const { return listed(helper.metStuObservers(), c); }
+    bool isUiDelegate(TRVMainWindowController *c) const
+    {
+        return VexoSDK::sharedSDK().getMeetingService()->getMeetingUIController()->delegate() == c;
     }
     TRVMainWindowController *open()
     {
@@ -180,13 +161,13 @@ protected:
         return c->mainViewController()->findChildren<TRVBaseAlertController *>().size();
     }
 
-    std::shared_ptr<FakeMainSdk> sdk;
+    VexoSDKDriver driver;
+    TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
+    TestSupport::FakePoster bridgeNet;
     std::shared_ptr<FakeMessaging> messaging;
-    std::shared_ptr<FakePages> pages;
     std::shared_ptr<FakeSdk> loginSdk;
     FakeTransport net;
     QPointer<QWidget> window;
-    int initInfos = 0;
 };
 }  // namespace
 
@@ -204,7 +185,8 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
     EXPECT_TRUE(body.value("OS").toString().contains('|'));
     // Not signed in yet: no messaging, no meeting observers.
     EXPECT_EQ(messaging->connects, 0);
-    EXPECT_FALSE(sdk->statusObserver);
+    EXPECT_FALSE(isStatusObserver(c));
+    EXPECT_FALSE(isUiDelegate(c));
 
     net.reply("config/getConfig", ok({{"WebIM", "https://im.example/"}, {"FraudDetect", 2}}));
     EXPECT_EQ(TRVLoginManager::sharedManager().webIM(), QStringLiteral("https://im.example/"));
@@ -214,15 +196,20 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
 
 TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesTheRefresh)
 {
+    authorizeSdk();
+    // The SDK stand-in signs in only the record's e-mail with its messaging password.
+    const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
+    ASSERT_TRUE(record);
+    driver.clearLoginResult();
+    driver.addAccount(QStringLiteral("new@x"), record->imToken());
     TRVMainWindowController *c = open();
     ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))));
     const auto user = TRVLoginManager::sharedManager().userInfo();
     ASSERT_TRUE(user);
     EXPECT_EQ(user->Token(), QStringLiteral("new-token"));
-    EXPECT_EQ(sdk->authorizeRuns, 1);
-    EXPECT_EQ(sdk->authObserver, c);
-    ASSERT_EQ(sdk->logins.size(), 1);  // already authorised: at once
-    EXPECT_TRUE(sdk->logins.first().startsWith("new@x/"));
+    EXPECT_EQ(sdkCalls("setVexoDomain"), 1);  // the bridge's authorisation run
+    EXPECT_TRUE(listed(helper.authObserves(), c));
+    ASSERT_EQ(sdkLogins(), 1);  // already authorised: at once
     EXPECT_TRUE(HostStorage::getTermAndPolicy());
     ASSERT_TRUE(HostStorage::unarchiveUserRecord(kAccount).has_value());
     EXPECT_TRUE(HostStorage::unarchiveUserRecord(kAccount)->contains("new-token"));
@@ -235,16 +222,21 @@ TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesThe
     EXPECT_TRUE(user->RealTimeTranscription);
     // The authorisation result coming later does not sign in a second time.
     c->onVexoSDKAuthReturn(0);
-    EXPECT_EQ(sdk->logins.size(), 1);
-    // SDK status 1: the signed-in state.
-    c->onVexoSDKLogin(1, QString());
+    EXPECT_EQ(sdkLogins(), 1);
+    // The SDK's answers come through the bridge's lists: signed in with the record's e-mail,
+    // status 1 gives the signed-in state.
+    EXPECT_FALSE(c->mainViewController()->hasJoinedObserverLists());
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(sdkLogins(), 1);
+    EXPECT_TRUE(VexoSDK::sharedSDK().getAuthService()->isLoggedIn());
     EXPECT_EQ(messaging->connects, 1);
-    EXPECT_EQ(sdk->statusObserver, c);
-    EXPECT_EQ(sdk->uiDelegate, c);
-    EXPECT_EQ(initInfos, 1);
+    EXPECT_TRUE(isStatusObserver(c));
+    EXPECT_TRUE(isUiDelegate(c));
+    EXPECT_TRUE(c->mainViewController()->hasJoinedObserverLists());  // the main view's initInfo
     EXPECT_TRUE(TRVLoginManager::sharedManager().isSDKLoginSuccess());
+    EXPECT_FALSE(c->sessionAlert());
     // The refresh runs at the expiry, not before.
-    TestSupport::scheduler().advance(3599 * 1000);
+    TestSupport::scheduler().advance(3598 * 1000);
     EXPECT_EQ(net.count("auth/refreshCToken"), 0);
     TestSupport::scheduler().advance(1000);
     EXPECT_EQ(net.count("auth/refreshCToken"), 1);
@@ -262,6 +254,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         int refreshes;  // right after
     };
     const qint64 past = 1000;
+    authorizeSdk();
     const Case cases[] = {
         {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0},
         {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0},
@@ -274,7 +267,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         SCOPED_TRACE(cs.name);
         net.sent.clear();
         net.pending.clear();
-        sdk->logins.clear();
+        driver.clearCallLog();
         TRVLoginManager::sharedManager().userInfo()->IsVip = false;
         TRVMainWindowController *c = open();
         cs.answer(net);
@@ -283,7 +276,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         if (cs.alert)
             EXPECT_EQ(c->sessionAlert()->trvmessage(), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
         EXPECT_EQ(c->isAlter(), cs.guardRaised);
-        EXPECT_EQ(sdk->logins.size(), cs.sdkLogins);
+        EXPECT_EQ(sdkLogins(), cs.sdkLogins);
         EXPECT_EQ(net.count("auth/refreshCToken"), cs.refreshes);
         delete window.data();
     }
@@ -291,6 +284,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
 
 TEST_F(MainWindowFlow, SignedInElsewhereAsksAndConfirmOrCancelDecides)
 {
+    authorizeSdk();
     for (bool confirm : {true, false}) {
         SCOPED_TRACE(confirm);
         int asked = 0;
@@ -299,12 +293,12 @@ TEST_F(MainWindowFlow, SignedInElsewhereAsksAndConfirmOrCancelDecides)
             if (confirm)
                 yes();
         });
-        sdk->logins.clear();
+        driver.clearCallLog();
         loginSdk->logouts = 0;
         TRVMainWindowController *c = open();
         net.reply("auth/loginByVToken", signInReply(goodUser(now() + 100, false, true)));
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(sdk->logins.size(), confirm ? 1 : 0);
+        EXPECT_EQ(sdkLogins(), confirm ? 1 : 0);
         EXPECT_EQ(HostStorage::getTermAndPolicy(), confirm);
         TestSupport::scheduler().advance(1000);
         EXPECT_EQ(loginSdk->logouts, confirm ? 0 : 1);
@@ -413,21 +407,32 @@ TEST_F(MainWindowFlow, TokenNotificationsShowOneAlertPerWindow)
 
 TEST_F(MainWindowFlow, ExpiryInsideAMeetingWaitsForItsEndThenSignsOut)
 {
+    authorizeSdk();
     TRVLoginManager::sharedManager().setHasToken(false);
     TRVMainWindowController *c = open();
-    sdk->meeting = true;
+    // A running meeting: the SDK sign-in, then a meeting started through the bridge.
+    c->loginSDK();
+    TestSupport::scheduler().advance(1000);
+    TRVMessageMeeting m;
+    m.Action = 1;
+    m.setMeetingId(QStringLiteral("M-1"));
+    m.setMeetingNo(QStringLiteral("123456789"));
+    helper.startMeetingWithInfo(m);
+    TestSupport::scheduler().advance(5000);
+    ASSERT_EQ(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 3u);
     c->handToken4005();
     ASSERT_TRUE(c->sessionAlert());
     EXPECT_TRUE(c->sessionAlert()->trvmessage().contains("after ending the meeting"));
     clickAlert(c);
     TestSupport::scheduler().advance(2000);
-    EXPECT_TRUE(sdk->expired);
+    EXPECT_TRUE(helper.cTokenExpired());
     EXPECT_EQ(loginSdk->logouts, 0);  // still signed in during the meeting
-    sdk->meeting = false;
-    c->onMeetingStatusChange(7, 0, 0);
-    TestSupport::scheduler().advance(1000);
+    // The meeting ends (the host ends it): status 7 reaches the controller through the bridge.
+    helper.leaveMeetingWithCmd(1);
+    TestSupport::scheduler().advance(2000);
+    EXPECT_NE(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 3u);
     EXPECT_EQ(loginSdk->logouts, 1);  // the guard is up, the session still ends
-    EXPECT_FALSE(sdk->expired);
+    EXPECT_FALSE(helper.cTokenExpired());
 }
 
 TEST_F(MainWindowFlow, SdkFailuresEndInTheFailureAlert)
@@ -451,15 +456,21 @@ TEST_F(MainWindowFlow, SdkFailuresEndInTheFailureAlert)
         EXPECT_EQ(bool(c->sessionAlert()), cs.alert);
         delete window.data();
     }
-    // Not yet authorised: the SDK authorisation with the configured key and secret.
-    sdk->authorized = false;
+    // Not yet authorised: the SDK authorisation with the configured key and secret (the SDK
+    // stand-in accepts only those), then the sign-in once it succeeded.
+    const Bundle &bundle = Bundle::mainBundle();
+    const QString key = bundle.infoValue(QStringLiteral("SDK_APP_KEY")).toString();
+    EXPECT_EQ(key.size(), 36);
+    driver.setValidAppKeyAndSecret(key, bundle.infoValue(QStringLiteral("SDK_APP_SECRET")).toString());
+    driver.clearCallLog();
     TRVMainWindowController *c = open();
     c->loginSDK();
-    ASSERT_EQ(sdk->auths.size(), 1);
-    EXPECT_EQ(sdk->auths.first().first.size(), 36);
-    EXPECT_TRUE(sdk->logins.isEmpty());
-    c->onVexoSDKAuthReturn(0);
-    EXPECT_EQ(sdk->logins.size(), 1);
+    EXPECT_EQ(sdkCalls("sdkAuth"), 1);
+    EXPECT_EQ(sdkLogins(), 0);
+    TestSupport::scheduler().advance(1000);
+    EXPECT_TRUE(VexoSDK::sharedSDK().getAuthService()->isAuthorized());
+    EXPECT_EQ(sdkLogins(), 1);
+    EXPECT_FALSE(c->sessionAlert());
 }
 
 TEST_F(MainWindowFlow, MessagingStatusTable)
@@ -495,7 +506,7 @@ TEST_F(MainWindowFlow, MessagingStatusTable)
         HostStorage::setKNetwork(cs.knetwork);
         HostStorage::RemoveLoginError();
         loginSdk->logouts = 0;
-        sdk->leaves.clear();
+        driver.clearCallLog();
         int imType = 0, notices = 0;
         QObject ctx;
         NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kIMStatus),
@@ -507,7 +518,7 @@ TEST_F(MainWindowFlow, MessagingStatusTable)
         EXPECT_EQ(imType, cs.imType);
         EXPECT_EQ(loginSdk->logouts, cs.logout ? 1 : 0);
         EXPECT_EQ(notices, cs.logoutNotice ? 1 : 0);
-        EXPECT_EQ(sdk->leaves, cs.logoutNotice ? QList<int>{0} : QList<int>{});
+        EXPECT_EQ(sdkCalls("leaveMeetingWithCmd"), cs.logoutNotice ? 1 : 0);
         if (!cs.loginErrorPart.isEmpty())
             EXPECT_TRUE(HostStorage::fetchLoginError().contains(cs.loginErrorPart)) << HostStorage::fetchLoginError().toStdString();
     }
@@ -544,12 +555,26 @@ protected:
         if (HasFatalFailure())
             return;
         TRVLoginManager::sharedManager().setHasToken(false);
-        sdk->meetingRecord = std::make_shared<TRVMessageMeeting>();
-        sdk->meetingRecord->setMeetingId(QStringLiteral("M-77"));
+        authorizeSdk();
         c = open();
+        // Signed in to the SDK and host of meeting M-77, started through the bridge.
+        c->loginSDK();
+        TestSupport::scheduler().advance(1000);
+        TRVMessageMeeting m;
+        m.Action = 1;
+        m.setMeetingId(QStringLiteral("M-77"));
+        m.setMeetingNo(QStringLiteral("123456789"));
+        helper.startMeetingWithInfo(m);
+        TestSupport::scheduler().advance(5000);
+        ASSERT_EQ(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 3u);
+        ASSERT_TRUE(helper.meetingInfo());
+        ASSERT_EQ(helper.meetingInfo()->MeetingId(), QStringLiteral("M-77"));
         net.sent.clear();
         net.pending.clear();
+        bridgeNet.clear();
+        driver.clearCallLog();
     }
+    TRVMessageMeeting &meeting() { return *helper.meetingInfo(); }
     TRVMainWindowController *c = nullptr;
 };
 }  // namespace
@@ -562,7 +587,7 @@ TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
     QWidget *first = c->controlWVc();
     c->onToolbarInviteButtonClick();
     EXPECT_EQ(c->controlWVc(), first);
-    EXPECT_EQ(pages->opened, QStringList{"control"});
+    EXPECT_TRUE(c->controlWVc()->htmlUrl().endsWith(QStringLiteral("/win/control"))) << c->controlWVc()->htmlUrl().toStdString();
 
     // Ten cycles: open, closed by the notification (or the window's own close); one observer stays.
     const QString closeAll = QString::fromLatin1(TRVMainWindowController::kCloseControlWindows);
@@ -581,7 +606,7 @@ TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
     EXPECT_EQ(net.sent.back().body.value("MeetingId").toString(), QStringLiteral("M-77"));
 
     // A meeting of type 2 opens neither window.
-    sdk->meetingRecord->MeetingType = 2;
+    meeting().MeetingType = 2;
     c->loadControlWindow();
     c->createLive();
     EXPECT_FALSE(c->controlWVc());
@@ -590,7 +615,7 @@ TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
 
 TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
 {
-    sdk->locked = true;
+    helper.setMeetingLocked(true);
     int statusNotices = 0;
     NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kMeetingStatusChange),
                                                     [&](const Notification &n) { statusNotices += n.userInfo.value("status").toInt() == 10; }, c);
@@ -606,47 +631,59 @@ TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
     ASSERT_EQ(alert->buttons().size(), 2);
     alert->onButtonClick(alert->buttons().at(1));  // in adding order: "Cancle", "Unlock Meeting"
     TestSupport::processEvents();
-    EXPECT_EQ(sdk->commands, QList<int>{9});
-    EXPECT_FALSE(sdk->locked);
+    EXPECT_EQ(sdkCalls("actionMeetingWithCmd"), 1);  // the unlock (9)
+    EXPECT_FALSE(helper.isMeetingLocked());
     EXPECT_EQ(statusNotices, 1);
     EXPECT_FALSE(c->lockAlert());
     ASSERT_TRUE(c->controlWVc());
-    EXPECT_EQ(pages->reloads, 1);
+    // With the control window open, the next unlock brings it back and reloads its page.
+    QSignalSpy loads(c->controlWVc()->helper()->webview(), &QWebView::loadStarted);
+    helper.setMeetingLocked(true);
+    c->onToolbarInviteButtonClick();
+    ASSERT_TRUE(c->lockAlert());
+    c->lockAlert()->onButtonClick(c->lockAlert()->buttons().at(1));
+    TestSupport::processEvents();
+    EXPECT_GE(loads.count(), 1);
 }
 
 TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
 {
     c->loadControlWindow();
+    ASSERT_TRUE(c->controlWVc());
+    installRecorder(c->controlWVc());
     c->onLiveStatus(1);
-    EXPECT_TRUE(sdk->live);
-    EXPECT_TRUE(sdk->meetingRecord->WithLive);
+    EXPECT_TRUE(helper.islive());
+    EXPECT_TRUE(meeting().WithLive);
     c->onLiveStatus(4);
-    EXPECT_FALSE(sdk->live);
+    EXPECT_FALSE(helper.islive());
     c->onLiveStatus(9);
-    EXPECT_EQ(pages->calls, (QStringList{"control:StartBroadcast(1)", "control:StartBroadcast(0)"}));
+    TestSupport::scheduler().advance(1000);  // the bridge calls StartBroadcast a second later
+    EXPECT_EQ(pageCalls(c->controlWVc()), (QStringList{"StartBroadcast(1)", "StartBroadcast(0)"}));
 
     // Without the right: a toast only.
     c->onCustomLiveButtonClicked();
     EXPECT_FALSE(c->controlLiveWVc());
     TRVLoginManager::sharedManager().userInfo()->AllowCustomLive = true;
     // With a running live stream: stopped.
-    sdk->meetingRecord->WithLive = true;
+    meeting().WithLive = true;
     c->onCustomLiveButtonClicked();
-    EXPECT_EQ(sdk->liveRequests, QList<bool>{false});
+    ASSERT_EQ(bridgeNet.count("live/getUrls"), 1);  // the bridge's stop request
+    EXPECT_EQ(bridgeNet.sent.back().body.value("Id").toString(), QStringLiteral("M-77"));
     // Otherwise the live page, once; the close notification hides it, the next click shows it again.
-    sdk->meetingRecord->WithLive = false;
+    meeting().WithLive = false;
     c->onCustomLiveButtonClicked();
     ASSERT_TRUE(c->controlLiveWVc());
-    QWidget *live = c->controlLiveWVc();
+    TRVWindowContoller *live = c->controlLiveWVc();
     EXPECT_EQ(TRVWindowLevel::level(live), 8);
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
     EXPECT_EQ(c->controlLiveWVc(), live);
     EXPECT_FALSE(live->isVisible());
     c->onCustomLiveButtonClicked();
     EXPECT_TRUE(live->isVisible());
-    EXPECT_EQ(pages->opened.count("create_live"), 1);
+    EXPECT_EQ(c->controlLiveWVc(), live);  // the same window, not a second one
+    EXPECT_TRUE(live->htmlUrl().endsWith(QStringLiteral("/win/create_live")));
     // The meeting's end closes both windows and the lock question.
-    sdk->locked = true;
+    helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
     c->onMeetingStatusChange(7, 0, 0);
     TestSupport::processEvents();
@@ -664,17 +701,20 @@ TEST_F(MeetingHooks, UnmuteClickAsksTheService)
         {QVariantMap{{"Code", 500}}, 2, 0, false},
     };
     for (const auto &[reply, audioStatus, mutes, toast] : table) {
-        sdk->mutes = 0;
-        sdk->participantAudioStatus = audioStatus;
+        // A participant of the running meeting with that audio status (2 on, 1 muted).
+        const unsigned int id = driver.addParticipant(QStringLiteral("P"), audioStatus != 2);
+        ASSERT_NE(id, 0u);
+        TestSupport::scheduler().advance(1000);
+        driver.clearCallLog();
         for (CTToastWindow *t : CTToastWindow::shownToasts())
             delete t;
-        c->onAudioButtonClicked(16778240, 1);  // not the unmute click
+        c->onAudioButtonClicked(id, 1);  // not the unmute click
         EXPECT_EQ(net.count("message/canUnMuteAudio"), 0);
-        c->onAudioButtonClicked(16778240, 2);
+        c->onAudioButtonClicked(id, 2);
         ASSERT_EQ(net.count("message/canUnMuteAudio"), 1);
         EXPECT_EQ(net.sent.back().body.value("Id").toString(), QStringLiteral("M-77"));
         net.reply("message/canUnMuteAudio", reply);
-        EXPECT_EQ(sdk->mutes, mutes);
+        EXPECT_EQ(sdkCalls("actionMeetingWithCmd"), mutes);  // the own mute (2)
         EXPECT_EQ(!CTToastWindow::shownToasts().isEmpty(), toast);
         net.sent.clear();
     }
@@ -684,7 +724,7 @@ TEST_F(MeetingHooks, StatusTableWebinarReportsFreePlanAndForwards)
 {
     TRVLoginManager::sharedManager().userInfo()->UserId = QStringLiteral("u-5");
     c->onMeetingStatusChange(13, 0, 0);
-    EXPECT_TRUE(sdk->meetingRecord->isPromote);
+    EXPECT_TRUE(meeting().isPromote);
     ASSERT_EQ(net.count("webinar/guestToAudience"), 1);
     const QVariantMap body = net.sent.back().body;
     EXPECT_EQ(body.value("MeetingId").toString(), QStringLiteral("M-77"));
@@ -693,17 +733,19 @@ TEST_F(MeetingHooks, StatusTableWebinarReportsFreePlanAndForwards)
     c->onMeetingStatusChange(12, 0, 0);
     EXPECT_EQ(net.sent.back().body.value("UserRole").toMap().value("UserRole").toInt(), 0);
     c->onMeetingStatusChange(3, 0, 0);
-    EXPECT_FALSE(sdk->meetingRecord->isPromote);
+    EXPECT_FALSE(meeting().isPromote);
     c->onMeetingStatusChange(302, 0, 0);
     EXPECT_TRUE(c->timeoutAlert());
 
     // Participant forwards reach the control page only when it is open.
     c->onRefreshParticipants(QStringLiteral("[1]"));
-    EXPECT_TRUE(pages->calls.isEmpty());
+    EXPECT_FALSE(c->controlWVc());
     c->loadControlWindow();
+    ASSERT_TRUE(c->controlWVc());
+    installRecorder(c->controlWVc());
     TRVProxy::runSelector("onRefreshParticipants", QStringLiteral("[2]"));
     c->onCallJsUserJoinHandler(QStringLiteral("{\"u\":1}"));
-    EXPECT_EQ(pages->calls, (QStringList{"control:refreshParticipants([2])", "control:userJoinHandler({\"u\":1})"}));
+    EXPECT_EQ(pageCalls(c->controlWVc()), (QStringList{"refreshParticipants([2])", "userJoinHandler({\"u\":1})"}));
 }
 
 TEST_F(MeetingHooks, OwnShareMovesTheMainWindowAwayAndBack)
