@@ -42,7 +42,6 @@
 #include <QVBoxLayout>
 #include <QWebView>
 
-#include <cstdio>
 
 namespace {
 QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
@@ -584,7 +583,6 @@ void TRVMainWindowController::onMeetingStatusChange(unsigned int status, unsigne
 {
     Q_UNUSED(error);
     Q_UNUSED(endReason);
-    std::fprintf(stderr, "onMeetingStatusChange %u\n", status);
     if (status == 302) {
         onTrialUserTimeChange(1, 0);
     } else if (status == 7) {
