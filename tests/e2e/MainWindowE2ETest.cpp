@@ -61,7 +61,7 @@ protected:
         info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
         Bundle::mainBundle().setInfoForTesting(info);
         TRVGetConfig::readConfig();
-        ASSERT_EQ(control("reset").value("ok"), QJsonValue(true));
+        ASSERT_EQ(controlJson("reset").value("ok"), QJsonValue(true));
         TRVMainWindowPorts::shared().setMessaging(std::make_shared<NoIM>());
         AppDelegate::shared().setSignInWindowFactory([] { return new QWidget; });
         // A real session: the password sign-in (remembered account), as before a restart.
@@ -103,31 +103,10 @@ protected:
         EXPECT_TRUE(settled);
         return !c->sessionAlert() && TRVLoginManager::sharedManager().userInfo()->Token() != before;
     }
-    QJsonObject control(const QString &path, const QList<QPair<QString, QString>> &fields = {}, bool get = false)
-    {
-        QNetworkRequest request(QUrl(API::domain() + "/__control/" + path));
-        request.setSslConfiguration(TlsTrust::clientConfiguration());
-        QNetworkReply *reply = nullptr;
-        if (get) {
-            reply = m_nam.get(request);
-        } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            QUrlQuery form;
-            form.setQueryItems(fields);
-            reply = m_nam.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        }
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(kWaitMs) && finished.isEmpty())
-            ADD_FAILURE() << path.toStdString() << ": no reply";
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return body;
-    }
 
     Page page;
     QString token;
     QList<QPointer<QWidget>> windows;
-    QNetworkAccessManager m_nam;
 };
 }  // namespace
 
@@ -152,13 +131,13 @@ TEST_F(MainWindowE2E, SilentSignInAndEachWayItIsRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        control("mainSession", {{"vtokenCode", "0"}, {"IsVip", "false"}});
+        controlJson("mainSession", {{"vtokenCode", "0"}, {"IsVip", "false"}});
         if (!c.mainSession.isEmpty())
-            control("mainSession", c.mainSession);
+            controlJson("mainSession", c.mainSession);
         if (!c.fault.isEmpty()) {
             auto f = c.fault;
             f.append(qMakePair(QStringLiteral("path"), QStringLiteral("auth/loginByVToken")));
-            control("fault", f);
+            controlJson("fault", f);
         }
         const QString before = TRVLoginManager::sharedManager().userInfo()->Token();
         VexoSDKDriver driver;  // made here: the SDK (and the Bundle) only after the fixture's set-up
@@ -198,12 +177,12 @@ TEST_F(MainWindowE2E, ContactTokenRefreshReplies)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        control("mainSession", {{"refreshCode", "0"}});
+        controlJson("mainSession", {{"refreshCode", "0"}});
         const QString before = TRVLoginManager::sharedManager().userInfo()->Token();
         TRVMainWindowController *w = open();
         ASSERT_TRUE(silentOutcome(w, before));
         const QString signedInToken = TRVLoginManager::sharedManager().userInfo()->Token();
-        control("mainSession", {{"refreshCode", c.code}, {"refreshMessage", "Service maintenance"}});
+        controlJson("mainSession", {{"refreshCode", c.code}, {"refreshMessage", "Service maintenance"}});
         int refreshed = 0;
         NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVMainWindowController::kContactTokenRefreshed),
                                                         [&](const Notification &) { ++refreshed; }, w);

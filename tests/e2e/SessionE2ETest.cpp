@@ -60,7 +60,7 @@ protected:
         info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
         Bundle::mainBundle().setInfoForTesting(info);
         TRVGetConfig::readConfig();
-        ASSERT_EQ(control("reset").value("ok"), QJsonValue(true));
+        ASSERT_EQ(controlJson("reset").value("ok"), QJsonValue(true));
         m().setDelegate(&page);
         m().addLoginObserver(&page);
         m().initMeetingSDK();
@@ -68,26 +68,6 @@ protected:
     }
     static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
 
-    QJsonObject control(const QString &path, const QList<QPair<QString, QString>> &fields = {}, bool get = false)
-    {
-        QNetworkRequest request(QUrl(API::domain() + "/__control/" + path));
-        request.setSslConfiguration(TlsTrust::clientConfiguration());
-        QNetworkReply *reply = nullptr;
-        if (get) {
-            reply = m_nam.get(request);
-        } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            QUrlQuery form;
-            form.setQueryItems(fields);
-            reply = m_nam.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        }
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(kWaitMs) && finished.isEmpty())
-            ADD_FAILURE() << path.toStdString() << ": no reply";
-        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
-        reply->deleteLater();
-        return body;
-    }
 
     /// Waits until the page has `n` results.
     bool waitForResults(int n) { return QTest::qWaitFor([&] { return page.types.size() >= n; }, kWaitMs); }
@@ -109,7 +89,7 @@ protected:
                               [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { done = true; },
                               [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { done = true; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kWaitMs));
-        return control("codes", {}, true).value("codes").toObject().value(mobile).toString();
+        return controlJson("codes", {}, true).value("codes").toObject().value(mobile).toString();
     }
 
     bool keychainWorks()
@@ -131,7 +111,6 @@ protected:
     }
 
     Page page;
-    QNetworkAccessManager m_nam;
 };
 
 }  // namespace
@@ -148,7 +127,7 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
         {"password", [&] { m().loginWithInfo(info(0, kMobile, kPassword, true)); }},
         {"SMS code", [&] { m().loginWithInfo(info(1, kMobile, smsCode(kMobile))); }},
         {"registration", [&] { m().loginWithInfo(info(2, newcomer, smsCode(newcomer))); }},
-        {"VAK", [&] { m().loginWithVak(control("vak").value("vak").toString()); }},
+        {"VAK", [&] { m().loginWithVak(controlJson("vak").value("vak").toString()); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +138,7 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
         EXPECT_EQ(page.types, QList<qint64>{0}) << "code " << page.codes.value(0);
         ASSERT_TRUE(m().userInfo());
         const QString token = m().userInfo()->Token();
-        EXPECT_EQ(control("sessions", {}, true).value("sessions").toObject().contains(token), true);
+        EXPECT_EQ(controlJson("sessions", {}, true).value("sessions").toObject().contains(token), true);
         EXPECT_TRUE(HostStorage::hasLogined());
         expectRestored(token);
     }
@@ -180,7 +159,7 @@ TEST_F(SessionE2E, WrongPasswordAndTrackingPair)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             pair = QJsonArray();
-            for (const QJsonValue &v : control("probeReports", {}, true).value("reports").toArray())
+            for (const QJsonValue &v : controlJson("probeReports", {}, true).value("reports").toArray())
                 if (v.toObject().value("clientId").toString() == kMobile && v.toObject().value("eventCode").toString() == "10")
                     pair.append(v);
             return pair.size() >= 2;
@@ -199,7 +178,7 @@ TEST_F(SessionE2E, EveryFaultOnThePasswordSignInGivesTypeOne)
         SCOPED_TRACE(kind);
         page.types.clear();
         QTest::qWait(600);
-        control("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}});
+        controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}});
         m().loginWithInfo(info(0, kMobile, kPassword));
         ASSERT_TRUE(waitForResults(1)) << "no result: the sign-in hangs";
         EXPECT_EQ(page.types, QList<qint64>{1});
@@ -208,7 +187,7 @@ TEST_F(SessionE2E, EveryFaultOnThePasswordSignInGivesTypeOne)
     // A slow reply still ends in a result.
     page.types.clear();
     QTest::qWait(600);
-    control("fault", {{"path", "auth/loginByPwd"}, {"kind", "delay"}, {"ms", "1500"}});
+    controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", "delay"}, {"ms", "1500"}});
     m().loginWithInfo(info(0, kMobile, kPassword));
     ASSERT_TRUE(waitForResults(1));
     EXPECT_EQ(page.types, QList<qint64>{0});
@@ -220,19 +199,19 @@ TEST_F(SessionE2E, SignOutEndsTheToken)
     ASSERT_TRUE(waitForResults(1));
     ASSERT_EQ(page.types, QList<qint64>{0});
     const QString token = m().userInfo()->Token();
-    ASSERT_TRUE(control("sessions", {}, true).value("sessions").toObject().contains(token));
+    ASSERT_TRUE(controlJson("sessions", {}, true).value("sessions").toObject().contains(token));
 
     m().logoutAndClearLogin();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.logouts == 1; }, kWaitMs));
     EXPECT_EQ(m().userInfo(), nullptr);
     EXPECT_FALSE(HostStorage::hasLogined());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !control("sessions", {}, true).value("sessions").toObject().contains(token); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controlJson("sessions", {}, true).value("sessions").toObject().contains(token); }, kWaitMs));
     EXPECT_FALSE(VexoSDK::sharedSDK().getAuthService()->isLoggedIn());
 }
 
 TEST_F(SessionE2E, FreePlanTimeIsFetchedAtSignIn)
 {
-    control("account", {{"IsTrial", "true"}, {"CanUseTime", "777"}});
+    controlJson("account", {{"IsTrial", "true"}, {"CanUseTime", "777"}});
     m().loginWithInfo(info(0, kMobile, kPassword));
     ASSERT_TRUE(waitForResults(1));
     ASSERT_EQ(page.types, QList<qint64>{0});
