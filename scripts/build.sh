@@ -8,6 +8,9 @@ BUILD=${1:-build}
 [ "$TYPE" = "Asan" ] && [ -z "${1:-}" ] && BUILD=build-asan
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD
+# Precompiled headers are cacheable only with these (their time stamps and macros are checked by
+# the compiler itself).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" >/dev/null
 # CMake 3.25's Ninja generator does not re-run AUTOMOC when a globbed header with Q_OBJECT is
 # added to an existing build folder; dropping the stamps makes moc look again (it only rewrites
