@@ -146,9 +146,29 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         });
     });
 
-    router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, rsa](const DevRequest &r) {
+    // The sign-in pages' form: "mobile" = RSA("<mobile>:<t>"), "RID" = "<t>_<device>" (field or
+    // header), "Sign" = MD5("<mobile>:<t>:<RID>"). A bare RSA mobile (no time) is the older form of
+    // the session tests and is taken as it is. Empty: not decryptable or a bad signature.
+    const auto signedMobile = [rsa](const DevRequest &r) -> std::optional<QString> {
+        const std::optional<QString> plain = rsa(r, "mobile");
+        if (!plain || plain->isEmpty())
+            return std::nullopt;
+        const int colon = plain->lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return plain;
+        const QString mobile = plain->left(colon);
+        const QString t = plain->mid(colon + 1);
+        const QString rid = r.field(QStringLiteral("RID"), r.header(QStringLiteral("RID")));
+        const QString expected = QString::fromLatin1(
+            QCryptographicHash::hash(QStringLiteral("%1:%2:%3").arg(mobile, t, rid).toUtf8(), QCryptographicHash::Md5).toHex());
+        if (t.isEmpty() || !rid.startsWith(t + QLatin1Char('_')) || r.field(QStringLiteral("Sign")) != expected)
+            return std::nullopt;
+        return mobile;
+    };
+
+    router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
         return withFault(state, r, [&] {
-            const std::optional<QString> mobile = rsa(r, "mobile");
+            const std::optional<QString> mobile = signedMobile(r);
             if (!mobile || mobile->isEmpty())
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
             const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));

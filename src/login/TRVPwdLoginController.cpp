@@ -681,11 +681,12 @@ void TRVPwdLoginController::onLoginClick(QObject *)
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
     std::shared_ptr<AuthWait> wait;
     if (!sdkAuthorized()) {
-        TRVLoginManager::sharedManager().initMeetingSDK();
-        log(QStringLiteral("wait for sdk auth"));
-        TRVSDKHelper::sharedHelper().addSDKAuthObserver(this);
+        // The wait exists before the SDK is started, so a report that comes at once finds it.
         wait = std::make_shared<AuthWait>();
         m_authWait = wait;  // replaces a pending wait: its sign-in never runs
+        TRVSDKHelper::sharedHelper().addSDKAuthObserver(this);
+        TRVLoginManager::sharedManager().initMeetingSDK();
+        log(QStringLiteral("wait for sdk auth"));
     }
     auto info = TRVLoginInfo::initialWith(m_loginType);
     if (!info)
@@ -701,6 +702,8 @@ void TRVPwdLoginController::onLoginClick(QObject *)
             log(QStringLiteral("开始登陆1:") + masked, TRVLogs::TagMeetingControl);
             TRVLoginManager::sharedManager().loginWithInfo(info);
         };
+        if (sdkAuthorized() && m_authWait == wait)
+            releaseAuthWait();  // authorised while the record was built
     } else {
         log(QStringLiteral("开始登陆2:") + masked, TRVLogs::TagMeetingControl);
         TRVLoginManager::sharedManager().loginWithInfo(info);

@@ -1,0 +1,149 @@
+// The sign-in page against devservice, in real time: the demo account by password and by an SMS
+// code read from devservice, through the page's own buttons, the SDK authorisation wait and the
+// hand-over to the main window.
+
+#include "DevserviceFixture.h"
+#include "TestSupport.h"
+
+#include "core/HostStorage.h"
+#include "core/TRVGetConfig.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVCustomHub.h"
+#include "login/TRVLoginPages.h"
+#include "login/TRVPwdLoginController.h"
+#include "login/TRVSignInOptionRows.h"
+#include "login/TRVSignInRows.h"
+#include "account/TermsAndPolicyView.h"
+#include "main/AppDelegate.h"
+#include "sdkbridge/TRVSDKHelper.h"
+#include "platform/Bundle.h"
+#include "platform/sdk/VexoSDK.h"
+#include "uikit/CTBaseButton.h"
+#include "uikit/TRVAnswerButton.h"
+
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QTest>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const QString kMobile = QStringLiteral("13800000001");
+const QString kPassword = QStringLiteral("Demo-1234");
+
+class SignInPageE2E : public DevserviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DevserviceFixture::SetUp();
+        if (setUpStopped())
+            return;
+        TestSupport::useRealTime();
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Bundle::mainBundle().setInfoForTesting(info);
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        TRVGetConfig::readConfig();
+        control(QStringLiteral("reset"), {});
+        TRVSDKHelper::installAsSessionPort();  // as the application's launch does
+        TRVLoginPages::setMainWindowFactory([this] {
+            ++mainWindows;
+            return new QWidget;
+        });
+        window.resize(350, 490);
+        page = new TRVPwdLoginController;
+        window.setCentralWidget(page);
+        window.show();
+        AppDelegate::shared().setCurrentWindow(&window);
+        page->TAPView()->setAgreed(true);
+    }
+    void TearDown() override
+    {
+        if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window)
+            w->close();
+        DevserviceFixture::TearDown();
+    }
+    void clickSignIn()
+    {
+        ASSERT_TRUE(page->loginBtn()->enabled());
+        QTest::mouseClick(page->loginBtn(), Qt::LeftButton);
+    }
+    static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
+    bool signedIn()
+    {
+        return QTest::qWaitFor([&] { return mainWindows > 0 || !page->message().isEmpty(); }, kWaitMs);
+    }
+    void expectSignedIn()
+    {
+        ASSERT_TRUE(signedIn()) << "no result; waiting for the SDK: " << page->isWaitingForAuth()
+                                << ", request: " << m().hasLoginTask()
+                                << ", SDK authorised: " << VexoSDK::sharedSDK().getAuthService()->isAuthorized()
+                                << ", user: " << bool(m().userInfo());
+        EXPECT_TRUE(page->message().isEmpty()) << page->message().toStdString();
+        ASSERT_EQ(mainWindows, 1);
+        ASSERT_TRUE(m().userInfo());
+        const QString token = m().userInfo()->Token();
+        EXPECT_TRUE(control(QStringLiteral("sessions"), {}, true).toMap().value(QStringLiteral("sessions")).toMap().contains(token));
+        EXPECT_TRUE(HostStorage::hasLogined());
+        QTest::qWait(300);
+        EXPECT_EQ(mainWindows, 1) << "the main window is asked for once";
+        EXPECT_TRUE(TRVLoginPages::isMainWindow(AppDelegate::shared().currentWindow()));
+        // The record was stored: the next launch restores it.
+        m().setUserInfo(nullptr);
+        ASSERT_TRUE(m().restoreUserInfo()) << "run inside dbus-run-session -- scripts/with-keyring.sh";
+        EXPECT_EQ(m().userInfo()->Token(), token);
+    }
+
+    int mainWindows = 0;
+    QMainWindow window;
+    TRVPwdLoginController *page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SignInPageE2E, DemoAccountByPassword)
+{
+    if (setUpStopped())
+        return;
+    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->pwdTextField(), kPassword);
+    clickSignIn();
+    EXPECT_FALSE(page->hub()->isHidden());
+    expectSignedIn();
+}
+
+TEST_F(SignInPageE2E, SmsSignInWithTheLoggedCode)
+{
+    if (setUpStopped())
+        return;
+    QTest::mouseClick(page->OptionView()->leftButton(), Qt::LeftButton);
+    ASSERT_EQ(page->loginType(), 1u);
+    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::mouseClick(page->vcodeCell()->sendMsgButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->vcodeCell()->Countdowning(); }, kWaitMs)) << page->message().toStdString();
+    const QString code =
+        control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+    ASSERT_EQ(code.size(), 6);
+    QTest::keyClicks(page->vcodeField(), code);
+    clickSignIn();
+    expectSignedIn();
+}
+
+TEST_F(SignInPageE2E, WrongPasswordShowsItsText)
+{
+    if (setUpStopped())
+        return;
+    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->pwdTextField(), QStringLiteral("not-it"));
+    clickSignIn();
+    ASSERT_TRUE(signedIn());
+    EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("Wrong user account or password, Please re-enter")));
+    EXPECT_TRUE(page->hub()->isHidden());
+    EXPECT_EQ(mainWindows, 0);
+    EXPECT_FALSE(HostStorage::hasLogined());
+}
