@@ -27,6 +27,7 @@
 // "Data" {"Left": n} only where said.
 
 #include "DemoData.h"
+#include "PictureCode.h"
 #include "Router.h"
 #include "Faults.h"
 #include "Routes.h"
@@ -127,21 +128,55 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         return state.context().rsa->decryptText(r.field(QString::fromLatin1(field)));
     };
 
+    // Three wrong passwords in a row: 4010 with a picture ("VCodeImg"); from then on "VCode" must
+    // carry its answer (any case, 300 s, once) or the reply is 3009 with a new picture. A right
+    // password resets the count.
     router.api(QStringLiteral("auth/loginByPwd"), [&state, rsa](const DevRequest &r) {
         return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");
             const std::optional<QString> password = rsa(r, "Password");
+            const QString key = mobile.value_or(QString());
+            const auto newPicture = [&](ServiceData &d) {
+                const QString answer = PictureCode::newAnswer();
+                d.session.pictures.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+                return QJsonObject{{QStringLiteral("VCodeImg"), PictureCode::pictureText(answer)}};
+            };
+            std::optional<DevResponse> refused = state.with([&](ServiceData &d) -> std::optional<DevResponse> {
+                if (key.isEmpty() || d.session.wrongPasswords.value(key) < SessionData::kWrongPasswordsForPicture)
+                    return std::nullopt;
+                const SessionData::Picture pic = d.session.pictures.take(key);
+                if (pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("VCode"))))
+                    return std::nullopt;
+                return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"), newPicture(d));
+            });
+            if (refused)
+                return *refused;
+            std::optional<DevResponse> wrong;
             const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
-                if (!mobile || !password || !d.session.accounts.contains(*mobile))
+                const bool ok = mobile && password && d.session.accounts.contains(*mobile) &&
+                                !d.session.accounts[*mobile].password.isEmpty() &&
+                                d.session.accounts[*mobile].password == *password;
+                if (!ok) {
+                    if (key.isEmpty()) {
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"), QJsonObject{{QStringLiteral("Left"), 4}});
+                        return std::nullopt;
+                    }
+                    const int n = ++d.session.wrongPasswords[key];
+                    if (n == SessionData::kWrongPasswordsForPicture)
+                        wrong = DevResponse::envelope(4010, QStringLiteral("Picture code required"), newPicture(d));
+                    else if (n > SessionData::kWrongPasswordsForPicture)
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"), newPicture(d));
+                    else
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"),
+                                                      QJsonObject{{QStringLiteral("Left"), SessionData::kWrongPasswordsForPicture - n}});
                     return std::nullopt;
-                const SessionData::Account &a = d.session.accounts[*mobile];
-                if (a.password.isEmpty() || a.password != *password)
-                    return std::nullopt;
-                return a;
+                }
+                d.session.wrongPasswords.remove(key);
+                d.session.pictures.remove(key);
+                return d.session.accounts[*mobile];
             });
             if (!account)
-                return DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"),
-                                             QJsonObject{{QStringLiteral("Left"), 4}});
+                return *wrong;
             return signedIn(state, *account, r);
         });
     });
@@ -351,6 +386,16 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         if (!known)
             return DevResponse::json({{QStringLiteral("error"), QStringLiteral("unknown account")}}, 400);
         return DevResponse::json({{QStringLiteral("vak"), vak}});
+    });
+
+    router.get(QStringLiteral("/__control/pictures"), [&state](const DevRequest &) {
+        const QJsonObject pictures = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.session.pictures.constBegin(); it != d.session.pictures.constEnd(); ++it)
+                o.insert(it.key(), it.value().answer);
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("pictures"), pictures}});
     });
 
     router.get(QStringLiteral("/__control/codes"), [&state](const DevRequest &) {

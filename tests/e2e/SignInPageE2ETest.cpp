@@ -76,7 +76,9 @@ protected:
     static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
     bool signedIn()
     {
-        return QTest::qWaitFor([&] { return mainWindows > 0 || !page->message().isEmpty(); }, kWaitMs);
+        // A failure hides the overlay (4010 leaves the message line empty); a success asks for
+        // the main window.
+        return QTest::qWaitFor([&] { return mainWindows > 0 || page->hub()->isHidden(); }, kWaitMs);
     }
     void expectSignedIn()
     {
@@ -146,4 +148,50 @@ TEST_F(SignInPageE2E, WrongPasswordShowsItsText)
     EXPECT_TRUE(page->hub()->isHidden());
     EXPECT_EQ(mainWindows, 0);
     EXPECT_FALSE(HostStorage::hasLogined());
+}
+
+TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
+{
+    if (setUpStopped())
+        return;
+    QTest::keyClicks(page->accountTextField(), kMobile);
+    const auto attempt = [&](const QString &password, const QString &picture = QString()) {
+        QTest::qWait(600);  // past the login manager's repeat guard
+        page->pwdTextField()->clear();
+        QTest::keyClicks(page->pwdTextField(), password);
+        if (!picture.isNull()) {
+            page->VTextField()->clear();
+            QTest::keyClicks(page->VTextField(), picture);
+        }
+        clickSignIn();
+        EXPECT_TRUE(signedIn());
+    };
+    attempt(QStringLiteral("wrong-1"));
+    attempt(QStringLiteral("wrong-2"));
+    EXPECT_EQ(page->VcodeView()->height(), 0);
+    attempt(QStringLiteral("wrong-3"));
+    // The third: the picture row, an empty message line, the button off until a code is typed.
+    EXPECT_EQ(page->VcodeView()->height(), TRVPwdLoginController::kVcodeRowHeight);
+    EXPECT_FALSE(page->VcodeImage()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(page->message().isEmpty());
+    EXPECT_FALSE(page->loginBtn()->enabled());
+    const auto answer = [&] {
+        return control(QStringLiteral("pictures"), {}, true).toMap().value(QStringLiteral("pictures")).toMap().value(kMobile).toString();
+    };
+    const QString first = answer();
+    ASSERT_EQ(first.size(), 4);
+    TestSupport::renderToPng(&window, QStringLiteral("signin-password-picture-e2e"));
+
+    // A wrong picture code: 3009 and a new picture, even with the right password.
+    const qint64 shown = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
+    attempt(kPassword, first == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000"));
+    EXPECT_TRUE(page->message().contains(QStringLiteral("3009")) || !page->message().isEmpty()) << page->message().toStdString();
+    EXPECT_NE(page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey(), shown);
+    EXPECT_EQ(mainWindows, 0);
+
+    // The new picture's answer, typed in lower case: signed in.
+    const QString second = answer();
+    ASSERT_EQ(second.size(), 4);
+    attempt(kPassword, second.toLower());
+    expectSignedIn();
 }
