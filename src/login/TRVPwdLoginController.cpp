@@ -867,16 +867,8 @@ void TRVPwdLoginController::_loginFailureHandle(const TRVLoginCallbackInfo *reco
 
 bool TRVPwdLoginController::showPicture(const QString &text, const QSizeF &size)
 {
-    const int at = text.lastIndexOf(QLatin1String("base64,"));
-    const QString b64 = at >= 0 ? text.mid(at + 7) : text;
-    QByteArray clean;
-    for (QChar c : b64)
-        if (c.isLetterOrNumber() && c.unicode() < 128)
-            clean += char(c.unicode());
-        else if (c == QLatin1Char('+') || c == QLatin1Char('/') || c == QLatin1Char('='))
-            clean += char(c.unicode());
-    QImage image;
-    if (clean.isEmpty() || !image.loadFromData(QByteArray::fromBase64(clean))) {
+    const QImage image = TRVPictureText::decode(text);
+    if (image.isNull()) {
         TRVLogs::logLevelError(QStringLiteral("picture code: not an image"), TRVLogs::TagPage);
         return false;
     }
