@@ -114,6 +114,8 @@ struct SessionData
     static constexpr qint64 kPictureLifetimeMs = 300 * 1000;
     QMap<QString, int> wrongPasswords;  ///< wrong passwords in a row, by mobile
     QMap<QString, Picture> pictures;    ///< pending picture codes: by mobile (password sign-in)
+    QMap<QString, Picture> graphicKeys; ///< picture codes of the code dialogs, by "Key"
+    QSet<QString> barred;               ///< numbers that may not register (3040)
     QJsonArray probeReports;          ///< usage reports, oldest first (bounded)
     int nextUserId = 200001;
 };

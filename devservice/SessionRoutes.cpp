@@ -214,6 +214,71 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         });
     });
 
+    // The code dialogs' picture: "GIFBase64" (a picture, Base64) and "Key"; the answer stays here.
+    router.api(QStringLiteral("user/getVCodeGif"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const QString answer = PictureCode::newAnswer();
+            const QString key = QStringLiteral("g-") + QString::number(QRandomGenerator::global()->generate64(), 16);
+            state.with([&](ServiceData &d) {
+                if (d.session.graphicKeys.size() > 1000)
+                    d.session.graphicKeys.clear();
+                d.session.graphicKeys.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+            });
+            return DevResponse::success(QJsonObject{{QStringLiteral("GIFBase64"), QString::fromLatin1(PictureCode::picture(answer).toBase64())},
+                                                    {QStringLiteral("Key"), key}});
+        });
+    });
+
+    // The entrance check's code request (on the IP service): "GraphicKey"/"GraphicCode" must answer
+    // a picture (any case, 300 s, once), else 3009; a barred number gets 3040; Data 2 for a known
+    // number, 1 for a new one.
+    router.post(QStringLiteral("/IPservice-Api/user/sendDynamicVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const std::optional<QString> mobile = signedMobile(r);
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            const bool pictureOk = state.with([&](ServiceData &d) {
+                const SessionData::Picture pic = d.session.graphicKeys.take(r.field(QStringLiteral("GraphicKey")));
+                return pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("GraphicCode")));
+            });
+            if (!pictureOk)
+                return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"));
+            const int known = state.with([&](ServiceData &d) {
+                if (d.session.barred.contains(*mobile))
+                    return -1;
+                return d.session.accounts.contains(*mobile) ? 2 : 1;
+            });
+            if (known < 0)
+                return DevResponse::envelope(3040, QStringLiteral("This number may not register"));
+            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
+            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
+            std::fflush(stdout);
+            return DevResponse::success(QJsonValue(known));
+        });
+    });
+
+    router.post(QStringLiteral("/__control/barred"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"));
+        state.with([&](ServiceData &d) {
+            if (truth(r.field(QStringLiteral("on"), QStringLiteral("true"))))
+                d.session.barred.insert(mobile);
+            else
+                d.session.barred.remove(mobile);
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+
+    router.get(QStringLiteral("/__control/graphicCodes"), [&state](const DevRequest &) {
+        const QJsonObject keys = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.session.graphicKeys.constBegin(); it != d.session.graphicKeys.constEnd(); ++it)
+                o.insert(it.key(), it.value().answer);
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("graphicCodes"), keys}});
+    });
+
     router.api(QStringLiteral("auth/loginByVCode"), [&state, rsa](const DevRequest &r) {
         return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");

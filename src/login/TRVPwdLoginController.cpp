@@ -11,6 +11,7 @@
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVCustomHub.h"
+#include "login/TRVPictureText.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
