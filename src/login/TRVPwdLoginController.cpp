@@ -12,6 +12,7 @@
 #include "core/TRVUtilHttp.h"
 #include "login/TRVCustomHub.h"
 #include "login/TRVPictureText.h"
+#include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
@@ -46,7 +47,6 @@ const char kImDisconnect[] = "ImDisconnect";
 struct Hooks
 {
     TRVPwdLoginController::Poster poster;
-    std::function<bool()> sdkAuthorized;
     bool autoLinkDone = false;  // _autoLoginForOpenLink ran in this process
 };
 Hooks &hooks()
@@ -67,13 +67,6 @@ void post(const QVariantMap &body, const QString &path, TRVPwdLoginController::P
         [fail](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &error) { fail(error); });
 }
 
-bool sdkAuthorized()
-{
-    if (hooks().sdkAuthorized)
-        return hooks().sdkAuthorized();
-    VexoSDKAuthService *auth = VexoSDK::sharedSDK().getAuthService();
-    return auth && auth->isAuthorized();
-}
 
 /// The form body of the SMS-code and picture requests.
 QVariantMap codeRequestBody(const QString &mobile, bool withDevice)
@@ -102,7 +95,7 @@ void log(const QString &text, qint64 tag = TRVLogs::TagPage)
 void TRVPwdLoginController::setPoster(Poster poster) { hooks().poster = std::move(poster); }
 void TRVPwdLoginController::setSdkAuthorizedCheck(std::function<bool()> check)
 {
-    hooks().sdkAuthorized = std::move(check);
+    TRVSdkAuthWait::setAuthorizedCheck(std::move(check));
 }
 void TRVPwdLoginController::installPageFactory()
 {
@@ -680,15 +673,9 @@ void TRVPwdLoginController::onLoginClick(QObject *)
     }
     hub()->hubShow();
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    std::shared_ptr<AuthWait> wait;
-    if (!sdkAuthorized()) {
-        // The wait exists before the SDK is started, so a report that comes at once finds it.
-        wait = std::make_shared<AuthWait>();
-        m_authWait = wait;  // replaces a pending wait: its sign-in never runs
-        TRVSDKHelper::sharedHelper().addSDKAuthObserver(this);
-        TRVLoginManager::sharedManager().initMeetingSDK();
-        log(QStringLiteral("wait for sdk auth"));
-    }
+    const bool waiting = !TRVSdkAuthWait::sdkAuthorized();
+    if (waiting)
+        m_authWait.begin(this);
     auto info = TRVLoginInfo::initialWith(m_loginType);
     if (!info)
         return;
@@ -697,32 +684,19 @@ void TRVPwdLoginController::onLoginClick(QObject *)
     info->Vcode = m_VcodeView->maximumHeight() == kVcodeRowHeight ? m_VTextField->text() : QString();
     info->isRemember = m_autoCell->autoLoginBtn()->buttonState() == 3;
     const QString masked = maskedAccount(account);
-    if (wait) {
-        wait->then = [this, info, masked] {
+    if (waiting) {
+        m_authWait.then([info, masked] {
             log(QStringLiteral("auth success,do login"), TRVLogs::TagMeetingControl);
             log(QStringLiteral("开始登陆1:") + masked, TRVLogs::TagMeetingControl);
             TRVLoginManager::sharedManager().loginWithInfo(info);
-        };
-        if (sdkAuthorized() && m_authWait == wait)
-            releaseAuthWait();  // authorised while the record was built
+        });
     } else {
         log(QStringLiteral("开始登陆2:") + masked, TRVLogs::TagMeetingControl);
         TRVLoginManager::sharedManager().loginWithInfo(info);
     }
 }
 
-bool TRVPwdLoginController::releaseAuthWait()
-{
-    if (!m_authWait)
-        return false;
-    std::shared_ptr<AuthWait> wait = std::move(m_authWait);
-    m_authWait.reset();
-    Scheduler::instance().async(this, [this, wait] {
-        if (wait->then)
-            wait->then();
-    });
-    return true;
-}
+bool TRVPwdLoginController::releaseAuthWait() { return m_authWait.release(); }
 
 void TRVPwdLoginController::onVexoSDKAuthReturn(int code)
 {

@@ -13,6 +13,7 @@
 #include "core/TRVSessionManager.h"
 #include "login/TRVLoginPages.h"
 #include "login/TRVLoginPresenter.h"
+#include "login/TRVSdkAuthWait.h"
 #include "sdkbridge/TRVSDKObservers.h"
 #include "uikit/TRVTextField.h"
 
@@ -90,7 +91,7 @@ public:
     TRVAnswerButton *settingButton() const { return m_settingButton; }
     /// The message line's text (the current mode's error line).
     QString message() const;
-    bool isWaitingForAuth() const { return bool(m_authWait); }
+    bool isWaitingForAuth() const { return m_authWait.pending(); }
     bool isLinking() const { return m_isLinking; }
     qint64 startTime() const { return m_startTime; }
     TRVCustomHub *hub();
@@ -135,10 +136,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    struct AuthWait
-    {
-        std::function<void()> then;
-    };
     void buildPasswordMode();
     void buildSmsMode();
     void layoutPage();
@@ -181,7 +178,7 @@ private:
     CTBaseButton *m_detectionButton = nullptr;
     TRVCustomHub *m_hub = nullptr;
     TRVLoginPresenter m_presenter;
-    std::shared_ptr<AuthWait> m_authWait;
+    TRVSdkAuthWait m_authWait;
     qint64 m_startTime = 0;
     bool m_isLinking = false;
     bool m_filterInstalled = false;
