@@ -195,5 +195,29 @@
         <source>Sign In</source>
         <translation>Sign In</translation>
     </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>Entrance check</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>Please get an SMS code for this number first</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>This number cannot be registered</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>Please enter the characters in the picture</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>Wrong picture code</translation>
+    </message>
 </context>
 </TS>

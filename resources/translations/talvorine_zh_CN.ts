@@ -195,5 +195,29 @@
         <source>Sign In</source>
         <translation>登录</translation>
     </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>入会验证</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>请先获取该手机号的验证码</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>该手机号无法注册</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>请输入图中的字符</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>图形验证码错误</translation>
+    </message>
 </context>
 </TS>

@@ -195,5 +195,29 @@
         <source>Sign In</source>
         <translation>登入</translation>
     </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>入會驗證</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>請先獲取該手機號的驗證碼</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>該手機號無法註冊</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>請輸入圖中的字元</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>圖形驗證碼錯誤</translation>
+    </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "login/TRVPictureText.h"
 #include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
+#include "login/TRVJoinStartViewController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
 #include "main/AppDelegate.h"
@@ -92,6 +93,15 @@ void log(const QString &text, qint64 tag = TRVLogs::TagPage)
 }
 }  // namespace
 
+void TRVPwdLoginController::postRequest(const QVariantMap &body, const QString &path, PostOk ok, PostFail fail)
+{
+    post(body, path, std::move(ok), std::move(fail));
+}
+QVariantMap TRVPwdLoginController::codeRequestBody(const QString &mobile, bool withDevice)
+{
+    return ::codeRequestBody(mobile, withDevice);
+}
+
 void TRVPwdLoginController::setPoster(Poster poster) { hooks().poster = std::move(poster); }
 void TRVPwdLoginController::setSdkAuthorizedCheck(std::function<bool()> check)
 {
@@ -100,6 +110,7 @@ void TRVPwdLoginController::setSdkAuthorizedCheck(std::function<bool()> check)
 void TRVPwdLoginController::installPageFactory()
 {
     TRVLoginPages::setPwdLoginFactory([] { return new TRVPwdLoginController; });
+    TRVLoginPages::setJoinStartFactory([] { return new TRVJoinStartViewController; });
 }
 
 // ---- the input rules ----
@@ -547,6 +558,14 @@ void TRVPwdLoginController::onJoinClick(QObject *)
     if (!page)
         return;
     page->setGeometry(rect());
+    if (auto *join = qobject_cast<TRVJoinStartViewController *>(page)) {
+        join->setIsTermAndPolicy(m_TAPView->agreed());
+        QPointer<TRVPwdLoginController> self(this);
+        join->TAPBlock = [self](bool on) {
+            if (self)
+                self->m_TAPView->setAgreed(on);
+        };
+    }
     TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
     TRVLoginManager::sharedManager().setLeaveCurrentView(true);
 }
@@ -856,7 +875,7 @@ bool TRVPwdLoginController::showPicture(const QString &text, const QSizeF &size)
 void TRVPwdLoginController::getCodeData()
 {
     QPointer<TRVPwdLoginController> self(this);
-    post(codeRequestBody(m_accountTextField->text(), false), QStringLiteral("auth/getLoginVCodeEncode"),
+    post(::codeRequestBody(m_accountTextField->text(), false), QStringLiteral("auth/getLoginVCodeEncode"),
          [self](const QVariant &reply) {
              if (!self)
                  return;
@@ -891,7 +910,7 @@ void TRVPwdLoginController::onSendMsgClick(QObject *)
     if (!m_vcodeCell->startSending())
         return;
     QPointer<TRVPwdLoginController> self(this);
-    post(codeRequestBody(mobile, true), QStringLiteral("user/sendLoginVCodeEncode"),
+    post(::codeRequestBody(mobile, true), QStringLiteral("user/sendLoginVCodeEncode"),
          [self](const QVariant &reply) {
              const QJsonObject r = replyObject(reply);
              const int code = r.value(QStringLiteral("Code")).toInt(-1);

@@ -58,6 +58,11 @@ public:
     static void setPoster(Poster poster);
     /// Whether the meeting SDK is authorised; null restores the SDK's own answer.
     static void setSdkAuthorizedCheck(std::function<bool()> check);
+    /// Posts through the sign-in pages' poster.
+    static void postRequest(const QVariantMap &body, const QString &path, PostOk ok, PostFail fail);
+    /// The sign-in pages' SMS-code form: "mobile" and "Sign" (with the time), "RID" ("t_uuid"),
+    /// and "DeviceUUID" when asked.
+    static QVariantMap codeRequestBody(const QString &mobile, bool withDevice);
     /// Installs this page as the sign-in window's root page.
     static void installPageFactory();
 
