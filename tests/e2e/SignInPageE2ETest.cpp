@@ -14,7 +14,9 @@
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
+#include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
+#include "login/TRVJoinStartViewController.h"
 #include "main/AppDelegate.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "platform/Bundle.h"
@@ -22,6 +24,8 @@
 #include "uikit/CTBaseButton.h"
 #include "uikit/TRVAnswerButton.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QTest>
@@ -194,4 +198,69 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
     ASSERT_EQ(second.size(), 4);
     attempt(kPassword, second.toLower());
     expectSignedIn();
+}
+
+// ---- the entrance check ----
+
+namespace {
+class EntranceCheckE2E : public SignInPageE2E
+{
+protected:
+    /// Asks for a code through the page: the picture dialog answered from devservice's control.
+    void requestCode(TRVJoinStartViewController *join, const QString &mobile, bool rightPicture = true)
+    {
+        join->accountTextField()->setText(mobile);
+        join->_resetCmtBtnState();  // empties the message line
+        join->onSendMsgClick();
+        GraphicVerificationView *d = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *g = w->findChild<GraphicVerificationView *>(); g && w->isVisible() && !g->key().isEmpty())
+                        d = g;
+                return d != nullptr;
+            },
+            kWaitMs));
+        const QString answer = control(QStringLiteral("graphicCodes"), {}, true).toMap().value(QStringLiteral("graphicCodes")).toMap().value(d->key()).toString();
+        ASSERT_EQ(answer.size(), 4);
+        d->verificationTf()->setText(rightPicture ? answer.toLower() : (answer == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000")));
+        d->confirmHandler();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !join->message().isEmpty(); }, kWaitMs));
+    }
+};
+}  // namespace
+
+TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
+{
+    if (setUpStopped())
+        return;
+    const QString newcomer = "1391111" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
+    for (const QString &mobile : {kMobile, newcomer}) {
+        SCOPED_TRACE(mobile.toStdString());
+        mainWindows = 0;
+        auto *join = new TRVJoinStartViewController;
+        join->setParent(page);
+        join->setGeometry(page->rect());
+        join->show();
+        join->setIsTermAndPolicy(true);
+        // A wrong picture answer: 3009 from the service, no code.
+        requestCode(join, mobile, false);
+        EXPECT_TRUE(join->message().contains(QStringLiteral("3009")) || !join->IsSendCode()) << join->message().toStdString();
+        EXPECT_FALSE(join->IsSendCode());
+        QTest::qWait(50);
+        requestCode(join, mobile);
+        ASSERT_TRUE(join->IsSendCode()) << join->message().toStdString();
+        EXPECT_EQ(join->loginType(), mobile == kMobile ? 1u : 2u);
+        const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(mobile).toString();
+        ASSERT_EQ(code.size(), 6);
+        join->vcodeField()->setText(code);
+        QTest::qWait(600);
+        join->onCommitClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindows > 0 || join->hub()->isHidden(); }, kWaitMs));
+        EXPECT_EQ(mainWindows, 1) << join->message().toStdString();
+        EXPECT_EQ(HostStorage::getHostJSStoreData(), QStringLiteral("1"));
+        ASSERT_TRUE(m().userInfo());
+        EXPECT_TRUE(control(QStringLiteral("sessions"), {}, true).toMap().value(QStringLiteral("sessions")).toMap().contains(m().userInfo()->Token()));
+        AppDelegate::shared().setCurrentWindow(&window);
+    }
 }
