@@ -54,7 +54,7 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
     m_title = new QLabel(TRVLocalized(QStringLiteral("Entrance_Check_title")), this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-size:22px;color:#333333;"));
-    m_title->setGeometry((width() - 200) / 2 + (en ? -11 : -22) + 22, 67 - 25, 200, 50);
+    m_title->setGeometry(0, 42, width(), 50);  // centred on the page (the design's 200 cuts longer titles)
     m_phoneCell = new TRVPhoneTextField(this);
     m_phoneCell->setGeometry(35, 100, width() - 70, 52);
     m_vcodeCell = new TRVVcodeCellView(this);
