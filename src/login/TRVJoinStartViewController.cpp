@@ -196,7 +196,7 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
             }
             if (code != 0) {
                 self->m_vcodeCell->tobecomeNormal();
-                self->setMessage(ErrorUtil::errorWith(code, r.value(QStringLiteral("Message")).toString()));
+                self->setMessage(TRVPwdLoginController::replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
                 return;
             }
             self->m_vcodeCell->startSending();
@@ -296,7 +296,7 @@ void TRVJoinStartViewController::onLoginReturn(qint64 type, const TRVLoginCallba
 
 void TRVJoinStartViewController::_loginFailureHandle(const TRVLoginCallbackInfo *record)
 {
-    setMessage(ErrorUtil::errorWith(record ? record->code : 0, record ? record->msg : QString()));
+    setMessage(TRVPwdLoginController::replyCodeText(record ? record->code : 0, record ? record->msg : QString()));
     hub()->hubHidden();
 }
 

@@ -818,6 +818,14 @@ void TRVPwdLoginController::_enterMainWindow()
 
 // ---- failures ----
 
+QString TRVPwdLoginController::replyCodeText(qint64 code, const QString &msg)
+{
+    const QString text = ErrorUtil::errorWith(code, msg);
+    if (!text.trimmed().isEmpty())
+        return text;
+    return QStringLiteral("%1(%2)").arg(TRVLocalized(QStringLiteral("LoginFailed"))).arg(code);
+}
+
 void TRVPwdLoginController::_loginFailureHandle(const TRVLoginCallbackInfo *record)
 {
     log(QStringLiteral("_loginFailureHandle:"));
@@ -847,12 +855,12 @@ void TRVPwdLoginController::_loginFailureHandle(const TRVLoginCallbackInfo *reco
             showPicture(picture, QSizeF(68.8, 30));
         break;
     case 3009:
-        setMessage(ErrorUtil::errorWith(code, msg));
+        setMessage(replyCodeText(code, msg));
         if (!picture.isEmpty())
             showPicture(picture, QSizeF(68.8, 30));
         break;
     default:
-        setMessage(ErrorUtil::errorWith(code, msg));
+        setMessage(replyCodeText(code, msg));
         break;
     }
     if (m_hub)
@@ -919,7 +927,7 @@ void TRVPwdLoginController::onSendMsgClick(QObject *)
                  return;
              if (code != 0) {
                  self->m_vcodeCell->tobecomeNormal();
-                 self->setMessage(ErrorUtil::errorWith(code, r.value(QStringLiteral("Message")).toString()));
+                 self->setMessage(replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
                  return;
              }
              HostStorage::RemoveLoginError();

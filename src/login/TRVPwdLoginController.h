@@ -133,6 +133,9 @@ public:
     /// The filtered text of the input rules for a field (exposed for the rule tables).
     enum class Field { Account, Password, SmsCode, PictureCode };
     static QString filtered(Field field, const QString &text);
+    /// The reply-code text (ErrorUtil::errorWith); a code without a text of its own and without a
+    /// message (a transport failure) reads "LoginFailed" with the code, never an empty line.
+    static QString replyCodeText(qint64 code, const QString &msg);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

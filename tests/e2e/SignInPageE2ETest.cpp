@@ -264,3 +264,60 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
         AppDelegate::shared().setCurrentWindow(&window);
     }
 }
+
+// ---- faults: every endpoint of the pages ends in a text, never a hang ----
+
+TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
+{
+    if (setUpStopped())
+        return;
+    struct Kind
+    {
+        const char *kind;
+        int ms;
+    } kinds[] = {{"error", 0}, {"malformed", 0}, {"drop", 0}, {"delay", 1500}};
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const auto fault = [&](const QString &path) {
+            QVariantMap f{{QStringLiteral("path"), path}, {QStringLiteral("kind"), QString::fromLatin1(k.kind)}};
+            if (k.ms)
+                f.insert(QStringLiteral("ms"), k.ms);
+            control(QStringLiteral("fault"), f);
+        };
+        const bool slowOnly = k.ms > 0;
+
+        // The password sign-in.
+        control(QStringLiteral("reset"), {});
+        fault(QStringLiteral("auth/loginByPwd"));
+        if (page->loginType() != 0)
+            page->onLeftClick();
+        page->accountTextField()->setText(kMobile);
+        page->pwdTextField()->setText(kPassword);
+        page->_resetLoginButtonState();
+        QTest::qWait(600);
+        mainWindows = 0;
+        AppDelegate::shared().setCurrentWindow(&window);
+        clickSignIn();
+        ASSERT_TRUE(signedIn()) << "the sign-in hangs";
+        if (slowOnly)
+            EXPECT_EQ(mainWindows, 1) << page->message().toStdString();
+        else
+            EXPECT_FALSE(page->message().isEmpty()) << "hub hidden " << page->hub()->isHidden() << " task " << m().hasLoginTask()
+                                                    << " waiting " << page->isWaitingForAuth();
+        TRVLoginManager::sharedManager().setUserInfo(nullptr);
+
+        // The SMS-code request.
+        control(QStringLiteral("reset"), {});
+        fault(QStringLiteral("user/sendLoginVCodeEncode"));
+        page->onLeftClick();
+        ASSERT_EQ(page->loginType(), 1u);
+        page->accountTextField()->setText(kMobile);
+        page->vcodeCell()->tobecomeNormal();
+        TestSupport::scheduler().advance(61000);
+        page->onSendMsgClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->message().isEmpty(); }, kWaitMs)) << "the code request hangs";
+        EXPECT_EQ(page->message(), slowOnly ? TRVLocalized(QStringLiteral("VCodeSendSuccess")) : TRVLocalized(QStringLiteral("VCodeSendFailed")));
+        EXPECT_EQ(page->vcodeCell()->Countdowning(), slowOnly);
+        page->onLeftClick();
+    }
+}

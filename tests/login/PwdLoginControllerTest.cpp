@@ -305,6 +305,8 @@ TEST_F(PwdLoginPage, FailureTable)
         {4002, false, {}, {}, TRVLocalized(QStringLiteral("Wrong user account or password, Please re-enter"))},
         {3009, false, QStringLiteral("wrong picture"), {}, ErrorUtil::errorWith(3009, QStringLiteral("wrong picture"))},
         {123456, false, QStringLiteral("server says"), {}, QStringLiteral("server says")},
+        // A transport failure: no text of its own, no message: never an empty line.
+        {123457, false, QString(), {}, TRVLocalized(QStringLiteral("LoginFailed")) + QStringLiteral("(123457)")},
     };
     for (const Case &c : cases) {
         page->hub()->hubShow();
