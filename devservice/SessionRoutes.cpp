@@ -232,7 +232,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     // The entrance check's code request (on the IP service): "GraphicKey"/"GraphicCode" must answer
     // a picture (any case, 300 s, once), else 3009; a barred number gets 3040; Data 2 for a known
     // number, 1 for a new one.
-    router.post(QStringLiteral("/IPservice-Api/user/sendDynamicVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
+    const auto codeAfterPicture = [&state, signedMobile](const DevRequest &r, bool withData) {
         return withFault(state, r, [&] {
             const std::optional<QString> mobile = signedMobile(r);
             if (!mobile || mobile->isEmpty())
@@ -254,9 +254,12 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
             std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
             std::fflush(stdout);
-            return DevResponse::success(QJsonValue(known));
+            return withData ? DevResponse::success(QJsonValue(known)) : DevResponse::success();
         });
-    });
+    };
+    router.post(QStringLiteral("/IPservice-Api/user/sendDynamicVCodeEncode"), [codeAfterPicture](const DevRequest &r) { return codeAfterPicture(r, true); });
+    // The registration page's code request: the same checks, no Data.
+    router.api(QStringLiteral("user/SendRegVCodeEncode"), [codeAfterPicture](const DevRequest &r) { return codeAfterPicture(r, false); });
 
     router.post(QStringLiteral("/__control/barred"), [&state](const DevRequest &r) {
         const QString mobile = r.field(QStringLiteral("mobile"));

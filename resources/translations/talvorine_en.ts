@@ -219,5 +219,13 @@
         <source>Verification code error</source>
         <translation>Wrong picture code</translation>
     </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>Sign up</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>Sign up and sign in</translation>
+    </message>
 </context>
 </TS>

@@ -219,5 +219,13 @@
         <source>Verification code error</source>
         <translation>图形验证码错误</translation>
     </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>注册</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>注册并登录</translation>
+    </message>
 </context>
 </TS>

@@ -219,5 +219,13 @@
         <source>Verification code error</source>
         <translation>圖形驗證碼錯誤</translation>
     </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>註冊</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>註冊並登入</translation>
+    </message>
 </context>
 </TS>

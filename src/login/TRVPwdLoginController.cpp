@@ -15,6 +15,9 @@
 #include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"
+#include "login/TRVRegitsterController.h"
+#include "core/RequestModel.h"
+#include "core/TRVMeetingService.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
 #include "main/AppDelegate.h"
@@ -258,7 +261,7 @@ void TRVPwdLoginController::buildPasswordMode()
         onLeftClick(m_OptionView->leftButton());
         m_tipsLbl->hide();
     });
-    connect(m_OptionView->rightButton(), &QPushButton::clicked, this, [this] { onJoinClick(nullptr); });
+    connect(m_OptionView->rightButton(), &QPushButton::clicked, this, [this] { onRightClick(m_OptionView->rightButton()); });
     connect(m_OptionView->JoinButton(), &QPushButton::clicked, this, [this] { onJoinClick(m_OptionView->JoinButton()); });
 
     for (QLineEdit *f : {static_cast<QLineEdit *>(m_accountView->accountTextField()), static_cast<QLineEdit *>(m_pwdTextField.data())})
@@ -284,6 +287,7 @@ void TRVPwdLoginController::buildSmsMode()
         onLeftClick(m_msgOptionView->leftButton());
         m_tipsLbl->show();
     });
+    connect(m_msgOptionView->rightButton(), &QPushButton::clicked, this, [this] { onRightClick(m_msgOptionView->rightButton()); });
     connect(m_msgOptionView->JoinButton(), &QPushButton::clicked, this, [this] { onJoinClick(m_msgOptionView->JoinButton()); });
     for (QLineEdit *f : {static_cast<QLineEdit *>(m_phoneCell->phoneTextField()), static_cast<QLineEdit *>(m_vcodeField.data())})
         connect(f, &QLineEdit::textEdited, this, [this, f] { onFieldEdited(f); });
@@ -566,6 +570,37 @@ void TRVPwdLoginController::onJoinClick(QObject *)
                 self->m_TAPView->setAgreed(on);
         };
     }
+    TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
+    TRVLoginManager::sharedManager().setLeaveCurrentView(true);
+}
+
+void TRVPwdLoginController::onRightClick(QObject *sender)
+{
+    QPointer<TRVPwdLoginController> self(this);
+    TRVMeetingService::requestIpServer([self, sender](bool, const QString &, const std::optional<RequestModel> &model) {
+        const QVariantMap data = model ? model->Data.toMap() : QVariantMap();
+        const bool overseas = data.value(QStringLiteral("Overseas")).toBool();
+        TRVLoginManager::sharedManager().setIsOverseas(overseas);
+        TRVLoginManager::sharedManager().setIp(data.value(QStringLiteral("Ip")).toString());
+        if (!self)
+            return;
+        if (overseas) {
+            auto *forbid = new QLabel(TRVLocalized(QStringLiteral("ForbidRegister")));
+            forbid->setObjectName(QStringLiteral("ForbidRegisterViewController"));
+            forbid->setAlignment(Qt::AlignCenter);
+            TRVView::setBackgroundColor(forbid, Qt::white);
+            forbid->setGeometry(self->rect());
+            TRVPresentation::presentViewController(self, forbid, TRVPresentAnimator::create());
+            return;
+        }
+        self->onRegistClick(sender);
+    });
+}
+
+void TRVPwdLoginController::onRegistClick(QObject *)
+{
+    auto *page = new TRVRegitsterController;
+    page->setGeometry(rect());
     TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
     TRVLoginManager::sharedManager().setLeaveCurrentView(true);
 }

@@ -110,6 +110,8 @@ public:
     void _exchangeFirstResponder();
     void onJoinClick(QObject *sender = nullptr);
     void onForgetPasswordClick(QObject *sender = nullptr);
+    void onRightClick(QObject *sender = nullptr);
+    void onRegistClick(QObject *sender = nullptr);
     void settingAction(QObject *sender = nullptr);
     void getIMcomfig();
     void _autoLoginForOpenLink();

@@ -17,6 +17,7 @@
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
 #include "login/TRVJoinStartViewController.h"
+#include "login/TRVRegitsterController.h"
 #include "main/AppDelegate.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "platform/Bundle.h"
@@ -320,4 +321,42 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         EXPECT_EQ(page->vcodeCell()->Countdowning(), slowOnly);
         page->onLeftClick();
     }
+}
+
+// ---- registration ----
+
+TEST_F(SignInPageE2E, RegistrationOfANewNumber)
+{
+    if (setUpStopped())
+        return;
+    const QString newcomer = "1392222" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
+    m().initMeetingSDK();  // as the application's launch does: this page never waits for it
+    auto *reg = new TRVRegitsterController(page);
+    reg->setGeometry(page->rect());
+    reg->show();
+    reg->accountTextField()->setText(newcomer);
+    reg->onSendMsgClick();
+    GraphicVerificationView *d = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *g = w->findChild<GraphicVerificationView *>(); g && w->isVisible() && !g->key().isEmpty())
+                    d = g;
+            return d != nullptr;
+        },
+        kWaitMs));
+    const QString answer = control(QStringLiteral("graphicCodes"), {}, true).toMap().value(QStringLiteral("graphicCodes")).toMap().value(d->key()).toString();
+    d->verificationTf()->setText(answer);
+    d->confirmHandler();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reg->vcodeCell()->Countdowning() || !reg->message().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(reg->vcodeCell()->Countdowning()) << reg->message().toStdString();
+    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(newcomer).toString();
+    ASSERT_EQ(code.size(), 6);
+    reg->vcodeField()->setText(code);
+    reg->agreeButton()->setButtonState(3);
+    reg->onCommitClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindows > 0 || reg->hub()->isHidden(); }, kWaitMs));
+    EXPECT_EQ(mainWindows, 1) << reg->message().toStdString();
+    ASSERT_TRUE(m().userInfo());
+    EXPECT_EQ(m().userInfo()->IMId, newcomer);
 }
