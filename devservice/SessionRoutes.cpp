@@ -261,6 +261,49 @@ void registerSessionRoutes(Router &router, ServiceState &state)
     // The registration page's code request: the same checks, no Data.
     router.api(QStringLiteral("user/SendRegVCodeEncode"), [codeAfterPicture](const DevRequest &r) { return codeAfterPicture(r, false); });
 
+    // Password reset: a code for a known number (4004 otherwise), then "user/restPassword" with
+    // the code, the number and "NewPassword" (8-20 characters, three of: upper case, lower case,
+    // digits, other): 4003 wrong or expired code, 4007 a password outside the rule.
+    router.api(QStringLiteral("user/sendRestPwdVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const std::optional<QString> mobile = signedMobile(r);
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(*mobile); }))
+                return DevResponse::envelope(4004, QStringLiteral("No such account"));
+            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
+            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
+            std::fflush(stdout);
+            return DevResponse::success();
+        });
+    });
+    router.api(QStringLiteral("user/restPassword"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const QString mobile = r.field(QStringLiteral("mobile"));
+            const QString password = r.field(QStringLiteral("NewPassword"));
+            int classes = 0;
+            bool upper = false, lower = false, digit = false, other = false;
+            for (const QChar c : password) {
+                upper |= c.isUpper();
+                lower |= c.isLower();
+                digit |= c.isDigit();
+                other |= !c.isLetterOrNumber();
+            }
+            classes = int(upper) + int(lower) + int(digit) + int(other);
+            if (password.size() < 8 || password.size() > 20 || classes < 3)
+                return DevResponse::envelope(4007, QStringLiteral("The password does not meet the rule"));
+            if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(mobile); }) ||
+                !takeCode(state, mobile, r.field(QStringLiteral("VCode"))))
+                return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
+            state.with([&](ServiceData &d) {
+                d.session.accounts[mobile].password = password;
+                d.session.wrongPasswords.remove(mobile);
+            });
+            return DevResponse::success();
+        });
+    });
+
     router.post(QStringLiteral("/__control/barred"), [&state](const DevRequest &r) {
         const QString mobile = r.field(QStringLiteral("mobile"));
         state.with([&](ServiceData &d) {

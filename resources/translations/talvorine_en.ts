@@ -227,5 +227,17 @@
         <source>RegisterVerify</source>
         <translation>Sign up and sign in</translation>
     </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20 characters with at least three of: upper-case letters, lower-case letters, digits and symbols</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>Password changed</translation>
+    </message>
 </context>
 </TS>

@@ -227,5 +227,17 @@
         <source>RegisterVerify</source>
         <translation>注册并登录</translation>
     </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20位，至少包含大写字母、小写字母、数字、符号中的三种</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>密码修改成功</translation>
+    </message>
 </context>
 </TS>

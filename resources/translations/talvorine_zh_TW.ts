@@ -227,5 +227,17 @@
         <source>RegisterVerify</source>
         <translation>註冊並登入</translation>
     </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20位，至少包含大寫字母、小寫字母、數字、符號中的三種</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>密碼修改成功</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@
 #include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"
 #include "login/TRVRegitsterController.h"
+#include "login/TRVNewPwdController.h"
 #include "core/RequestModel.h"
 #include "core/TRVMeetingService.h"
 #include "login/TRVSignInOptionRows.h"
@@ -607,7 +608,10 @@ void TRVPwdLoginController::onRegistClick(QObject *)
 
 void TRVPwdLoginController::onForgetPasswordClick(QObject *)
 {
-    log(QStringLiteral("onForgetPasswordClick"));  // the reset page is installed by its owner
+    auto *page = new TRVNewPwdController;
+    page->setDataDic({{QStringLiteral("newPwdAcoountKey"), m_accountTextField->text()}});
+    page->setGeometry(rect());
+    TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
 }
 
 void TRVPwdLoginController::settingAction(QObject *)

@@ -18,6 +18,7 @@
 #include "account/TermsAndPolicyView.h"
 #include "login/TRVJoinStartViewController.h"
 #include "login/TRVRegitsterController.h"
+#include "login/TRVNewPwdController.h"
 #include "main/AppDelegate.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "platform/Bundle.h"
@@ -359,4 +360,33 @@ TEST_F(SignInPageE2E, RegistrationOfANewNumber)
     EXPECT_EQ(mainWindows, 1) << reg->message().toStdString();
     ASSERT_TRUE(m().userInfo());
     EXPECT_EQ(m().userInfo()->IMId, newcomer);
+}
+
+// ---- password reset ----
+
+TEST_F(SignInPageE2E, ResetThenSignInWithTheNewPassword)
+{
+    if (setUpStopped())
+        return;
+    const QString fresh = QStringLiteral("Fresh-Pass9");
+    page->accountTextField()->setText(kMobile);
+    page->onForgetPasswordClick();
+    auto *reset = page->findChild<TRVNewPwdController *>();
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->accountTextField()->text(), kMobile);
+    reset->onSendMsgClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reset->vcodeCell()->Countdowning() || !reset->message().isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(reset->vcodeCell()->Countdowning()) << reset->message().toStdString();
+    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+    reset->vcodeField()->setText(code);
+    reset->pwdCell()->secureField()->setText(fresh);
+    reset->onCommitClick();
+    QPointer<TRVNewPwdController> alive(reset);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alive || !alive->isVisible(); }, kWaitMs)) << reset->message().toStdString();
+
+    page->pwdTextField()->setText(fresh);
+    page->_resetLoginButtonState();
+    QTest::qWait(600);
+    clickSignIn();
+    expectSignedIn();
 }
