@@ -263,7 +263,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
 
     // Password reset: a code for a known number (4004 otherwise), then "user/restPassword" with
     // the code, the number and "NewPassword" (8-20 characters, three of: upper case, lower case,
-    // digits, other): 4003 wrong or expired code, 4007 a password outside the rule.
+    // digits, other): 4003 wrong or expired code, 3011 a password outside the rule.
     router.api(QStringLiteral("user/sendRestPwdVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
         return withFault(state, r, [&] {
             const std::optional<QString> mobile = signedMobile(r);
@@ -292,7 +292,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             }
             classes = int(upper) + int(lower) + int(digit) + int(other);
             if (password.size() < 8 || password.size() > 20 || classes < 3)
-                return DevResponse::envelope(4007, QStringLiteral("The password does not meet the rule"));
+                return DevResponse::envelope(3011, QStringLiteral("The password does not meet the rule"));
             if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(mobile); }) ||
                 !takeCode(state, mobile, r.field(QStringLiteral("VCode"))))
                 return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
