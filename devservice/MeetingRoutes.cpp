@@ -171,12 +171,6 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
             return DevResponse::success();
         });
     }
-    api(QStringLiteral("user/getVCodeGif"), [](const DevRequest &) {
-        // A 1x1 GIF as the picture code.
-        return DevResponse::success(QJsonObject{
-            {QStringLiteral("Img"), QStringLiteral("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7")},
-            {QStringLiteral("Key"), QStringLiteral("vcode-1")}});
-    });
     api(QStringLiteral("user/GetIdVerifyQrCode"), [&state](const DevRequest &) {
         return DevResponse::success(QJsonObject{
             {QStringLiteral("Url"), state.context().origin() + QStringLiteral("/h5/verify?id=demo")}});
@@ -209,8 +203,8 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         router.post(path, [&state, h](const DevRequest &r) { return withFault(state, r, [&] { return h(r); }); });
     };
     rooted(QStringLiteral("/IPservice-Api"), [](const DevRequest &) {
-        return DevResponse::success(QJsonObject{{QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
-                                                {QStringLiteral("isOverseas"), false}});
+        return DevResponse::success(QJsonObject{{QStringLiteral("Ip"), QStringLiteral("127.0.0.1")},
+                                                {QStringLiteral("Overseas"), false}});
     });
     rooted(QStringLiteral("/User/ReportIp"), [&state](const DevRequest &) {
         const int code = state.with([](ServiceData &d) { d.meeting.ipReports += 1; return d.meeting.ipReportCode; });

@@ -117,6 +117,17 @@ struct SessionData
     QMap<QString, Account> accounts;  ///< by mobile
     QMap<QString, Code> codes;        ///< SMS codes by mobile, single use, 5 minutes
     QMap<QString, QString> vaks;      ///< one-time sign-in values -> mobile
+    struct Picture
+    {
+        QString answer;
+        qint64 expiresMs = 0;
+    };
+    static constexpr int kWrongPasswordsForPicture = 3;
+    static constexpr qint64 kPictureLifetimeMs = 300 * 1000;
+    QMap<QString, int> wrongPasswords;  ///< wrong passwords in a row, by mobile
+    QMap<QString, Picture> pictures;    ///< pending picture codes: by mobile (password sign-in)
+    QMap<QString, Picture> graphicKeys; ///< picture codes of the code dialogs, by "Key"
+    QSet<QString> barred;               ///< numbers that may not register (3040)
     QJsonArray probeReports;          ///< usage reports, oldest first (bounded)
     int nextUserId = 200001;
 };

@@ -36,6 +36,7 @@
 // "Data" {"Left": n} only where said.
 
 #include "DemoData.h"
+#include "PictureCode.h"
 #include "Router.h"
 #include "Faults.h"
 #include "Routes.h"
@@ -155,28 +156,82 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         return state.context().rsa->decryptText(r.field(QString::fromLatin1(field)));
     };
 
+    // Three wrong passwords in a row: 4010 with a picture ("VCodeImg"); from then on "VCode" must
+    // carry its answer (any case, 300 s, once) or the reply is 3009 with a new picture. A right
+    // password resets the count.
     router.api(QStringLiteral("auth/loginByPwd"), [&state, rsa](const DevRequest &r) {
         return withFault(state, r, [&] {
             const std::optional<QString> mobile = rsa(r, "mobile");
             const std::optional<QString> password = rsa(r, "Password");
+            const QString key = mobile.value_or(QString());
+            const auto newPicture = [&](ServiceData &d) {
+                const QString answer = PictureCode::newAnswer();
+                d.session.pictures.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+                return QJsonObject{{QStringLiteral("VCodeImg"), PictureCode::pictureText(answer)}};
+            };
+            std::optional<DevResponse> refused = state.with([&](ServiceData &d) -> std::optional<DevResponse> {
+                if (key.isEmpty() || d.session.wrongPasswords.value(key) < SessionData::kWrongPasswordsForPicture)
+                    return std::nullopt;
+                const SessionData::Picture pic = d.session.pictures.take(key);
+                if (pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("VCode"))))
+                    return std::nullopt;
+                return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"), newPicture(d));
+            });
+            if (refused)
+                return *refused;
+            std::optional<DevResponse> wrong;
             const std::optional<SessionData::Account> account = state.with([&](ServiceData &d) -> std::optional<SessionData::Account> {
-                if (!mobile || !password || !d.session.accounts.contains(*mobile))
+                const bool ok = mobile && password && d.session.accounts.contains(*mobile) &&
+                                !d.session.accounts[*mobile].password.isEmpty() &&
+                                d.session.accounts[*mobile].password == *password;
+                if (!ok) {
+                    if (key.isEmpty()) {
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"), QJsonObject{{QStringLiteral("Left"), 4}});
+                        return std::nullopt;
+                    }
+                    const int n = ++d.session.wrongPasswords[key];
+                    if (n == SessionData::kWrongPasswordsForPicture)
+                        wrong = DevResponse::envelope(4010, QStringLiteral("Picture code required"), newPicture(d));
+                    else if (n > SessionData::kWrongPasswordsForPicture)
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"), newPicture(d));
+                    else
+                        wrong = DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"),
+                                                      QJsonObject{{QStringLiteral("Left"), SessionData::kWrongPasswordsForPicture - n}});
                     return std::nullopt;
-                const SessionData::Account &a = d.session.accounts[*mobile];
-                if (a.password.isEmpty() || a.password != *password)
-                    return std::nullopt;
-                return a;
+                }
+                d.session.wrongPasswords.remove(key);
+                d.session.pictures.remove(key);
+                return d.session.accounts[*mobile];
             });
             if (!account)
-                return DevResponse::envelope(4002, QStringLiteral("Incorrect account or password"),
-                                             QJsonObject{{QStringLiteral("Left"), 4}});
+                return *wrong;
             return signedIn(state, *account, r);
         });
     });
 
-    router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, rsa](const DevRequest &r) {
+    // The sign-in pages' form: "mobile" = RSA("<mobile>:<t>"), "RID" = "<t>_<device>" (field or
+    // header), "Sign" = MD5("<mobile>:<t>:<RID>"). A bare RSA mobile (no time) is the older form of
+    // the session tests and is taken as it is. Empty: not decryptable or a bad signature.
+    const auto signedMobile = [rsa](const DevRequest &r) -> std::optional<QString> {
+        const std::optional<QString> plain = rsa(r, "mobile");
+        if (!plain || plain->isEmpty())
+            return std::nullopt;
+        const int colon = plain->lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return plain;
+        const QString mobile = plain->left(colon);
+        const QString t = plain->mid(colon + 1);
+        const QString rid = r.field(QStringLiteral("RID"), r.header(QStringLiteral("RID")));
+        const QString expected = QString::fromLatin1(
+            QCryptographicHash::hash(QStringLiteral("%1:%2:%3").arg(mobile, t, rid).toUtf8(), QCryptographicHash::Md5).toHex());
+        if (t.isEmpty() || !rid.startsWith(t + QLatin1Char('_')) || r.field(QStringLiteral("Sign")) != expected)
+            return std::nullopt;
+        return mobile;
+    };
+
+    router.api(QStringLiteral("user/sendLoginVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
         return withFault(state, r, [&] {
-            const std::optional<QString> mobile = rsa(r, "mobile");
+            const std::optional<QString> mobile = signedMobile(r);
             if (!mobile || mobile->isEmpty())
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
             const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
@@ -185,6 +240,117 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             std::fflush(stdout);
             return DevResponse::success();
         });
+    });
+
+    // The code dialogs' picture: "GIFBase64" (a picture, Base64) and "Key"; the answer stays here.
+    router.api(QStringLiteral("user/getVCodeGif"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const QString answer = PictureCode::newAnswer();
+            const QString key = QStringLiteral("g-") + QString::number(QRandomGenerator::global()->generate64(), 16);
+            state.with([&](ServiceData &d) {
+                if (d.session.graphicKeys.size() > 1000)
+                    d.session.graphicKeys.clear();
+                d.session.graphicKeys.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+            });
+            return DevResponse::success(QJsonObject{{QStringLiteral("GIFBase64"), QString::fromLatin1(PictureCode::picture(answer).toBase64())},
+                                                    {QStringLiteral("Key"), key}});
+        });
+    });
+
+    // The entrance check's code request (on the IP service): "GraphicKey"/"GraphicCode" must answer
+    // a picture (any case, 300 s, once), else 3009; a barred number gets 3040; Data 2 for a known
+    // number, 1 for a new one.
+    const auto codeAfterPicture = [&state, signedMobile](const DevRequest &r, bool withData) {
+        return withFault(state, r, [&] {
+            const std::optional<QString> mobile = signedMobile(r);
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            const bool pictureOk = state.with([&](ServiceData &d) {
+                const SessionData::Picture pic = d.session.graphicKeys.take(r.field(QStringLiteral("GraphicKey")));
+                return pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("GraphicCode")));
+            });
+            if (!pictureOk)
+                return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"));
+            const int known = state.with([&](ServiceData &d) {
+                if (d.session.barred.contains(*mobile))
+                    return -1;
+                return d.session.accounts.contains(*mobile) ? 2 : 1;
+            });
+            if (known < 0)
+                return DevResponse::envelope(3040, QStringLiteral("This number may not register"));
+            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
+            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
+            std::fflush(stdout);
+            return withData ? DevResponse::success(QJsonValue(known)) : DevResponse::success();
+        });
+    };
+    router.post(QStringLiteral("/IPservice-Api/user/sendDynamicVCodeEncode"), [codeAfterPicture](const DevRequest &r) { return codeAfterPicture(r, true); });
+    // The registration page's code request: the same checks, no Data.
+    router.api(QStringLiteral("user/SendRegVCodeEncode"), [codeAfterPicture](const DevRequest &r) { return codeAfterPicture(r, false); });
+
+    // Password reset: a code for a known number (4004 otherwise), then "user/restPassword" with
+    // the code, the number and "NewPassword" (8-20 characters, three of: upper case, lower case,
+    // digits, other): 4003 wrong or expired code, 3011 a password outside the rule.
+    router.api(QStringLiteral("user/sendRestPwdVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const std::optional<QString> mobile = signedMobile(r);
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(*mobile); }))
+                return DevResponse::envelope(4004, QStringLiteral("No such account"));
+            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
+            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
+            std::fflush(stdout);
+            return DevResponse::success();
+        });
+    });
+    router.api(QStringLiteral("user/restPassword"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const QString mobile = r.field(QStringLiteral("mobile"));
+            const QString password = r.field(QStringLiteral("NewPassword"));
+            int classes = 0;
+            bool upper = false, lower = false, digit = false, other = false;
+            for (const QChar c : password) {
+                upper |= c.isUpper();
+                lower |= c.isLower();
+                digit |= c.isDigit();
+                other |= !c.isLetterOrNumber();
+            }
+            classes = int(upper) + int(lower) + int(digit) + int(other);
+            if (password.size() < 8 || password.size() > 20 || classes < 3)
+                return DevResponse::envelope(3011, QStringLiteral("The password does not meet the rule"));
+            if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(mobile); }) ||
+                !takeCode(state, mobile, r.field(QStringLiteral("VCode"))))
+                return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
+            state.with([&](ServiceData &d) {
+                d.session.accounts[mobile].password = password;
+                d.session.wrongPasswords.remove(mobile);
+            });
+            return DevResponse::success();
+        });
+    });
+
+    router.post(QStringLiteral("/__control/barred"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"));
+        state.with([&](ServiceData &d) {
+            if (truth(r.field(QStringLiteral("on"), QStringLiteral("true"))))
+                d.session.barred.insert(mobile);
+            else
+                d.session.barred.remove(mobile);
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+
+    router.get(QStringLiteral("/__control/graphicCodes"), [&state](const DevRequest &) {
+        const QJsonObject keys = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.session.graphicKeys.constBegin(); it != d.session.graphicKeys.constEnd(); ++it)
+                o.insert(it.key(), it.value().answer);
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("graphicCodes"), keys}});
     });
 
     router.api(QStringLiteral("auth/loginByVCode"), [&state, rsa](const DevRequest &r) {
@@ -420,6 +586,16 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         if (!known)
             return DevResponse::json({{QStringLiteral("error"), QStringLiteral("unknown account")}}, 400);
         return DevResponse::json({{QStringLiteral("vak"), vak}});
+    });
+
+    router.get(QStringLiteral("/__control/pictures"), [&state](const DevRequest &) {
+        const QJsonObject pictures = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.session.pictures.constBegin(); it != d.session.pictures.constEnd(); ++it)
+                o.insert(it.key(), it.value().answer);
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("pictures"), pictures}});
     });
 
     router.get(QStringLiteral("/__control/codes"), [&state](const DevRequest &) {

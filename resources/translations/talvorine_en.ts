@@ -239,5 +239,113 @@
         <source>OtherDeviceLoginedOrOffline</source>
         <translation>Your account has signed in on another device or gone offline</translation>
     </message>
+    <message id="AuthFailed">
+        <source>AuthFailed</source>
+        <translation>Meeting service authorisation failed (%1)</translation>
+    </message>
+    <message id="VersionInfo">
+        <source>VersionInfo</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="LN_Http_proxy_1001">
+        <source>LN_Http_proxy_1001</source>
+        <translation>Network exception, please check the network or proxy settings</translation>
+    </message>
+    <message id="MobileFormatError">
+        <source>MobileFormatError</source>
+        <translation>Please enter a valid mobile number</translation>
+    </message>
+    <message id="LoginFailed">
+        <source>LoginFailed</source>
+        <translation>Sign-in failed</translation>
+    </message>
+    <message id="Wrong user account or password, Please re-enter">
+        <source>Wrong user account or password, Please re-enter</source>
+        <translation>Wrong account or password, please re-enter</translation>
+    </message>
+    <message id="You haven&#x27;t logged in to the device for a long time, please use the verification code to log in">
+        <source>You haven't logged in to the device for a long time, please use the verification code to log in</source>
+        <translation>You haven't signed in on this device for a long time; please sign in with an SMS code</translation>
+    </message>
+    <message id="VCodeSendSuccess">
+        <source>VCodeSendSuccess</source>
+        <translation>Code sent</translation>
+    </message>
+    <message id="VCodeSendFailed">
+        <source>VCodeSendFailed</source>
+        <translation>The code could not be sent</translation>
+    </message>
+    <message id="PwdLogin">
+        <source>PwdLogin</source>
+        <translation>Password sign-in</translation>
+    </message>
+    <message id="NoticeClassified">
+        <source>NoticeClassified</source>
+        <translation>Do not transmit, store, or process classified documents labeled as 'Top Secret', 'Confidential', or 'Secret'.</translation>
+    </message>
+    <message id="AgreeTermsAndPolicy">
+        <source>AgreeTermsAndPolicy</source>
+        <translation>I have read and agree to the Terms of Service and the Privacy Policy</translation>
+    </message>
+    <message id="PrivacyAgreementTips">
+        <source>PrivacyAgreementTips</source>
+        <translation>Please read and agree to the Terms of Service and the Privacy Policy before signing in.</translation>
+    </message>
+    <message id="AgreeAndLogin">
+        <source>AgreeAndLogin</source>
+        <translation>Agree and sign in</translation>
+    </message>
+    <message id="Cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Sign In">
+        <source>Sign In</source>
+        <translation>Sign In</translation>
+    </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>Entrance check</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>Please get an SMS code for this number first</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>This number cannot be registered</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>Please enter the characters in the picture</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>Wrong picture code</translation>
+    </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>Sign up</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>Sign up and sign in</translation>
+    </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20 characters with at least three of: upper-case letters, lower-case letters, digits and symbols</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>Password changed</translation>
+    </message>
 </context>
 </TS>

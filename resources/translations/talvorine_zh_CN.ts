@@ -239,5 +239,113 @@
         <source>OtherDeviceLoginedOrOffline</source>
         <translation>您的账号已在其他设备登录或已离线</translation>
     </message>
+    <message id="AuthFailed">
+        <source>AuthFailed</source>
+        <translation>会议服务授权失败（%1）</translation>
+    </message>
+    <message id="VersionInfo">
+        <source>VersionInfo</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message id="LN_Http_proxy_1001">
+        <source>LN_Http_proxy_1001</source>
+        <translation>网络异常，请检查网络或代理设置</translation>
+    </message>
+    <message id="MobileFormatError">
+        <source>MobileFormatError</source>
+        <translation>请输入正确的手机号</translation>
+    </message>
+    <message id="LoginFailed">
+        <source>LoginFailed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message id="Wrong user account or password, Please re-enter">
+        <source>Wrong user account or password, Please re-enter</source>
+        <translation>账号或密码错误，请重新输入</translation>
+    </message>
+    <message id="You haven&#x27;t logged in to the device for a long time, please use the verification code to log in">
+        <source>You haven't logged in to the device for a long time, please use the verification code to log in</source>
+        <translation>您长时间未在此设备登录，请使用验证码登录</translation>
+    </message>
+    <message id="VCodeSendSuccess">
+        <source>VCodeSendSuccess</source>
+        <translation>验证码已发送</translation>
+    </message>
+    <message id="VCodeSendFailed">
+        <source>VCodeSendFailed</source>
+        <translation>验证码发送失败</translation>
+    </message>
+    <message id="PwdLogin">
+        <source>PwdLogin</source>
+        <translation>密码登录</translation>
+    </message>
+    <message id="NoticeClassified">
+        <source>NoticeClassified</source>
+        <translation>请勿传输、存储或处理标有“绝密”“机密”“秘密”的涉密文件。</translation>
+    </message>
+    <message id="AgreeTermsAndPolicy">
+        <source>AgreeTermsAndPolicy</source>
+        <translation>我已阅读并同意服务条款和隐私政策</translation>
+    </message>
+    <message id="PrivacyAgreementTips">
+        <source>PrivacyAgreementTips</source>
+        <translation>登录前请阅读并同意服务条款和隐私政策。</translation>
+    </message>
+    <message id="AgreeAndLogin">
+        <source>AgreeAndLogin</source>
+        <translation>同意并登录</translation>
+    </message>
+    <message id="Cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="Sign In">
+        <source>Sign In</source>
+        <translation>登录</translation>
+    </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>入会验证</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>请先获取该手机号的验证码</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>该手机号无法注册</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>请输入图中的字符</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>图形验证码错误</translation>
+    </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>注册</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>注册并登录</translation>
+    </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20位，至少包含大写字母、小写字母、数字、符号中的三种</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>密码修改成功</translation>
+    </message>
 </context>
 </TS>

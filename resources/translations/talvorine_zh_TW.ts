@@ -239,5 +239,113 @@
         <source>OtherDeviceLoginedOrOffline</source>
         <translation>您的帳號已在其他裝置登入或已離線</translation>
     </message>
+    <message id="AuthFailed">
+        <source>AuthFailed</source>
+        <translation>會議服務授權失敗（%1）</translation>
+    </message>
+    <message id="VersionInfo">
+        <source>VersionInfo</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message id="LN_Http_proxy_1001">
+        <source>LN_Http_proxy_1001</source>
+        <translation>網路異常，請檢查網路或代理設定</translation>
+    </message>
+    <message id="MobileFormatError">
+        <source>MobileFormatError</source>
+        <translation>請輸入正確的手機號</translation>
+    </message>
+    <message id="LoginFailed">
+        <source>LoginFailed</source>
+        <translation>登入失敗</translation>
+    </message>
+    <message id="Wrong user account or password, Please re-enter">
+        <source>Wrong user account or password, Please re-enter</source>
+        <translation>帳號或密碼錯誤，請重新輸入</translation>
+    </message>
+    <message id="You haven&#x27;t logged in to the device for a long time, please use the verification code to log in">
+        <source>You haven't logged in to the device for a long time, please use the verification code to log in</source>
+        <translation>您長時間未在此裝置登入，請使用驗證碼登入</translation>
+    </message>
+    <message id="VCodeSendSuccess">
+        <source>VCodeSendSuccess</source>
+        <translation>驗證碼已發送</translation>
+    </message>
+    <message id="VCodeSendFailed">
+        <source>VCodeSendFailed</source>
+        <translation>驗證碼發送失敗</translation>
+    </message>
+    <message id="PwdLogin">
+        <source>PwdLogin</source>
+        <translation>密碼登入</translation>
+    </message>
+    <message id="NoticeClassified">
+        <source>NoticeClassified</source>
+        <translation>請勿傳輸、儲存或處理標有「絕密」「機密」「秘密」的涉密文件。</translation>
+    </message>
+    <message id="AgreeTermsAndPolicy">
+        <source>AgreeTermsAndPolicy</source>
+        <translation>我已閱讀並同意服務條款和隱私政策</translation>
+    </message>
+    <message id="PrivacyAgreementTips">
+        <source>PrivacyAgreementTips</source>
+        <translation>登入前請閱讀並同意服務條款和隱私政策。</translation>
+    </message>
+    <message id="AgreeAndLogin">
+        <source>AgreeAndLogin</source>
+        <translation>同意並登入</translation>
+    </message>
+    <message id="Cancel">
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message id="Sign In">
+        <source>Sign In</source>
+        <translation>登入</translation>
+    </message>
+    <message id="Entrance_Check_title">
+        <source>Entrance_Check_title</source>
+        <translation>入會驗證</translation>
+    </message>
+    <message id="Next">
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message id="ErrorCode10504">
+        <source>ErrorCode10504</source>
+        <translation>請先獲取該手機號的驗證碼</translation>
+    </message>
+    <message id="ForbidRegister">
+        <source>ForbidRegister</source>
+        <translation>該手機號無法註冊</translation>
+    </message>
+    <message id="Please enter the verification code">
+        <source>Please enter the verification code</source>
+        <translation>請輸入圖中的字元</translation>
+    </message>
+    <message id="Verification code error">
+        <source>Verification code error</source>
+        <translation>圖形驗證碼錯誤</translation>
+    </message>
+    <message id="RegUser">
+        <source>RegUser</source>
+        <translation>註冊</translation>
+    </message>
+    <message id="RegisterVerify">
+        <source>RegisterVerify</source>
+        <translation>註冊並登入</translation>
+    </message>
+    <message id="Submit">
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message id="PwdRole">
+        <source>PwdRole</source>
+        <translation>8-20位，至少包含大寫字母、小寫字母、數字、符號中的三種</translation>
+    </message>
+    <message id="PwdResetSuccess">
+        <source>PwdResetSuccess</source>
+        <translation>密碼修改成功</translation>
+    </message>
 </context>
 </TS>

@@ -6,7 +6,9 @@
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
+#include "login/TRVLoginPages.h"
 #include "login/TRVLoginWindowController.h"
+#include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
@@ -16,6 +18,7 @@ void AppServices::install()
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();
+    TRVPwdLoginController::installPageFactory();
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();
@@ -25,6 +28,9 @@ void AppServices::install()
 void AppServices::installWindowFactories()
 {
     AppDelegate &app = AppDelegate::shared();
-    app.setMainWindowFactory([] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); });
+    // One main window factory: the launch (a restored session) and the sign-in pages use it.
+    const auto mainWindow = [] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); };
+    app.setMainWindowFactory(mainWindow);
+    TRVLoginPages::setMainWindowFactory(mainWindow);
     app.setSignInWindowFactory([] { return TRVLoginWindowController::create()->window(); });
 }

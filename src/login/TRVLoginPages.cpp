@@ -11,6 +11,7 @@ struct Hooks
     TRVLoginPages::PageFactory pwdLogin;
     TRVLoginPages::PageFactory joinStart;
     TRVLoginPages::SettingPageFactory setting;
+    TRVLoginPages::PageFactory mainWindow;
 };
 
 Hooks &hooks()
@@ -28,6 +29,21 @@ void missing(const char *page)
 void TRVLoginPages::setPwdLoginFactory(PageFactory f) { hooks().pwdLogin = std::move(f); }
 void TRVLoginPages::setJoinStartFactory(PageFactory f) { hooks().joinStart = std::move(f); }
 void TRVLoginPages::setSettingFactory(SettingPageFactory f) { hooks().setting = std::move(f); }
+void TRVLoginPages::setMainWindowFactory(PageFactory f) { hooks().mainWindow = std::move(f); }
+
+QWidget *TRVLoginPages::newMainWindow()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    QWidget *window = hooks().mainWindow ? hooks().mainWindow() : nullptr;
+    if (!window) {
+        missing("main window");
+        return nullptr;
+    }
+    window->setProperty("trvMainWindow", true);
+    return window;
+}
+
+bool TRVLoginPages::isMainWindow(const QWidget *window) { return window && window->property("trvMainWindow").toBool(); }
 
 QWidget *TRVLoginPages::newPwdLoginController()
 {

@@ -30,6 +30,9 @@ public:
     static void setPwdLoginFactory(PageFactory f);
     static void setJoinStartFactory(PageFactory f);
     static void setSettingFactory(SettingPageFactory f);
+    /// The main window the sign-in step hands over to (installed by the app shell next to
+    /// AppDelegate's own main-window factory). Windows made by it are marked as main windows.
+    static void setMainWindowFactory(PageFactory f);
 
     /// A new sign-in page; a plain white page when no hook is installed.
     static QWidget *newPwdLoginController();
@@ -37,4 +40,8 @@ public:
     static QWidget *newJoinStartViewController();
     /// A new settings page, or null (logged) when no hook is installed.
     static QWidget *newSettingViewCtroller(std::function<void()> settingDone);
+    /// A new main window, marked (isMainWindow), or null (logged) when no hook is installed.
+    static QWidget *newMainWindow();
+    /// True for a window made by newMainWindow().
+    static bool isMainWindow(const QWidget *window);
 };

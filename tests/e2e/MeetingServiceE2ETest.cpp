@@ -100,7 +100,7 @@ TEST_F(MeetingServiceE2E, EveryOperationAnswersFromTheService)
     ASSERT_TRUE(waitForAnswer(ip));
     ASSERT_TRUE(waitForAnswer(report));
     EXPECT_TRUE(ip.flag);
-    EXPECT_EQ(ip.model->Data.toMap().value(QStringLiteral("ip")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ip.model->Data.toMap().value(QStringLiteral("Ip")).toString(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(report.flag);
 
     const QVariantMap state = control(QStringLiteral("meetings"), {}, true).toMap();

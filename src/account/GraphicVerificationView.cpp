@@ -1,0 +1,150 @@
+#include "account/GraphicVerificationView.h"
+
+#include "core/RequestModel.h"
+#include "core/TRVMeetingService.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "login/TRVPictureText.h"
+#include "platform/Bundle.h"
+#include "platform/Singletons.h"
+#include "uikit/CTToast.h"
+#include "uikit/KQWindow.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+struct Hooks
+{
+    GraphicVerificationView::Fetch fetch;
+};
+Hooks &hooks()
+{
+    static SingletonHolder<Hooks> holder;
+    return holder.get();
+}
+}  // namespace
+
+void GraphicVerificationView::setFetch(Fetch fetch) { hooks().fetch = std::move(fetch); }
+
+GraphicVerificationView::GraphicVerificationView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GraphicVerificationView"));
+    resize(kWidth, kHeight);
+    setAutoFillBackground(true);
+    m_title = new QLabel(TRVLocalized(QStringLiteral("Please enter the verification code")), this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("color:#202020;font-size:14px;font-weight:500;"));
+    m_title->setGeometry(0, 30, kWidth, 20);
+    m_imgBtn = new QPushButton(this);
+    m_imgBtn->setFlat(true);
+    m_imgBtn->setGeometry((kWidth - 100) / 2, 70, 100, 30);
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("imgView"));
+    m_image->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
+    m_image->setGeometry((kWidth - 100) / 2, 70, 100, 30);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("verificationTf"));
+    m_field->setAlignment(Qt::AlignCenter);
+    m_field->setFrame(false);
+    m_field->setGeometry((kWidth - 120) / 2, 120, 120, 24);
+    auto *line = new QWidget(this);
+    line->setStyleSheet(QStringLiteral("background:#333333;"));
+    line->setGeometry((kWidth - 130) / 2, 147, 130, 1);
+    m_confirm = new QPushButton(TRVLocalized(QStringLiteral("OK")), this);
+    m_confirm->setStyleSheet(QStringLiteral("color:white;background:#035BED;border-radius:4px;font-size:14px;"));
+    m_confirm->setGeometry(kWidth - 72 - 92, kHeight - 18 - 30, 92, 30);
+    m_cancel = new QPushButton(TRVLocalized(QStringLiteral("Cancel")), this);
+    m_cancel->setStyleSheet(QStringLiteral("color:#035BED;background:white;border:1px solid #035BED;border-radius:4px;font-size:14px;"));
+    m_cancel->setGeometry(72, kHeight - 18 - 30, 92, 30);
+    m_close = new QPushButton(QStringLiteral("×"), this);
+    m_close->setFlat(true);
+    m_close->setGeometry(kWidth - 16 - 16, 16, 16, 16);
+
+    connect(m_imgBtn, &QPushButton::clicked, this, &GraphicVerificationView::btnHandler);
+    connect(m_confirm, &QPushButton::clicked, this, &GraphicVerificationView::confirmHandler);
+    connect(m_cancel, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
+    connect(m_close, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
+        if (!ok.match(text).hasMatch())
+            m_field->setText(QString());
+        else if (text.size() >= 5)
+            m_field->setText(text.left(4));
+    });
+    getVCodeGif();
+}
+
+void GraphicVerificationView::btnHandler() { getVCodeGif(); }
+
+void GraphicVerificationView::getVCodeGif()
+{
+    QPointer<GraphicVerificationView> self(this);
+    auto done = [self](const std::optional<RequestModel> &model) {
+        if (self)
+            self->onReply(model);
+    };
+    if (hooks().fetch) {
+        hooks().fetch(done);
+        return;
+    }
+    TRVMeetingService::requestVCodeGifWithParams({}, [done](bool, const QString &, const std::optional<RequestModel> &model) { done(model); });
+}
+
+void GraphicVerificationView::onReply(const std::optional<RequestModel> &model)
+{
+    if (!model || model->Data.type() != QVariant::Map)
+        return;
+    const QVariantMap data = model->Data.toMap();
+    const QVariant gif = data.value(QStringLiteral("GIFBase64"));
+    if (gif.type() != QVariant::String)
+        return;
+    const QImage image = TRVPictureText::decode(gif.toString().section(QLatin1Char(','), -1));
+    if (image.isNull())
+        return;
+    m_image->setPixmap(QPixmap::fromImage(image));
+    m_key = data.value(QStringLiteral("Key")).toString();
+    const QVariant plain = data.value(QStringLiteral("PlainTextEncode"));
+    if (plain.type() != QVariant::String) {
+        m_codeStr.clear();
+        m_timeInterval.reset();
+        return;
+    }
+    m_codeStr = TRVUserInfo::decryptOptions(plain.toString(), QJsonValue(QJsonObject::fromVariantMap(data))).value_or(QString());
+    m_timeInterval = TRVUtil::getTimeInterval();
+}
+
+void GraphicVerificationView::confirmHandler()
+{
+    const QString typed = m_field->text();
+    bool ok = !typed.isEmpty();
+    if (ok && m_timeInterval) {  // the older form carries its answer: check it here first
+        const qint64 elapsed = TRVUtil::getTimeInterval() - *m_timeInterval;
+        ok = elapsed <= kAnswerLifetimeS && typed.compare(m_codeStr, Qt::CaseInsensitive) == 0;
+    }
+    if (!ok) {
+        CTToast::toast(TRVLocalized(QStringLiteral("Verification code error")));
+        m_field->clear();
+        getVCodeGif();
+        return;
+    }
+    const QString key = m_key;
+    auto confirm = confirmBlock;
+    closeWindow();
+    if (confirm)
+        confirm(key, typed);
+}
+
+void GraphicVerificationView::closeWindow()
+{
+    if (auto *w = qobject_cast<KQWindow *>(window()))
+        w->stopNormal();
+    if (cancelBlock)
+        cancelBlock();
+}

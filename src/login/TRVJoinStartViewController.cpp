@@ -1,0 +1,337 @@
+#include "login/TRVJoinStartViewController.h"
+
+#include "account/GraphicVerificationView.h"
+#include "account/TermsAndPolicyView.h"
+#include "core/ErrorUtil.h"
+#include "core/HostStorage.h"
+#include "core/StringValidate.h"
+#include "core/TRVDevice.h"
+#include "core/TRVLoginInfo.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVCustomHub.h"
+#include "login/TRVFirstViewController.h"
+#include "login/TRVLoginPages.h"
+#include "login/TRVPwdLoginController.h"
+#include "login/TRVSignInOptionRows.h"
+#include "login/TRVSignInRows.h"
+#include "main/AppDelegate.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+#include "uikit/KQWindow.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVImages.h"
+#include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVTextField.h"
+#include "uikit/TRVViewHelpers.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+}  // namespace
+
+QString TRVJoinStartViewController::filteredMobile(const QString &text)
+{
+    QString digits;
+    for (const QChar c : StringValidate::removeWhitespace(text))
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits.left(11);
+}
+
+TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TRVJoinStartViewController"));
+    resize(TRVPwdLoginController::kWidth, TRVPwdLoginController::kHeight);
+    TRVView::setBackgroundColor(this, Qt::white);
+    const bool en = TRVDevice::jsFommartLanguage() == QLatin1String("en-US");
+    m_title = new QLabel(TRVLocalized(QStringLiteral("Entrance_Check_title")), this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size:22px;color:#333333;"));
+    m_title->setGeometry(0, 42, width(), 50);  // centred on the page (the design's 200 cuts longer titles)
+    m_phoneCell = new TRVPhoneTextField(this);
+    m_phoneCell->setGeometry(35, 100, width() - 70, 52);
+    m_vcodeCell = new TRVVcodeCellView(this);
+    m_vcodeCell->setGeometry(35, 152, width() - 70, 52);
+    m_TAPView = new TermsAndPolicyView(this);
+    m_TAPView->setGeometry(35, 214, width() - 70, en ? 80 : 60);
+    m_TAPView->label()->setGeometry(20, 0, width() - 90, en ? 80 : 60);
+    m_commitView = new TRVCommitCellView(this);
+    m_commitView->setGeometry(35, m_TAPView->geometry().bottom() + 11, width() - 70, 71);
+    m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("Next")));
+    m_back = new TRVAnswerButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
+        (m_back->*set)(TRVImages::imageNamed(QStringLiteral("start_back")));
+    m_back->setGeometry(55 - 40, 3, 24, 24);
+    m_version = new QLabel(TRVLocalized(QStringLiteral("VersionInfo")).arg(TRVDevice::fetchVersion()), this);
+    m_version->setAlignment(Qt::AlignCenter);
+    m_version->setStyleSheet(QStringLiteral("font-size:12px;color:#999999;"));
+    m_version->setGeometry((width() - 200) / 2, height() - 20 - 16, 200, 16);
+
+    connect(m_back, &QPushButton::clicked, this, [this] { backAction(); });
+    connect(m_commitView->commitButton(), &QPushButton::clicked, this, [this] { onCommitClick(); });
+    connect(m_vcodeCell->sendMsgButton(), &QPushButton::clicked, this, [this] { onSendMsgClick(); });
+    connect(accountTextField(), &QLineEdit::textEdited, this, [this] {
+        const QString kept = filteredMobile(accountTextField()->text());
+        if (kept != accountTextField()->text())
+            accountTextField()->setText(kept);
+        _resetCmtBtnState();
+    });
+    connect(vcodeField(), &QLineEdit::textEdited, this, [this] {
+        const QString kept = StringValidate::limitString(StringValidate::removeWhitespace(vcodeField()->text())).left(6);
+        if (kept != vcodeField()->text())
+            vcodeField()->setText(kept);
+        _resetCmtBtnState();
+    });
+    connect(m_TAPView->agreeButton(), &QPushButton::toggled, this, [this](bool on) {
+        if (TAPBlock)
+            TAPBlock(on);
+        _resetCmtBtnState();
+    });
+    _resetCmtBtnState();
+    // The fraud warning of the meeting dialogs is not part of this client yet: its slot is kept.
+    Scheduler::instance().after(kFraudWarningDelayMs, this, [] { log(QStringLiteral("fraud warning slot")); });
+}
+
+TRVTextField *TRVJoinStartViewController::accountTextField() const { return m_phoneCell->phoneTextField(); }
+TRVTextField *TRVJoinStartViewController::vcodeField() const { return m_vcodeCell->vcodeField(); }
+QString TRVJoinStartViewController::message() const { return m_commitView->errorTextField()->text(); }
+
+void TRVJoinStartViewController::setMessage(const QString &text)
+{
+    if (text.isEmpty())
+        m_commitView->hideError();
+    else
+        m_commitView->showError(text);
+}
+
+void TRVJoinStartViewController::setIsTermAndPolicy(bool on)
+{
+    const QSignalBlocker block(m_TAPView->agreeButton());
+    m_TAPView->setAgreed(on);
+    _resetCmtBtnState();
+}
+
+TRVCustomHub *TRVJoinStartViewController::hub()
+{
+    if (!m_hub) {
+        m_hub = new TRVCustomHub(this);
+        m_hub->setGeometry(rect());
+        m_hub->hide();
+    }
+    return m_hub;
+}
+
+void TRVJoinStartViewController::_resetCmtBtnState()
+{
+    const bool on = !accountTextField()->text().isEmpty() && !vcodeField()->text().isEmpty() && m_TAPView->agreed();
+    m_commitView->commitButton()->setButtonState(on ? 2 : 4);
+    m_commitView->hideError();
+}
+
+void TRVJoinStartViewController::onSendMsgClick(QObject *)
+{
+    log(QStringLiteral("Register onSendMsgClick"));
+    if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
+        f->clearFocus();
+    const QString mobile = accountTextField()->text();
+    if (!StringValidate::mobileNumValidate(mobile)) {
+        setMessage(TRVLocalized(mobile.isEmpty() ? QStringLiteral("InputMobile") : QStringLiteral("MobileFormatError")));
+        m_vcodeCell->tobecomeNormal();
+        return;
+    }
+    if (m_vcodeCell->Countdowning())
+        return;
+    auto *cover = new QWidget(this);  // swallows clicks while the dialog is up
+    cover->setAttribute(Qt::WA_NoSystemBackground);
+    cover->setGeometry(rect());
+    cover->show();
+    cover->raise();
+    m_cover = cover;
+    auto *dialog = new GraphicVerificationView;
+    QPointer<TRVJoinStartViewController> self(this);
+    QPointer<QWidget> coverGuard(cover);
+    dialog->cancelBlock = [coverGuard] {
+        if (coverGuard)
+            coverGuard->deleteLater();
+    };
+    dialog->confirmBlock = [self, mobile](const QString &key, const QString &code) {
+        if (self)
+            self->sendCode(mobile, key, code);
+    };
+    auto *w = new KQWindow(dialog);
+    w->runChild(window());
+}
+
+void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
+{
+    QVariantMap body = TRVPwdLoginController::codeRequestBody(mobile, true);
+    body.insert(QStringLiteral("GraphicKey"), graphicKey);
+    body.insert(QStringLiteral("GraphicCode"), graphicCode);
+    QPointer<TRVJoinStartViewController> self(this);
+    TRVPwdLoginController::postRequest(
+        body, QStringLiteral("user/sendDynamicVCodeEncode"),
+        [self, mobile](const QVariant &reply) {
+            if (!self)
+                return;
+            const QVariantMap r = reply.toMap();
+            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            log(QStringLiteral("sendRigisterVcode:%1").arg(code));
+            if (code == 3040) {
+                auto *forbid = new QLabel(TRVLocalized(QStringLiteral("ForbidRegister")));
+                forbid->setObjectName(QStringLiteral("ForbidRegisterViewController"));
+                forbid->setAlignment(Qt::AlignCenter);
+                forbid->setWordWrap(true);
+                TRVView::setBackgroundColor(forbid, Qt::white);
+                forbid->setGeometry(self->rect());
+                TRVPresentation::presentViewController(self, forbid, TRVPresentAnimator::create());
+                return;
+            }
+            if (code != 0) {
+                self->m_vcodeCell->tobecomeNormal();
+                self->setMessage(TRVPwdLoginController::replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
+                return;
+            }
+            self->m_vcodeCell->startSending();
+            self->m_isSendCode = true;
+            self->m_sendMobile = mobile;
+            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+            self->m_vcodeCell->openCountdown();
+            bool isInt = false;
+            const int data = r.value(QStringLiteral("Data")).toString().toInt(&isInt);
+            self->m_loginType = isInt && data == 2 ? 1 : 2;
+        },
+        [self](const TRVHttpError &error) {
+            TRVLogs::logLevelError(QStringLiteral("sendRigisterVcodeError:%1").arg(error.code), TRVLogs::TagPage);
+            if (!self)
+                return;
+            self->m_vcodeCell->tobecomeNormal();
+            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendFailed")));
+        });
+}
+
+void TRVJoinStartViewController::onCommitClick(QObject *)
+{
+    if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
+        f->clearFocus();
+    if (HostStorage::Knetwork()) {
+        TRVLoginCallbackInfo r(-1, TRVLocalized(QStringLiteral("LN_Http_proxy_1001")));
+        onLoginReturn(1, &r);
+        return;
+    }
+    if (!m_isSendCode || accountTextField()->text() != m_sendMobile) {
+        setMessage(TRVLocalized(QStringLiteral("ErrorCode10504")));
+        return;
+    }
+    hub()->hubShow();
+    const bool waiting = !TRVSdkAuthWait::sdkAuthorized();
+    if (waiting)
+        m_wait.begin(this);
+    TRVLoginManager::sharedManager().setDelegate(this, this);
+    auto info = TRVLoginInfo::initialWith(m_loginType);
+    if (!info)
+        return;
+    info->account = accountTextField()->text();
+    info->access = vcodeField()->text();
+    if (waiting)
+        m_wait.then([info] {
+            log(QStringLiteral("auth success,do login"));
+            TRVLoginManager::sharedManager().loginWithInfo(info);
+        });
+    else
+        TRVLoginManager::sharedManager().loginWithInfo(info);
+}
+
+void TRVJoinStartViewController::backAction(QObject *)
+{
+    TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+    TRVPresentation::dismissController(this);
+}
+
+void TRVJoinStartViewController::onVexoSDKAuthReturn(int code)
+{
+    m_wait.release();
+    if (code == 0)
+        return;
+    TRVLoginCallbackInfo r(code, TRVLocalized(QStringLiteral("AuthFailed")).arg(code));
+    _loginFailureHandle(&r);
+}
+
+void TRVJoinStartViewController::onLoginReturn(qint64 type, const TRVLoginCallbackInfo *msgModel)
+{
+    switch (type) {
+    case 0:
+        _loginHandler();
+        break;
+    case 1:
+        _loginFailureHandle(msgModel);
+        break;
+    case 2:
+        hub()->hubHidden();
+        break;
+    case 3:
+        hub()->hubHidden();
+        if (!m_imDisconnectObserved) {
+            m_imDisconnectObserved = true;
+            NotificationCenter::defaultCenter().addObserver(
+                QStringLiteral("ImDisconnect"),
+                [this](const Notification &) {
+                    TRVLoginCallbackInfo r(0, TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+                    _loginFailureHandle(&r);
+                },
+                this);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TRVJoinStartViewController::_loginFailureHandle(const TRVLoginCallbackInfo *record)
+{
+    setMessage(TRVPwdLoginController::replyCodeText(record ? record->code : 0, record ? record->msg : QString()));
+    hub()->hubHidden();
+}
+
+void TRVJoinStartViewController::_loginHandler()
+{
+    const QVariantMap link = HostStorage::getOpenInfo();
+    auto user = TRVLoginManager::sharedManager().userInfo();
+    if (user && user->UpdatePwd) {
+        auto *prompt = new TRVFirstViewController;
+        prompt->setGeometry(rect());
+        QPointer<TRVJoinStartViewController> self(this);
+        QPointer<TRVFirstViewController> p(prompt);
+        connect(prompt->rightButton(), &QPushButton::clicked, this, [self, p] {
+            if (p)
+                TRVPresentation::dismissController(p);
+            if (self)
+                self->_loadMianWindowController();
+        });
+        connect(prompt->leftButton(), &QPushButton::clicked, this, [p] {
+            if (p)
+                TRVPresentation::dismissController(p);
+        });
+        TRVPresentation::presentViewController(this, prompt, TRVPresentAnimator::create());
+        hub()->cancleAction();
+    } else {
+        _loadMianWindowController();
+    }
+    if (!link.isEmpty())
+        NotificationCenter::defaultCenter().post(QStringLiteral("openUrlNotification"), nullptr, {{QStringLiteral("info"), link}});
+}
+
+void TRVJoinStartViewController::_loadMianWindowController()
+{
+    QWidget *main = TRVLoginPages::newMainWindow();
+    HostStorage::setHostJSStoreData(QStringLiteral("1"));
+    TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+    AppDelegate::shared().creatWindow(main);
+}

@@ -1,0 +1,290 @@
+#include "login/TRVRegitsterController.h"
+
+#include "account/GraphicVerificationView.h"
+#include "account/TermsAndPolicyView.h"
+#include "core/HostStorage.h"
+#include "core/StringValidate.h"
+#include "core/TRVLoginInfo.h"
+#include "core/TRVLoginManager.h"
+#include "login/TRVCustomHub.h"
+#include "login/TRVJoinStartViewController.h"
+#include "login/TRVLoginPages.h"
+#include "login/TRVPwdLoginController.h"
+#include "login/TRVSignInOptionRows.h"
+#include "login/TRVSignInRows.h"
+#include "main/AppDelegate.h"
+#include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+#include "uikit/KQWindow.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVImages.h"
+#include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVTextField.h"
+#include "uikit/TRVViewHelpers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+}  // namespace
+
+TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TRVRegitsterController"));
+    resize(TRVPwdLoginController::kWidth, TRVPwdLoginController::kHeight);
+    TRVView::setBackgroundColor(this, Qt::white);
+    m_title = new QLabel(TRVLocalized(QStringLiteral("RegUser")), this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setStyleSheet(QStringLiteral("font-size:22px;color:#333333;"));
+    m_title->setGeometry(0, 42, width(), 50);
+    m_phoneCell = new TRVPhoneTextField(this);
+    m_phoneCell->setGeometry(45, 110, 260, 52);
+    m_vcodeCell = new TRVVcodeCellView(this);
+    m_vcodeCell->setGeometry(45, 162, 260, 52);
+    m_agreeCell = new TRVRegisterAgreementCell(this);
+    m_agreeCell->setGeometry(45, 224, 260, 65);
+    m_agreeCell->detailLabel()->setText(TRVLocalized(QStringLiteral("AgreeTermsAndPolicy")));
+    m_agreeCell->agreeButton()->setButtonState(0);
+    m_commitView = new TRVCommitCellView(this);
+    m_commitView->setGeometry(50, 295, 250, 71);
+    m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("RegisterVerify")));
+    m_back = new TRVAnswerButton(this);
+    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
+        (m_back->*set)(TRVImages::imageNamed(QStringLiteral("start_back")));
+    m_back->setGeometry(16, 5, 24, 24);
+    connect(m_back, &QPushButton::clicked, this, [this] { backAction(); });
+    connect(m_commitView->commitButton(), &QPushButton::clicked, this, [this] { onCommitClick(); });
+    connect(m_vcodeCell->sendMsgButton(), &QPushButton::clicked, this, [this] { onSendMsgClick(); });
+    connect(agreeButton(), &QPushButton::clicked, this, [this] {
+        TRVAnswerButton *b = agreeButton();
+        b->setButtonState(b->buttonState() == 3 ? 0 : 3);
+        _resetCmtBtnState();
+    });
+    connect(accountTextField(), &QLineEdit::textEdited, this, [this] {
+        const QString kept = TRVJoinStartViewController::filteredMobile(accountTextField()->text());
+        if (kept != accountTextField()->text())
+            accountTextField()->setText(kept);
+        _resetCmtBtnState();
+    });
+    connect(vcodeField(), &QLineEdit::textEdited, this, [this] {
+        const QString kept = StringValidate::limitString(StringValidate::removeWhitespace(vcodeField()->text())).left(6);
+        if (kept != vcodeField()->text())
+            vcodeField()->setText(kept);
+        _resetCmtBtnState();
+    });
+    _resetCmtBtnState();
+    qApp->installEventFilter(this);  // one filter for the page's life
+}
+
+TRVRegitsterController::~TRVRegitsterController() { qApp->removeEventFilter(this); }
+
+TRVTextField *TRVRegitsterController::accountTextField() const { return m_phoneCell->phoneTextField(); }
+TRVTextField *TRVRegitsterController::vcodeField() const { return m_vcodeCell->vcodeField(); }
+TRVAnswerButton *TRVRegitsterController::agreeButton() const { return m_agreeCell->agreeButton(); }
+QString TRVRegitsterController::message() const { return m_commitView->errorTextField()->text(); }
+
+void TRVRegitsterController::setMessage(const QString &text)
+{
+    if (text.isEmpty())
+        m_commitView->hideError();
+    else
+        m_commitView->showError(text);
+}
+
+TRVCustomHub *TRVRegitsterController::hub()
+{
+    if (!m_hub) {
+        m_hub = new TRVCustomHub(this);
+        m_hub->setGeometry(rect());
+        m_hub->hide();
+    }
+    return m_hub;
+}
+
+void TRVRegitsterController::_resetCmtBtnState()
+{
+    const bool on = StringValidate::mobileNumValidate(accountTextField()->text()) && !vcodeField()->text().isEmpty();
+    m_commitView->commitButton()->setButtonState(on ? 2 : 4);
+    m_commitView->hideError();
+}
+
+bool TRVRegitsterController::hasChildWindows() const
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != window() && w->isVisible() && w->parentWidget() && w->parentWidget()->window() == window())
+            return true;
+    return false;
+}
+
+bool TRVRegitsterController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible() || !qobject_cast<QLineEdit *>(watched))
+        return false;
+    auto *field = static_cast<QWidget *>(watched);
+    if (field->window() != window() || !isAncestorOf(field))
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool mobileMarked = TRVTextFieldHelper::isFirstResponder_(accountTextField()) || field == accountTextField();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab)
+        Scheduler::instance().async(this, [this, key, mobileMarked] {
+            if (hasChildWindows())
+                return;
+            if (key != Qt::Key_Tab)
+                _returnKeyClick();
+            else if (mobileMarked)
+                vcodeField()->becomeFirstResponder();
+            else
+                accountTextField()->becomeFirstResponder();
+        });
+    return false;
+}
+
+void TRVRegitsterController::_returnKeyClick()
+{
+    if (accountTextField()->text().isEmpty())
+        accountTextField()->becomeFirstResponder();
+    else if (vcodeField()->text().isEmpty())
+        vcodeField()->becomeFirstResponder();
+    else
+        onCommitClick();
+}
+
+void TRVRegitsterController::onSendMsgClick(QObject *)
+{
+    log(QStringLiteral("Register onSendMsgClick"));
+    if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
+        f->clearFocus();
+    if (HostStorage::Knetwork()) {
+        setMessage(TRVLocalized(QStringLiteral("VCodeSendFailed")));
+        return;
+    }
+    const QString mobile = accountTextField()->text();
+    if (!StringValidate::mobileNumValidate(mobile)) {
+        setMessage(TRVLocalized(mobile.isEmpty() ? QStringLiteral("InputMobile") : QStringLiteral("MobileFormatError")));
+        m_vcodeCell->tobecomeNormal();
+        return;
+    }
+    auto *cover = new QWidget(this);
+    cover->setGeometry(rect());
+    cover->show();
+    cover->raise();
+    m_cover = cover;
+    auto *dialog = new GraphicVerificationView;
+    QPointer<TRVRegitsterController> self(this);
+    QPointer<QWidget> coverGuard(cover);
+    dialog->cancelBlock = [coverGuard] {
+        if (coverGuard)
+            coverGuard->deleteLater();
+    };
+    dialog->confirmBlock = [self, mobile](const QString &key, const QString &code) {
+        if (self)
+            self->sendCode(mobile, key, code);
+    };
+    auto *w = new KQWindow(dialog);
+    w->runChild(window());
+}
+
+void TRVRegitsterController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
+{
+    if (!m_vcodeCell->startSending())
+        return;
+    QVariantMap body = TRVPwdLoginController::codeRequestBody(mobile, true);
+    body.insert(QStringLiteral("GraphicKey"), graphicKey);
+    body.insert(QStringLiteral("GraphicCode"), graphicCode);
+    QPointer<TRVRegitsterController> self(this);
+    TRVPwdLoginController::postRequest(
+        body, QStringLiteral("user/SendRegVCodeEncode"),
+        [self](const QVariant &reply) {
+            const QVariantMap r = reply.toMap();
+            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            log(QStringLiteral("sendRigisterVcode:%1").arg(code));
+            if (!self)
+                return;
+            if (code != 0) {
+                self->m_vcodeCell->tobecomeNormal();
+                self->setMessage(TRVPwdLoginController::replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
+                return;
+            }
+            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+            self->m_vcodeCell->openCountdown();
+        },
+        [self](const TRVHttpError &error) {
+            TRVLogs::logLevelError(QStringLiteral("sendRigisterVcodeError:%1").arg(error.code), TRVLogs::TagPage);
+            if (!self)
+                return;
+            self->m_vcodeCell->tobecomeNormal();
+            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendFailed")));
+        });
+}
+
+void TRVRegitsterController::onCommitClick(QObject *)
+{
+    log(QStringLiteral("onCommitClick"));
+    if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
+        f->clearFocus();
+    HostStorage::RemoveLoginError();
+    if (HostStorage::Knetwork()) {
+        TRVLoginCallbackInfo r(-1, TRVLocalized(QStringLiteral("LN_Http_proxy_1001")));
+        onLoginReturn(1, &r);
+        return;
+    }
+    TRVLoginManager::sharedManager().setDelegate(this, this);
+    const QString mobile = accountTextField()->text();
+    if (!StringValidate::mobileNumValidate(mobile)) {
+        log(QStringLiteral("registerMobileFormatError"));
+        setMessage(TRVLocalized(QStringLiteral("MobileFormatError")));
+        return;
+    }
+    if (agreeButton()->buttonState() != 3) {
+        auto *dialog = new PrivacyAgreementView(window());
+        QPointer<TRVRegitsterController> self(this);
+        dialog->confirmBlock = [self, mobile] {
+            if (!self)
+                return;
+            self->agreeButton()->setButtonState(3);
+            self->signUp(mobile);
+        };
+        dialog->show();
+        return;
+    }
+    signUp(mobile);
+}
+
+void TRVRegitsterController::signUp(const QString &mobile)
+{
+    auto info = TRVLoginInfo::initialWith(2);
+    info->account = mobile;
+    info->access = vcodeField()->text();
+    TRVLoginManager::sharedManager().loginWithInfo(info);
+    hub()->hubShow();
+}
+
+void TRVRegitsterController::backAction(QObject *)
+{
+    TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+    TRVPresentation::dismissController(this);
+}
+
+void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackInfo *msgModel)
+{
+    switch (type) {
+    case 0: {
+        TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+        AppDelegate::shared().creatWindow(TRVLoginPages::newMainWindow());
+        break;
+    }
+    case 1:
+        setMessage(TRVPwdLoginController::replyCodeText(msgModel ? msgModel->code : 0, msgModel ? msgModel->msg : QString()));
+        hub()->hubHidden();
+        break;
+    case 2:
+    case 3:
+        hub()->hubHidden();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,117 @@
+// The password reset page: twin fields kept equal, the Submit rule, both reply tables, the 3 s
+// close after success, Tab by tags and Return.
+
+#include "FakePoster.h"
+#include "TestSupport.h"
+
+#include "core/ErrorUtil.h"
+#include "login/TRVNewPwdController.h"
+#include "login/TRVPwdLoginController.h"
+#include "login/TRVSignInOptionRows.h"
+#include "login/TRVSignInRows.h"
+#include "platform/Bundle.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVTextField.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NewPwdPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        TRVPwdLoginController::setPoster([this](const QVariantMap &body, const QString &path,
+                                                TRVPwdLoginController::PostOk ok, TRVPwdLoginController::PostFail fail) {
+            posts.post(path, body, std::move(ok), std::move(fail));
+        });
+        window.resize(350, 490);
+        root = new QWidget;
+        window.setCentralWidget(root);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        page = new TRVNewPwdController;
+        page->setDataDic({{QStringLiteral("newPwdAcoountKey"), QStringLiteral("13800000001")}});
+        TRVPresentation::presentViewController(root, page, TRVPresentAnimator::create());
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 10);
+        page->show();
+    }
+    TestSupport::FakePoster posts;
+    QMainWindow window;
+    QWidget *root = nullptr;
+    TRVNewPwdController *page = nullptr;
+};
+
+TEST_F(NewPwdPage, TwinsSubmitRuleAndReplies)
+{
+    EXPECT_EQ(page->accountTextField()->text(), QStringLiteral("13800000001"));
+    QTest::keyClicks(page->vcodeField(), QStringLiteral("12345"));
+    QTest::keyClicks(page->pwdCell()->secureField(), QStringLiteral("Abcdef12"));
+    EXPECT_EQ(page->pwdCell()->clearField()->text(), QStringLiteral("Abcdef12"));
+    EXPECT_EQ(page->commitView()->commitButton()->buttonState(), 4u);  // the code needs 6
+    QTest::keyClicks(page->vcodeField(), QStringLiteral("6"));
+    EXPECT_EQ(page->commitView()->commitButton()->buttonState(), 0u);
+    page->onShowClearClick();
+    QTest::keyClicks(page->pwdCell()->clearField(), QString(30, QLatin1Char('x')));
+    EXPECT_EQ(page->pwdCell()->secureField()->text().size(), 20);
+    EXPECT_EQ(page->pwdCell()->secureField()->text(), page->pwdCell()->clearField()->text());
+
+    page->pwdCell()->secureField()->setText(QStringLiteral("Abcdef12"));
+    page->onCommitClick();
+    ASSERT_EQ(posts.count(QStringLiteral("user/restPassword")), 1);
+    const auto req = posts.of(QStringLiteral("user/restPassword")).back();
+    EXPECT_EQ(req.body.value(QStringLiteral("NewPassword")).toString(), QStringLiteral("Abcdef12"));
+    req.ok(QVariantMap{{QStringLiteral("Code"), 123456}, {QStringLiteral("Message"), QStringLiteral("nope")}});
+    EXPECT_EQ(page->message(), QStringLiteral("nope(123456)"));
+
+    QPointer<TRVNewPwdController> alive(page);
+    page->onCommitClick();
+    posts.of(QStringLiteral("user/restPassword")).back().ok(QVariantMap{{QStringLiteral("Code"), 0}});
+    TestSupport::scheduler().advance(TRVNewPwdController::kDismissDelayMs - 1);
+    EXPECT_TRUE(alive && TRVPresentation::presentingViewController(alive));
+    TestSupport::scheduler().advance(1 + TRVPresentAnimator::kDurationMs + 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!alive || !alive->isVisible());
+}
+
+TEST_F(NewPwdPage, SendRulesAndBody)
+{
+    page->accountTextField()->setText(QStringLiteral("1380000000"));
+    page->onSendMsgClick();
+    EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("MobileFormatError")));
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onSendMsgClick();
+    ASSERT_EQ(posts.count(QStringLiteral("user/sendRestPwdVCodeEncode")), 1);
+    const auto req = posts.of(QStringLiteral("user/sendRestPwdVCodeEncode")).back();
+    EXPECT_FALSE(req.body.contains(QStringLiteral("DeviceUUID")));
+    req.ok(QVariantMap{{QStringLiteral("Code"), 0}});
+    EXPECT_TRUE(page->vcodeCell()->Countdowning());
+    TestSupport::renderToPng(&window, QStringLiteral("password-reset"));
+}
+
+TEST_F(NewPwdPage, TabByTagsAndReturn)
+{
+    page->_exchangeFirstResponder();
+    EXPECT_EQ(QApplication::focusWidget(), page->vcodeField()) << "direct";
+    page->accountTextField()->becomeFirstResponder();
+    ASSERT_EQ(QApplication::focusWidget(), page->accountTextField()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    for (int i : {1, 2, 0}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        TestSupport::scheduler().runPending();
+        EXPECT_EQ(QApplication::focusWidget(), page->allFields().at(i))
+            << i << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(QApplication::focusWidget(), page->vcodeField());  // the first empty field
+}
+
+}  // namespace

@@ -1,0 +1,522 @@
+// The password and SMS-code sign-in page: input rules, button rules, the sign-in step's checks
+// and its one-shot SDK wait, the failure table, the SMS-code request, Return and Tab, launch
+// links and the hand-over to the main window. Virtual time; the session manager and the page
+// post through scripted transports.
+
+#include "FakePoster.h"
+#include "TestSupport.h"
+
+#include "account/TermsAndPolicyView.h"
+#include "core/ErrorUtil.h"
+#include "core/HostStorage.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVLoginPorts.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVCustomHub.h"
+#include "login/TRVFirstViewController.h"
+#include "login/TRVLoginPages.h"
+#include "login/TRVLoginPresenter.h"
+#include "login/TRVPwdLoginController.h"
+#include "login/TRVSignInOptionRows.h"
+#include "login/TRVSignInRows.h"
+#include "main/AppDelegate.h"
+#include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
+#include "uikit/CTBaseButton.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVTextField.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Field = TRVPwdLoginController::Field;
+
+struct NoSdk : TRVLoginSdkPort
+{
+    int authorisations = 0;
+    void setUpSDK() override {}
+    void addObservers(TRVLoginManager *) override {}
+    void authorizeSDK() override { ++authorisations; }
+    void sdkLoginWithEmail(const QString &, const QString &, bool) override {}
+    void sdklogout() override {}
+    unsigned int meetingStatus() const override { return 0; }
+    void leaveMeetingWithCmd(int) override {}
+    bool isInstanceMeeting() const override { return false; }
+};
+
+QString pngBase64()
+{
+    QImage img(80, 32, QImage::Format_RGB32);
+    img.fill(QColor(0x20, 0x80, 0x20));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+class PwdLoginPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        TRVReachabilityMonitor::setSource([this] { return reachable; });
+        TRVPwdLoginController::setSdkAuthorizedCheck([this] { return sdkAuthorised; });
+        TRVPwdLoginController::setPoster([this](const QVariantMap &body, const QString &path,
+                                                TRVPwdLoginController::PostOk ok, TRVPwdLoginController::PostFail fail) {
+            pagePosts.post(path, body, std::move(ok), std::move(fail));
+        });
+        TRVLoginManager &m = TRVLoginManager::sharedManager();
+        m.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
+                           TRVLoginManager::PostFailure fail) { signIns.post(path, body, std::move(ok), std::move(fail)); });
+        sdk = std::make_shared<NoSdk>();
+        m.setSdkPort(sdk);
+        TRVLoginPages::setMainWindowFactory([this] {
+            ++mainWindows;
+            auto *w = new QWidget;
+            w->resize(200, 100);
+            return w;
+        });
+        window.resize(350, 490);
+        page = new TRVPwdLoginController;
+        window.setCentralWidget(page);
+        window.show();
+        TestSupport::scheduler().runPending();
+    }
+    void TearDown() override
+    {
+        if (QWidget *w = AppDelegate::shared().currentWindow())
+            w->close();
+    }
+    void type(QLineEdit *f, const QString &text)
+    {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, text);
+    }
+    void fillPassword(const QString &account = QStringLiteral("13800000001"), const QString &pwd = QStringLiteral("Demo-1234"))
+    {
+        type(page->accountTextField(), account);
+        type(page->pwdTextField(), pwd);
+    }
+    void agree() { page->TAPView()->setAgreed(true); }
+
+    bool reachable = true;
+    bool sdkAuthorised = true;
+    std::shared_ptr<NoSdk> sdk;
+    TestSupport::FakePoster pagePosts;
+    TestSupport::FakePoster signIns;
+    int mainWindows = 0;
+    QMainWindow window;
+    TRVPwdLoginController *page = nullptr;
+};
+
+// ---- input rules ----
+
+TEST(PwdLoginRules, FieldFilters)
+{
+    struct Case
+    {
+        Field field;
+        QString in, out;
+    } cases[] = {
+        {Field::Account, QStringLiteral("12a3 45"), QStringLiteral("12345")},
+        {Field::Account, QString(25, QLatin1Char('7')), QString(20, QLatin1Char('7'))},
+        {Field::Account, QStringLiteral("  138 "), QStringLiteral("138")},
+        {Field::Password, QString(20, QLatin1Char('p')), QString(20, QLatin1Char('p'))},
+        {Field::Password, QString(21, QLatin1Char('p')), QString(20, QLatin1Char('p'))},
+        {Field::Password, QStringLiteral(" a b "), QStringLiteral("a b")},
+        {Field::SmsCode, QStringLiteral("123-4 56x"), QStringLiteral("123456")},
+        {Field::SmsCode, QStringLiteral("ab!c"), QStringLiteral("abc")},
+        {Field::PictureCode, QStringLiteral("ab12cd"), QStringLiteral("ab12")},
+        {Field::PictureCode, QStringLiteral("a-b#c"), QStringLiteral("abc")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TRVPwdLoginController::filtered(c.field, c.in), c.out) << c.in.toStdString();
+}
+
+TEST_F(PwdLoginPage, TypingFiltersAndButtonFollowsTheFields)
+{
+    type(page->accountTextField(), QStringLiteral("12a3 45"));
+    EXPECT_EQ(page->accountTextField()->text(), QStringLiteral("12345"));
+    EXPECT_FALSE(page->loginBtn()->enabled());
+    type(page->pwdTextField(), QStringLiteral("x"));
+    EXPECT_TRUE(page->loginBtn()->enabled());
+    page->pwdTextField()->clear();
+    type(page->pwdTextField(), QString(21, QLatin1Char('q')));
+    EXPECT_EQ(page->pwdTextField()->text().size(), 20);
+
+    // Mode 1 carries the number over; the button needs phone and SMS code.
+    page->onLeftClick();
+    EXPECT_EQ(page->loginType(), 1u);
+    EXPECT_EQ(page->accountTextField(), page->phoneCell()->phoneTextField());
+    EXPECT_EQ(page->accountTextField()->text(), QStringLiteral("12345"));
+    EXPECT_FALSE(page->loginBtn()->enabled());
+    type(page->vcodeField(), QStringLiteral("12-3 456z"));
+    EXPECT_EQ(page->vcodeField()->text(), QStringLiteral("123456"));
+    EXPECT_TRUE(page->loginBtn()->enabled());
+    page->onLeftClick();
+    EXPECT_EQ(page->loginType(), 0u);
+}
+
+TEST_F(PwdLoginPage, EditingTheAccountForgetsTheRememberedPassword)
+{
+    HostStorage::setHasLogined(true);
+    HostStorage::saveLoginPwd(QStringLiteral("Remembered-16chr"));
+    if (!HostStorage::getLoginPwd())
+        GTEST_SKIP() << "no keychain: run inside scripts/with-keyring.sh";
+    window.hide();
+    window.show();
+    EXPECT_EQ(page->pwdTextField()->text(), QStringLiteral("Remembered-16chr"));
+    type(page->accountTextField(), QStringLiteral("1"));
+    EXPECT_TRUE(page->pwdTextField()->text().isEmpty());
+    EXPECT_FALSE(HostStorage::hasLogined());
+}
+
+// ---- the sign-in step's checks ----
+
+TEST_F(PwdLoginPage, LocalChecksSendNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool knetwork, reachable, account;
+        QString message;
+    } cases[] = {
+        {"network flag", true, true, true, ErrorUtil::errorWith(-1, TRVLocalized(QStringLiteral("LN_Http_proxy_1001")))},
+        {"unreachable", false, false, true, ErrorUtil::errorWith(-10006, QString())},
+        {"empty account", false, true, false, TRVLocalized(QStringLiteral("MobileFormatError"))},
+    };
+    for (const Case &c : cases) {
+        HostStorage::setKNetwork(c.knetwork);
+        reachable = c.reachable;
+        TRVReachabilityMonitor::shared().checkNow();
+        page->accountTextField()->setText(c.account ? QStringLiteral("13800000001") : QString());
+        page->pwdTextField()->setText(QStringLiteral("pw"));
+        page->onLoginClick();
+        EXPECT_EQ(page->message(), c.message) << c.name;
+        EXPECT_TRUE(!page->hasHub() || page->hub()->isHidden()) << c.name;
+    }
+    EXPECT_TRUE(signIns.sent.empty());
+}
+
+TEST_F(PwdLoginPage, UnknownReachabilityIsCheckedAtOnce)
+{
+    // A fresh monitor has not reported yet: the question checks instead of failing with -10006.
+    EXPECT_TRUE(TRVLoginPresenter().fetchNetworkIsReachable());
+}
+
+TEST_F(PwdLoginPage, AuthorisedSdkSignsInAtOnceWithTheRecord)
+{
+    fillPassword();
+    page->autoCell()->autoLoginBtn()->click();
+    page->onLoginClick();
+    ASSERT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    EXPECT_FALSE(page->hub()->isHidden());
+    EXPECT_FALSE(page->isWaitingForAuth());
+    EXPECT_EQ(TRVLoginManager::sharedManager().loginInfo()->account, QStringLiteral("13800000001"));
+    EXPECT_TRUE(TRVLoginManager::sharedManager().loginInfo()->isRemember);
+}
+
+TEST_F(PwdLoginPage, SdkWaitIsReleasedOnceByTheFirstReport)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> reports;
+        bool failureShown;
+    } cases[] = {
+        {"two successes", {0, 0}, false},
+        {"two failures", {7, 7}, true},
+        {"failure then success", {7, 0}, true},
+    };
+    for (const Case &c : cases) {
+        sdkAuthorised = false;
+        signIns.sent.clear();
+        TestSupport::scheduler().advance(600);  // past the manager's 0.5 s repeat guard
+        fillPassword();
+        page->onLoginClick();
+        ASSERT_TRUE(page->isWaitingForAuth()) << c.name;
+        TestSupport::scheduler().runPending();
+        EXPECT_EQ(signIns.sent.size(), 0u) << c.name;
+        for (int code : c.reports)
+            page->onVexoSDKAuthReturn(code);
+        TestSupport::scheduler().runPending();
+        EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1) << c.name;  // released once, request sent
+        EXPECT_EQ(page->message().contains(QString::number(7)), c.failureShown) << c.name << " " << page->message().toStdString();
+    }
+}
+
+TEST_F(PwdLoginPage, NewWaitReplacesThePendingOne)
+{
+    sdkAuthorised = false;
+    fillPassword();
+    page->onLoginClick();
+    TestSupport::scheduler().advance(600);
+    page->onLoginClick();  // a second click before the report
+    page->onVexoSDKAuthReturn(0);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    page->onVexoSDKAuthReturn(0);  // nothing left to release
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+}
+
+TEST_F(PwdLoginPage, CancelThenRetry)
+{
+    sdkAuthorised = false;
+    fillPassword();
+    page->onLoginClick();
+    page->hub()->cancleAction();
+    EXPECT_TRUE(page->hub()->isHidden());
+    TestSupport::scheduler().advance(600);
+    sdkAuthorised = true;
+    page->onLoginClick();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    EXPECT_FALSE(page->hub()->isHidden());
+}
+
+// ---- failures ----
+
+TEST_F(PwdLoginPage, FailureTable)
+{
+    const QString pic = pngBase64();
+    struct Case
+    {
+        qint64 code;
+        bool nullRecord;
+        QString msg;
+        QJsonObject data;
+        QString expected;
+    } cases[] = {
+        {0, true, {}, {}, TRVLocalized(QStringLiteral("LoginFailed"))},
+        {4002, false, {}, {}, TRVLocalized(QStringLiteral("Wrong user account or password, Please re-enter"))},
+        {3009, false, QStringLiteral("wrong picture"), {}, ErrorUtil::errorWith(3009, QStringLiteral("wrong picture"))},
+        {123456, false, QStringLiteral("server says"), {}, QStringLiteral("server says")},
+        // A transport failure: no text of its own, no message: never an empty line.
+        {123457, false, QString(), {}, TRVLocalized(QStringLiteral("LoginFailed")) + QStringLiteral("(123457)")},
+    };
+    for (const Case &c : cases) {
+        page->hub()->hubShow();
+        TRVLoginCallbackInfo r(c.code, c.msg);
+        r.data = c.data;
+        page->onLoginReturn(1, c.nullRecord ? nullptr : &r);
+        EXPECT_EQ(page->message(), c.expected) << c.code;
+        EXPECT_TRUE(page->hub()->isHidden()) << c.code;
+    }
+}
+
+TEST_F(PwdLoginPage, PictureCodeRowAppearsAndGatesTheButton)
+{
+    fillPassword();
+    TRVLoginCallbackInfo r(4010, QString());
+    r.data = QJsonObject{{QStringLiteral("VCodeImg"), pngBase64()}};
+    page->onLoginReturn(1, &r);
+    EXPECT_EQ(page->VcodeView()->height(), TRVPwdLoginController::kVcodeRowHeight);
+    EXPECT_FALSE(page->VcodeImage()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(page->message().isEmpty());
+    EXPECT_FALSE(page->loginBtn()->enabled());
+    type(page->VTextField(), QStringLiteral("a1-b2c3"));
+    EXPECT_EQ(page->VTextField()->text(), QStringLiteral("a1b2"));
+    EXPECT_TRUE(page->loginBtn()->enabled());
+    TestSupport::renderToPng(&window, QStringLiteral("signin-password-picture-row"));
+
+    page->onLoginClick();
+    ASSERT_EQ(signIns.sent.size(), 1u);
+    EXPECT_EQ(TRVLoginManager::sharedManager().loginInfo()->Vcode, QStringLiteral("a1b2"));
+
+    // 4002 without a picture keeps the current one; a bad picture text never crashes.
+    const qint64 before = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
+    TRVLoginCallbackInfo wrong(4002, QString());
+    page->onLoginReturn(1, &wrong);
+    EXPECT_EQ(page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey(), before);
+    EXPECT_FALSE(page->showPicture(QStringLiteral("base64,!!!notanimage"), QSizeF(68.8, 30)));
+}
+
+TEST_F(PwdLoginPage, LongUnseenDeviceSwitchesToSmsMode)
+{
+    TRVLoginCallbackInfo r(3041, QString());
+    page->onLoginReturn(1, &r);
+    EXPECT_EQ(page->loginType(), 1u);
+    EXPECT_TRUE(page->message().isEmpty());
+}
+
+// ---- SMS-code request ----
+
+TEST_F(PwdLoginPage, SmsCodeRequestRules)
+{
+    page->onLeftClick();
+    struct Case
+    {
+        QString phone, message;
+    } cases[] = {
+        {QString(), TRVLocalized(QStringLiteral("InputMobile"))},
+        {QStringLiteral("1380000000"), TRVLocalized(QStringLiteral("MobileFormatError"))},
+        {QStringLiteral("23800000001"), TRVLocalized(QStringLiteral("MobileFormatError"))},
+    };
+    for (const Case &c : cases) {
+        page->accountTextField()->setText(c.phone);
+        page->onSendMsgClick();
+        EXPECT_EQ(page->message(), c.message);
+    }
+    EXPECT_TRUE(pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode")).empty());
+
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onSendMsgClick();
+    auto sends = pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode"));
+    ASSERT_EQ(sends.size(), 1u);
+    for (const char *k : {"mobile", "Sign", "RID", "DeviceUUID"})
+        EXPECT_TRUE(sends[0].body.contains(QLatin1String(k))) << k;
+    EXPECT_NE(sends[0].body.value(QStringLiteral("mobile")).toString(), QStringLiteral("13800000001"));
+    sends[0].ok(QVariantMap{{QStringLiteral("Code"), 0}});
+    EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+    EXPECT_TRUE(page->vcodeCell()->Countdowning());
+    page->onSendMsgClick();  // refused while counting
+    EXPECT_EQ(pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode")).size(), 1u);
+    TestSupport::scheduler().advance(61000);
+    EXPECT_FALSE(page->vcodeCell()->Countdowning());
+
+    page->onSendMsgClick();
+    pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode")).back().ok(
+        QVariantMap{{QStringLiteral("Code"), 3010}, {QStringLiteral("Message"), QStringLiteral("too often")}});
+    EXPECT_EQ(page->message(), ErrorUtil::errorWith(3010, QStringLiteral("too often")));
+    EXPECT_FALSE(page->vcodeCell()->Countdowning());
+    page->onSendMsgClick();
+    pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode")).back().fail(TRVHttpError::make(TRVHttpError::TimedOut, QStringLiteral("t")));
+    EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("VCodeSendFailed")));
+
+    HostStorage::setKNetwork(true);
+    const size_t n = pagePosts.sent.size();
+    page->onSendMsgClick();
+    EXPECT_EQ(pagePosts.sent.size(), n);
+}
+
+// ---- keys and terms ----
+
+TEST_F(PwdLoginPage, ReturnAndTab)
+{
+    QApplication::setActiveWindow(&window);
+    page->accountTextField()->becomeFirstResponder();
+    QTest::keyClick(page->accountTextField(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    EXPECT_TRUE(page->accountTextField()->hasFocus() || page->accountTextField()->property("isFirstResponder_").toBool());
+
+    fillPassword();
+    page->accountTextField()->becomeFirstResponder();
+    QTest::keyClick(page->accountTextField(), Qt::Key_Tab);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(QApplication::focusWidget(), page->pwdTextField());
+
+    // Everything filled, terms not agreed: the agreement dialog, no sign-in.
+    QTest::keyClick(page->pwdTextField(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    auto *dialog = window.findChild<PrivacyAgreementView *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(signIns.sent.empty());
+    // While a child window is up, Return does nothing.
+    QTest::keyClick(page->pwdTextField(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(window.findChildren<PrivacyAgreementView *>().size(), 1);
+    dialog->confirmButton()->click();
+    EXPECT_TRUE(page->TAPView()->agreed());
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+
+    // Another sign-in page over this one: keys are left alone.
+    TestSupport::scheduler().advance(600);  // past the manager's repeat guard
+    page->hub()->hubHidden();
+    TRVLoginManager::sharedManager().setLeaveCurrentView(true);
+    QTest::keyClick(page->pwdTextField(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+    QTest::keyClick(page->pwdTextField(), Qt::Key_Return);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 2);
+}
+
+// ---- links and the main window ----
+
+TEST_F(PwdLoginPage, LinksAreDebouncedAndIgnoredWhileSignedIn)
+{
+    int joins = 0;
+    TRVLoginPages::setJoinStartFactory([&joins] {
+        ++joins;
+        return new QWidget;
+    });
+    auto link = [](const QVariantMap &info) {
+        NotificationCenter::defaultCenter().post(QStringLiteral("openUrlNotification"), nullptr, {{QStringLiteral("info"), info}});
+    };
+    link({{QStringLiteral("num"), QStringLiteral("123")}});
+    EXPECT_EQ(joins, 1);
+    EXPECT_TRUE(TRVLoginManager::sharedManager().leaveCurrentView());
+    link({{QStringLiteral("num"), QStringLiteral("123")}});
+    EXPECT_EQ(joins, 1);
+    TestSupport::scheduler().advance(TRVPwdLoginController::kLinkDebounceMs);
+    link({{QStringLiteral("vak"), QStringLiteral("V-1")}});
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByVak")), 1);
+    EXPECT_FALSE(page->hub()->isHidden());
+    TestSupport::scheduler().advance(TRVPwdLoginController::kLinkDebounceMs);
+    HostStorage::setHasLogined(true);
+    link({{QStringLiteral("num"), QStringLiteral("9")}});
+    EXPECT_EQ(joins, 1);
+}
+
+TEST_F(PwdLoginPage, MainWindowOnceAtOnceOrOneSecondLaterForANumLink)
+{
+    page->onLoginReturn(0, nullptr);
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(TRVLoginPages::isMainWindow(AppDelegate::shared().currentWindow()));
+    page->onLoginReturn(0, nullptr);  // a second success: nothing
+    EXPECT_EQ(mainWindows, 1);
+
+    auto *second = new TRVPwdLoginController;
+    HostStorage::saveOpenInfo({{QStringLiteral("num"), QStringLiteral("123")}});
+    AppDelegate::shared().setCurrentWindow(&window);
+    second->onLoginReturn(0, nullptr);
+    TestSupport::scheduler().advance(999);
+    EXPECT_EQ(mainWindows, 1);
+    TestSupport::scheduler().advance(1);
+    EXPECT_EQ(mainWindows, 2);
+    delete second;
+}
+
+TEST_F(PwdLoginPage, PasswordChangeRequiredShowsTheFirstSignInPrompt)
+{
+    auto user = std::make_shared<TRVUserInfo>();
+    user->UpdatePwd = true;
+    TRVLoginManager::sharedManager().setUserInfo(user);
+    page->onLoginReturn(0, nullptr);
+    EXPECT_EQ(mainWindows, 0);
+    auto *prompt = page->findChild<TRVFirstViewController *>();
+    ASSERT_TRUE(prompt);
+    prompt->rightButton()->click();
+    EXPECT_EQ(mainWindows, 1);
+}
+
+// ---- pictures ----
+
+TEST_F(PwdLoginPage, Pngs)
+{
+    TestSupport::renderToPng(&window, QStringLiteral("signin-password-mode"));
+    page->onLeftClick();
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onSendMsgClick();
+    TestSupport::renderToPng(&window, QStringLiteral("signin-sms-mode-message"));
+    QImage img = window.grab().toImage();
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+}
+
+}  // namespace
