@@ -148,3 +148,23 @@ void GraphicVerificationView::closeWindow()
     if (cancelBlock)
         cancelBlock();
 }
+
+QWidget *GraphicVerificationView::askOver(QWidget *page,
+                                          std::function<void(const QString &key, const QString &code)> confirm)
+{
+    auto *cover = new QWidget(page);  // swallows clicks while the dialog is up
+    cover->setAttribute(Qt::WA_NoSystemBackground);
+    cover->setGeometry(page->rect());
+    cover->show();
+    cover->raise();
+    auto *dialog = new GraphicVerificationView;
+    QPointer<QWidget> coverGuard(cover);
+    dialog->cancelBlock = [coverGuard] {
+        if (coverGuard)
+            coverGuard->deleteLater();
+    };
+    dialog->confirmBlock = std::move(confirm);
+    auto *w = new KQWindow(dialog);
+    w->runChild(page->window());
+    return cover;
+}

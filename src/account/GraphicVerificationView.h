@@ -32,6 +32,11 @@ public:
 
     explicit GraphicVerificationView(QWidget *parent = nullptr);
 
+    /// Asks the picture code for a page: a cover over `page` swallows its clicks while the dialog
+    /// shows as a child window of the page's window; cancelling (or any close) removes the cover,
+    /// a confirm then hands the key and the typed text to `confirm`. Returns the cover.
+    static QWidget *askOver(QWidget *page, std::function<void(const QString &key, const QString &code)> confirm);
+
     std::function<void(const QString &key, const QString &code)> confirmBlock;
     std::function<void()> cancelBlock;
 

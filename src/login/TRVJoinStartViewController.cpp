@@ -20,7 +20,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
-#include "uikit/KQWindow.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
@@ -149,25 +148,11 @@ void TRVJoinStartViewController::onSendMsgClick(QObject *)
     }
     if (m_vcodeCell->Countdowning())
         return;
-    auto *cover = new QWidget(this);  // swallows clicks while the dialog is up
-    cover->setAttribute(Qt::WA_NoSystemBackground);
-    cover->setGeometry(rect());
-    cover->show();
-    cover->raise();
-    m_cover = cover;
-    auto *dialog = new GraphicVerificationView;
     QPointer<TRVJoinStartViewController> self(this);
-    QPointer<QWidget> coverGuard(cover);
-    dialog->cancelBlock = [coverGuard] {
-        if (coverGuard)
-            coverGuard->deleteLater();
-    };
-    dialog->confirmBlock = [self, mobile](const QString &key, const QString &code) {
+    m_cover = GraphicVerificationView::askOver(this, [self, mobile](const QString &key, const QString &code) {
         if (self)
             self->sendCode(mobile, key, code);
-    };
-    auto *w = new KQWindow(dialog);
-    w->runChild(window());
+    });
 }
 
 void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)

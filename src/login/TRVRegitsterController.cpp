@@ -16,7 +16,6 @@
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
-#include "uikit/KQWindow.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
@@ -167,24 +166,11 @@ void TRVRegitsterController::onSendMsgClick(QObject *)
         m_vcodeCell->tobecomeNormal();
         return;
     }
-    auto *cover = new QWidget(this);
-    cover->setGeometry(rect());
-    cover->show();
-    cover->raise();
-    m_cover = cover;
-    auto *dialog = new GraphicVerificationView;
     QPointer<TRVRegitsterController> self(this);
-    QPointer<QWidget> coverGuard(cover);
-    dialog->cancelBlock = [coverGuard] {
-        if (coverGuard)
-            coverGuard->deleteLater();
-    };
-    dialog->confirmBlock = [self, mobile](const QString &key, const QString &code) {
+    m_cover = GraphicVerificationView::askOver(this, [self, mobile](const QString &key, const QString &code) {
         if (self)
             self->sendCode(mobile, key, code);
-    };
-    auto *w = new KQWindow(dialog);
-    w->runChild(window());
+    });
 }
 
 void TRVRegitsterController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
