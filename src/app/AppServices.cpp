@@ -6,7 +6,6 @@
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
-#include "login/TRVLoginPages.h"
 #include "login/TRVLoginWindowController.h"
 #include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
@@ -28,9 +27,7 @@ void AppServices::install()
 void AppServices::installWindowFactories()
 {
     AppDelegate &app = AppDelegate::shared();
-    // One main window factory: the launch (a restored session) and the sign-in pages use it.
-    const auto mainWindow = [] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); };
-    app.setMainWindowFactory(mainWindow);
-    TRVLoginPages::setMainWindowFactory(mainWindow);
+    // The launch (a restored session) and the sign-in pages both take the main window from here.
+    app.setMainWindowFactory([] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); });
     app.setSignInWindowFactory([] { return TRVLoginWindowController::create()->window(); });
 }

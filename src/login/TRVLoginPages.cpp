@@ -1,5 +1,7 @@
 #include "login/TRVLoginPages.h"
 
+#include "main/AppDelegate.h"
+
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -11,7 +13,6 @@ struct Hooks
     TRVLoginPages::PageFactory pwdLogin;
     TRVLoginPages::PageFactory joinStart;
     TRVLoginPages::SettingPageFactory setting;
-    TRVLoginPages::PageFactory mainWindow;
 };
 
 Hooks &hooks()
@@ -29,12 +30,12 @@ void missing(const char *page)
 void TRVLoginPages::setPwdLoginFactory(PageFactory f) { hooks().pwdLogin = std::move(f); }
 void TRVLoginPages::setJoinStartFactory(PageFactory f) { hooks().joinStart = std::move(f); }
 void TRVLoginPages::setSettingFactory(SettingPageFactory f) { hooks().setting = std::move(f); }
-void TRVLoginPages::setMainWindowFactory(PageFactory f) { hooks().mainWindow = std::move(f); }
+void TRVLoginPages::setMainWindowFactory(PageFactory f) { AppDelegate::shared().setMainWindowFactory(std::move(f)); }
 
 QWidget *TRVLoginPages::newMainWindow()
 {
     TRV_ASSERT_MAIN_THREAD();
-    QWidget *window = hooks().mainWindow ? hooks().mainWindow() : nullptr;
+    QWidget *window = AppDelegate::shared().newMainWindow();
     if (!window) {
         missing("main window");
         return nullptr;

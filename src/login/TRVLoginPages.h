@@ -30,8 +30,9 @@ public:
     static void setPwdLoginFactory(PageFactory f);
     static void setJoinStartFactory(PageFactory f);
     static void setSettingFactory(SettingPageFactory f);
-    /// The main window the sign-in step hands over to (installed by the app shell next to
-    /// AppDelegate's own main-window factory). Windows made by it are marked as main windows.
+    /// The main window the sign-in step hands over to: AppDelegate's one main-window factory (the
+    /// app shell installs it; tests may replace it here). Windows made for the sign-in step are
+    /// marked as main windows.
     static void setMainWindowFactory(PageFactory f);
 
     /// A new sign-in page; a plain white page when no hook is installed.

@@ -261,6 +261,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 QWidget *AppDelegate::newSignInWindow() { return m_signInFactory ? m_signInFactory() : nullptr; }
 
+QWidget *AppDelegate::newMainWindow() { return m_mainFactory ? m_mainFactory() : nullptr; }
+
 void AppDelegate::centerWindow(QWidget *window)
 {
     if (!window)

@@ -86,6 +86,8 @@ public:
     bool hasSignInWindowFactory() const { return bool(m_signInFactory); }
     /// A new sign-in window from the installed factory (null without one).
     QWidget *newSignInWindow();
+    /// A new main window from the installed factory, or null when none is installed.
+    QWidget *newMainWindow();
     /// Shows `window` (or the current window) and brings it to the front.
     static void showWindow(QWidget *window);
     static void centerWindow(QWidget *window);
