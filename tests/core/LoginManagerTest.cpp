@@ -177,8 +177,9 @@ TEST_F(LoginManagerTest, KickingConfirmTimesIdVerifyRequired)
         // A declined take-over leaves no privilege query and no contacts-token notice.
         EXPECT_EQ(transport.count("user/getPrivilege") - privilegeBefore, c.userKept ? 1 : 0);
         EXPECT_EQ(m().hasPendingContactNotice(), c.userKept);
-        if (c.types.first() == 3)
+        if (c.types.first() == 3) {
             EXPECT_EQ(page.results[0].code, 0);
+        }
     }
 }
 

@@ -114,8 +114,9 @@ TEST_F(MainSessionRoutesTest, SignedFieldsDecide)
         for (const char *endpoint : {"auth/loginByVToken", "auth/refreshCToken"}) {
             const QJsonObject reply = api(endpoint, c.fields);
             EXPECT_EQ(reply.value("Code").toInt(), c.code) << endpoint;
-            if (c.code == 0)
+            if (c.code == 0) {
                 EXPECT_TRUE(reply.value("Data").toObject().contains("CVersion")) << endpoint;  // protected like a sign-in
+            }
         }
     }
     EXPECT_TRUE(live(token));

@@ -194,10 +194,12 @@ TEST_F(MainWindowE2E, ContactTokenRefreshReplies)
         }
         EXPECT_EQ(refreshed > 0, c.refreshed);
         EXPECT_EQ(bool(w->sessionAlert()), c.alert) << (w->sessionAlert() ? w->sessionAlert()->trvmessage().toStdString() : "");
-        if (c.refreshed)
+        if (c.refreshed) {
             EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->Token(), signedInToken);  // same session
-        if (c.code == "503")
+        }
+        if (c.code == "503") {
             EXPECT_EQ(w->sessionAlert()->trvmessage(), QStringLiteral("Service maintenance"));
+        }
         delete w->window();
     }
 }

@@ -56,8 +56,6 @@ protected:
     std::unique_ptr<QWidget> m_host;
 };
 
-QString buttonTitle(TRVAnswerButton *b) { return b->text(); }
-
 TEST_F(SignInRows, UnderlineSitsOnTheBottomEdgeAndKeepsItsLoadedWidth)
 {
     TRVPhoneTextField row;

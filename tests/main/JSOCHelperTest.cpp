@@ -226,8 +226,9 @@ TEST_F(JSOCHelperTest, AppOnlyOnHttpsBridgeOrigins)
         make();
         show(QString(), c.page);
         EXPECT_EQ(type(QStringLiteral("window.app")) == QLatin1String("object"), c.expected) << c.what;
-        if (!c.expected)
+        if (!c.expected) {
             EXPECT_EQ(opened.size(), 1) << c.what;  // the main frame's document went to the browser
+        }
     }
 }
 

@@ -273,8 +273,9 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         cs.answer(net);
         TestSupport::scheduler().advance(0);
         EXPECT_EQ(bool(c->sessionAlert()), cs.alert);
-        if (cs.alert)
+        if (cs.alert) {
             EXPECT_EQ(c->sessionAlert()->trvmessage(), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
+        }
         EXPECT_EQ(c->isAlter(), cs.guardRaised);
         EXPECT_EQ(sdkLogins(), cs.sdkLogins);
         EXPECT_EQ(net.count("auth/refreshCToken"), cs.refreshes);
@@ -366,8 +367,9 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
         ASSERT_TRUE(net.reply("auth/refreshCToken", cs.reply));
         EXPECT_EQ(alertsShown(c) > before, cs.alert);
         EXPECT_EQ(notices, cs.refreshedNotice ? 1 : 0);
-        if (cs.refreshedNotice)
+        if (cs.refreshedNotice) {
             EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->Token(), QStringLiteral("new-token"));
+        }
         QPointer<QWidget> w = window;
         if (cs.alert)
             clickAlert(c);
@@ -519,8 +521,9 @@ TEST_F(MainWindowFlow, MessagingStatusTable)
         EXPECT_EQ(loginSdk->logouts, cs.logout ? 1 : 0);
         EXPECT_EQ(notices, cs.logoutNotice ? 1 : 0);
         EXPECT_EQ(sdkCalls("leaveMeetingWithCmd"), cs.logoutNotice ? 1 : 0);
-        if (!cs.loginErrorPart.isEmpty())
+        if (!cs.loginErrorPart.isEmpty()) {
             EXPECT_TRUE(HostStorage::fetchLoginError().contains(cs.loginErrorPart)) << HostStorage::fetchLoginError().toStdString();
+        }
     }
 }
 

@@ -108,12 +108,13 @@ TEST_F(RestoreTest, RestoresOnlyADecryptableRecordAndKeepsTheArchiveOtherwise)
         HostStorage::removeArchiveObjForKey(storageUserInfoKey);
         HostStorage::deletAccount();
         TRVLoginManager::sharedManager().setUserInfo(nullptr);
-        if (c.archive == 1)
+        if (c.archive == 1) {
             ASSERT_TRUE(HostStorage::archiveUserRecord(json, QStringLiteral("acc")));
-        else if (c.archive == 2)
+        } else if (c.archive == 2) {
             HostStorage::archiveObj(QStringLiteral("not base64 ciphertext"), storageUserInfoKey);
-        else if (c.archive == 3)
+        } else if (c.archive == 3) {
             ASSERT_TRUE(HostStorage::archiveUserRecord(QStringLiteral("[1,2"), QStringLiteral("acc")));
+        }
         if (!c.storedAccount.isEmpty())
             HostStorage::saveAccount(c.storedAccount);
 

@@ -82,8 +82,9 @@ TEST_F(HooksTest, StringTablesCarryTheSdksTextsInEveryLanguage)
             EXPECT_EQ(TRVLocalized(k), VexoSDKUI::text(k)) << k.toStdString();
         for (const QString &k : own) {
             EXPECT_FALSE(TRVLocalized(k).isEmpty());
-            if (QString::fromLatin1(lang) != QLatin1String("en") || k.startsWith(QLatin1String("LN_")) || k == QLatin1String("AppName"))
+            if (QString::fromLatin1(lang) != QLatin1String("en") || k.startsWith(QLatin1String("LN_")) || k == QLatin1String("AppName")) {
                 EXPECT_NE(TRVLocalized(k), k) << k.toStdString() << " has no text";
+            }
         }
         // The live entries as the SDK titles them are renamed in this language.
         VexoSDKUI::KQButton b;

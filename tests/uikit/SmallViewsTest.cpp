@@ -238,8 +238,9 @@ TEST(SmallViews, HyperlinkTextIsGreySystemFontAndFetchesNothing)
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat f = it.fragment().charFormat();
             EXPECT_EQ(f.foreground().color(), QColor(0x999999)) << it.fragment().text().toStdString();
-            if (!f.isImageFormat())
+            if (!f.isImageFormat()) {
                 EXPECT_EQ(f.font().pixelSize(), 12);
+            }
             ++fragments;
         }
     EXPECT_GE(fragments, 2);
