@@ -145,30 +145,10 @@ void TRVNewPwdController::onSendMsgClick(QObject *)
     if (!m_vcodeCell->startSending())
         return;
     QPointer<TRVNewPwdController> self(this);
-    TRVPwdLoginController::postRequest(
+    TRVPwdLoginController::sendCodeRequest(
+        this, m_vcodeCell, [self](const QString &text) { self->setMessage(text); },
         TRVPwdLoginController::codeRequestBody(mobile, false), QStringLiteral("user/sendRestPwdVCodeEncode"),
-        [self](const QVariant &reply) {
-            const QVariantMap r = reply.toMap();
-            const int code = r.value(QStringLiteral("Code"), -1).toInt();
-            log(QStringLiteral("sendResetVcode:%1").arg(code));
-            if (!self)
-                return;
-            if (code != 0) {
-                self->m_vcodeCell->tobecomeNormal();
-                self->setMessage(TRVPwdLoginController::replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
-                return;
-            }
-            HostStorage::RemoveLoginError();
-            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
-            self->m_vcodeCell->openCountdown();
-        },
-        [self](const TRVHttpError &error) {
-            TRVLogs::logLevelError(QStringLiteral("sendResetVcodeError:%1").arg(error.code), TRVLogs::TagPage);
-            if (!self)
-                return;
-            self->m_vcodeCell->tobecomeNormal();
-            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendFailed")));
-        });
+        QStringLiteral("sendResetVcode"), [] { HostStorage::RemoveLoginError(); });
 }
 
 void TRVNewPwdController::onCommitClick(QObject *)

@@ -106,6 +106,39 @@ QVariantMap TRVPwdLoginController::codeRequestBody(const QString &mobile, bool w
     return ::codeRequestBody(mobile, withDevice);
 }
 
+void TRVPwdLoginController::sendCodeRequest(QObject *page, TRVVcodeCellView *row,
+                                            std::function<void(const QString &)> show, const QVariantMap &body,
+                                            const QString &path, const QString &logName, std::function<void()> onSent)
+{
+    const QPointer<QObject> pageAlive(page);
+    const QPointer<TRVVcodeCellView> rowAlive(row);
+    postRequest(
+        body, path,
+        [pageAlive, rowAlive, show, logName, onSent](const QVariant &reply) {
+            const QVariantMap r = reply.toMap();
+            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            TRVLogs::logLevelInfo(QStringLiteral("%1:%2").arg(logName).arg(code), TRVLogs::TagPage);
+            if (!pageAlive || !rowAlive)
+                return;
+            if (code != 0) {
+                rowAlive->tobecomeNormal();
+                show(replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
+                return;
+            }
+            if (onSent)
+                onSent();
+            show(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+            rowAlive->openCountdown();
+        },
+        [pageAlive, rowAlive, show, logName](const TRVHttpError &error) {
+            TRVLogs::logLevelError(QStringLiteral("%1Error:%2").arg(logName).arg(error.code), TRVLogs::TagPage);
+            if (!pageAlive || !rowAlive)
+                return;
+            rowAlive->tobecomeNormal();
+            show(TRVLocalized(QStringLiteral("VCodeSendFailed")));
+        });
+}
+
 void TRVPwdLoginController::setPoster(Poster poster) { hooks().poster = std::move(poster); }
 void TRVPwdLoginController::setSdkAuthorizedCheck(std::function<bool()> check)
 {

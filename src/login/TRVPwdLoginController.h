@@ -63,6 +63,14 @@ public:
     /// The sign-in pages' SMS-code form: "mobile" and "Sign" (with the time), "RID" ("t_uuid"),
     /// and "DeviceUUID" when asked.
     static QVariantMap codeRequestBody(const QString &mobile, bool withDevice);
+    /// Sends a verification-code request for a page and reports it: Code 0 runs `onSent` (may be
+    /// empty), shows "VCodeSendSuccess" and starts `row`'s countdown; another code puts the row
+    /// back and shows the service's text; a transport failure shows "VCodeSendFailed". The reply
+    /// is logged as "<logName>:<code>" (a failure as "<logName>Error:<code>"). Nothing reaches a
+    /// page or row that is gone.
+    static void sendCodeRequest(QObject *page, TRVVcodeCellView *row, std::function<void(const QString &)> show,
+                                const QVariantMap &body, const QString &path, const QString &logName,
+                                std::function<void()> onSent = {});
     /// Installs this page as the sign-in window's root page.
     static void installPageFactory();
 

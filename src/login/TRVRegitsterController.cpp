@@ -181,29 +181,9 @@ void TRVRegitsterController::sendCode(const QString &mobile, const QString &grap
     body.insert(QStringLiteral("GraphicKey"), graphicKey);
     body.insert(QStringLiteral("GraphicCode"), graphicCode);
     QPointer<TRVRegitsterController> self(this);
-    TRVPwdLoginController::postRequest(
-        body, QStringLiteral("user/SendRegVCodeEncode"),
-        [self](const QVariant &reply) {
-            const QVariantMap r = reply.toMap();
-            const int code = r.value(QStringLiteral("Code"), -1).toInt();
-            log(QStringLiteral("sendRigisterVcode:%1").arg(code));
-            if (!self)
-                return;
-            if (code != 0) {
-                self->m_vcodeCell->tobecomeNormal();
-                self->setMessage(TRVPwdLoginController::replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
-                return;
-            }
-            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
-            self->m_vcodeCell->openCountdown();
-        },
-        [self](const TRVHttpError &error) {
-            TRVLogs::logLevelError(QStringLiteral("sendRigisterVcodeError:%1").arg(error.code), TRVLogs::TagPage);
-            if (!self)
-                return;
-            self->m_vcodeCell->tobecomeNormal();
-            self->setMessage(TRVLocalized(QStringLiteral("VCodeSendFailed")));
-        });
+    TRVPwdLoginController::sendCodeRequest(
+        this, m_vcodeCell, [self](const QString &text) { self->setMessage(text); }, body,
+        QStringLiteral("user/SendRegVCodeEncode"), QStringLiteral("sendRigisterVcode"));
 }
 
 void TRVRegitsterController::onCommitClick(QObject *)
