@@ -140,6 +140,9 @@ void registerPageRoutes(Router &router, ServiceState &state)
     router.get(QStringLiteral("/h5/win/probe"), [](const DevRequest &) { return probePage(); });
     router.get(QStringLiteral("/h5/win/v293/"), [](const DevRequest &) { return servicePage(QStringLiteral("schedule")); });
     router.get(QStringLiteral("/h5/notes/question.html"), [](const DevRequest &) { return plainPage(QStringLiteral("question")); });
+    // The About box's two links.
+    router.get(QStringLiteral("/h5/agreement/privacy.html"), [](const DevRequest &) { return plainPage(QStringLiteral("privacy")); });
+    router.get(QStringLiteral("/h5/agreement/terms.html"), [](const DevRequest &) { return plainPage(QStringLiteral("terms")); });
     router.get(QStringLiteral("/h5/win/child"), [](const DevRequest &) { return plainPage(QStringLiteral("child")); });
     router.get(QStringLiteral("/foreign/page.html"), [](const DevRequest &) { return plainPage(QStringLiteral("foreign")); });
 

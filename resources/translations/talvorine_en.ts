@@ -347,5 +347,33 @@
         <source>PwdResetSuccess</source>
         <translation>Password changed</translation>
     </message>
+    <message id="AboutUs">
+        <source>AboutUs</source>
+        <translation>About</translation>
+    </message>
+    <message id="Version">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message id="CallUs">
+        <source>CallUs</source>
+        <translation>Hotline</translation>
+    </message>
+    <message id="Privacy Policy">
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message id="User Agreement">
+        <source>User Agreement</source>
+        <translation>User Agreement</translation>
+    </message>
+    <message id="PrivacyUrl">
+        <source>PrivacyUrl</source>
+        <translation>/agreement/privacy.html</translation>
+    </message>
+    <message id="TermsUrl">
+        <source>TermsUrl</source>
+        <translation>/agreement/terms.html</translation>
+    </message>
 </context>
 </TS>

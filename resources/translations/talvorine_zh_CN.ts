@@ -347,5 +347,33 @@
         <source>PwdResetSuccess</source>
         <translation>密码修改成功</translation>
     </message>
+    <message id="AboutUs">
+        <source>AboutUs</source>
+        <translation>关于</translation>
+    </message>
+    <message id="Version">
+        <source>Version</source>
+        <translation>版本</translation>
+    </message>
+    <message id="CallUs">
+        <source>CallUs</source>
+        <translation>客服热线</translation>
+    </message>
+    <message id="Privacy Policy">
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message id="User Agreement">
+        <source>User Agreement</source>
+        <translation>用户协议</translation>
+    </message>
+    <message id="PrivacyUrl">
+        <source>PrivacyUrl</source>
+        <translation>/agreement/privacy.html</translation>
+    </message>
+    <message id="TermsUrl">
+        <source>TermsUrl</source>
+        <translation>/agreement/terms.html</translation>
+    </message>
 </context>
 </TS>

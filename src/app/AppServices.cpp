@@ -9,6 +9,7 @@
 #include "login/TRVLoginWindowController.h"
 #include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
+#include "settings/TRVAboutUs.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
 
@@ -17,6 +18,7 @@ void AppServices::install()
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();
+    TRVAboutUs::registerNibView();
     TRVPwdLoginController::installPageFactory();
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.

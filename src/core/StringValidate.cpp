@@ -181,6 +181,17 @@ bool TRVTask::taskOpen(const QString &target)
     return QDesktopServices::openUrl(url);
 }
 
+bool TRVTask::openWebAddress(const QString &address, const QString &what)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        TRVLogs::logLevelError(QStringLiteral("%1 link refused (only http and https open)").arg(what), TRVLogs::TagPage);
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TRVFileDownloader::addDownTasks(const QVariantList &items, QObject *target, std::function<void()> completed)

@@ -62,6 +62,10 @@ public:
     static bool taskOpen(const QString &target);
     /// The URL taskOpen would open for `target`, or an invalid URL when refused.
     static QUrl urlForTarget(const QString &target);
+    /// Opens a link shown in the client's own views (agreements, About): only an http or https
+    /// address with a host opens, in the desktop's browser; anything else is refused with a log
+    /// line under `what`. Does not wait; false when refused.
+    static bool openWebAddress(const QString &address, const QString &what);
 };
 
 /// A small list of download tasks that nothing in the client creates yet.

@@ -73,13 +73,7 @@ void TRVRegisterAgreementCell::setAttributedStringModel(const TRVHyperlinkModel 
 
 bool TRVRegisterAgreementCell::openLink(const QString &link)
 {
-    const QUrl url(link, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        TRVLogs::logLevelError(QStringLiteral("agreement link refused (only http and https open)"), TRVLogs::TagPage);
-        return false;
-    }
-    return TRVTask::taskOpen(url.toString());
+    return TRVTask::openWebAddress(link, QStringLiteral("agreement"));
 }
 
 // ---- commit row ------------------------------------------------------------------------------

@@ -244,13 +244,14 @@ void TRVMainPopovers::onAboutUs(QPushButton *)
 {
     hideSettingView();
     closePopover();
-    auto *dialog = new QDialog(m_owner->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(qtTrId("AboutUs"));
-    auto *layout = new QVBoxLayout(dialog);
-    QWidget *about = TRVNibViews::fetchNibView(QStringLiteral("TRVAboutUs"));
-    layout->addWidget(about ? about : new QLabel(qtTrId("AboutUs"), dialog));
-    dialog->show();
+    // The About view as the action view of an alert titled "AboutUs", presented over the main view.
+    QWidget *about = TRVNibViews::fetchNibView(QStringLiteral("TRVAboutUs"));  // registered at start-up
+    if (!about)
+        about = new QLabel(qtTrId("AboutUs"));
+    auto *alert = TRVBaseAlertController::alertControllerWithTitle(qtTrId("AboutUs"), QString());
+    alert->setObjectName(QStringLiteral("aboutUsAlert"));
+    alert->addActionView(about);
+    TRVPresentation::presentViewController(m_owner, alert, TRVPresentAnimator::create());
 }
 
 void TRVMainPopovers::onFAQAction(QPushButton *)

@@ -27,6 +27,7 @@
 #include "platform/sdk/VexoSDK.h"
 
 #include "uikit/CTToast.h"
+#include "uikit/TRVAlertWindows.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVMainWindow.h"
@@ -846,6 +847,7 @@ void TRVMainWindowController::onTrialUserTimeChange(qint64 type, qint64 time)
         m_alert->open();
     } else if (type == 0) {
         TRVLogs::logLevelInfo(QStringLiteral("TrailUer_TimeWillOut"), TRVLogs::TagUserRecord);
-        ToastSink::show(timeWillOutText(time));
+        // The floating text hub closes itself after 2.5 s, over whatever window is in front.
+        TRVWindowHubController::showWindowHub(timeWillOutText(time));
     }
 }

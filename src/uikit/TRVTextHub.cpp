@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
@@ -16,8 +17,13 @@ void TRVTextHub::showInView(QWidget *view, const QString &detail)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,190); color: white; border-radius: 5px; "
                                         "padding: 10px; }"));
-    label->setMaximumWidth(qMax(60, view->width() - 40));
-    label->adjustSize();
+    // As wide as the text needs (word wrap alone would pick a narrow column), at most the view's
+    // width less 40; longer texts wrap.
+    const int maxWidth = qMax(60, view->width() - 40);
+    label->ensurePolished();
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) + 2 * 10 + 2;
+    label->setFixedWidth(qMin(maxWidth, textWidth));
+    label->setFixedHeight(label->heightForWidth(label->width()));
     label->move((view->width() - label->width()) / 2, (view->height() - label->height()) / 2);
     label->show();
     label->raise();

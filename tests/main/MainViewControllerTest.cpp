@@ -16,6 +16,12 @@
 #include "platform/VirtualTime.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
+#include "settings/TRVAboutUs.h"
+#include "core/TRVDevice.h"
+#include "core/TRVConfigInfoModel.h"
+#include "uikit/KQLabel.h"
+#include "DesktopOpens.h"
+#include "uikit/TRVBaseAlertController.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "UiFixtures.h"
@@ -322,6 +328,57 @@ TEST_F(MainViewTest, FeedbackAlertClosesOnThePagesRequest)
     EXPECT_FALSE(alert);
     p->onOption();
     EXPECT_TRUE(p->alertVc());
+}
+
+TEST_F(MainViewTest, AboutBoxShowsVersionHotlineAndLinks)
+{
+    TRVAboutUs::registerNibView();
+    Bundle::mainBundle().setLanguage("en");
+    makeView(true);
+    TRVMainPopovers *p = vc->popovers();
+    p->onAboutUs();
+    auto *alert = vc->findChild<TRVBaseAlertController *>(QStringLiteral("aboutUsAlert"));
+    ASSERT_TRUE(alert);
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->trvtitle(), QStringLiteral("About"));
+    auto *about = alert->findChild<TRVAboutUs *>();
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->versionLabel()->text(), QStringLiteral("Version V") + TRVDevice::fetchVersion());
+    EXPECT_EQ(about->hotlineLbl()->text(), QStringLiteral("Hotline"));
+    EXPECT_TRUE(about->TelTextF()->text().contains(QStringLiteral("400-810-0101")));
+    EXPECT_EQ(about->privacyLbl(), about->privacyLbl());  // built once
+
+    // Layout: caption 30 from the left, numbers 4 to its right and centred on it, links above.
+    EXPECT_EQ(about->hotlineLbl()->x(), 30);
+    EXPECT_EQ(about->hotlineLbl()->geometry().bottom() + 1, TRVAboutUs::kHeight - 50);
+    EXPECT_EQ(about->TelTextF()->x(), about->hotlineLbl()->geometry().right() + 1 + 4);
+    EXPECT_EQ(about->privacyLbl()->x(), 28);
+    EXPECT_EQ(about->privacyLbl()->geometry().bottom() + 1, about->TelTextF()->y() - 8);
+
+    const QString base = TRVLoginManager::sharedManager().configInfoModel()->app;
+    ASSERT_FALSE(base.isEmpty());
+    EXPECT_EQ(TRVAboutUs::privacyAddress(), base + QStringLiteral("/agreement/privacy.html"));
+    EXPECT_EQ(TRVAboutUs::termsAddress(), base + QStringLiteral("/agreement/terms.html"));
+    EXPECT_TRUE(about->privacyLbl()->text().contains(TRVAboutUs::privacyAddress().toHtmlEscaped()));
+
+    // Only web addresses open.
+    TestSupport::DesktopOpens opens;
+    EXPECT_TRUE(TRVAboutUs::openLink(TRVAboutUs::termsAddress()));
+    for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "/agreement/terms.html", ""})
+        EXPECT_FALSE(TRVAboutUs::openLink(QString::fromLatin1(refused))) << refused;
+    ASSERT_EQ(opens.urls.size(), 1);
+    EXPECT_EQ(opens.urls[0].toString(), TRVAboutUs::termsAddress());
+
+    // The numbers are drawn in the theme blue.
+    const QImage img = TestSupport::renderAndLoad(about, QStringLiteral("about_box"));
+    ASSERT_FALSE(img.isNull());
+    const QRect tel = about->TelTextF()->geometry();
+    bool blue = false;
+    for (int x = tel.left(); x <= tel.right() && !blue; ++x)
+        for (int y = tel.top(); y <= tel.bottom() && !blue; ++y)
+            blue = TestSupport::pixelIs(img, QPoint(x, y), QColor(0x03, 0x5B, 0xED), 60);
+    EXPECT_TRUE(blue);
 }
 
 TEST(VirtualBackgrounds, OnlyTheThreeFoldersAndNoLinkFollowed)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,13 +92,37 @@ TEST(MainWindowSessionTest, FreePlanNoticeAndAlert)
     QWidget main;
     main.resize(600, 400);
     TRVMainWindowController controller(&main);
+    // Time running out: a floating text hub per notice (a negative count reads as 0), each
+    // closing itself after 2.5 s; nothing goes to the toast.
+    const auto hubTexts = [] {
+        QStringList out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("TRVWindowHub") && w->isVisible())
+                if (auto *label = w->findChild<QLabel *>(QStringLiteral("TRVTextHub")))
+                    out << label->text().trimmed();  // the hub pads its text
+        return out;
+    };
     controller.onTrialUserTimeChange(0, 5);
+    EXPECT_EQ(hubTexts(), QStringList{"5 minutes of meeting time left"});
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TRVWindowHub") && w->isVisible()) {
+            const QString png = TestSupport::renderToPng(w, QStringLiteral("free_plan_hub"));
+            ASSERT_FALSE(png.isEmpty());
+            const QImage img(png);
+            // The hub's dark box at its left edge, the window's own background beside it.
+            auto *label = w->findChild<QLabel *>(QStringLiteral("TRVTextHub"));
+            ASSERT_TRUE(label);
+            const QColor inside = img.pixelColor(label->x() + 4, label->geometry().center().y());
+            EXPECT_LT(qMax(inside.red(), qMax(inside.green(), inside.blue())), 90) << inside.name().toStdString();
+            EXPECT_GT(inside.alpha(), 150);
+        }
     controller.onTrialUserTimeChange(0, -3);
-    const QStringList shown = ToastSink::shownMessages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0], TRVMainWindowController::timeWillOutText(5));
-    EXPECT_EQ(shown[0], "5 minutes of meeting time left");
-    EXPECT_EQ(shown[1], TRVMainWindowController::timeWillOutText(0));
+    QStringList both = hubTexts();
+    both.sort();
+    EXPECT_EQ(both, (QStringList{TRVMainWindowController::timeWillOutText(0), "5 minutes of meeting time left"}));
+    EXPECT_TRUE(ToastSink::shownMessages().isEmpty());
+    TestSupport::scheduler().advance(2500);
+    EXPECT_TRUE(hubTexts().isEmpty());
 
     controller.onTrialUserTimeChange(1, 0);
     ASSERT_TRUE(controller.timeoutAlert());
