@@ -2,6 +2,7 @@
 
 #include "DemoData.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 
 #include <chrono>
@@ -22,6 +23,11 @@ ServiceData ServiceData::initial(const ServiceContext &context)
     demo.userId = QString::fromLatin1(DemoData::kUserId);
     d.session.accounts.insert(demo.mobile, demo);
     return d;
+}
+
+qint64 ServiceData::nowMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch() + clock.offsetMs;
 }
 
 ServiceState::ServiceState(ServiceContext context)

@@ -107,12 +107,19 @@ struct SessionData
         qint64 canUseTime = 3600;
         bool kickingConfirm = false;
         bool idVerifyRequired = false;
+        bool updatePwd = false;  ///< "UpdatePwd" of its record: the service asks for a new password
     };
     struct Code
     {
         QString code;
         qint64 expiresMs = 0;
+        int misses = 0;  ///< wrong answers so far; the code is void at kMaxCodeMisses
     };
+    static constexpr qint64 kCodeLifetimeMs = 5 * 60 * 1000;
+    static constexpr qint64 kCodeSpacingMs = 60 * 1000;      ///< between two codes for one number (3010)
+    static constexpr int kMaxCodeMisses = 5;
+    static constexpr qint64 kUnseenAfterMs = 30LL * 24 * 3600 * 1000;  ///< a device unused this long gets 3041
+    static constexpr int kPictureRefreshesPerMinute = 5;      ///< "auth/getLoginVCodeEncode", else 4011
     static constexpr int kMaxReports = 1000;
     QMap<QString, Account> accounts;  ///< by mobile
     QMap<QString, Code> codes;        ///< SMS codes by mobile, single use, 5 minutes
@@ -128,6 +135,12 @@ struct SessionData
     QMap<QString, Picture> pictures;    ///< pending picture codes: by mobile (password sign-in)
     QMap<QString, Picture> graphicKeys; ///< picture codes of the code dialogs, by "Key"
     QSet<QString> barred;               ///< numbers that may not register (3040)
+    QMap<QString, qint64> codeSentMs;   ///< when the last code went to a number (60 s spacing)
+    /// Password sign-in from a device unseen for long: 3041. Keys "<mobile>" (every device of the
+    /// number, set by control) and "<mobile>/<DeviceUUID>"; a successful sign-in clears both.
+    QSet<QString> unseen;
+    QMap<QString, qint64> lastSeenMs;   ///< "<mobile>/<DeviceUUID>" -> its last successful sign-in
+    QMap<QString, QList<qint64>> pictureRefreshes;  ///< by mobile: times of the last minute's refreshes
     QJsonArray probeReports;          ///< usage reports, oldest first (bounded)
     int nextUserId = 200001;
 };
@@ -168,8 +181,18 @@ struct MainSessionData
     QString lastPromotion;   ///< the latest one, "MeetingId/Id/UserRole"
 };
 
+/// devservice's own clock: the real time moved on by /__control/clock, so that code spacing,
+/// expiry and the pictures' lifetime can be tested without waiting.
+struct ClockData
+{
+    qint64 offsetMs = 0;
+};
+
 struct ServiceData
 {
+    ClockData clock;
+    /// The service's current time in milliseconds since 1970 (real time plus the clock's offset).
+    qint64 nowMs() const;
     PageData pages;
     ConfigData config;
     MeetingData meeting;

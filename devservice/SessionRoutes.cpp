@@ -2,9 +2,14 @@
 // token checks, the privilege and free-plan time queries, sign-out, and the usage reports of the
 // probe framework.
 //
-//   auth/loginByPwd          mobile, Password (RSA): 0 or 4002 (wrong account or password)
-//   user/sendLoginVCodeEncode mobile (RSA): draws a 6-digit code, written to the console; single
-//                            use, valid 5 minutes
+//   auth/loginByPwd          mobile, Password (RSA): 0 or 4002 (wrong account or password); the
+//                            picture code after three wrong ones (4010, 3009); 3041 for a right
+//                            password from a device unseen for 30 days (or marked unseen)
+//   user/sendLoginVCodeEncode mobile (RSA, signed): draws a 6-digit code, written to the console;
+//                            single use, valid 5 minutes, void after 5 wrong answers; one code a
+//                            minute per number (every code endpoint), else 3010
+//   auth/getLoginVCodeEncode the signed form: Data = a new picture of the password sign-in; more
+//                            than 5 a minute per number: 4011
 //   auth/loginByVCode        mobile, VCode (RSA): 0, or 4003 (wrong or expired code)
 //   auth/regAutoLoginEncode  RID, Sign, CipherText: "Sign" must be the MD5 of
 //                            "<account>_<code>:<t>:<RID>" with t and RID's own time equal; the code
@@ -30,6 +35,9 @@
 //                            [KickingConfirm] [IDVerifyRequired]; creates the account if needed
 //   POST /__control/vak      [mobile] -> {"vak": ...}
 //   GET  /__control/codes    {"codes": {mobile: code}} of the pending SMS codes
+//   POST /__control/unseen   mobile [deviceUUID] [on]: the number (on every device, or on one)
+//                            counts as unseen for long: a right password answers 3041
+//   POST /__control/clock    advanceMs: moves devservice's clock on; GET reads it
 //   GET  /__control/probeReports {"reports": [...]}
 //
 // Every service endpoint here honours /__control/fault. Replies with a code other than 0 carry
@@ -49,13 +57,12 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr qint64 kCodeLifetimeMs = 5 * 60 * 1000;
-
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+QString deviceKey(const QString &mobile, const QString &device) { return mobile + QLatin1Char('/') + device; }
 
 QString masked(const QString &mobile) { return mobile.size() <= 4 ? mobile : QString(mobile.size() - 4, QLatin1Char('*')) + mobile.right(4); }
 
@@ -83,7 +90,17 @@ DevResponse signedIn(ServiceState &state, const SessionData::Account &account, c
     record.insert(QStringLiteral("CanUseTime"), account.canUseTime);
     record.insert(QStringLiteral("KickingConfirm"), account.kickingConfirm);
     record.insert(QStringLiteral("IDVerifyRequired"), account.idVerifyRequired);
-    state.with([&record](ServiceData &d) {
+    record.insert(QStringLiteral("UpdatePwd"), account.updatePwd);
+    const QString device = r.field(QStringLiteral("DeviceUUID"));
+    state.with([&](ServiceData &d) {
+        // This device is seen now: it signs in by password again until it is unused for long.
+        d.session.unseen.remove(account.mobile);
+        if (!device.isEmpty()) {
+            d.session.unseen.remove(deviceKey(account.mobile, device));
+            if (d.session.lastSeenMs.size() > 10000)
+                d.session.lastSeenMs.clear();
+            d.session.lastSeenMs.insert(deviceKey(account.mobile, device), d.nowMs());
+        }
         record.insert(QStringLiteral("IsVip"), d.mainSession.isVip);
         if (d.mainSession.contactExpires != 0)
             record.insert(QStringLiteral("ContactExpires"), d.mainSession.contactExpires);
@@ -128,22 +145,47 @@ bool signedByAccount(const DevRequest &r, const std::optional<QString> &mobile, 
     return !ts.isEmpty() && r.field(QStringLiteral("Sign")).compare(expected, Qt::CaseInsensitive) == 0;
 }
 
-/// Takes the account's SMS code if `code` matches and has not expired (single use).
+/// Takes the account's SMS code if `code` matches and has not expired (single use). A wrong
+/// answer counts against the code; the fifth makes it void.
 bool takeCode(ServiceState &state, const QString &mobile, const QString &code)
 {
     return state.with([&](ServiceData &d) {
         const auto it = d.session.codes.find(mobile);
         if (it == d.session.codes.end())
             return false;
-        if (it->expiresMs < nowMs()) {
+        if (it->expiresMs < d.nowMs()) {
             d.session.codes.erase(it);
             return false;
         }
-        if (code.isEmpty() || it->code != code)
+        if (code.isEmpty() || it->code != code) {
+            if (++it->misses >= SessionData::kMaxCodeMisses)
+                d.session.codes.erase(it);
             return false;
+        }
         d.session.codes.erase(it);
         return true;
     });
+}
+
+/// Draws a new SMS code for `mobile` (written to the console; single use, 5 minutes, replacing an
+/// older one), unless a code went to the number less than 60 s ago: then 3010.
+std::optional<DevResponse> issueCode(ServiceState &state, const QString &mobile)
+{
+    const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
+    const bool tooSoon = state.with([&](ServiceData &d) {
+        const qint64 now = d.nowMs();
+        const auto last = d.session.codeSentMs.constFind(mobile);
+        if (last != d.session.codeSentMs.constEnd() && now - last.value() < SessionData::kCodeSpacingMs)
+            return true;
+        d.session.codeSentMs.insert(mobile, now);
+        d.session.codes.insert(mobile, {code, now + SessionData::kCodeLifetimeMs, 0});
+        return false;
+    });
+    if (tooSoon)
+        return DevResponse::envelope(3010, QStringLiteral("Verification codes are requested too often, please try again later"));
+    std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(mobile)), qPrintable(code));
+    std::fflush(stdout);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -166,14 +208,14 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             const QString key = mobile.value_or(QString());
             const auto newPicture = [&](ServiceData &d) {
                 const QString answer = PictureCode::newAnswer();
-                d.session.pictures.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+                d.session.pictures.insert(key, {answer, d.nowMs() + SessionData::kPictureLifetimeMs});
                 return QJsonObject{{QStringLiteral("VCodeImg"), PictureCode::pictureText(answer)}};
             };
             std::optional<DevResponse> refused = state.with([&](ServiceData &d) -> std::optional<DevResponse> {
                 if (key.isEmpty() || d.session.wrongPasswords.value(key) < SessionData::kWrongPasswordsForPicture)
                     return std::nullopt;
                 const SessionData::Picture pic = d.session.pictures.take(key);
-                if (pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("VCode"))))
+                if (pic.expiresMs >= d.nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("VCode"))))
                     return std::nullopt;
                 return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"), newPicture(d));
             });
@@ -205,6 +247,16 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             });
             if (!account)
                 return *wrong;
+            // A right password from a device unseen for long: the number must be proved by SMS.
+            const QString device = r.field(QStringLiteral("DeviceUUID"));
+            const bool unseen = state.with([&](ServiceData &d) {
+                const QString k = deviceKey(*mobile, device);
+                const auto seen = d.session.lastSeenMs.constFind(k);
+                return d.session.unseen.contains(*mobile) || d.session.unseen.contains(k) ||
+                       (seen != d.session.lastSeenMs.constEnd() && d.nowMs() - seen.value() > SessionData::kUnseenAfterMs);
+            });
+            if (unseen)
+                return DevResponse::envelope(3041, QStringLiteral("This device has not signed in for a long time, please sign in with an SMS code"));
             return signedIn(state, *account, r);
         });
     });
@@ -234,11 +286,31 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             const std::optional<QString> mobile = signedMobile(r);
             if (!mobile || mobile->isEmpty())
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
-            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
-            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
-            std::fflush(stdout);
+            if (std::optional<DevResponse> refused = issueCode(state, *mobile))
+                return *refused;
             return DevResponse::success();
+        });
+    });
+
+    // The password sign-in's picture refresh: the signed form; Data is a new picture (a data URL)
+    // that replaces the pending one. More than 5 refreshes a minute for one number: 4011.
+    router.api(QStringLiteral("auth/getLoginVCodeEncode"), [&state, signedMobile](const DevRequest &r) {
+        return withFault(state, r, [&] {
+            const std::optional<QString> mobile = signedMobile(r);
+            if (!mobile || mobile->isEmpty())
+                return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
+            return state.with([&](ServiceData &d) {
+                const qint64 now = d.nowMs();
+                QList<qint64> &times = d.session.pictureRefreshes[*mobile];
+                while (!times.isEmpty() && now - times.first() >= 60 * 1000)
+                    times.removeFirst();
+                if (times.size() >= SessionData::kPictureRefreshesPerMinute)
+                    return DevResponse::envelope(4011, QStringLiteral("Picture codes are requested too often, please try again later"));
+                times.append(now);
+                const QString answer = PictureCode::newAnswer();
+                d.session.pictures.insert(*mobile, {answer, now + SessionData::kPictureLifetimeMs});
+                return DevResponse::success(PictureCode::pictureText(answer));
+            });
         });
     });
 
@@ -250,7 +322,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             state.with([&](ServiceData &d) {
                 if (d.session.graphicKeys.size() > 1000)
                     d.session.graphicKeys.clear();
-                d.session.graphicKeys.insert(key, {answer, nowMs() + SessionData::kPictureLifetimeMs});
+                d.session.graphicKeys.insert(key, {answer, d.nowMs() + SessionData::kPictureLifetimeMs});
             });
             return DevResponse::success(QJsonObject{{QStringLiteral("GIFBase64"), QString::fromLatin1(PictureCode::picture(answer).toBase64())},
                                                     {QStringLiteral("Key"), key}});
@@ -267,7 +339,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
             const bool pictureOk = state.with([&](ServiceData &d) {
                 const SessionData::Picture pic = d.session.graphicKeys.take(r.field(QStringLiteral("GraphicKey")));
-                return pic.expiresMs >= nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("GraphicCode")));
+                return pic.expiresMs >= d.nowMs() && PictureCode::matches(pic.answer, r.field(QStringLiteral("GraphicCode")));
             });
             if (!pictureOk)
                 return DevResponse::envelope(3009, QStringLiteral("Incorrect picture code"));
@@ -278,10 +350,8 @@ void registerSessionRoutes(Router &router, ServiceState &state)
             });
             if (known < 0)
                 return DevResponse::envelope(3040, QStringLiteral("This number may not register"));
-            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
-            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
-            std::fflush(stdout);
+            if (std::optional<DevResponse> refused = issueCode(state, *mobile))
+                return *refused;
             return withData ? DevResponse::success(QJsonValue(known)) : DevResponse::success();
         });
     };
@@ -299,10 +369,8 @@ void registerSessionRoutes(Router &router, ServiceState &state)
                 return DevResponse::envelope(4001, QStringLiteral("Invalid mobile number"));
             if (!state.with([&](ServiceData &d) { return d.session.accounts.contains(*mobile); }))
                 return DevResponse::envelope(4004, QStringLiteral("No such account"));
-            const QString code = QString::number(QRandomGenerator::global()->bounded(100000, 1000000));
-            state.with([&](ServiceData &d) { d.session.codes.insert(*mobile, {code, nowMs() + kCodeLifetimeMs}); });
-            std::fprintf(stdout, "SMS code for %s: %s (5 minutes, single use)\n", qPrintable(masked(*mobile)), qPrintable(code));
-            std::fflush(stdout);
+            if (std::optional<DevResponse> refused = issueCode(state, *mobile))
+                return *refused;
             return DevResponse::success();
         });
     });
@@ -326,6 +394,7 @@ void registerSessionRoutes(Router &router, ServiceState &state)
                 return DevResponse::envelope(4003, QStringLiteral("Incorrect or expired verification code"));
             state.with([&](ServiceData &d) {
                 d.session.accounts[mobile].password = password;
+                d.session.accounts[mobile].updatePwd = false;
                 d.session.wrongPasswords.remove(mobile);
             });
             return DevResponse::success();
@@ -563,6 +632,8 @@ void registerSessionRoutes(Router &router, ServiceState &state)
                 acc.kickingConfirm = truth(r.field(QStringLiteral("KickingConfirm")));
             if (r.hasField(QStringLiteral("IDVerifyRequired")))
                 acc.idVerifyRequired = truth(r.field(QStringLiteral("IDVerifyRequired")));
+            if (r.hasField(QStringLiteral("UpdatePwd")))
+                acc.updatePwd = truth(r.field(QStringLiteral("UpdatePwd")));
             return acc;
         });
         return DevResponse::json({{QStringLiteral("ok"), true},
@@ -571,7 +642,8 @@ void registerSessionRoutes(Router &router, ServiceState &state)
                                   {QStringLiteral("IsTrial"), a.isTrial},
                                   {QStringLiteral("CanUseTime"), a.canUseTime},
                                   {QStringLiteral("KickingConfirm"), a.kickingConfirm},
-                                  {QStringLiteral("IDVerifyRequired"), a.idVerifyRequired}});
+                                  {QStringLiteral("IDVerifyRequired"), a.idVerifyRequired},
+                                  {QStringLiteral("UpdatePwd"), a.updatePwd}});
     });
 
     router.post(QStringLiteral("/__control/vak"), [&state](const DevRequest &r) {
@@ -602,12 +674,46 @@ void registerSessionRoutes(Router &router, ServiceState &state)
         const QJsonObject codes = state.with([](ServiceData &d) {
             QJsonObject o;
             for (auto it = d.session.codes.constBegin(); it != d.session.codes.constEnd(); ++it)
-                if (it->expiresMs >= nowMs())
+                if (it->expiresMs >= d.nowMs())
                     o.insert(it.key(), it->code);
             return o;
         });
         return DevResponse::json({{QStringLiteral("codes"), codes}});
     });
+
+    router.post(QStringLiteral("/__control/unseen"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"));
+        if (mobile.isEmpty())
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("mobile is required")}}, 400);
+        const QString device = r.field(QStringLiteral("deviceUUID"));
+        const QString key = device.isEmpty() ? mobile : deviceKey(mobile, device);
+        state.with([&](ServiceData &d) {
+            if (truth(r.field(QStringLiteral("on"), QStringLiteral("true"))))
+                d.session.unseen.insert(key);
+            else
+                d.session.unseen.remove(key);
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+
+    // devservice's clock: "advanceMs" moves it on (0 to ten years); GET reads it.
+    const auto clockReply = [](ServiceData &d) {
+        return DevResponse::json({{QStringLiteral("ok"), true},
+                                  {QStringLiteral("offsetMs"), d.clock.offsetMs},
+                                  {QStringLiteral("nowMs"), d.nowMs()}});
+    };
+    router.post(QStringLiteral("/__control/clock"), [&state, clockReply](const DevRequest &r) {
+        bool ok = false;
+        const qint64 ms = r.field(QStringLiteral("advanceMs")).toLongLong(&ok);
+        constexpr qint64 kTenYearsMs = 10LL * 366 * 24 * 3600 * 1000;
+        if (!ok || ms < 0 || ms > kTenYearsMs)
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("advanceMs must be a whole number from 0 to ten years")}}, 400);
+        return state.with([&](ServiceData &d) {
+            d.clock.offsetMs = std::min(d.clock.offsetMs + ms, 10 * kTenYearsMs);
+            return clockReply(d);
+        });
+    });
+    router.get(QStringLiteral("/__control/clock"), [&state, clockReply](const DevRequest &) { return state.with(clockReply); });
 
     router.get(QStringLiteral("/__control/probeReports"), [&state](const DevRequest &) {
         const QJsonArray reports = state.with([](ServiceData &d) { return d.session.probeReports; });

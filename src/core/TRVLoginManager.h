@@ -72,8 +72,11 @@ public:
     /// Sets the SDK up once, then (every call) registers the observers and runs the authorisation.
     void initMeetingSDK();
     /// Starts a service sign-in; the outcome reaches the delegate. Ignored within 0.5 s of the
-    /// previous attempt.
-    void loginWithInfo(std::shared_ptr<TRVLoginInfo> info);
+    /// previous attempt. False when nothing was started (no record, or ignored).
+    bool loginWithInfo(std::shared_ptr<TRVLoginInfo> info);
+    /// A started sign-in still owes its result (type 0 or 1); false again once it came or the
+    /// overlay's cancel stopped the sign-in.
+    bool signInUnderWay() const { return m_signInUnderWay; }
     /// Starts a sign-in with a one-time value from a meeting link.
     void loginWithVak(const QString &vak);
     /// The identity-check step: straight to sdkLogin, or wait (once) for "AuthenticationLogin".
@@ -254,6 +257,7 @@ private:
     qint64 m_VexoId = 0;
     bool m_isShare = false;
     bool m_isCancleLogin = false;
+    bool m_signInUnderWay = false;
     std::shared_ptr<CloudRecord> m_cloudRecordModel;
     bool m_OpenVideoWatermark = false;
     qint64 m_appStartTime = 0;

@@ -98,15 +98,18 @@ void TRVLoginManager::initMeetingSDK()
     sdkPort().authorizeSDK();
 }
 
-void TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
+bool TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
 {
     TRV_ASSERT_MAIN_THREAD();
     logInfo(QStringLiteral("loginWithInfo"));
     if (!info)
-        return;
-    if (m_allowLogin)
-        return;
+        return false;
+    if (m_allowLogin) {
+        logInfo(QStringLiteral("loginWithInfo: within 0.5 s of the previous sign-in, ignored"));
+        return false;
+    }
     m_allowLogin = true;
+    m_signInUnderWay = true;
     Scheduler::instance().cancel(m_allowLoginReset);
     m_allowLoginReset = Scheduler::instance().after(kLoginGuardMs, this, [this] {
         m_allowLoginReset = 0;
@@ -128,6 +131,7 @@ void TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
     postSignIn(info->requestInfo().toVariantMap(), info->requestUrl(), attempt,
                [this, attempt](const QVariant &reply) { handleLoginReply(reply, attempt); },
                [this](const TRVHttpError &error) { handleLoginFailure(error); });
+    return true;
 }
 
 void TRVLoginManager::reportFailure(qint64 code, const QString &msg, const QJsonValue &data, bool withData)
@@ -386,6 +390,8 @@ void TRVLoginManager::handleVakReply(const QVariant &replyValue, const QJsonObje
 
 void TRVLoginManager::loginCallback(qint64 type, const TRVLoginCallbackInfo *result)
 {
+    if (type == 0 || type == 1)
+        m_signInUnderWay = false;
     if (type == 1) {
         TrackingRepo::shared().trackEvent(FinishActionTrackingEvent(
             TrackingEventName::signInLatency, m_account, QStringLiteral("2"),

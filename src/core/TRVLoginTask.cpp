@@ -7,6 +7,7 @@
 bool TRVLoginManager::cancelLoginTask()
 {
     TRV_ASSERT_MAIN_THREAD();
+    m_signInUnderWay = false;  // its result, if any, is dropped
     std::function<void()> cancel = std::move(m_loginTaskCancel);
     m_loginTaskCancel = nullptr;
     if (!cancel) {

@@ -85,3 +85,11 @@ void TRVCustomHub::cancleAction(QObject *)
     if (TRVPresentation::presentingViewController(this))
         TRVPresentation::dismissController(this);
 }
+
+void TRVCustomHub::settleAfterSignIn(bool started)
+{
+    if (started || TRVLoginManager::sharedManager().signInUnderWay())
+        return;
+    TRVLogs::logLevelInfo(QStringLiteral("sign-in not started and none under way: overlay hidden"), TRVLogs::TagUserRecord);
+    hubHidden();
+}

@@ -30,6 +30,10 @@ public:
     void hubHidden();
     /// The cancel button's action: stop the sign-in request, hide, set isCancleLogin, dismiss.
     void cancleAction(QObject *sender = nullptr);
+    /// After a page handed a sign-in to the login manager (`started`: its answer). A sign-in
+    /// ignored by the manager's 0.5 s guard brings no result of its own: when no earlier sign-in
+    /// still owes one, the overlay hides instead of waiting for ever.
+    void settleAfterSignIn(bool started);
 
     QLabel *gifImgView() const { return m_gifImgView; }
     QPushButton *cancelButton() const { return m_cancelButton; }

@@ -225,13 +225,16 @@ void TRVJoinStartViewController::onCommitClick(QObject *)
         return;
     info->account = accountTextField()->text();
     info->access = vcodeField()->text();
+    const QPointer<TRVCustomHub> overlay(hub());
     if (waiting)
-        m_wait.then([info] {
+        m_wait.then([info, overlay] {
             log(QStringLiteral("auth success,do login"));
-            TRVLoginManager::sharedManager().loginWithInfo(info);
+            const bool started = TRVLoginManager::sharedManager().loginWithInfo(info);
+            if (overlay)
+                overlay->settleAfterSignIn(started);
         });
     else
-        TRVLoginManager::sharedManager().loginWithInfo(info);
+        overlay->settleAfterSignIn(TRVLoginManager::sharedManager().loginWithInfo(info));
 }
 
 void TRVJoinStartViewController::backAction(QObject *)

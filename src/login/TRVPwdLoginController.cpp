@@ -775,15 +775,18 @@ void TRVPwdLoginController::onLoginClick(QObject *)
     info->Vcode = m_VcodeView->maximumHeight() == kVcodeRowHeight ? m_VTextField->text() : QString();
     info->isRemember = m_autoCell->autoLoginBtn()->buttonState() == 3;
     const QString masked = maskedAccount(account);
+    const QPointer<TRVCustomHub> overlay(hub());
     if (waiting) {
-        m_authWait.then([info, masked] {
+        m_authWait.then([info, masked, overlay] {
             log(QStringLiteral("auth success,do login"), TRVLogs::TagMeetingControl);
             log(QStringLiteral("开始登陆1:") + masked, TRVLogs::TagMeetingControl);
-            TRVLoginManager::sharedManager().loginWithInfo(info);
+            const bool started = TRVLoginManager::sharedManager().loginWithInfo(info);
+            if (overlay)
+                overlay->settleAfterSignIn(started);
         });
     } else {
         log(QStringLiteral("开始登陆2:") + masked, TRVLogs::TagMeetingControl);
-        TRVLoginManager::sharedManager().loginWithInfo(info);
+        overlay->settleAfterSignIn(TRVLoginManager::sharedManager().loginWithInfo(info));
     }
 }
 

@@ -224,8 +224,9 @@ void TRVRegitsterController::signUp(const QString &mobile)
     auto info = TRVLoginInfo::initialWith(2);
     info->account = mobile;
     info->access = vcodeField()->text();
-    TRVLoginManager::sharedManager().loginWithInfo(info);
+    const bool started = TRVLoginManager::sharedManager().loginWithInfo(info);
     hub()->hubShow();
+    hub()->settleAfterSignIn(started);
 }
 
 void TRVRegitsterController::backAction(QObject *)

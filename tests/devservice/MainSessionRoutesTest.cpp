@@ -3,6 +3,7 @@
 // of their reply codes and flags, the unmute answer and the webinar promotion reports.
 
 #include "DemoData.h"
+#include "FieldKey.h"
 #include "OpenSslPtr.h"
 #include "Pki.h"
 #include "FileUtil.h"
@@ -25,33 +26,8 @@
 
 namespace {
 
-QString encryptWithPublicKey(const QByteArray &publicPem, const QByteArray &plain)
-{
-    BioPtr bio = memoryBio(publicPem);
-    PKeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    PKeyCtxPtr ctx(key ? EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr) : nullptr);
-    size_t len = 0;
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
-        || EVP_PKEY_encrypt(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size())) != 1)
-        return {};
-    QByteArray out(int(len), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size())) != 1)
-        return {};
-    out.resize(int(len));
-    return QString::fromLatin1(out.toBase64());
-}
-
-ServiceContext contextWithKey(QTemporaryDir &dir, QByteArray *publicPem)
-{
-    QString error;
-    EXPECT_TRUE(DevPki::ensure(dir.path(), &error)) << error.toStdString();
-    const DevPkiFiles files = DevPkiFiles::in(dir.path());
-    *publicPem = DevFiles::readAll(files.rsaPublic);
-    ServiceContext c;
-    c.rsa = RsaFieldCipher::fromPrivateKeyFile(files.rsaPrivate, &error);
-    return c;
-}
+using FieldKey::contextWithKey;
+using FieldKey::encryptWithPublicKey;
 
 class MainSessionRoutesTest : public ::testing::Test
 {

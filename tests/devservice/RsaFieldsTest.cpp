@@ -1,3 +1,4 @@
+#include "FieldKey.h"
 #include "FileUtil.h"
 #include "OpenSslPtr.h"
 #include "Pki.h"
@@ -12,26 +13,7 @@
 
 namespace {
 
-/// What the client does: PKCS#1 v1.5 with the public PEM, standard Base64.
-QString encryptWithPublicKey(const QByteArray &publicPem, const QByteArray &plain)
-{
-    BioPtr bio = memoryBio(publicPem);
-    PKeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key)
-        return {};
-    PKeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
-    size_t len = 0;
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1
-        || EVP_PKEY_encrypt(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size())) != 1)
-        return {};
-    QByteArray out(int(len), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(plain.constData()), size_t(plain.size()))
-        != 1)
-        return {};
-    out.resize(int(len));
-    return QString::fromLatin1(out.toBase64());
-}
+using FieldKey::encryptWithPublicKey;
 
 class RsaFieldsTest : public ::testing::Test
 {

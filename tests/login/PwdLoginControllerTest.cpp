@@ -288,6 +288,29 @@ TEST_F(PwdLoginPage, CancelThenRetry)
     EXPECT_FALSE(page->hub()->isHidden());
 }
 
+TEST_F(PwdLoginPage, PressWithinTheRepeatGuardNeverLeavesTheOverlayWaiting)
+{
+    fillPassword();
+    // A second press while the first sign-in still owes its result: ignored; the overlay waits
+    // for that result.
+    page->onLoginClick();
+    page->onLoginClick();
+    ASSERT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    EXPECT_FALSE(page->hub()->isHidden());
+    signIns.sent[0].ok(QVariantMap{{QStringLiteral("Code"), 4002}, {QStringLiteral("Message"), QStringLiteral("wrong")}});
+    EXPECT_TRUE(page->hub()->isHidden());
+    // A press right after that quick failure, still inside the 0.5 s guard: nothing starts and no
+    // result will come, so the overlay must not stay up.
+    page->onLoginClick();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
+    EXPECT_TRUE(page->hub()->isHidden());
+    EXPECT_FALSE(page->message().isEmpty());
+    TestSupport::scheduler().advance(600);
+    page->onLoginClick();
+    EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 2);
+    EXPECT_FALSE(page->hub()->isHidden());
+}
+
 // ---- failures ----
 
 TEST_F(PwdLoginPage, FailureTable)
