@@ -4,7 +4,10 @@
 // same bare method among as many methods as the whole name table makes (about 230): QtWebKit
 // resolves each call by scanning all methods of the called object, which is why the bridge's
 // operations sit on small groups gathered onto a plain `app` (TRVJSOCOperations). Before that,
-// with every operation on one object, the ratio was 2.5-2.8 (bridge 3.8 us, bare 1.5 us).
+// with every operation on one object, the ratio was 2.5-2.8 (bridge 3.8 us, bare 1.5 us); with
+// the groups it is 1.06-1.15 (five runs on a shared 8-core machine: bridge 1.4-2.6 us, bare
+// 1.3-2.5 us, the wide object 3.3-5.4 us). Installing `app` adds about 0.7-0.9 ms of CPU time to
+// each new document of a checked frame.
 // Times are the page thread's CPU time, so other work on the machine disturbs them less.
 // A second benchmark gives what installing `app` adds to each new document.
 
