@@ -1,17 +1,23 @@
 // Script-bridge call cost: a page calling app.GetToken() in a script loop, against a bare
 // Q_INVOKABLE returning the same text on a plain object of the same page kind, in the same run.
 // The counter "ratio" is bridge time / bare time (goal: at most 2). A third object carries the
-// same bare method among as many methods as the bridge has: QtWebKit resolves each call by
-// scanning the object's methods, and that lookup, not the bridge's own work, is most of the gap
-// (measured here: bridge 3.8 us, the same bare method among 230 others 3.6 us, alone 1.5 us).
+// same bare method among as many methods as the whole name table makes (about 230): QtWebKit
+// resolves each call by scanning all methods of the called object, which is why the bridge's
+// operations sit on small groups gathered onto a plain `app` (TRVJSOCOperations). Before that,
+// with every operation on one object, the ratio was 2.5-2.8 (bridge 3.8 us, bare 1.5 us); with
+// the groups it is 1.06-1.15 (five runs on a shared 8-core machine: bridge 1.4-2.6 us, bare
+// 1.3-2.5 us, the wide object 3.3-5.4 us). Installing `app` adds about 0.7-0.9 ms of CPU time to
+// each new document of a checked frame.
+// Times are the page thread's CPU time, so other work on the machine disturbs them less.
+// A second benchmark gives what installing `app` adds to each new document.
 
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
+#include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVPageAddress.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebView>
@@ -19,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -42,8 +49,8 @@ public:
     Q_INVOKABLE QString GetToken(const QVariant & = QVariant()) { return token; }
 };
 
-/// The bare method among as many others as the bridge has (the engine resolves a call by
-/// scanning the object's methods): separates the bridge's own cost from the engine's lookup.
+/// The bare method among as many others as the whole name table makes (the engine resolves a
+/// call by scanning the object's methods): what one object carrying every operation would cost.
 class WideObject : public QObject
 {
     Q_OBJECT
@@ -169,6 +176,22 @@ public:
 
 constexpr int kCallsPerScript = 1000;
 
+/// CPU time of the calling thread (the page runs on it).
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void signIn()
+{
+    auto user = std::make_shared<TRVUserInfo>();
+    user->UserId = QStringLiteral("100001");
+    user->setToken(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    TRVLoginManager::sharedManager().setUserInfo(user);
+}
+
 QString loop(const char *object)
 {
     return QStringLiteral("(function(){var n=0;for(var i=0;i<%1;i++){n+=%2.GetToken().length;}return n;})()")
@@ -179,10 +202,8 @@ QString loop(const char *object)
 void BM_ScriptBridgeGetTokenVsBareInvokable(benchmark::State &state)
 {
     ensureApplication();
-    auto user = std::make_shared<TRVUserInfo>();
-    user->UserId = QStringLiteral("100001");
-    user->setToken(QStringLiteral("0123456789abcdef0123456789abcdef"));
-    TRVLoginManager::sharedManager().setUserInfo(user);
+    signIn();
+    const auto user = TRVLoginManager::sharedManager().userInfo();
 
     QWebView view;
     TRVJSOCHelper helper(&view);
@@ -203,17 +224,16 @@ void BM_ScriptBridgeGetTokenVsBareInvokable(benchmark::State &state)
     }
     const QString bridgeScript = loop("app"), bareScript = loop("bare"), wideScript = loop("wide");
     qint64 bridgeNs = 0, bareNs = 0, wideNs = 0;
-    QElapsedTimer t;
     for (auto _ : state) {
-        t.start();
+        qint64 t = threadNs();
         benchmark::DoNotOptimize(frame->evaluateJavaScript(bridgeScript));
-        bridgeNs += t.nsecsElapsed();
-        t.start();
+        bridgeNs += threadNs() - t;
+        t = threadNs();
         benchmark::DoNotOptimize(frame->evaluateJavaScript(bareScript));
-        bareNs += t.nsecsElapsed();
-        t.start();
+        bareNs += threadNs() - t;
+        t = threadNs();
         benchmark::DoNotOptimize(frame->evaluateJavaScript(wideScript));
-        wideNs += t.nsecsElapsed();
+        wideNs += threadNs() - t;
     }
     const double calls = double(state.iterations()) * kCallsPerScript;
     const double ratio = bareNs > 0 ? double(bridgeNs) / double(bareNs) : 0;
@@ -222,10 +242,43 @@ void BM_ScriptBridgeGetTokenVsBareInvokable(benchmark::State &state)
     state.counters["ratio"] = ratio;
     state.counters["wide_ns_per_call"] = double(wideNs) / calls;
     std::printf("script bridge: app.GetToken() %.0f ns, bare Q_INVOKABLE %.0f ns per call, ratio %.2f (goal <= 2); "
-                "the bare method among 230 others %.0f ns\n",
+                "the bare method on one object as wide as the whole table %.0f ns\n",
                 double(bridgeNs) / calls, double(bareNs) / calls, ratio, double(wideNs) / calls);
 }
 BENCHMARK(BM_ScriptBridgeGetTokenVsBareInvokable)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+/// What a new document costs with the bridge installing `app` (check, gathering script) against
+/// the same view kind without a bridge.
+void BM_ScriptBridgeInstallPerDocument(benchmark::State &state)
+{
+    ensureApplication();
+    signIn();
+    QWebView bridged;
+    TRVJSOCHelper helper(&bridged);
+    QWebView plain;
+    plain.setPage(new TRVBridgePage(&plain));
+    const QUrl url(TRVPageAddress::pageUrl(QStringLiteral("meeting")));
+    const QString html = QStringLiteral("<html><body><script>window.ok=typeof app;</script></body></html>");
+    qint64 withNs = 0, withoutNs = 0;
+    for (auto _ : state) {
+        qint64 t = threadNs();
+        bridged.page()->mainFrame()->setHtml(html, url);
+        withNs += threadNs() - t;
+        t = threadNs();
+        plain.page()->mainFrame()->setHtml(html, url);
+        withoutNs += threadNs() - t;
+    }
+    if (bridged.page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.ok")).toString() != QLatin1String("object")) {
+        state.SkipWithError("the bridged page has no app");
+        return;
+    }
+    const double docs = double(state.iterations());
+    state.counters["with_bridge_us"] = double(withNs) / docs / 1000;
+    state.counters["without_us"] = double(withoutNs) / docs / 1000;
+    std::printf("script bridge: a new document takes %.0f us with app installed, %.0f us without (%.0f us for app)\n",
+                double(withNs) / docs / 1000, double(withoutNs) / docs / 1000, double(withNs - withoutNs) / docs / 1000);
+}
+BENCHMARK(BM_ScriptBridgeInstallPerDocument)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

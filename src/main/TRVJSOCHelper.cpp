@@ -117,6 +117,37 @@ void console(const char *kind, const QVariant &a)
     std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
 }
 
+// Run in a checked frame right after the bridge was put on `app` (before any page script). It
+// takes the operation groups from the bridge, copies each group's method functions (the engine
+// lists them by signature; one function per name resolves the overloads at each call) and fields
+// onto a plain object, and puts that object, frozen, on `app` for good. The engine frees a
+// method function together with its group's script object, so the groups must live as long as
+// `app`: the field getters hold them in their closure, out of the page's reach, and neither
+// `app` nor its members can be deleted. A window kept for a document of the same origin keeps
+// its `app` ("kept"). A constant: nothing from outside goes into it.
+const char kGatherOperations[] = R"JS((function (w) {
+  'use strict';
+  var bridge = w.app;
+  if (!bridge || typeof bridge.operationGroups !== 'function')
+    return 'kept';
+  delete w.app;
+  var groups = bridge.operationGroups(), app = {};
+  var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1};
+  groups.forEach(function (group, i) {
+    for (var key in group) {
+      var name = key.split('(')[0];
+      if (qobject[name] === 1 || Object.prototype.hasOwnProperty.call(app, name))
+        continue;
+      if (key.indexOf('(') >= 0)
+        app[name] = group[name];
+      else
+        Object.defineProperty(app, name, {enumerable: true, get: (function (n) { return function () { return groups[i][n]; }; })(name)});
+    }
+  });
+  Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
+  return 'gathered';
+})(window))JS";
+
 bool httpOrHttps(const QUrl &url)
 {
     const QString s = url.scheme().toLower();
@@ -136,6 +167,9 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     const auto u = user();
     m_tabName = QStringLiteral("File%1").arg(u ? u->UserId : QString());
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
+    m_operations = {new TRVJSOCAccountOps(this),  new TRVJSOCTokenOps(this),    new TRVJSOCConfigOps(this),
+                    new TRVJSOCMeetingOps(this),  new TRVJSOCAttendeeOps(this), new TRVJSOCVoiceOps(this),
+                    new TRVJSOCFileOps(this),     new TRVJSOCSubtitleOps(this), new TRVJSOCUtilityOps(this)};
     if (!view)
         return;
     auto *page = new TRVBridgePage(view);
@@ -164,6 +198,28 @@ bool TRVJSOCHelper::event(QEvent *e)
         return true;
     }
     return QObject::event(e);
+}
+
+bool TRVJSOCOperations::event(QEvent *e)
+{
+    if (e->type() == QEvent::DeferredDelete) {
+        e->accept();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TRVJSOCHelper::addOperations(TRVJSOCOperations *ops)
+{
+    m_operations << ops;
+}
+
+QVariantList TRVJSOCHelper::operationGroups() const
+{
+    QVariantList groups;
+    for (TRVJSOCOperations *ops : m_operations)
+        groups << QVariant::fromValue<QObject *>(ops);
+    return groups;
 }
 
 TRVBridgePage *TRVJSOCHelper::page() const
@@ -207,6 +263,9 @@ void TRVJSOCHelper::exposeTo(QWebFrame *frame)
         return;
     }
     frame->addToJavaScriptWindowObject(QStringLiteral("app"), this);
+    const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
+    if (result != QLatin1String("gathered") && result != QLatin1String("kept"))
+        TRVLogs::logLevelError(QStringLiteral("bridge: the page got no app (gathering failed)"), TRVLogs::TagPage);
 }
 
 void TRVJSOCHelper::frameLoadFinished(QWebFrame *)
@@ -252,13 +311,18 @@ void TRVJSOCHelper::StartBroadcast(const QString &text)
 QStringList TRVJSOCHelper::pageNames() const
 {
     QStringList names;
-    const QMetaObject *mo = metaObject();
-    for (int i = 0; i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)
-            names << QString::fromLatin1(m.name());
+    const int ownMethods = QObject::staticMetaObject.methodCount();
+    const int ownProperties = QObject::staticMetaObject.propertyCount();
+    for (const TRVJSOCOperations *ops : m_operations) {
+        const QMetaObject *mo = ops->metaObject();
+        for (int i = ownMethods; i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)
+                names << QString::fromLatin1(m.name());
+        }
+        for (int i = ownProperties; i < mo->propertyCount(); ++i)
+            names << QString::fromLatin1(mo->property(i).name());
     }
-    names << QStringLiteral("tabName") << QStringLiteral("startTime");
     names.removeDuplicates();
     return names;
 }

@@ -5,13 +5,15 @@
 // - `app` exists only in frames whose document is https on a bridge origin (TRVPageAddress),
 //   checked again each time a frame's window object is cleared (every new document, every
 //   frame); other frames, and a document an off-origin redirect brought in, get nothing.
-// - The page sees exactly the operations of the service's name table that this class (or the
-//   subclass) has, the console forwarders and the few default-named helpers below, and the
-//   read-only fields `tabName` and `startTime` (the engine also shows what every Qt object has:
-//   objectName, its change signal, destroyed and deleteLater, which does nothing here). The web view, the delegate and the SDK are not
-//   visible. Every operation also accepts fewer arguments than it declares (a missing argument
-//   is empty); yes/no results reach the page as 1 and 0; "nothing" is `undefined`
-//   (null for the operations whose result may be a value, such as the SDK's objects).
+// - `app` is a plain, frozen object that the page cannot replace or delete. It carries exactly
+//   the operations of the service's name table that this class (or the subclass) has, the
+//   console forwarders and the few default-named helpers below, and the read-only fields
+//   `tabName` and `startTime`; nothing else (no Qt object members, no web view, delegate or
+//   SDK). The operations live on small groups (TRVJSOCOperations, below) for call speed; the
+//   page never reaches a group itself. Every operation also accepts fewer arguments than it
+//   declares (a missing argument is empty); yes/no results reach the page as 1 and 0;
+//   "nothing" is `undefined` (null for the operations whose result may be a value, such as the
+//   SDK's objects).
 // - An operation that cannot act returns its empty result ("", 0, nothing) and at most logs.
 // - Native-to-page calls go through ocCallJs, which refuses a function name that is not an
 //   identifier and passes its parameter as one escaped string literal.
@@ -27,12 +29,11 @@
 class QWebFrame;
 #include <QWebView>
 class TRVBridgePage;
+class TRVJSOCOperations;
 
 class TRVJSOCHelper : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString tabName READ tabName CONSTANT)
-    Q_PROPERTY(qint64 startTime READ startTime CONSTANT)
 
 public:
     /// Creation steps: puts a bridge page (TRVBridgePage, on the shared web network) on `view`
@@ -62,8 +63,12 @@ public:
     /// Calls StartBroadcast with `text` one second later (dropped if the bridge is gone).
     void StartBroadcast(const QString &text);
 
-    /// Names the page must see on this object (the name table rows it has, helpers, fields).
+    /// Names the page must see on `app` (the name table rows this kind has, helpers, fields).
     QStringList pageNames() const;
+
+    /// The operation groups, for the gathering script only (the engine turns them into script
+    /// objects that the script keeps out of the page's reach).
+    Q_INVOKABLE QVariantList operationGroups() const;
 
     static constexpr qint64 kStartBroadcastDelayMs = 1000;
     static constexpr qint64 kGotoJoinMeetingDelayMs = 1000;
@@ -71,134 +76,134 @@ public:
     static constexpr int kMaxConsoleLine = 4096;
     static constexpr qint64 kMaxExportBytes = 64ll * 1024 * 1024;
 
-    // ======== page-visible operations (names as the page sees them) ========
+    // ======== page operations (names as the page sees them; the TRVJSOC*Ops groups carry them) ========
     // ---- account, token, configuration ----
-    Q_INVOKABLE qint64 getMeetingCapability(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getLang(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant());
-    Q_INVOKABLE void CloseWindow(const QVariant &a = QVariant());
-    Q_INVOKABLE QString FuzayQueryUsers(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetDepartmentInfo(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetEnterpriseInfo(const QVariant &a = QVariant());
-    Q_INVOKABLE QString QueryUserInfoByUserId(const QVariant &a = QVariant());
-    Q_INVOKABLE void RefreshParent(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowAddParticipantDialog(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowHistoryMeetingDetails(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowMeetingDetails(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowMyMeetingDialog(const QVariant &a = QVariant());
-    Q_INVOKABLE void Logout(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowSettings(const QVariant &a = QVariant());
-    Q_INVOKABLE void ChangeUserName(const QVariant &a = QVariant());
-    Q_INVOKABLE void CurrentUser(const QVariant &a = QVariant());
-    Q_INVOKABLE void SetToken(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant());
-    Q_INVOKABLE void statusHandler(const QVariant &a = QVariant());
-    Q_INVOKABLE void meetingcallback(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowIndividualDialog(const QVariant &a = QVariant());
-    Q_INVOKABLE int isHaveContacts(const QVariant &a = QVariant());
-    Q_INVOKABLE int isShowContacts(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetMobileNo(const QVariant &a = QVariant());
-    Q_INVOKABLE int IsTrial(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getGroups(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetAuthority(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetClientInfo(const QVariant &a = QVariant());
-    Q_INVOKABLE int isSDKLoginSuccess(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getRSAStringHandler(const QVariant &a = QVariant());
-    Q_INVOKABLE void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant());
-    Q_INVOKABLE int getCloudRecordAccess();
-    Q_INVOKABLE QString encryptionConfig(const QVariant &a = QVariant());
-    Q_INVOKABLE QString setUserAgent(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getUserInfo(const QVariant &a = QVariant());
-    Q_INVOKABLE QString rsaCodecHandler(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetUserPrivilege(const QVariant &a = QVariant());
-    Q_INVOKABLE double currentTime();
+    qint64 getMeetingCapability(const QVariant &a = QVariant());
+    QString getLang(const QVariant &a = QVariant());
+    QString getTicket(const QVariant &a = QVariant());
+    void CloseWindow(const QVariant &a = QVariant());
+    QString FuzayQueryUsers(const QVariant &a = QVariant());
+    QString GetDepartmentInfo(const QVariant &a = QVariant());
+    QString GetEnterpriseInfo(const QVariant &a = QVariant());
+    QString QueryUserInfoByUserId(const QVariant &a = QVariant());
+    void RefreshParent(const QVariant &a = QVariant());
+    void ShowAddParticipantDialog(const QVariant &a = QVariant());
+    void ShowHistoryMeetingDetails(const QVariant &a = QVariant());
+    void ShowMeetingDetails(const QVariant &a = QVariant());
+    void ShowMyMeetingDialog(const QVariant &a = QVariant());
+    void Logout(const QVariant &a = QVariant());
+    void ShowSettings(const QVariant &a = QVariant());
+    void ChangeUserName(const QVariant &a = QVariant());
+    void CurrentUser(const QVariant &a = QVariant());
+    void SetToken(const QVariant &a = QVariant());
+    QString GetToken(const QVariant &a = QVariant());
+    QString GetContactToken(const QVariant &a = QVariant());
+    void statusHandler(const QVariant &a = QVariant());
+    void meetingcallback(const QVariant &a = QVariant());
+    void ShowIndividualDialog(const QVariant &a = QVariant());
+    int isHaveContacts(const QVariant &a = QVariant());
+    int isShowContacts(const QVariant &a = QVariant());
+    QString GetMobileNo(const QVariant &a = QVariant());
+    int IsTrial(const QVariant &a = QVariant());
+    QString getGroups(const QVariant &a = QVariant());
+    QString GetAuthority(const QVariant &a = QVariant());
+    QString GetClientInfo(const QVariant &a = QVariant());
+    int isSDKLoginSuccess(const QVariant &a = QVariant());
+    QString getRSAStringHandler(const QVariant &a = QVariant());
+    void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant());
+    int getCloudRecordAccess();
+    QString encryptionConfig(const QVariant &a = QVariant());
+    QString setUserAgent(const QVariant &a = QVariant());
+    QString getUserInfo(const QVariant &a = QVariant());
+    QString rsaCodecHandler(const QVariant &a = QVariant());
+    QString GetUserPrivilege(const QVariant &a = QVariant());
+    double currentTime();
 
     // ---- meetings (the SDK bridge's; named hooks until it is wired, except the forwards) ----
-    Q_INVOKABLE void JoinMeeting(const QVariant &a = QVariant());
-    Q_INVOKABLE void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant());
-    Q_INVOKABLE void SkipToMeeting(const QVariant &a = QVariant());
-    Q_INVOKABLE void jumpToSchedule(const QVariant &a = QVariant());
-    Q_INVOKABLE int getMeetingStatusHandler(const QVariant &a = QVariant());
+    void JoinMeeting(const QVariant &a = QVariant());
+    void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant());
+    void SkipToMeeting(const QVariant &a = QVariant());
+    void jumpToSchedule(const QVariant &a = QVariant());
+    int getMeetingStatusHandler(const QVariant &a = QVariant());
     /// The SDK's meeting status (an integer) here; the control page's bridge replaces it.
-    Q_INVOKABLE virtual QVariant MeetingStatusChange(const QVariant &a = QVariant());
-    Q_INVOKABLE void UnMuteVideo(const QVariant &a = QVariant());
-    Q_INVOKABLE void MuteVideo(const QVariant &a = QVariant());
-    Q_INVOKABLE int isUserDeprompt(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetBroadcastStatus(const QVariant &a = QVariant());
-    Q_INVOKABLE void StartLiveStream(const QVariant &a = QVariant());
-    Q_INVOKABLE int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant());
-    Q_INVOKABLE int AllowOrDisallowAttendeeTalk(const QVariant &userId = QVariant(), const QVariant &enable = QVariant());
-    Q_INVOKABLE int IsSupportAttendeeTalk(const QVariant &a = QVariant());
-    Q_INVOKABLE int AllowOrDisallowPanelistStartVideo(const QVariant &a = QVariant(), const QVariant &enable = QVariant());
-    Q_INVOKABLE int GetChatStatus(const QVariant &a = QVariant());
-    Q_INVOKABLE int SendChatTo(const QVariant &userId = QVariant(), const QVariant &content = QVariant());
-    Q_INVOKABLE int SendChat4WebinarMeeting(const QVariant &userId = QVariant(), const QVariant &words = QVariant(),
+    virtual QVariant MeetingStatusChange(const QVariant &a = QVariant());
+    void UnMuteVideo(const QVariant &a = QVariant());
+    void MuteVideo(const QVariant &a = QVariant());
+    int isUserDeprompt(const QVariant &a = QVariant());
+    QString GetBroadcastStatus(const QVariant &a = QVariant());
+    void StartLiveStream(const QVariant &a = QVariant());
+    int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant());
+    int AllowOrDisallowAttendeeTalk(const QVariant &userId = QVariant(), const QVariant &enable = QVariant());
+    int IsSupportAttendeeTalk(const QVariant &a = QVariant());
+    int AllowOrDisallowPanelistStartVideo(const QVariant &a = QVariant(), const QVariant &enable = QVariant());
+    int GetChatStatus(const QVariant &a = QVariant());
+    int SendChatTo(const QVariant &userId = QVariant(), const QVariant &content = QVariant());
+    int SendChat4WebinarMeeting(const QVariant &userId = QVariant(), const QVariant &words = QVariant(),
                                             const QVariant &chatType = QVariant());
-    Q_INVOKABLE QVariant GetWebinarMeetingStatus(const QVariant &a = QVariant());
-    Q_INVOKABLE int RaiseHand(const QVariant &a = QVariant());
-    Q_INVOKABLE int LowerHand(const QVariant &a = QVariant());
-    Q_INVOKABLE int LowerAllHands(const QVariant &a = QVariant());
-    Q_INVOKABLE int RecodingPermission(const QVariant &userId = QVariant(), const QVariant &allow = QVariant());
-    Q_INVOKABLE int CanUnMuteBySelf(const QVariant &a = QVariant());
-    Q_INVOKABLE int playChimeWhenEnterOrExit(const QVariant &a = QVariant());
-    Q_INVOKABLE int JoinVoiceMeeting(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetVoiceMeetingID(const QVariant &a = QVariant());
-    Q_INVOKABLE int saveChatHistory(const QVariant &a = QVariant());
-    Q_INVOKABLE int CloseVoiceControl(const QVariant &a = QVariant());
-    Q_INVOKABLE QVariant GetQuestionList(const QVariant &a = QVariant());
-    Q_INVOKABLE void openNativeSetting(const QVariant &a = QVariant());
-    Q_INVOKABLE QVariant joinMeetInfoHandler();
-    Q_INVOKABLE QString GetLocalRecordingCount(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowLocalRecording(const QVariant &a = QVariant());
+    QVariant GetWebinarMeetingStatus(const QVariant &a = QVariant());
+    int RaiseHand(const QVariant &a = QVariant());
+    int LowerHand(const QVariant &a = QVariant());
+    int LowerAllHands(const QVariant &a = QVariant());
+    int RecodingPermission(const QVariant &userId = QVariant(), const QVariant &allow = QVariant());
+    int CanUnMuteBySelf(const QVariant &a = QVariant());
+    int playChimeWhenEnterOrExit(const QVariant &a = QVariant());
+    int JoinVoiceMeeting(const QVariant &a = QVariant());
+    QString GetVoiceMeetingID(const QVariant &a = QVariant());
+    int saveChatHistory(const QVariant &a = QVariant());
+    int CloseVoiceControl(const QVariant &a = QVariant());
+    QVariant GetQuestionList(const QVariant &a = QVariant());
+    void openNativeSetting(const QVariant &a = QVariant());
+    QVariant joinMeetInfoHandler();
+    QString GetLocalRecordingCount(const QVariant &a = QVariant());
+    void ShowLocalRecording(const QVariant &a = QVariant());
 
     // ---- cloud-recording downloads and cloud-drive binding (named hooks) ----
-    Q_INVOKABLE void DownloadCloudFiles(const QVariant &a = QVariant());
-    Q_INVOKABLE QString GetDownloadList(const QVariant &a = QVariant());
-    Q_INVOKABLE void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant());
-    Q_INVOKABLE void CancleDownloadFile(const QVariant &a = QVariant());
-    Q_INVOKABLE void DeleteDownloadedFile(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getFileStatus(const QVariant &a = QVariant());
-    Q_INVOKABLE void RegistrationMerrow(const QVariant &a = QVariant());
-    Q_INVOKABLE void updateUserInfoHandler(const QVariant &a = QVariant());
+    void DownloadCloudFiles(const QVariant &a = QVariant());
+    QString GetDownloadList(const QVariant &a = QVariant());
+    void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant());
+    void CancleDownloadFile(const QVariant &a = QVariant());
+    void DeleteDownloadedFile(const QVariant &a = QVariant());
+    QString getFileStatus(const QVariant &a = QVariant());
+    void RegistrationMerrow(const QVariant &a = QVariant());
+    void updateUserInfoHandler(const QVariant &a = QVariant());
 
     // ---- subtitles, tracking, utilities ----
-    Q_INVOKABLE void onSubtitlesConfigChange(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getSubtitlesConfig(const QVariant &a = QVariant());
-    Q_INVOKABLE void ShowRealTimeTranscription();
-    Q_INVOKABLE void ShowRealTimeSubtitles();
-    Q_INVOKABLE void showSubtitlesView();
-    Q_INVOKABLE void shortProcessReportHandler(const QVariant &a = QVariant());
-    Q_INVOKABLE void writeLogs(const QVariant &a = QVariant());
-    Q_INVOKABLE void log_(const QVariant &a = QVariant());
-    Q_INVOKABLE void warn_(const QVariant &a = QVariant());
-    Q_INVOKABLE void error_(const QVariant &a = QVariant());
-    Q_INVOKABLE void info_(const QVariant &a = QVariant());
-    Q_INVOKABLE void storeData(const QVariant &a = QVariant());
-    Q_INVOKABLE QString getData(const QVariant &a = QVariant());
-    Q_INVOKABLE int copyText(const QVariant &a = QVariant());
-    Q_INVOKABLE void appToast(const QVariant &a = QVariant());
-    Q_INVOKABLE void turnOnTimer(const QVariant &a = QVariant());
-    Q_INVOKABLE void closeFeedBack(const QVariant &a = QVariant());
-    Q_INVOKABLE void GetAIAssistantURL(const QVariant &a = QVariant());
-    Q_INVOKABLE void OpenUrl(const QVariant &a = QVariant());
-    Q_INVOKABLE void OpenLocalBrowser(const QVariant &a = QVariant());
-    Q_INVOKABLE void downloadPars(const QVariant &a = QVariant());
+    void onSubtitlesConfigChange(const QVariant &a = QVariant());
+    QString getSubtitlesConfig(const QVariant &a = QVariant());
+    void ShowRealTimeTranscription();
+    void ShowRealTimeSubtitles();
+    void showSubtitlesView();
+    void shortProcessReportHandler(const QVariant &a = QVariant());
+    void writeLogs(const QVariant &a = QVariant());
+    void log_(const QVariant &a = QVariant());
+    void warn_(const QVariant &a = QVariant());
+    void error_(const QVariant &a = QVariant());
+    void info_(const QVariant &a = QVariant());
+    void storeData(const QVariant &a = QVariant());
+    QString getData(const QVariant &a = QVariant());
+    int copyText(const QVariant &a = QVariant());
+    void appToast(const QVariant &a = QVariant());
+    void turnOnTimer(const QVariant &a = QVariant());
+    void closeFeedBack(const QVariant &a = QVariant());
+    void GetAIAssistantURL(const QVariant &a = QVariant());
+    void OpenUrl(const QVariant &a = QVariant());
+    void OpenLocalBrowser(const QVariant &a = QVariant());
+    void downloadPars(const QVariant &a = QVariant());
 
     // ---- native-to-page helpers reachable under their default names ----
-    Q_INVOKABLE QVariant clearStorage();
-    Q_INVOKABLE QVariant clearRemainTimer();
-    Q_INVOKABLE void StartBroadcast_(const QVariant &a = QVariant());
-    Q_INVOKABLE QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant());
-    Q_INVOKABLE QVariant RefreshSignInList_(const QVariant &a = QVariant());
-    Q_INVOKABLE QVariant RefreshSignInStatus_(const QVariant &a = QVariant());
+    QVariant clearStorage();
+    QVariant clearRemainTimer();
+    void StartBroadcast_(const QVariant &a = QVariant());
+    QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant());
+    QVariant RefreshSignInList_(const QVariant &a = QVariant());
+    QVariant RefreshSignInStatus_(const QVariant &a = QVariant());
 
 protected:
-    /// A page can reach QObject's deleteLater through the engine; the bridge ignores deferred
+    /// The engine offers QObject's deleteLater on every script object; the bridge ignores deferred
     /// deletion, so only its owner ends it (by deleting it or with its parent).
     bool event(QEvent *e) override;
-    /// The page-function names the subclass adds to pageNames().
-    virtual QStringList extraPageNames() const { return {}; }
+    /// Adds a group of page operations (a subclass's own, from its constructor).
+    void addOperations(TRVJSOCOperations *ops);
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
 
 private:
@@ -213,4 +218,214 @@ private:
     QString m_tabName;
     qint64 m_startTime = 0;
     bool m_filePage = false;
+    QList<TRVJSOCOperations *> m_operations;  // children of the bridge
+};
+
+/// A group of page operations on an object of its own, forwarding to the bridge.
+///
+/// Why groups: QtWebKit resolves every call of a script-visible method by scanning all methods of
+/// the called object's class by name (and each operation is two methods, with and without its
+/// argument), so a call on one object carrying the whole table cost 2.5 times a call on a small
+/// object. At each window-object clear of a checked frame the bridge stands on `app` just long
+/// enough for a fixed script to gather the groups' method functions onto one plain, frozen `app`
+/// (each engine method function keeps its own object, whatever `this` is), so a page call scans
+/// only its group. The groups are never reachable from the page by name.
+class TRVJSOCOperations : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRVJSOCOperations(TRVJSOCHelper *helper) : QObject(helper), m_helper(helper) {}
+
+protected:
+    /// Deferred deletion is ignored here too: only the bridge ends its groups.
+    bool event(QEvent *e) override;
+    TRVJSOCHelper *h() const { return m_helper; }
+
+private:
+    TRVJSOCHelper *m_helper;
+};
+
+/// Page operations: account, token and configuration (1 of 3); with the read-only fields.
+class TRVJSOCAccountOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+    Q_PROPERTY(QString tabName READ tabName CONSTANT)
+    Q_PROPERTY(qint64 startTime READ startTime CONSTANT)
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    QString tabName() const { return h()->tabName(); }
+    qint64 startTime() const { return h()->startTime(); }
+    Q_INVOKABLE qint64 getMeetingCapability(const QVariant &a = QVariant()) { return h()->getMeetingCapability(a); }
+    Q_INVOKABLE QString getLang(const QVariant &a = QVariant()) { return h()->getLang(a); }
+    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant()) { return h()->getTicket(a); }
+    Q_INVOKABLE void CloseWindow(const QVariant &a = QVariant()) { h()->CloseWindow(a); }
+    Q_INVOKABLE QString FuzayQueryUsers(const QVariant &a = QVariant()) { return h()->FuzayQueryUsers(a); }
+    Q_INVOKABLE QString GetDepartmentInfo(const QVariant &a = QVariant()) { return h()->GetDepartmentInfo(a); }
+    Q_INVOKABLE QString GetEnterpriseInfo(const QVariant &a = QVariant()) { return h()->GetEnterpriseInfo(a); }
+    Q_INVOKABLE QString QueryUserInfoByUserId(const QVariant &a = QVariant()) { return h()->QueryUserInfoByUserId(a); }
+    Q_INVOKABLE void RefreshParent(const QVariant &a = QVariant()) { h()->RefreshParent(a); }
+    Q_INVOKABLE void ShowAddParticipantDialog(const QVariant &a = QVariant()) { h()->ShowAddParticipantDialog(a); }
+    Q_INVOKABLE void ShowHistoryMeetingDetails(const QVariant &a = QVariant()) { h()->ShowHistoryMeetingDetails(a); }
+    Q_INVOKABLE void ShowMeetingDetails(const QVariant &a = QVariant()) { h()->ShowMeetingDetails(a); }
+    Q_INVOKABLE void ShowMyMeetingDialog(const QVariant &a = QVariant()) { h()->ShowMyMeetingDialog(a); }
+    Q_INVOKABLE void Logout(const QVariant &a = QVariant()) { h()->Logout(a); }
+};
+
+/// Page operations: account, token and configuration (2 of 3).
+class TRVJSOCTokenOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE void ShowSettings(const QVariant &a = QVariant()) { h()->ShowSettings(a); }
+    Q_INVOKABLE void ChangeUserName(const QVariant &a = QVariant()) { h()->ChangeUserName(a); }
+    Q_INVOKABLE void CurrentUser(const QVariant &a = QVariant()) { h()->CurrentUser(a); }
+    Q_INVOKABLE void SetToken(const QVariant &a = QVariant()) { h()->SetToken(a); }
+    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant()) { return h()->GetToken(a); }
+    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant()) { return h()->GetContactToken(a); }
+    Q_INVOKABLE void statusHandler(const QVariant &a = QVariant()) { h()->statusHandler(a); }
+    Q_INVOKABLE void meetingcallback(const QVariant &a = QVariant()) { h()->meetingcallback(a); }
+    Q_INVOKABLE void ShowIndividualDialog(const QVariant &a = QVariant()) { h()->ShowIndividualDialog(a); }
+    Q_INVOKABLE int isHaveContacts(const QVariant &a = QVariant()) { return h()->isHaveContacts(a); }
+    Q_INVOKABLE int isShowContacts(const QVariant &a = QVariant()) { return h()->isShowContacts(a); }
+    Q_INVOKABLE QString GetMobileNo(const QVariant &a = QVariant()) { return h()->GetMobileNo(a); }
+    Q_INVOKABLE int IsTrial(const QVariant &a = QVariant()) { return h()->IsTrial(a); }
+};
+
+/// Page operations: account, token and configuration (3 of 3).
+class TRVJSOCConfigOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE QString getGroups(const QVariant &a = QVariant()) { return h()->getGroups(a); }
+    Q_INVOKABLE QString GetAuthority(const QVariant &a = QVariant()) { return h()->GetAuthority(a); }
+    Q_INVOKABLE QString GetClientInfo(const QVariant &a = QVariant()) { return h()->GetClientInfo(a); }
+    Q_INVOKABLE int isSDKLoginSuccess(const QVariant &a = QVariant()) { return h()->isSDKLoginSuccess(a); }
+    Q_INVOKABLE QString getRSAStringHandler(const QVariant &a = QVariant()) { return h()->getRSAStringHandler(a); }
+    Q_INVOKABLE void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant()) { h()->RequestError(code, msg); }
+    Q_INVOKABLE int getCloudRecordAccess() { return h()->getCloudRecordAccess(); }
+    Q_INVOKABLE QString encryptionConfig(const QVariant &a = QVariant()) { return h()->encryptionConfig(a); }
+    Q_INVOKABLE QString setUserAgent(const QVariant &a = QVariant()) { return h()->setUserAgent(a); }
+    Q_INVOKABLE QString getUserInfo(const QVariant &a = QVariant()) { return h()->getUserInfo(a); }
+    Q_INVOKABLE QString rsaCodecHandler(const QVariant &a = QVariant()) { return h()->rsaCodecHandler(a); }
+    Q_INVOKABLE QString GetUserPrivilege(const QVariant &a = QVariant()) { return h()->GetUserPrivilege(a); }
+    Q_INVOKABLE double currentTime() { return h()->currentTime(); }
+};
+
+/// Page operations: meetings (1 of 3).
+class TRVJSOCMeetingOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE void JoinMeeting(const QVariant &a = QVariant()) { h()->JoinMeeting(a); }
+    Q_INVOKABLE void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant()) { h()->EnablePlayChimeWhenEnterOrExit(a); }
+    Q_INVOKABLE void SkipToMeeting(const QVariant &a = QVariant()) { h()->SkipToMeeting(a); }
+    Q_INVOKABLE void jumpToSchedule(const QVariant &a = QVariant()) { h()->jumpToSchedule(a); }
+    Q_INVOKABLE int getMeetingStatusHandler(const QVariant &a = QVariant()) { return h()->getMeetingStatusHandler(a); }
+    Q_INVOKABLE QVariant MeetingStatusChange(const QVariant &a = QVariant()) { return h()->MeetingStatusChange(a); }
+    Q_INVOKABLE void UnMuteVideo(const QVariant &a = QVariant()) { h()->UnMuteVideo(a); }
+    Q_INVOKABLE void MuteVideo(const QVariant &a = QVariant()) { h()->MuteVideo(a); }
+    Q_INVOKABLE int isUserDeprompt(const QVariant &a = QVariant()) { return h()->isUserDeprompt(a); }
+    Q_INVOKABLE QString GetBroadcastStatus(const QVariant &a = QVariant()) { return h()->GetBroadcastStatus(a); }
+    Q_INVOKABLE void StartLiveStream(const QVariant &a = QVariant()) { h()->StartLiveStream(a); }
+    Q_INVOKABLE int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant()) { return h()->PromptORDeprompt(userId, type); }
+};
+
+/// Page operations: meetings (2 of 3).
+class TRVJSOCAttendeeOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE int AllowOrDisallowAttendeeTalk(const QVariant &userId = QVariant(), const QVariant &enable = QVariant()) { return h()->AllowOrDisallowAttendeeTalk(userId, enable); }
+    Q_INVOKABLE int IsSupportAttendeeTalk(const QVariant &a = QVariant()) { return h()->IsSupportAttendeeTalk(a); }
+    Q_INVOKABLE int AllowOrDisallowPanelistStartVideo(const QVariant &a = QVariant(), const QVariant &enable = QVariant()) { return h()->AllowOrDisallowPanelistStartVideo(a, enable); }
+    Q_INVOKABLE int GetChatStatus(const QVariant &a = QVariant()) { return h()->GetChatStatus(a); }
+    Q_INVOKABLE int SendChatTo(const QVariant &userId = QVariant(), const QVariant &content = QVariant()) { return h()->SendChatTo(userId, content); }
+    Q_INVOKABLE int SendChat4WebinarMeeting(const QVariant &userId = QVariant(), const QVariant &words = QVariant(), const QVariant &chatType = QVariant()) { return h()->SendChat4WebinarMeeting(userId, words, chatType); }
+    Q_INVOKABLE QVariant GetWebinarMeetingStatus(const QVariant &a = QVariant()) { return h()->GetWebinarMeetingStatus(a); }
+    Q_INVOKABLE int RaiseHand(const QVariant &a = QVariant()) { return h()->RaiseHand(a); }
+    Q_INVOKABLE int LowerHand(const QVariant &a = QVariant()) { return h()->LowerHand(a); }
+    Q_INVOKABLE int LowerAllHands(const QVariant &a = QVariant()) { return h()->LowerAllHands(a); }
+    Q_INVOKABLE int RecodingPermission(const QVariant &userId = QVariant(), const QVariant &allow = QVariant()) { return h()->RecodingPermission(userId, allow); }
+};
+
+/// Page operations: meetings (3 of 3).
+class TRVJSOCVoiceOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE int CanUnMuteBySelf(const QVariant &a = QVariant()) { return h()->CanUnMuteBySelf(a); }
+    Q_INVOKABLE int playChimeWhenEnterOrExit(const QVariant &a = QVariant()) { return h()->playChimeWhenEnterOrExit(a); }
+    Q_INVOKABLE int JoinVoiceMeeting(const QVariant &a = QVariant()) { return h()->JoinVoiceMeeting(a); }
+    Q_INVOKABLE QString GetVoiceMeetingID(const QVariant &a = QVariant()) { return h()->GetVoiceMeetingID(a); }
+    Q_INVOKABLE int saveChatHistory(const QVariant &a = QVariant()) { return h()->saveChatHistory(a); }
+    Q_INVOKABLE int CloseVoiceControl(const QVariant &a = QVariant()) { return h()->CloseVoiceControl(a); }
+    Q_INVOKABLE QVariant GetQuestionList(const QVariant &a = QVariant()) { return h()->GetQuestionList(a); }
+    Q_INVOKABLE void openNativeSetting(const QVariant &a = QVariant()) { h()->openNativeSetting(a); }
+    Q_INVOKABLE QVariant joinMeetInfoHandler() { return h()->joinMeetInfoHandler(); }
+    Q_INVOKABLE QString GetLocalRecordingCount(const QVariant &a = QVariant()) { return h()->GetLocalRecordingCount(a); }
+    Q_INVOKABLE void ShowLocalRecording(const QVariant &a = QVariant()) { h()->ShowLocalRecording(a); }
+};
+
+/// Page operations: cloud-recording downloads and cloud-drive binding.
+class TRVJSOCFileOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE void DownloadCloudFiles(const QVariant &a = QVariant()) { h()->DownloadCloudFiles(a); }
+    Q_INVOKABLE QString GetDownloadList(const QVariant &a = QVariant()) { return h()->GetDownloadList(a); }
+    Q_INVOKABLE void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant()) { h()->OpenDownloadFile(localPath, fileId); }
+    Q_INVOKABLE void CancleDownloadFile(const QVariant &a = QVariant()) { h()->CancleDownloadFile(a); }
+    Q_INVOKABLE void DeleteDownloadedFile(const QVariant &a = QVariant()) { h()->DeleteDownloadedFile(a); }
+    Q_INVOKABLE QString getFileStatus(const QVariant &a = QVariant()) { return h()->getFileStatus(a); }
+    Q_INVOKABLE void RegistrationMerrow(const QVariant &a = QVariant()) { h()->RegistrationMerrow(a); }
+    Q_INVOKABLE void updateUserInfoHandler(const QVariant &a = QVariant()) { h()->updateUserInfoHandler(a); }
+};
+
+/// Page operations: subtitles, tracking, console and page store.
+class TRVJSOCSubtitleOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE void onSubtitlesConfigChange(const QVariant &a = QVariant()) { h()->onSubtitlesConfigChange(a); }
+    Q_INVOKABLE QString getSubtitlesConfig(const QVariant &a = QVariant()) { return h()->getSubtitlesConfig(a); }
+    Q_INVOKABLE void ShowRealTimeTranscription() { h()->ShowRealTimeTranscription(); }
+    Q_INVOKABLE void ShowRealTimeSubtitles() { h()->ShowRealTimeSubtitles(); }
+    Q_INVOKABLE void showSubtitlesView() { h()->showSubtitlesView(); }
+    Q_INVOKABLE void shortProcessReportHandler(const QVariant &a = QVariant()) { h()->shortProcessReportHandler(a); }
+    Q_INVOKABLE void writeLogs(const QVariant &a = QVariant()) { h()->writeLogs(a); }
+    Q_INVOKABLE void log_(const QVariant &a = QVariant()) { h()->log_(a); }
+    Q_INVOKABLE void warn_(const QVariant &a = QVariant()) { h()->warn_(a); }
+    Q_INVOKABLE void error_(const QVariant &a = QVariant()) { h()->error_(a); }
+    Q_INVOKABLE void info_(const QVariant &a = QVariant()) { h()->info_(a); }
+    Q_INVOKABLE void storeData(const QVariant &a = QVariant()) { h()->storeData(a); }
+    Q_INVOKABLE QString getData(const QVariant &a = QVariant()) { return h()->getData(a); }
+};
+
+/// Page operations: utilities and the default-named helpers.
+class TRVJSOCUtilityOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE int copyText(const QVariant &a = QVariant()) { return h()->copyText(a); }
+    Q_INVOKABLE void appToast(const QVariant &a = QVariant()) { h()->appToast(a); }
+    Q_INVOKABLE void turnOnTimer(const QVariant &a = QVariant()) { h()->turnOnTimer(a); }
+    Q_INVOKABLE void closeFeedBack(const QVariant &a = QVariant()) { h()->closeFeedBack(a); }
+    Q_INVOKABLE void GetAIAssistantURL(const QVariant &a = QVariant()) { h()->GetAIAssistantURL(a); }
+    Q_INVOKABLE void OpenUrl(const QVariant &a = QVariant()) { h()->OpenUrl(a); }
+    Q_INVOKABLE void OpenLocalBrowser(const QVariant &a = QVariant()) { h()->OpenLocalBrowser(a); }
+    Q_INVOKABLE void downloadPars(const QVariant &a = QVariant()) { h()->downloadPars(a); }
+    Q_INVOKABLE QVariant clearStorage() { return h()->clearStorage(); }
+    Q_INVOKABLE QVariant clearRemainTimer() { return h()->clearRemainTimer(); }
+    Q_INVOKABLE void StartBroadcast_(const QVariant &a = QVariant()) { h()->StartBroadcast_(a); }
+    Q_INVOKABLE QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant()) { return h()->AttendeeAudioStatusChange_(a); }
+    Q_INVOKABLE QVariant RefreshSignInList_(const QVariant &a = QVariant()) { return h()->RefreshSignInList_(a); }
+    Q_INVOKABLE QVariant RefreshSignInStatus_(const QVariant &a = QVariant()) { return h()->RefreshSignInStatus_(a); }
 };

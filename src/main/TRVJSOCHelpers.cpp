@@ -1,5 +1,11 @@
 #include "main/TRVJSOCHelpers.h"
 
+TRVControlHelper::TRVControlHelper(QWebView *view, bool filePage, QObject *parent)
+    : TRVJSOCHelper(view, filePage, parent)
+{
+    addOperations(new TRVControlOps(this));
+}
+
 int TRVControlHelper::SpotlightVideo(const QVariant &, const QVariant &) { logName("SpotlightVideo"); return 0; }
 int TRVControlHelper::EnableMuteOnEntry(const QVariant &) { logName("EnableMuteOnEntry"); return 0; }
 int TRVControlHelper::LockMeeting(const QVariant &) { logName("LockMeeting"); return 0; }

@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSet>
+#include <QWebSettings>
+
+#include <functional>
 
 namespace {
 
@@ -91,17 +94,11 @@ QSet<QString> namesOf(std::initializer_list<const NameType *> tables, std::initi
     return s;
 }
 
-// The names a page can enumerate on `app`, without what every Qt object carries.
+// The names a page can enumerate on `app` (own and inherited), as they are.
 QSet<QString> enumerated(BridgeFixture *f, QVariant (BridgeFixture::*js)(const QString &))
 {
     const QStringList keys = (f->*js)(QStringLiteral("var r=[];for(var k in app)r.push(k);r.join('\\n')")).toString().split(QLatin1Char('\n'));
-    QSet<QString> s;
-    for (const QString &k : keys)
-        s.insert(k.section(QLatin1Char('('), 0, 0));  // the engine lists methods by signature
-    // What the engine shows of every Qt object (deleteLater is made harmless, tested below).
-    for (const char *qobject : {"objectName", "objectNameChanged", "destroyed", "deleteLater"})
-        s.remove(QLatin1String(qobject));
-    return s;
+    return QSet<QString>(keys.begin(), keys.end());
 }
 
 }  // namespace
@@ -119,21 +116,98 @@ TEST_F(JSOCHelperTest, PageSeesExactlyEachKindsNames)
     EXPECT_EQ(base.size(), 97 + 12 + 2);
     EXPECT_EQ(control.size(), 111 + 12 + 2);
 
-    make<TRVMeetingHelper>();
-    show(QString());
-    const QSet<QString> seen = enumerated(this, &JSOCHelperTest::js);
-    EXPECT_EQ(seen, base) << "extra: " << QStringList((seen - base).values()).join(QLatin1Char(' ')).toStdString()
-                          << " missing: " << QStringList((base - seen).values()).join(QLatin1Char(' ')).toStdString();
-    const QStringList declared = m_helper->pageNames();
-    EXPECT_EQ(QSet<QString>(declared.begin(), declared.end()), base);
-    EXPECT_EQ(type(QStringLiteral("app.LockMeeting")), QStringLiteral("undefined"));
+    struct Kind
+    {
+        const char *what;
+        std::function<TRVJSOCHelper *()> make;
+        const char *page;
+        const QSet<QString> &names;
+    };
+    const Kind kinds[] = {
+        {"plain", [this] { return make<TRVJSOCHelper>(); }, "file", base},
+        {"meeting", [this] { return make<TRVMeetingHelper>(); }, "meeting", base},
+        {"schedule", [this] { return make<TRVScheduleHelper>(); }, "schedule", base},
+        {"contacts", [this] { return make<TRVCommuniHelper>(); }, "contact", base},
+        {"control", [this] { return make<TRVControlHelper>(); }, "control", control},
+    };
+    for (const Kind &k : kinds) {
+        TRVJSOCHelper *h = k.make();
+        show(QString(), TRVPageAddress::pageUrl(QLatin1String(k.page)));
+        // Exactly the table's names, the helpers and the two fields: no Qt object members, no
+        // signatures, nothing of the groups that carry the operations.
+        const QSet<QString> seen = enumerated(this, &JSOCHelperTest::js);
+        EXPECT_EQ(seen, k.names) << k.what << " extra: " << QStringList((seen - k.names).values()).join(QLatin1Char(' ')).toStdString()
+                                 << " missing: " << QStringList((k.names - seen).values()).join(QLatin1Char(' ')).toStdString();
+        const QStringList declared = h->pageNames();
+        EXPECT_EQ(QSet<QString>(declared.begin(), declared.end()), k.names) << k.what;
+        EXPECT_EQ(type(QStringLiteral("app.LockMeeting")), QLatin1String(k.names.contains(QStringLiteral("LockMeeting")) ? "function" : "undefined")) << k.what;
+        for (const char *n : kNeverVisible)
+            EXPECT_EQ(type(QStringLiteral("app.%1").arg(QLatin1String(n))), QStringLiteral("undefined")) << k.what << " " << n;
+        for (const char *n : {"objectName", "destroyed", "deleteLater", "objectNameChanged", "operationGroups"})
+            EXPECT_EQ(type(QStringLiteral("app.%1").arg(QLatin1String(n))), QStringLiteral("undefined")) << k.what << " " << n;
+    }
+}
 
+TEST_F(JSOCHelperTest, AppIsFixedAndNothingBesidesItIsReachable)
+{
     make<TRVControlHelper>();
+    // What the window has without the bridge, to compare with.
+    show(QString(), QStringLiteral("https://localhost:1/h5/win/control"));
+    ASSERT_EQ(type(QStringLiteral("window.app")), QStringLiteral("undefined"));
+    const QSet<QString> plainWindow = [this] {
+        const QStringList l = js(QStringLiteral("Object.getOwnPropertyNames(window).join(' ')")).toString().split(QLatin1Char(' '));
+        return QSet<QString>(l.begin(), l.end());
+    }();
     show(QString(), TRVPageAddress::pageUrl(QStringLiteral("control")));
-    EXPECT_EQ(enumerated(this, &JSOCHelperTest::js), control);
-    EXPECT_EQ(type(QStringLiteral("app.LockMeeting")), QStringLiteral("function"));
-    for (const char *n : kNeverVisible)
-        EXPECT_EQ(type(QStringLiteral("app.%1").arg(QLatin1String(n))), QStringLiteral("undefined")) << n;
+    const QStringList own = js(QStringLiteral("Object.getOwnPropertyNames(window).join(' ')")).toString().split(QLatin1Char(' '));
+    EXPECT_EQ(QSet<QString>(own.begin(), own.end()) - plainWindow, QSet<QString>{QStringLiteral("app")});
+    // Every member is an operation or one of the two fields; the page can neither replace nor
+    // remove them, nor `app` itself.
+    EXPECT_TRUE(js(QStringLiteral("Object.isFrozen(app) && Object.getPrototypeOf(app) === Object.prototype")).toBool());
+    EXPECT_EQ(js(QStringLiteral("Object.keys(app).filter(function(k){var t=typeof app[k];return t!=='function'&&!(k==='tabName'&&t==='string')&&!(k==='startTime'&&t==='number');}).join()")).toString(), QString());
+    js(QStringLiteral("try{delete window.app}catch(e){} try{window.app={GetToken:function(){return 'fake'}}}catch(e){}"
+                      "try{app.GetToken=function(){return 'fake'}}catch(e){} try{delete app.GetToken}catch(e){}"));
+    EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+    // An operation's function carries no way back to its group or the bridge.
+    EXPECT_EQ(js(QStringLiteral("Object.keys(app.GetToken).length")).toInt(), 0);
+    EXPECT_EQ(js(QStringLiteral("try{app.GetToken.connect(function(){});'connected'}catch(e){'refused'}")).toString(), QStringLiteral("refused"));
+    // Called away from `app` it still answers (the function keeps its own object).
+    EXPECT_EQ(js(QStringLiteral("var f=app.GetToken; f.call(null)")).toString(), QStringLiteral("tok-1"));
+}
+
+TEST_F(JSOCHelperTest, OperationKeptByThePageOutlivesAGarbageCollection)
+{
+    // The engine frees an operation's function with its object's script wrapper: were the
+    // wrapper collectable while the page still held a function, the call would crash the client.
+    make();
+    show(QStringLiteral("window.kept=app.GetToken; window.keptField=Object.getOwnPropertyDescriptor(app,'tabName').get;"
+                        "try{delete window.app}catch(e){} try{window.app=null}catch(e){}"
+                        "for(var i=0;i<20000;i++){window.junk=[{a:i},{b:i}];}"));
+    QWebSettings::clearMemoryCaches();  // collects garbage
+    EXPECT_EQ(js(QStringLiteral("kept()")).toString(), QStringLiteral("tok-1"));
+    EXPECT_EQ(js(QStringLiteral("keptField()")).toString(), QStringLiteral("File100001"));
+    EXPECT_EQ(js(QStringLiteral("app.GetToken('x')")).toString(), QStringLiteral("tok-1"));
+}
+
+TEST_F(JSOCHelperTest, EachNewDocumentAndChildFrameGetsItsOwnApp)
+{
+    make<TRVMeetingHelper>();
+    show(QStringLiteral("window.first=app;"));
+    const QSet<QString> names = enumerated(this, &JSOCHelperTest::js);
+    ASSERT_EQ(names.size(), 111);
+    // A new document (a reload) gets `app` again, a new one, with the same names.
+    show(QStringLiteral("window.wasThere=typeof window.first;"));
+    EXPECT_EQ(js(QStringLiteral("wasThere")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(enumerated(this, &JSOCHelperTest::js), names);
+    EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+    // A same-origin child frame has an `app` of its own, with the same names, that answers.
+    show(QStringLiteral("var f=document.createElement('iframe');document.body.appendChild(f);"
+                        "var c=f.contentWindow; window.childKeys=[]; for(var k in c.app) childKeys.push(k);"
+                        "window.childToken=c.app.GetToken(); window.sameApp=(c.app===app);"));
+    const QStringList child = js(QStringLiteral("childKeys.join(' ')")).toString().split(QLatin1Char(' '));
+    EXPECT_EQ(QSet<QString>(child.begin(), child.end()), names);
+    EXPECT_EQ(js(QStringLiteral("childToken")).toString(), QStringLiteral("tok-1"));
+    EXPECT_FALSE(js(QStringLiteral("sameApp")).toBool());
 }
 
 TEST_F(JSOCHelperTest, EveryNameAnswersABareCallWithItsResultType)
