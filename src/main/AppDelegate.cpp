@@ -3,6 +3,7 @@
 #include "uikit/TRVQuitOnUserClose.h"
 
 #include "main/LaunchLink.h"
+#include "main/TRVPageKit.h"
 
 #include "account/UserOnlineView.h"
 #include "messaging/TRVIMManager.h"
@@ -255,6 +256,24 @@ void AppDelegate::applicationDidFinishLaunching()
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
     for (const QVariantMap &items : pending)
         announceLink(items);
+    if (m_quitAtFirstWindow) {
+        // Start-up measurement: the process ends at its first window; the pages module, loaded
+        // after that window, is not part of it.
+        Scheduler::instance().async(this, [] { quitApplication(); });
+        return;
+    }
+    // The pages module (QtWebKit) on the next turn of the event loop: the first window is up and
+    // painted first. What asks for pages meanwhile waits for it (TRVPageModule::whenReady).
+    if (!TRVPageModule::shared().isReady())
+        Scheduler::instance().async(this, [] { loadPagesModule(); });
+}
+
+void AppDelegate::loadPagesModule()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    trace("pages module: loading");
+    TRVPageModule::shared().load();
+    trace("pages module: done");
 }
 
 // ---- windows ------------------------------------------------------------------------------------
