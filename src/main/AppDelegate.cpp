@@ -39,6 +39,7 @@
 #include <QSystemTrayIcon>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -58,7 +59,12 @@ void AppDelegate::startupTrace(const char *step)
         t.start();
         return t;
     }();
-    std::fprintf(stderr, "startup %7.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
+    // The process's processor time beside the wall time: on a busy machine it shows what the
+    // steps themselves cost.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup %7.1f ms (cpu %6.1f ms)  %s\n", double(clock.nsecsElapsed()) / 1e6,
+                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, step);
 }
 
 namespace {
