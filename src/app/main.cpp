@@ -12,7 +12,6 @@
 #include "core/Configuration.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
-#include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 
 #include <QApplication>
@@ -97,12 +96,11 @@ int main(int argc, char **argv)
         if (m.kind == InstanceChannel::Message::Open)
             delegate.applicationOpenLinkText(m.link);
     });
+    delegate.setQuitAtFirstWindow(quitAtFirstWindow);
     delegate.applicationDidFinishLaunching();
     delegate.installTrayIcon();
     if (!link.isEmpty())
         delegate.applicationOpenLinkText(link);
-    if (quitAtFirstWindow)
-        Scheduler::instance().async(&app, [] { AppDelegate::quitApplication(); });
 
     const int status = app.exec();
     AppDelegate::startupTrace("event loop ended");

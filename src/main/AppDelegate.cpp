@@ -3,6 +3,7 @@
 #include "uikit/TRVQuitOnUserClose.h"
 
 #include "main/LaunchLink.h"
+#include "main/TRVPageKit.h"
 
 #include "account/UserOnlineView.h"
 #include "messaging/TRVIMManager.h"
@@ -38,6 +39,7 @@
 #include <QSystemTrayIcon>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -57,7 +59,12 @@ void AppDelegate::startupTrace(const char *step)
         t.start();
         return t;
     }();
-    std::fprintf(stderr, "startup %7.1f ms  %s\n", double(clock.nsecsElapsed()) / 1e6, step);
+    // The process's processor time beside the wall time: on a busy machine it shows what the
+    // steps themselves cost.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup %7.1f ms (cpu %6.1f ms)  %s\n", double(clock.nsecsElapsed()) / 1e6,
+                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, step);
 }
 
 namespace {
@@ -255,6 +262,24 @@ void AppDelegate::applicationDidFinishLaunching()
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
     for (const QVariantMap &items : pending)
         announceLink(items);
+    if (m_quitAtFirstWindow) {
+        // Start-up measurement: the process ends at its first window; the pages module, loaded
+        // after that window, is not part of it.
+        Scheduler::instance().async(this, [] { quitApplication(); });
+        return;
+    }
+    // The pages module (QtWebKit) on the next turn of the event loop: the first window is up and
+    // painted first. What asks for pages meanwhile waits for it (TRVPageModule::whenReady).
+    if (!TRVPageModule::shared().isReady())
+        Scheduler::instance().async(this, [] { loadPagesModule(); });
+}
+
+void AppDelegate::loadPagesModule()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    trace("pages module: loading");
+    TRVPageModule::shared().load();
+    trace("pages module: done");
 }
 
 // ---- windows ------------------------------------------------------------------------------------

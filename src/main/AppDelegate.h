@@ -66,6 +66,10 @@ public:
     /// (called by applicationWillFinishLaunching; public for tests).
     void prefetchUserRecordPassword();
     bool userRecordPasswordPrefetched() const { return m_passwordRead.valid(); }
+    /// Start-up measurement: quit once the first window is up (before the pages module loads).
+    void setQuitAtFirstWindow(bool on) { m_quitAtFirstWindow = on; }
+    /// Loads the pages module (applicationDidFinishLaunching queues it after the first window).
+    static void loadPagesModule();
 
     /// The header lines of a new log file: the header line, then the "#QRK=" line when the key exists.
     static QStringList writeHeader();
@@ -138,6 +142,7 @@ private:
     bool m_trackingRegistered = false;
     bool m_launched = false;
     bool m_firstWindowUp = false;
+    bool m_quitAtFirstWindow = false;
     bool m_proxyCheckRunning = false;
     QList<QVariantMap> m_pendingLinks;
     std::shared_future<std::optional<QString>> m_passwordRead;

@@ -5,10 +5,9 @@
 #include "core/TRVUtil.h"
 #include "core/RequestModel.h"
 #include "core/StringValidate.h"
-#include "main/TRVBridgePage.h"
-#include "main/TRVJSOCHelper.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVMainViewController.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVMenuControllers.h"
 #include "main/TRVPageAddress.h"
 #include "platform/Bundle.h"
@@ -16,6 +15,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVNibViews.h"
 #include "uikit/TRVPresentAnimator.h"
@@ -25,14 +25,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-#include <QWebFrame>
-#include <QWebView>
 
 const QPoint TRVMainPopovers::kAccountPoint(46, 48);
 const QPoint TRVMainPopovers::kSettingsPoint(58, 70);
@@ -64,13 +59,6 @@ void removeTreeNoFollow(const QString &dir)
     }
     d.rmdir(dir);
 }
-
-class CookieJar : public QNetworkCookieJar
-{
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    void clear() { setAllCookies({}); }
-};
 
 }  // namespace
 
@@ -269,22 +257,20 @@ void TRVMainPopovers::onOption(QPushButton *)
     closePopover();
     if (m_alertVc)
         return;
+    TRVPageModule &pages = TRVPageModule::shared();
+    if (!pages.isReady()) {
+        // Asked before the pages module is there: shown once it is (a second ask meanwhile finds
+        // the alert up and does nothing); a module that failed says so.
+        pages.whenReady(this, [this] { onOption(); },
+                        [](const QString &) { CTToast::toast(qtTrId("The pages could not be loaded. Please reinstall the application.")); });
+        return;
+    }
     auto *container = new QWidget;
     container->setFixedSize(402, 240);
-    auto *web = new QWebView(container);
-    web->setGeometry(0, 10, 402, 230);
-    delete m_faqHelper;
-    m_faqHelper = new TRVJSOCHelper(web, false, container);
-    // The feedback page's own cookie jar: clearing it leaves the other pages' sessions alone.
-    m_feedbackCookies = new CookieJar(web->page());
-    web->page()->networkAccessManager()->setCookieJar(m_feedbackCookies);
-    m_feedbackCookies->setParent(web->page());
-    cleanCacheAndCookie();
-    web->page()->mainFrame()->load(QUrl(TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
-    connect(container, &QObject::destroyed, this, [this] {
-        m_faqHelper = nullptr;
-        m_feedbackCookies = nullptr;
-    });
+    // The feedback page has a cookie jar of its own (cleared): clearing it never signs the other
+    // pages out.
+    m_feedbackPage = pages.factory()->makeFeedbackPage(container, QRect(0, 10, 402, 230),
+                                                       TRVPageAddress::pageUrl(QStringLiteral("feedback")));
     auto *alert = TRVBaseAlertController::alertControllerWithTitle(qtTrId("Feedback"), QString());
     alert->setObjectName(QStringLiteral("feedbackAlert"));
     alert->addActionView(container);
@@ -299,8 +285,8 @@ void TRVMainPopovers::onOption(QPushButton *)
 
 void TRVMainPopovers::cleanCacheAndCookie()
 {
-    if (m_feedbackCookies)
-        static_cast<CookieJar *>(m_feedbackCookies)->clear();
+    if (m_feedbackPage && TRVPageModule::shared().isReady())
+        TRVPageModule::shared().factory()->clearFeedbackCookies(m_feedbackPage);
 }
 
 void TRVMainPopovers::closeFeedBack_Notification()

@@ -17,13 +17,10 @@
 #include <functional>
 
 class QDialog;
-class QNetworkCookieJar;
 class QPushButton;
-class QWebView;
 class QWidget;
 #include "main/TRVMenuControllers.h"
 #include "uikit/TRVBaseAlertController.h"
-class TRVJSOCHelper;
 class TRVMainViewController;
 
 class TRVMainPopovers : public QObject
@@ -80,8 +77,7 @@ private:
     QPointer<TRVAccountInfoController> m_accountVc;
     QPointer<TRVSettingTabViewController> m_settingVc;
     QPointer<TRVBaseAlertController> m_alertVc;
-    TRVJSOCHelper *m_faqHelper = nullptr;
-    QNetworkCookieJar *m_feedbackCookies = nullptr;
+    QPointer<QWidget> m_feedbackPage;
     std::function<void(int)> m_liveBlock;
     bool m_isAltering = false;
 };

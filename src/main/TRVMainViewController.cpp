@@ -97,8 +97,11 @@ void TRVMainViewController::_initSubviews()
         tab->setStyleSheet(QStringLiteral("QPushButton{color:#555;font-size:14px;padding:6px 14px;border:0;}"
                                           "QPushButton:checked{color:#035BED;font-weight:bold;border-bottom:2px solid #035BED;}"));
         connect(tab, &QPushButton::clicked, this, [this, i] {
-            if (onTabbarClick(i))
-                m_targetView->setCurrentIndex(i);
+            if (onTabbarClick(i)) {
+                m_tabIndex = i;
+                if (hasPages())
+                    m_targetView->setCurrentIndex(i);
+            }
             updateButtonState(i);
         });
         m_tabs[size_t(i)] = tab;
@@ -127,16 +130,15 @@ void TRVMainViewController::_initSubviews()
     bar->addWidget(m_iconView);
     root->addWidget(m_navigationView);
 
-    // Pages.
+    // Pages: a loading state until the pages module is ready.
     m_targetView = new QStackedWidget(this);
-    m_meetVc = new TRVMeetingController(m_targetView);
-    m_commuVc = new TRVCommuniController(m_targetView);
-    m_scheVc = new TRVScheduleController(m_targetView);
-    m_fileVc = new TRVFileController(m_targetView);
-    for (QWidget *page : {static_cast<QWidget *>(m_meetVc), static_cast<QWidget *>(m_commuVc),
-                          static_cast<QWidget *>(m_scheVc), static_cast<QWidget *>(m_fileVc)})
-        m_targetView->addWidget(page);
-    m_targetView->setCurrentIndex(0);
+    auto *state = new QLabel(qtTrId("TR_Loading..."), m_targetView);
+    state->setObjectName(QStringLiteral("pagesState"));
+    state->setAlignment(Qt::AlignCenter);
+    state->setWordWrap(true);
+    state->setStyleSheet(QStringLiteral("color:#8a94a6;font-size:14px;background:white;"));
+    m_pagesState = state;
+    m_targetView->addWidget(state);
     root->addWidget(m_targetView, 1);
 
     // Settings panel (shown by the menus' owners) and the update badges.
@@ -155,15 +157,52 @@ void TRVMainViewController::_initSubviews()
     connect(m_settingButton, &QPushButton::clicked, this, [this] { m_popovers->onSettingClick(m_settingButton); });
 
     updateButtonState(0);
-    m_scheVc->SkipBlock([this](const QString &address) { handNotifi(address, 0); });
-    m_meetVc->JumpBlock([this](const QString &address) { handNotifi(address, 2); });
+    TRVPageModule::shared().whenReady(this, [this] { addPages(); }, [this](const QString &error) { showPagesError(error); });
+}
+
+void TRVMainViewController::addPages()
+{
+    if (hasPages())
+        return;
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    m_meetVc = pages->makePageView(TRVPageKind::Meeting, m_targetView);
+    m_commuVc = pages->makePageView(TRVPageKind::Contacts, m_targetView);
+    m_scheVc = pages->makePageView(TRVPageKind::Schedule, m_targetView);
+    m_fileVc = pages->makePageView(TRVPageKind::Files, m_targetView);
+    for (QWidget *page : {m_meetVc, m_commuVc, m_scheVc, m_fileVc})
+        m_targetView->insertWidget(m_targetView->count() - 1, page);
+    m_targetView->setCurrentIndex(m_tabIndex);
+    delete m_pagesState;
+    pages->onTabRequest(m_scheVc, [this](const QString &address) { handNotifi(address, 0); });
+    pages->onTabRequest(m_meetVc, [this](const QString &address) { handNotifi(address, 2); });
+}
+
+void TRVMainViewController::showPagesError(const QString &error)
+{
+    // The details are in the log (written by the loader); the window says what it means.
+    Q_UNUSED(error)
+    if (!m_pagesState)
+        return;
+    m_pagesState->setText(qtTrId("The pages could not be loaded. Please reinstall the application."));
+    m_pagesState->setStyleSheet(QStringLiteral("color:#f04134;font-size:14px;background:white;"));
+    m_loading->hide();
+    m_loadImg->hide();
+}
+
+void TRVMainViewController::checkLinkMeetingWhenPagesReady()
+{
+    // Failed: the link is still checked (it is stored and its own path reports what it cannot do).
+    TRVPageModule::shared().whenReady(this, [this] { checkLinkMeeting(); }, [this](const QString &) { checkLinkMeeting(); });
 }
 
 void TRVMainViewController::viewDidLoad()
 {
     observe(this, "mainVcHideHub", [this](const Notification &) { _hideHub(); });
     observe(this, "mainVcShowHub", [this](const Notification &) { _showHub(); });
-    observe(this, "updateUrl_error", [this](const Notification &) { m_scheVc->helper()->updateSchedule(); });
+    observe(this, "updateUrl_error", [this](const Notification &) {
+        if (m_scheVc)
+            TRVPageModule::shared().factory()->refreshSchedule(m_scheVc);
+    });
     observe(this, "closeFeedBack_Notification", [this](const Notification &n) { closeFeedBack_Notification(n.userInfo); });
     observe(this, "showBindingRecord", [this](const Notification &) { onShowBindingRecordHandler(); });
     observe(this, "ShowRealTimeTranscription", [this](const Notification &) { onShowRealTimeTranscription(); });
@@ -184,7 +223,7 @@ void TRVMainViewController::viewDidLoad()
         TRVLogs::logLevelInfo(QStringLiteral("awakeFromNib:Auto check update"), TRVLogs::TagPage);
         joinObserverLists();
         onUpdate(nullptr);
-        checkLinkMeeting();
+        checkLinkMeetingWhenPagesReady();
     }
 }
 
@@ -205,7 +244,7 @@ void TRVMainViewController::initInfo()
     joinObserverLists();
     TRVLogs::logLevelInfo(QStringLiteral("initInfo:Auto check update"), TRVLogs::TagPage);
     onUpdate(nullptr);
-    checkLinkMeeting();
+    checkLinkMeetingWhenPagesReady();
 }
 
 void TRVMainViewController::showEvent(QShowEvent *event)
@@ -221,7 +260,7 @@ void TRVMainViewController::showEvent(QShowEvent *event)
                 return;
             TRVLogs::logLevelInfo(QStringLiteral("viewWillAppear:checkLinkMeeting"), TRVLogs::TagPage);
             m_isLinking = true;  // before the check, so a link arriving during it waits
-            checkLinkMeeting();
+            checkLinkMeetingWhenPagesReady();
         },
         this);
 }
@@ -266,7 +305,7 @@ bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- tabs
 
-int TRVMainViewController::currentIndex() const { return m_targetView->currentIndex(); }
+int TRVMainViewController::currentIndex() const { return hasPages() ? m_targetView->currentIndex() : m_tabIndex; }
 
 void TRVMainViewController::updateButtonState(int index)
 {
@@ -286,21 +325,23 @@ bool TRVMainViewController::onTabbarClick(int)
 
 void TRVMainViewController::handNotifi(const QString &address, int index)
 {
-    if (index >= 0 && index < 4)
-        m_targetView->setCurrentIndex(index);
+    if (index >= 0 && index < 4) {
+        m_tabIndex = index;
+        if (hasPages())
+            m_targetView->setCurrentIndex(index);
+    }
     updateButtonState(index);
-    if (m_isNotifi)
+    if (m_isNotifi || !hasPages())
         return;
     m_isNotifi = true;
     Scheduler::instance().after(kReloadGuardMs, this, [this] { m_isNotifi = false; });
     if (index == 2) {
-        m_scheVc->helper()->updateSchedule();
+        TRVPageModule::shared().factory()->refreshSchedule(m_scheVc);
         TRVLogs::logLevelInfo(QStringLiteral("接受到H5的刷新通知，url:%1").arg(address), TRVLogs::TagMeetingControl);
         return;
     }
     TRVLogs::logLevelInfo(QStringLiteral("重新加载了，url:%1").arg(address), TRVLogs::TagMeetingControl);
-    if (auto *page = qobject_cast<TRVWebViewController *>(m_targetView->currentWidget()))
-        page->loadUrl(address);
+    TRVPageModule::shared().factory()->loadPage(m_targetView->currentWidget(), address);
 }
 
 // ---------------------------------------------------------------- top bar

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's content: the four service pages as tabs, the top bar (account, settings,
+// The main window's content: the four service pages as tabs (made by the pages module once it is
+// ready: until then the page area shows a loading state, or the module's error), the top bar (account, settings,
 // messaging-offline indicator, loading indicator, management button), tab switches the pages
 // ask for, the progress overlay, the connection-quality timer and the IP report.
 //
@@ -12,7 +13,7 @@
 // Main thread only.
 
 #include "main/TRVMainNeighbours.h"
-#include "main/TRVWebViewController.h"
+#include "main/TRVPageKit.h"
 #include "sdkbridge/TRVSDKObservers.h"
 
 #include <QPointer>
@@ -37,10 +38,15 @@ public:
     ~TRVMainViewController() override;
 
     // ---- pages and tabs ----
-    TRVMeetingController *meetVc() const { return m_meetVc; }
-    TRVCommuniController *commuVc() const { return m_commuVc; }
-    TRVScheduleController *scheVc() const { return m_scheVc; }
-    TRVFileController *fileVc() const { return m_fileVc; }
+    /// The tab pages (null until the pages module is ready).
+    QWidget *meetVc() const { return m_meetVc; }
+    QWidget *commuVc() const { return m_commuVc; }
+    QWidget *scheVc() const { return m_scheVc; }
+    QWidget *fileVc() const { return m_fileVc; }
+    bool hasPages() const { return m_meetVc; }
+    /// The page area's loading state, then the module's error when it could not be loaded (null
+    /// once the pages are in).
+    QLabel *pagesState() const { return m_pagesState; }
     QPushButton *tabButton(int index) const { return index >= 0 && index < 4 ? m_tabs[size_t(index)] : nullptr; }
     int currentIndex() const;
     /// Marks the tab `index` selected and the others normal; outside 0..3 all are normal.
@@ -143,16 +149,23 @@ protected:
 
 private:
     void _initSubviews();
+    /// The tab pages from the pages module, in place of the loading state.
+    void addPages();
+    void showPagesError(const QString &error);
+    /// checkLinkMeeting once the pages are there (a link never runs ahead of them).
+    void checkLinkMeetingWhenPagesReady();
     void viewDidLoad();
     void joinObserverLists();
     void qualityTick();
     void imStatusChanged(const QVariantMap &info);
 
-    TRVMeetingController *m_meetVc = nullptr;
-    TRVCommuniController *m_commuVc = nullptr;
-    TRVScheduleController *m_scheVc = nullptr;
-    TRVFileController *m_fileVc = nullptr;
+    QWidget *m_meetVc = nullptr;
+    QWidget *m_commuVc = nullptr;
+    QWidget *m_scheVc = nullptr;
+    QWidget *m_fileVc = nullptr;
     QStackedWidget *m_targetView = nullptr;
+    QPointer<QLabel> m_pagesState;
+    int m_tabIndex = 0;
     std::array<QPushButton *, 4> m_tabs{};
     QWidget *m_navigationView = nullptr;
     QWidget *m_settingView = nullptr;

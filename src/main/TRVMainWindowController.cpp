@@ -1,8 +1,8 @@
 #include "main/TRVMainWindowController.h"
 
 #include "main/AppDelegate.h"
-#include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainPopovers.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVPageAddress.h"
 #include "main/TRVMainWindowPorts.h"
 #include "sdkbridge/TRVSDKHelper.h"
@@ -41,7 +41,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebView>
 
 
 namespace {
@@ -58,10 +57,13 @@ TRVSDKHelper &bridge() { return TRVSDKHelper::sharedHelper(); }
 /// Whether a meeting is running (the SDK's status 3).
 bool inMeeting() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus() == TRVSDKHelper::kStatusInMeeting; }
 
-/// The in-meeting page `page` in its page window (not shown; deleted when closed).
-TRVWindowContoller *openPage(const QString &page)
+TRVPageFactory *pages() { return TRVPageModule::shared().factory(); }
+
+/// The in-meeting page `page` in its page window (not shown; deleted when closed). The pages
+/// module must be ready.
+QWidget *openPage(const QString &page)
 {
-    auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(page));
+    QWidget *w = pages()->makePageWindow(TRVPageAddress::pageUrl(page));
     w->setObjectName(page);
     w->setAttribute(Qt::WA_DeleteOnClose);
     return w;
@@ -623,11 +625,11 @@ void TRVMainWindowController::onLiveStatus(int status)
         if (auto meeting = sdk.meetingInfo())
             meeting->WithLive = true;
         if (m_controlWVc)
-            m_controlWVc->helper()->StartBroadcast(QStringLiteral("1"));
+            pages()->startBroadcast(m_controlWVc, QStringLiteral("1"));
         ToastSink::show(text("Open live successfully"));
     } else if (status == 3 || status == 4 || status == 5) {
         if (m_controlWVc)
-            m_controlWVc->helper()->StartBroadcast(QStringLiteral("0"));
+            pages()->startBroadcast(m_controlWVc, QStringLiteral("0"));
         sdk.setIslive(false);
         if (status == 3)
             ToastSink::show(text("Failed to start live broadcast"));
@@ -659,7 +661,9 @@ void TRVMainWindowController::createLive()
     const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    TRVWindowContoller *w = openPage(QStringLiteral("create_live"));
+    if (!waitForPages([this] { createLive(); }))
+        return;
+    QWidget *w = openPage(QStringLiteral("create_live"));
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
     AppDelegate::showWindow(w);
@@ -674,7 +678,9 @@ void TRVMainWindowController::loadControlWindow()
     const std::shared_ptr<TRVMessageMeeting> meeting = bridge().meetingInfo();
     if (meeting && meeting->MeetingType == 2)
         return;
-    TRVWindowContoller *w = openPage(QStringLiteral("control"));
+    if (!waitForPages([this] { loadControlWindow(); }))
+        return;
+    QWidget *w = openPage(QStringLiteral("control"));
     TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
     m_controlWVc = w;
     // Whenever the window closes (its button, the notification, the meeting's end), the service
@@ -685,6 +691,19 @@ void TRVMainWindowController::loadControlWindow()
                                           QStringLiteral("meeting/closeMeetingControl"), {}, {});
     });
     AppDelegate::showWindow(w);
+}
+
+bool TRVMainWindowController::waitForPages(std::function<void()> then)
+{
+    TRVPageModule &module = TRVPageModule::shared();
+    if (module.isReady())
+        return true;
+    // Asked again once the module is there (the ask then finds what it needs; asking twice
+    // meanwhile brings the one window to the front), or refused with a message when it failed.
+    module.whenReady(this, std::move(then), [](const QString &) {
+        ToastSink::show(text("The pages could not be loaded. Please reinstall the application."));
+    });
+    return false;
 }
 
 void TRVMainWindowController::closeControlWindows()
@@ -722,7 +741,7 @@ void TRVMainWindowController::onToolbarInviteButtonClick()
         guard->m_lockAlert.reset();
         guard->loadControlWindow();
         if (guard->m_controlWVc)
-            guard->m_controlWVc->helper()->webview()->reload();
+            pages()->reloadPageWindow(guard->m_controlWVc);
     }));
     alert->windowAlertShow();
     alert->onPressClose([guard](QEvent *) {
@@ -782,14 +801,14 @@ void TRVMainWindowController::onRefreshParticipants(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("refreshParticipants: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        m_controlWVc->helper()->ocCallJs(QStringLiteral("refreshParticipants"), json);
+        pages()->callPageWindow(m_controlWVc, QStringLiteral("refreshParticipants"), json);
 }
 
 void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
 {
     TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
-        m_controlWVc->helper()->ocCallJs(QStringLiteral("userJoinHandler"), json);
+        pages()->callPageWindow(m_controlWVc, QStringLiteral("userJoinHandler"), json);
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------

@@ -23,7 +23,6 @@
 #include "core/TRVLoginDelegate.h"
 #include "platform/sdk/VexoSDKDelegates.h"
 #include "main/TRVMainViewController.h"
-#include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKObservers.h"
 
 #include <QJsonObject>
@@ -114,8 +113,9 @@ public:
     void reportWebinar_Promote(unsigned int status, int role);
     Q_INVOKABLE void onRefreshParticipants(const QString &json);
     Q_INVOKABLE void onCallJsUserJoinHandler(const QString &json);
-    TRVWindowContoller *controlWVc() const { return m_controlWVc.data(); }
-    TRVWindowContoller *controlLiveWVc() const { return m_controlLiveWVc.data(); }
+    /// The page windows (made by the pages module).
+    QWidget *controlWVc() const { return m_controlWVc.data(); }
+    QWidget *controlLiveWVc() const { return m_controlLiveWVc.data(); }
     TRVWindowAlert *lockAlert() const { return m_lockAlert.get(); }
 
     // ---- free-plan notices ----
@@ -139,6 +139,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// True when the pages module is ready; otherwise `then` runs once it is (or a message says
+    /// it failed) and false.
+    bool waitForPages(std::function<void()> then);
     void startSignedIn();
     void startSdkLogin();
     void handleVtokenReply(const QVariant &reply, const QJsonObject &fields, const QString &account);
@@ -153,8 +156,8 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<TRVMainViewController> m_mainView;
-    QPointer<TRVWindowContoller> m_controlWVc;
-    QPointer<TRVWindowContoller> m_controlLiveWVc;
+    QPointer<QWidget> m_controlWVc;
+    QPointer<QWidget> m_controlLiveWVc;
     std::shared_ptr<TRVWindowAlert> m_lockAlert;
     QPointer<QMessageBox> m_alert;
     QPointer<TRVBaseAlertController> m_sessionAlert;

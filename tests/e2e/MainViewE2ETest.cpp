@@ -18,6 +18,7 @@
 #include "main/TRVMainViewController.h"
 #include "main/TRVMenuControllers.h"
 #include "main/TRVPageAddress.h"
+#include "main/TRVWebViewController.h"
 
 #include <QDialog>
 #include <QImage>
@@ -83,7 +84,7 @@ protected:
     bool meetingPageReady()
     {
         return spinUntil([&] {
-            return vc->meetVc()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool();
+            return qobject_cast<TRVWebViewController *>(vc->meetVc())->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.pageInfo && pageInfo.hasApp")).toBool();
         }, 15000);
     }
 

@@ -1,6 +1,7 @@
 // Start-up with real client processes against devservice: one client per user, a later launch
 // handing over its link or a reopen and ending with status 0 without a window or a log file, a
-// socket left by a killed client taken over, and the client quitting cleanly.
+// socket left by a killed client taken over, and the client quitting cleanly; the pages module
+// loaded after the first window, and a client without it running on and saying so.
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
@@ -43,7 +44,8 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    QProcess *start(const QStringList &args)
+    QProcess *start(const QStringList &args) { return startProgram(QStringLiteral(TRV_BINARY_DIR "/talvorine"), args); }
+    QProcess *startProgram(const QString &program, const QStringList &args)
     {
         auto *p = new QProcess;
         processes << p;
@@ -57,7 +59,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral(TRV_BINARY_DIR "/talvorine"), args);
+        p->start(program, args);
         EXPECT_TRUE(p->waitForStarted(10000));
         return p;
     }
@@ -173,4 +175,26 @@ TEST_F(StartupE2E, AKilledClientsSocketIsTakenOverAndTheClientQuitsCleanly)
     EXPECT_EQ(logFiles().size(), 2);
     EXPECT_FALSE(QFile::exists(run + QStringLiteral("/talvorine-instance"))) << "a clean end removes the socket";
     EXPECT_TRUE(waitForMessage(QStringLiteral("application quits")));
+}
+
+TEST_F(StartupE2E, TheExecutableLoadsItsPagesModuleAfterTheFirstWindow)
+{
+    QProcess *p = startFirst();
+    ASSERT_TRUE(waitForMessage(QStringLiteral("pages module ready"))) << rawLogs().toStdString();
+    EXPECT_EQ(p->state(), QProcess::Running);
+}
+
+TEST_F(StartupE2E, WithoutItsPagesModuleTheClientRunsOnAndSaysSo)
+{
+    // The executable alone in a folder of its own: the module next to it is missing.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString copy = bin.filePath(QStringLiteral("talvorine"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRV_BINARY_DIR "/talvorine"), copy));
+    QProcess *p = startProgram(copy, {});
+    ASSERT_TRUE(waitForMessage(QStringLiteral("pages module: "))) << rawLogs().toStdString();
+    const QStringList errors = messages().filter(QStringLiteral("pages module: "));
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("libtalvorine-pages.so is missing"))) << errors.first().toStdString();
+    TestSupport::processEvents();
+    EXPECT_EQ(p->state(), QProcess::Running);
 }

@@ -8,10 +8,13 @@
 
 #include "core/TRVProxy.h"
 #include "login/TRVCustomHub.h"
+#include "main/AppDelegate.h"
 #include "main/TRVMainNeighbours.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
 #include "main/TRVMenuControllers.h"
+#include "main/TRVWebViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 #include "platform/sdk/VexoSDK.h"
@@ -23,6 +26,7 @@
 #include "DesktopOpens.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "UiFixtures.h"
 
@@ -70,8 +74,10 @@ protected:
         TestSupport::processEvents();
         return vc;
     }
-    void pageScript(TRVWebViewController *c, const QString &script, const QString &page)
+    void pageScript(QWidget *pageView, const QString &script, const QString &page)
     {
+        auto *c = qobject_cast<TRVWebViewController *>(pageView);
+        ASSERT_TRUE(c);
         c->webview()->page()->mainFrame()->setHtml(QStringLiteral("<script>%1</script>").arg(script),
                                                    QUrl(TRVPageAddress::pageUrl(page)));
         TestSupport::processEvents();
@@ -90,6 +96,8 @@ protected:
         return m;
     }
 
+    TRVMeetingController *meetingPage() const { return qobject_cast<TRVMeetingController *>(vc->meetVc()); }
+
     TRVMainViewController *vc = nullptr;
     QMap<QString, int> joins;
     QMap<QString, int> calls;
@@ -101,14 +109,14 @@ TEST_F(MainViewTest, PageTabRequestsSwitchAtOnceAndReloadOnceASecond)
 {
     makeView(true);
     pageScript(vc->scheVc(), QStringLiteral("var n=0; function updateSchedule(){n++}"), QStringLiteral("schedule"));
-    QSignalSpy meetingLoads(vc->meetVc()->webview()->page(), &QWebPage::loadStarted);
+    QSignalSpy meetingLoads(meetingPage()->webview()->page(), &QWebPage::loadStarted);
 
     vc->handNotifi(QStringLiteral("s"), 2);
     EXPECT_EQ(vc->currentIndex(), 2);
     vc->handNotifi(TRVPageAddress::pageUrl(QStringLiteral("meeting")), 0);
     EXPECT_EQ(vc->currentIndex(), 0);
     EXPECT_TRUE(vc->tabButton(0)->isChecked());
-    EXPECT_EQ(vc->scheVc()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("n")).toInt(), 1);
+    EXPECT_EQ(qobject_cast<TRVWebViewController *>(vc->scheVc())->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("n")).toInt(), 1);
     EXPECT_EQ(meetingLoads.size(), 0);  // within the second: switched, not reloaded
     TestSupport::scheduler().advance(1000);
     EXPECT_FALSE(vc->isNotifi());
@@ -117,7 +125,7 @@ TEST_F(MainViewTest, PageTabRequestsSwitchAtOnceAndReloadOnceASecond)
 
     // The pages' own requests go the same way.
     TestSupport::scheduler().advance(1000);
-    vc->meetVc()->JumpToSchedule(QStringLiteral("x"));
+    meetingPage()->JumpToSchedule(QStringLiteral("x"));
     EXPECT_EQ(vc->currentIndex(), 2);
 }
 
@@ -474,4 +482,74 @@ TEST_F(MainViewTest, LiveRelayAndTestStreamFromSettings)
     TestSupport::scheduler().advance(0);
     EXPECT_EQ(live->getLiveStreamStatus(), VexoSDKLiveStreamStatus_Ended);
     EXPECT_EQ(statuses.value(2), int(VexoSDKLiveStreamStatus_Ended));
+}
+
+// Before the pages module is loaded the main window shows its frame, its tabs and a loading
+// state; AppDelegate's hop after the first window loads the module and the pages take the place
+// of the loading state. What asked for pages meanwhile (a link's check, the feedback page) waits
+// and runs once.
+TEST_F(MainViewTest, PagesArriveWhenTheModuleIsLoadedAfterTheFirstWindow)
+{
+    TRVPageModule &module = TRVPageModule::shared();
+    module.unloadForTesting(false);
+    makeView(false);  // interactive sign-in: its link check is due at once
+    EXPECT_FALSE(vc->hasPages());
+    EXPECT_FALSE(vc->meetVc());
+    ASSERT_TRUE(vc->pagesState());
+    EXPECT_TRUE(vc->pagesState()->isVisible());
+    EXPECT_EQ(vc->pagesState()->text(), qtTrId("TR_Loading..."));
+    EXPECT_TRUE(vc->loading()->isVisible());  // the link check waits for the pages
+
+    // The frame works meanwhile: a tab chosen now is the one shown later.
+    vc->tabButton(2)->click();
+    EXPECT_EQ(vc->currentIndex(), 2);
+    EXPECT_TRUE(vc->tabButton(2)->isChecked());
+    // A page request cannot come yet; a stray one switches the tab and reloads nothing.
+    vc->handNotifi(QStringLiteral("x"), 1);
+    EXPECT_EQ(vc->currentIndex(), 1);
+    vc->tabButton(2)->click();
+    // The feedback page asked for twice: it opens once the module is there, once.
+    vc->popovers()->onOption();
+    vc->popovers()->onOption();
+    EXPECT_FALSE(vc->popovers()->alertVc());
+
+    // The start-up's hop after the first window (no window factory here: only the hop matters).
+    AppDelegate::shared().applicationDidFinishLaunching();
+    EXPECT_FALSE(vc->hasPages());  // not within the call: on the next turn
+    TestSupport::scheduler().advance(0);
+    ASSERT_TRUE(module.isReady());
+    ASSERT_TRUE(vc->hasPages());
+    EXPECT_FALSE(vc->pagesState());
+    EXPECT_EQ(vc->currentIndex(), 2);
+    EXPECT_TRUE(qobject_cast<TRVScheduleController *>(vc->scheVc()));
+    EXPECT_TRUE(vc->scheVc()->isVisible());
+    EXPECT_FALSE(vc->loading()->isVisible());  // the waiting link check ran
+    ASSERT_TRUE(vc->popovers()->alertVc());
+    QPointer<QWidget> alert = vc->popovers()->alertVc();
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+    EXPECT_EQ(vc->findChildren<TRVBaseAlertController *>().size(), 1);
+    // The pages' own requests work from now on.
+    meetingPage()->JumpToSchedule(QStringLiteral("x"));
+    EXPECT_EQ(vc->currentIndex(), 2);
+}
+
+TEST_F(MainViewTest, AModuleThatCannotBeLoadedIsShownInTheWindow)
+{
+    TRVPageModule &module = TRVPageModule::shared();
+    module.unloadForTesting(true);
+    makeView(true);
+    vc->popovers()->onOption();
+    EXPECT_FALSE(module.load(QStringLiteral("/nonexistent/libtalvorine-pages.so")));
+    EXPECT_FALSE(vc->hasPages());
+    ASSERT_TRUE(vc->pagesState());
+    EXPECT_EQ(vc->pagesState()->text(), qtTrId("The pages could not be loaded. Please reinstall the application."));
+    EXPECT_FALSE(vc->loading()->isVisible());
+    EXPECT_FALSE(vc->popovers()->alertVc());  // refused with a message, nothing half-made
+    // The frame goes on working.
+    vc->tabButton(3)->click();
+    EXPECT_EQ(vc->currentIndex(), 3);
+    vc->handNotifi(QStringLiteral("x"), 0);
+    NotificationCenter::defaultCenter().post(QStringLiteral("updateUrl_error"));
+    vc->popovers()->onOption();
+    EXPECT_FALSE(vc->popovers()->alertVc());
 }

@@ -12,6 +12,7 @@
 #include "main/TRVMainWindowController.h"
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainWindowPorts.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
@@ -27,6 +28,7 @@
 #include "platform/sdk/VexoSDKDriver.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
@@ -49,12 +51,14 @@ const char *const kRecorderPage =
     "function userJoinHandler(a) { calls.push('userJoinHandler(' + a + ')'); }"
     "</script></body></html>";
 
-void installRecorder(TRVWindowContoller *w) { w->helper()->webview()->setHtml(QString::fromLatin1(kRecorderPage)); }
+TRVWindowContoller *pageWindow(QWidget *w) { return qobject_cast<TRVWindowContoller *>(w); }
 
-QStringList pageCalls(TRVWindowContoller *w)
+void installRecorder(QWidget *w) { pageWindow(w)->helper()->webview()->setHtml(QString::fromLatin1(kRecorderPage)); }
+
+QStringList pageCalls(QWidget *w)
 {
     const QString joined =
-        w->helper()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.calls ? calls.join('|') : ''")).toString();
+        pageWindow(w)->helper()->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("window.calls ? calls.join('|') : ''")).toString();
     return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|'));
 }
 
@@ -590,7 +594,7 @@ TEST_F(MeetingHooks, ControlWindowOpensOnceReportsEveryCloseAndKeepsOneObserver)
     QWidget *first = c->controlWVc();
     c->onToolbarInviteButtonClick();
     EXPECT_EQ(c->controlWVc(), first);
-    EXPECT_TRUE(c->controlWVc()->htmlUrl().endsWith(QStringLiteral("/win/control"))) << c->controlWVc()->htmlUrl().toStdString();
+    EXPECT_TRUE(pageWindow(c->controlWVc())->htmlUrl().endsWith(QStringLiteral("/win/control"))) << pageWindow(c->controlWVc())->htmlUrl().toStdString();
 
     // Ten cycles: open, closed by the notification (or the window's own close); one observer stays.
     const QString closeAll = QString::fromLatin1(TRVMainWindowController::kCloseControlWindows);
@@ -640,7 +644,7 @@ TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
     EXPECT_FALSE(c->lockAlert());
     ASSERT_TRUE(c->controlWVc());
     // With the control window open, the next unlock brings it back and reloads its page.
-    QSignalSpy loads(c->controlWVc()->helper()->webview(), &QWebView::loadStarted);
+    QSignalSpy loads(pageWindow(c->controlWVc())->helper()->webview(), &QWebView::loadStarted);
     helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
     ASSERT_TRUE(c->lockAlert());
@@ -676,7 +680,7 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     meeting().WithLive = false;
     c->onCustomLiveButtonClicked();
     ASSERT_TRUE(c->controlLiveWVc());
-    TRVWindowContoller *live = c->controlLiveWVc();
+    QWidget *live = c->controlLiveWVc();
     EXPECT_EQ(TRVWindowLevel::level(live), 8);
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
     EXPECT_EQ(c->controlLiveWVc(), live);
@@ -684,7 +688,7 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     c->onCustomLiveButtonClicked();
     EXPECT_TRUE(live->isVisible());
     EXPECT_EQ(c->controlLiveWVc(), live);  // the same window, not a second one
-    EXPECT_TRUE(live->htmlUrl().endsWith(QStringLiteral("/win/create_live")));
+    EXPECT_TRUE(pageWindow(live)->htmlUrl().endsWith(QStringLiteral("/win/create_live")));
     // The meeting's end closes both windows and the lock question.
     helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
@@ -773,4 +777,33 @@ TEST_F(MeetingHooks, SessionEndingAlertPicture)
     // The panel is white in the middle, over the dimmed view.
     const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
     EXPECT_GT(centre.lightness(), 200);
+}
+
+// A control window asked for before the pages module is loaded opens once it is (asked twice:
+// one window); a module that failed refuses it with a message and makes no window.
+TEST_F(MeetingHooks, ControlWindowsAskedBeforeThePagesModuleWaitForIt)
+{
+    TRVPageModule &module = TRVPageModule::shared();
+    module.unloadForTesting(false);
+    c->loadControlWindow();
+    c->loadControlWindow();
+    EXPECT_FALSE(c->controlWVc());
+    ASSERT_TRUE(module.load());
+    ASSERT_TRUE(c->controlWVc());
+    EXPECT_TRUE(c->controlWVc()->isVisible());
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        windows += qobject_cast<TRVWindowContoller *>(w) && w->objectName() == QLatin1String("control") ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    c->controlWVc()->close();
+    TestSupport::processEvents();
+    EXPECT_FALSE(c->controlWVc());
+
+    module.unloadForTesting(true);
+    EXPECT_FALSE(module.load(QStringLiteral("/nonexistent/libtalvorine-pages.so")));
+    c->loadControlWindow();
+    c->createLive();
+    EXPECT_FALSE(c->controlWVc());
+    EXPECT_FALSE(c->controlLiveWVc());
+    EXPECT_EQ(module.pendingCount(), 0u);
 }

@@ -1,0 +1,2 @@
+// Must not compile: the application layer reaching into the pages module (it uses TRVPageKit.h).
+#include "main/TRVJSOCHelper.h"

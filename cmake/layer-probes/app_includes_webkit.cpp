@@ -1,0 +1,2 @@
+// Must not compile: the application layer has no QtWebKit (only the pages module links it).
+#include <QWebView>

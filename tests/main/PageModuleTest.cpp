@@ -1,0 +1,167 @@
+// The pages module's registration and loading (TRVPageModule): a module that cannot be loaded is a
+// clear error (state, message, log line) and answers every waiting continuation; loading twice is
+// one load; continuations queued before the load run once after it, and not after their guard.
+
+#include "main/TRVPageKit.h"
+
+#include "platform/TRVLogs.h"
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+/// A waiting caller: how often each of its continuations ran.
+struct Waiter
+{
+    std::unique_ptr<QObject> guard = std::make_unique<QObject>();
+    int ready = 0;
+    int failed = 0;
+    QString error;
+    void wait(TRVPageModule &m)
+    {
+        m.whenReady(guard.get(), [this] { ++ready; }, [this](const QString &e) { ++failed; error = e; });
+    }
+};
+
+}  // namespace
+
+TEST(PageModuleTest, LinkedInPagesAreReadyFromTheStart)
+{
+    TRVPageModule &m = TRVPageModule::shared();
+    EXPECT_TRUE(m.isReady());
+    ASSERT_TRUE(m.factory());
+    EXPECT_EQ(m.factoriesMade(), 1);
+    // Ready: a continuation runs within the call; a null guard runs nothing.
+    Waiter w;
+    w.wait(m);
+    EXPECT_EQ(w.ready, 1);
+    m.whenReady(nullptr, [&] { ++w.ready; });
+    EXPECT_EQ(w.ready, 1);
+}
+
+TEST(PageModuleTest, AModuleThatCannotBeLoadedIsAClearErrorForEveryWaiter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString broken = dir.filePath(QStringLiteral("libtalvorine-pages.so"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not an ELF file\n");
+    }
+    struct Case
+    {
+        const char *what;
+        QString path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"missing", dir.filePath(QStringLiteral("none/libtalvorine-pages.so")), "is missing"},
+        {"broken", broken, "could not be loaded"},
+        {"relative", QStringLiteral("libtalvorine-pages.so"), "not an absolute path"},
+    };
+    for (const Case &c : cases) {
+        TRVLogs::setLogDebug(true);
+        auto log = LogCatcher::install();
+        TRVPageModule &m = TRVPageModule::shared();
+        m.unloadForTesting(true);
+        Waiter before;
+        before.wait(m);
+        EXPECT_FALSE(m.load(c.path)) << c.what;
+        EXPECT_EQ(m.state(), TRVPageModule::State::Failed) << c.what;
+        EXPECT_FALSE(m.factory()) << c.what;
+        EXPECT_TRUE(m.error().contains(QLatin1String(c.reason))) << c.what << ": " << m.error().toStdString();
+        EXPECT_TRUE(log->contains(QStringLiteral("pages module: "))) << c.what;
+        // The waiter hears of the failure once; one asking later hears at once.
+        EXPECT_EQ(before.failed, 1) << c.what;
+        EXPECT_EQ(before.ready, 0) << c.what;
+        EXPECT_EQ(before.error, m.error()) << c.what;
+        Waiter after;
+        after.wait(m);
+        EXPECT_EQ(after.failed, 1) << c.what;
+        // Asking again answers the first outcome: no second attempt, no second message.
+        EXPECT_FALSE(m.load(c.path)) << c.what;
+        EXPECT_EQ(before.failed, 1) << c.what;
+        EXPECT_EQ(m.pendingCount(), 0u) << c.what;
+    }
+}
+
+TEST(PageModuleTest, LoadingTwiceIsOneLoadAndContinuationsRunOnce)
+{
+    TRVPageModule &m = TRVPageModule::shared();
+    m.unloadForTesting(false);  // as the executable before its hop: the pages not there yet
+    const int made = m.factoriesMade();
+    EXPECT_FALSE(m.isReady());
+    EXPECT_FALSE(m.factory());
+
+    Waiter first, second, gone;
+    first.wait(m);
+    second.wait(m);
+    gone.wait(m);
+    gone.guard.reset();  // its owner went before the load: dropped
+    EXPECT_EQ(m.pendingCount(), 3u);
+    EXPECT_EQ(first.ready + second.ready, 0);
+
+    ASSERT_TRUE(m.load());
+    EXPECT_TRUE(m.isReady());
+    ASSERT_TRUE(m.factory());
+    EXPECT_EQ(first.ready, 1);
+    EXPECT_EQ(second.ready, 1);
+    EXPECT_EQ(gone.ready, 0);
+    EXPECT_EQ(first.failed + second.failed, 0);
+    EXPECT_EQ(m.pendingCount(), 0u);
+
+    TRVPageFactory *factory = m.factory();
+    EXPECT_TRUE(m.load());
+    EXPECT_TRUE(m.load(QStringLiteral("/nonexistent/libtalvorine-pages.so")));  // already loaded: no file looked at
+    EXPECT_EQ(m.factory(), factory);
+    EXPECT_EQ(m.factoriesMade(), made + 1);
+    EXPECT_EQ(first.ready, 1);
+    EXPECT_EQ(second.ready, 1);
+}
+
+TEST(PageModuleTest, AContinuationQueuingAnotherDuringTheLoadRunsItOnce)
+{
+    TRVPageModule &m = TRVPageModule::shared();
+    m.unloadForTesting(false);
+    QObject guard;
+    int inner = 0;
+    m.whenReady(&guard, [&] { m.whenReady(&guard, [&] { ++inner; }); });
+    ASSERT_TRUE(m.load());
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(m.pendingCount(), 0u);
+}
+
+TEST(PageModuleTest, TheFactoryMakesEachPageKind)
+{
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+    QWidget parent;
+    const char *classes[] = {"TRVMeetingController", "TRVCommuniController", "TRVScheduleController", "TRVFileController"};
+    for (int k = 0; k < 4; ++k) {
+        QWidget *page = pages->makePageView(TRVPageKind(k), &parent);
+        ASSERT_TRUE(page) << k;
+        EXPECT_STREQ(page->metaObject()->className(), classes[k]);
+        EXPECT_EQ(page->parent(), &parent);
+    }
+    std::unique_ptr<QWidget> window(pages->makePageWindow(QStringLiteral("https://pages.example/win/control")));
+    ASSERT_TRUE(window);
+    EXPECT_STREQ(window->metaObject()->className(), "TRVWindowContoller");
+    // Calls on what is not a page of the module do nothing.
+    QWidget plain;
+    pages->loadPage(&plain, QStringLiteral("https://pages.example/"));
+    pages->refreshSchedule(&plain);
+    pages->reloadPageWindow(&plain);
+    pages->callPageWindow(&plain, QStringLiteral("f"), QStringLiteral("1"));
+    pages->clearFeedbackCookies(&plain);
+}
