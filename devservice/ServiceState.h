@@ -148,6 +148,15 @@ struct FaultData
 };
 
 /// The web pages (PageRoutes.cpp): what the probe page reported and the exports served.
+/// The tools' endpoints (ToolRoutes.cpp): the public address, the latency probes, the
+/// real-name codes issued.
+struct ToolData
+{
+    QString internetIp = QStringLiteral("127.0.0.1");  ///< "tools/getInternetIP" Data
+    QJsonObject probeHits;                             ///< probe address path -> requests seen
+    int verifyCodes = 0;                               ///< "user/GetIdVerifyQrCode" codes issued
+};
+
 struct PageData
 {
     static constexpr int kMaxExports = 100;
@@ -170,6 +179,7 @@ struct MainSessionData
 
 struct ServiceData
 {
+    ToolData tools;
     PageData pages;
     ConfigData config;
     MeetingData meeting;
