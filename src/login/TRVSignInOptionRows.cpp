@@ -47,6 +47,17 @@ TRVAutoLoginCellView::TRVAutoLoginCellView(QWidget *parent) : QWidget(parent)
     m_cellLabel->setGeometry(20, 0, 240, 20);
 }
 
+int TRVAutoLoginCellView::neededWidth() const
+{
+    return 20 + QFontMetrics(m_cellLabel->font()).horizontalAdvance(m_cellLabel->text()) + 2;
+}
+
+void TRVAutoLoginCellView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_cellLabel->setGeometry(20, 0, std::max(0, width() - 20), height());
+}
+
 // ---- agreement row ---------------------------------------------------------------------------
 
 TRVRegisterAgreementCell::TRVRegisterAgreementCell(QWidget *parent) : QWidget(parent)
@@ -170,17 +181,28 @@ void TRVOptionView::resizeEvent(QResizeEvent *e)
     layoutButtons();
 }
 
+int TRVOptionView::widthFor(const QAbstractButton *button, int designWidth)
+{
+    // The design's width, or the title's own width in the button's font when that is wider (a
+    // longer translation is never cut off).
+    const int text = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
+    return std::max(designWidth, text);
+}
+
 void TRVOptionView::layoutButtons()
 {
     const int h = 20;
     const int top = height() - h;  // bottoms on the view's bottom edge
     const int joinX = width() / 2 + 40;
-    m_joinButton->setGeometry(joinX, top, m_widths.join, h);
-    const int rightX = joinX - 17 - m_widths.right;
-    m_rightButton->setGeometry(rightX, top, m_widths.right, h);
-    const int leftX = rightX - 18 - m_widths.left;
-    m_leftButton->setGeometry(leftX, top, m_widths.left, h);
-    m_separator->setGeometry(leftX + m_widths.left + 8, top + (h - 14) / 2, 1, 14);
+    const int joinW = widthFor(m_joinButton, m_widths.join);
+    const int rightW = widthFor(m_rightButton, m_widths.right);
+    const int leftW = widthFor(m_leftButton, m_widths.left);
+    m_joinButton->setGeometry(joinX, top, joinW, h);
+    const int rightX = joinX - 17 - rightW;
+    m_rightButton->setGeometry(rightX, top, rightW, h);
+    const int leftX = rightX - 18 - leftW;
+    m_leftButton->setGeometry(leftX, top, leftW, h);
+    m_separator->setGeometry(leftX + leftW + 8, top + (h - 14) / 2, 1, 14);
 }
 
 // ---- commit area -----------------------------------------------------------------------------
