@@ -69,6 +69,7 @@ AuthenticationQRCodeView::AuthenticationQRCodeView()
     TRV_ASSERT_MAIN_THREAD();
     setObjectName(QStringLiteral("AuthenticationQRCodeView"));
     setFixedSize(kWidth, kHeight);
+    TRVView::setBackgroundColor(this, Qt::white);
 
     m_titleLbl = new KQLabel(this);
     m_titleLbl->setObjectName(QStringLiteral("titleLbl"));

@@ -7,6 +7,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVViewHelpers.h"
 
 namespace {
 const char kTitleKey[] =
@@ -20,6 +21,7 @@ FraudWarningView::FraudWarningView()
     TRV_ASSERT_MAIN_THREAD();
     setObjectName(QStringLiteral("FraudWarningView"));
     setFixedSize(kWidth, kHeight);
+    TRVView::setBackgroundColor(this, Qt::white);
 
     m_titleLbl = new KQLabel(this);
     m_titleLbl->setObjectName(QStringLiteral("titleLbl"));

@@ -355,8 +355,11 @@ void TRVPwdLoginController::layoutPage()
     // the remember row beside it shows its whole label.
     const int forgetW = QFontMetrics(m_forgetLink->font()).horizontalAdvance(m_forgetLink->text()) + 6;
     m_forgetLink->setGeometry(280 - forgetW, y + 47, forgetW, 20);
-    m_autoCell->setGeometry(20, y + 47, m_forgetLink->x() - 8 - 20, 20);
-    y += 75;
+    const int autoW = m_forgetLink->x() - 8 - 20;
+    const int autoH = m_autoCell->heightForWidth(autoW);  // a second line when the label needs it
+    m_autoCell->setGeometry(20, y + 47, autoW, autoH);
+    m_autoCell->layoutLabel();
+    y += 75 + (autoH - 20);
     const int vh = m_VcodeView->maximumHeight() == kVcodeRowHeight ? kVcodeRowHeight : 0;
     m_VcodeView->setGeometry(20, y, 260, vh);
     m_VcodeView->setVisible(vh > 0);

@@ -44,6 +44,8 @@ TRVAutoLoginCellView::TRVAutoLoginCellView(QWidget *parent) : QWidget(parent)
     m_autoLoginBtn->setObjectName(QStringLiteral("autoLoginBtn"));
     m_cellLabel = newTextLabel(this, 12, TRVColor::colorWithHex(0xA5A5A5), Qt::AlignLeft);
     m_cellLabel->setText(TRVLocalized(QStringLiteral("Remember account and password")));
+    m_cellLabel->setWordWrap(true);
+    m_cellLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cellLabel->setGeometry(20, 0, 240, 20);
 }
 
@@ -52,9 +54,20 @@ int TRVAutoLoginCellView::neededWidth() const
     return 20 + QFontMetrics(m_cellLabel->font()).horizontalAdvance(m_cellLabel->text()) + 2;
 }
 
+int TRVAutoLoginCellView::heightForWidth(int w) const
+{
+    // One line when the label fits beside the box, else two (never cut off).
+    return neededWidth() <= w ? 20 : 32;
+}
+
 void TRVAutoLoginCellView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    layoutLabel();
+}
+
+void TRVAutoLoginCellView::layoutLabel()
+{
     m_cellLabel->setGeometry(20, 0, std::max(0, width() - 20), height());
 }
 

@@ -24,8 +24,12 @@ public:
     explicit TRVAutoLoginCellView(QWidget *parent = nullptr);
     TRVAnswerButton *autoLoginBtn() const { return m_autoLoginBtn; }
     QLabel *cellLabel() const { return m_cellLabel; }
-    /// The width that shows the whole label (box, gap and the text in the label's font).
+    /// The width that shows the whole label on one line (box, gap and the text in its font).
     int neededWidth() const;
+    /// 20 when the label fits `w` on one line, else 32 (two lines).
+    int heightForWidth(int w) const override;
+    /// Lays the label over the row beside the box (also after a resize).
+    void layoutLabel();
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QVariantMap>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -125,4 +126,9 @@ void TRVNetworkDetectionService::requestExtranetIP(std::function<void(const QStr
         [done](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { done(QString()); });
 }
 
-QString TRVNetworkDetectionService::formatDelay(double meanMs) { return QString::asprintf("%.fms", meanMs); }
+QString TRVNetworkDetectionService::formatDelay(double meanMs)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.fms", meanMs);
+    return QString::fromLatin1(text);
+}

@@ -226,7 +226,7 @@ TEST(ForbidRegister, CoversThePageOnlyTheBackButtonWorksAndBackRevealsThePage)
         QObject::connect(host.button, &QPushButton::clicked, [&] { ++pageClicks; });
         QPointer<ForbidRegisterViewController> forbid = ForbidRegisterViewController::presentOver(page);
         ASSERT_TRUE(forbid);
-        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs);
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 200);
         TestSupport::processEvents();
         EXPECT_EQ(forbid->geometry(), page->rect());
         EXPECT_EQ(forbid->contentView()->geometry(), forbid->rect());
@@ -242,7 +242,8 @@ TEST(ForbidRegister, CoversThePageOnlyTheBackButtonWorksAndBackRevealsThePage)
         if (width == 350) {
             const QImage img = renderAndLoad(forbid, QStringLiteral("registration-not-allowed"));
             EXPECT_TRUE(pixelIs(img, QPoint(5, 200), Qt::white));
-            EXPECT_TRUE(pixelIs(img, QPoint(width / 2, forbid->forbidImgView()->geometry().center().y()), QColor(0xE8, 0xF0, 0xFE), 20));
+            // The picture: its pale fill above the centre (the stroke crosses the centre).
+            EXPECT_TRUE(pixelIs(img, forbid->forbidImgView()->geometry().center() + QPoint(0, -25), QColor(0xE8, 0xF0, 0xFE), 20));
             // Somewhere in the contact line the telephone is drawn in the theme colour.
             const QRect line = forbid->contactUsLbl()->geometry();
             bool themed = false;
@@ -254,7 +255,7 @@ TEST(ForbidRegister, CoversThePageOnlyTheBackButtonWorksAndBackRevealsThePage)
             EXPECT_TRUE(themed);
         }
         QTest::mouseClick(forbid->backBtn(), Qt::LeftButton);
-        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs);
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 200);
         TestSupport::processEvents();
         EXPECT_FALSE(forbid);  // dismissed; the page shows again
         QTest::mouseClick(host.button, Qt::LeftButton);

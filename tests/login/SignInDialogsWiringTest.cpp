@@ -27,6 +27,7 @@
 #include "settings/TRVNetworkDetectionService.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
 #include "uikit/CTBaseButton.h"
+#include "uikit/KQButton.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVAnswerButton.h"
 
@@ -209,17 +210,21 @@ TEST_F(SignInDialogs, LabelsFitTheirTextAndTheVersionShowsOnce)
         TestSupport::scheduler().runPending();
         const auto advance = [](const QWidget *w, const QString &text) { return QFontMetrics(w->font()).horizontalAdvance(text); };
 
-        // The remember row shows its whole label, left of the forgot link.
+        // The remember row shows its whole label (on a second line if it must), left of the
+        // forgot link.
         QLabel *remember = page->autoCell()->cellLabel();
         const int rememberRight = page->autoCell()->x() + remember->x() + remember->width();
-        EXPECT_GE(remember->width(), advance(remember, remember->text()));
+        const bool oneLine = remember->width() >= advance(remember, remember->text());
+        EXPECT_TRUE(oneLine || remember->heightForWidth(remember->width()) <= remember->height())
+            << remember->width() << " " << remember->height();
         EXPECT_LE(rememberRight, page->autoCell()->x() + page->autoCell()->width());
         EXPECT_LT(page->autoCell()->geometry().right(), page->forgetLink()->geometry().left());
         EXPECT_GE(page->forgetLink()->width(), advance(page->forgetLink(), page->forgetLink()->text()));
         const QString mode0 = QStringLiteral("signin-password-mode-%1").arg(QLatin1String(lang));
         const QImage img0 = renderAndLoad(&window, mode0);
-        // The label's last glyphs are drawn: ink near the end of its text, inside the row.
-        const QPoint textEnd = remember->mapTo(&window, QPoint(advance(remember, remember->text()) - 4, 0));
+        // The label's last glyphs are drawn: ink near the end of its (last) line, inside the row.
+        const QString lastLine = oneLine ? remember->text() : remember->text().section(QLatin1Char(' '), -2);
+        const QPoint textEnd = remember->mapTo(&window, QPoint(advance(remember, lastLine) - 4, 0));
         bool ink = false;
         for (int x = textEnd.x() - 6; x <= textEnd.x() && !ink; ++x)
             for (int y = textEnd.y() + 2; y < textEnd.y() + remember->height() - 2 && !ink; ++y)
