@@ -371,6 +371,8 @@ void TRVPwdLoginController::layoutPage()
     m_vcodeCell->setGeometry(20, 177, 260, 40);
     m_loadmsgCommitView->setGeometry(0, 235, 300, 70);
     m_msgOptionView->setGeometry(-25, 323, 350, 20);
+    m_OptionView->layoutButtons();  // after the move: the visible part of a row depends on it
+    m_msgOptionView->layoutButtons();
     // bottom lines
     const int tipsH = en ? 50 : 30;
     m_tipsLbl->setGeometry(blockX, height() - 10 - tipsH, 300, tipsH);

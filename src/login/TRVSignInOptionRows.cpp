@@ -206,14 +206,31 @@ void TRVOptionView::layoutButtons()
 {
     const int h = 20;
     const int top = height() - h;  // bottoms on the view's bottom edge
-    const int joinX = width() / 2 + 40;
     const int joinW = widthFor(m_joinButton, m_widths.join);
     const int rightW = widthFor(m_rightButton, m_widths.right);
     const int leftW = widthFor(m_leftButton, m_widths.left);
+    // Where the row can be seen: the page lays it wider than its block, which clips it.
+    const QWidget *p = parentWidget();
+    const int minX = p ? std::max(0, -x()) : 0;
+    const int maxX = p ? std::min(width(), p->width() - x()) : width();
+    // The design's gaps and place; a wider title first moves the group right, then narrows the
+    // gaps (to 8 at least), so that no title leaves the visible part of the row.
+    int gapRight = 17, gapLeft = 18;
+    int joinX = width() / 2 + 40;
+    int over = minX - (joinX - gapRight - rightW - gapLeft - leftW);
+    if (over > 0) {
+        const int room = std::max(0, maxX - (joinX + joinW));
+        const int shift = std::min(over, room);
+        joinX += shift;
+        over -= shift;
+        const int narrow = std::min(over, (gapRight - 8) + (gapLeft - 8));
+        gapRight -= narrow / 2;
+        gapLeft -= narrow - narrow / 2;
+    }
     m_joinButton->setGeometry(joinX, top, joinW, h);
-    const int rightX = joinX - 17 - rightW;
+    const int rightX = joinX - gapRight - rightW;
     m_rightButton->setGeometry(rightX, top, rightW, h);
-    const int leftX = rightX - 18 - leftW;
+    const int leftX = rightX - gapLeft - leftW;
     m_leftButton->setGeometry(leftX, top, leftW, h);
     m_separator->setGeometry(leftX + leftW + 8, top + (h - 14) / 2, 1, 14);
 }

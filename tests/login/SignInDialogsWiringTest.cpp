@@ -237,7 +237,12 @@ TEST_F(SignInDialogs, LabelsFitTheirTextAndTheVersionShowsOnce)
             for (TRVAnswerButton *b : {row->leftButton(), row->rightButton(), row->JoinButton()})
                 EXPECT_GE(b->width(), advance(b, b->text())) << b->text().toStdString();
         EXPECT_EQ(page->msgOptionView()->leftButton()->font().pixelSize(), 14);
-        EXPECT_GE(page->msgOptionView()->leftButton()->x(), 0);
+        // No title leaves the visible part of its row (the rows are wider than their block).
+        for (TRVOptionView *row : {page->OptionView(), page->msgOptionView()}) {
+            const QRect seen = row->parentWidget()->rect();
+            for (TRVAnswerButton *b : {row->leftButton(), row->rightButton(), row->JoinButton()})
+                EXPECT_TRUE(seen.contains(QRect(b->mapTo(row->parentWidget(), QPoint(0, 0)), b->size()))) << b->text().toStdString();
+        }
         renderAndLoad(&window, QStringLiteral("signin-sms-mode-%1").arg(QLatin1String(lang)));
 
         // One version line on screen.
