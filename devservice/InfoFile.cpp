@@ -33,7 +33,8 @@ QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publi
     info.insert(QStringLiteral("EXTRA_CA_FILE"), QDir(caFile).absolutePath());
     // The probe framework posts usage reports here.
     info.insert(QStringLiteral("PROBE_REPORT_URL"), QStringLiteral("https://") + host + QStringLiteral("/probe/report"));
-    for (const char *key : {"IP_SERVICE_HOST", "IP_REPORT_HOST", "LOG_UPLOAD_HOST", "COLLECT_LOG_HOST"})
+    for (const char *key : {"IP_SERVICE_HOST", "IP_REPORT_HOST", "LOG_UPLOAD_HOST", "COLLECT_LOG_HOST", "NETDETECT_ACCOUNT_HOST",
+                            "NETDETECT_LAUNCHER_HOST", "NETDETECT_H5_HOST", "NETDETECT_IM_HOST", "NETDETECT_CAPI_HOST"})
         info.insert(QString::fromLatin1(key), host);
     return info;
 }

@@ -171,10 +171,6 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
             return DevResponse::success();
         });
     }
-    api(QStringLiteral("user/GetIdVerifyQrCode"), [&state](const DevRequest &) {
-        return DevResponse::success(QJsonObject{
-            {QStringLiteral("Url"), state.context().origin() + QStringLiteral("/h5/verify?id=demo")}});
-    });
     api(QStringLiteral("User/GetImToken"), [](const DevRequest &) {
         return DevResponse::success(QJsonObject{{QStringLiteral("ImToken"), QStringLiteral("im-demo-token")}});
     });

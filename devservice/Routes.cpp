@@ -10,4 +10,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerBridgeRoutes(router, state);
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
+    registerToolRoutes(router, state);
 }

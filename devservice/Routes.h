@@ -14,6 +14,7 @@ void registerSessionRoutes(Router &router, ServiceState &state);
 void registerBridgeRoutes(Router &router, ServiceState &state);
 void registerPageRoutes(Router &router, ServiceState &state);
 void registerInMeetingRoutes(Router &router, ServiceState &state);
+void registerToolRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

@@ -161,6 +161,15 @@ struct FaultData
 };
 
 /// The web pages (PageRoutes.cpp): what the probe page reported and the exports served.
+/// The tools' endpoints (ToolRoutes.cpp): the public address, the latency probes, the
+/// real-name codes issued.
+struct ToolData
+{
+    QString internetIp = QStringLiteral("127.0.0.1");  ///< "tools/getInternetIP" Data
+    QJsonObject probeHits;                             ///< probe address path -> requests seen
+    int verifyCodes = 0;                               ///< "user/GetIdVerifyQrCode" codes issued
+};
+
 struct PageData
 {
     static constexpr int kMaxExports = 100;
@@ -193,6 +202,7 @@ struct ServiceData
     ClockData clock;
     /// The service's current time in milliseconds since 1970 (real time plus the clock's offset).
     qint64 nowMs() const;
+    ToolData tools;
     PageData pages;
     ConfigData config;
     MeetingData meeting;

@@ -317,7 +317,8 @@
     </message>
     <message id="ForbidRegister">
         <source>ForbidRegister</source>
-        <translation>This number cannot be registered</translation>
+        <translation>You cannot register a Talvorine account in your region
+Please contact customer service to open an enterprise account</translation>
     </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
@@ -347,6 +348,94 @@
         <source>PwdResetSuccess</source>
         <translation>Password changed</translation>
     </message>
+    <message id="Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!">
+        <source>Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!</source>
+        <translation>Be wary of strangers who ask you to share your screen. Check each other's identity before you continue so that you are not cheated. In case of fraud, call 110 at once!</translation>
+    </message>
+    <message id="Please complete real-name authentication first">
+        <source>Please complete real-name authentication first</source>
+        <translation>Please complete real-name authentication first</translation>
+    </message>
+    <message id="Scan the code to download the Narel app">
+        <source>Scan the code to download the Narel app</source>
+        <translation>Scan the code to download the Talvorine app</translation>
+    </message>
+    <message id="Use the app to scan the code for real-name authentication">
+        <source>Use the app to scan the code for real-name authentication</source>
+        <translation>Use the app to scan the code for real-name authentication</translation>
+    </message>
+    <message id="CallUs">
+        <source>CallUs</source>
+        <translation>Customer service: </translation>
+    </message>
+    <message id="Network detection tool">
+        <source>Network detection tool</source>
+        <translation>Network detection tool</translation>
+    </message>
+    <message id="Start detection">
+        <source>Start detection</source>
+        <translation>Start detection</translation>
+    </message>
+    <message id="Detect again">
+        <source>Detect again</source>
+        <translation>Detect again</translation>
+    </message>
+    <message id="You can use this tool to check your network status when you encounter freezes or delays in the meeting">
+        <source>You can use this tool to check your network status when you encounter freezes or delays in the meeting</source>
+        <translation>You can use this tool to check your network status when you encounter freezes or delays in the meeting</translation>
+    </message>
+    <message id="Detecting, the whole process">
+        <source>Detecting, the whole process</source>
+        <translation>Detecting, this takes up to a minute</translation>
+    </message>
+    <message id="Network information">
+        <source>Network information</source>
+        <translation>Network information</translation>
+    </message>
+    <message id="Connectivity">
+        <source>Connectivity</source>
+        <translation>Connectivity</translation>
+    </message>
+    <message id="Network name">
+        <source>Network name</source>
+        <translation>Network name</translation>
+    </message>
+    <message id="LAN IP">
+        <source>LAN IP</source>
+        <translation>LAN IP</translation>
+    </message>
+    <message id="WAN IP">
+        <source>WAN IP</source>
+        <translation>WAN IP</translation>
+    </message>
+    <message id="Account management service">
+        <source>Account management service</source>
+        <translation>Account management service</translation>
+    </message>
+    <message id="Conference service">
+        <source>Conference service</source>
+        <translation>Conference service</translation>
+    </message>
+    <message id="Conference management service">
+        <source>Conference management service</source>
+        <translation>Conference management service</translation>
+    </message>
+    <message id="Instant messaging service">
+        <source>Instant messaging service</source>
+        <translation>Instant messaging service</translation>
+    </message>
+    <message id="Client application service">
+        <source>Client application service</source>
+        <translation>Client application service</translation>
+    </message>
+    <message id="Timeout">
+        <source>Timeout</source>
+        <translation>Timeout</translation>
+    </message>
+    <message id="Wired connection">
+        <source>Wired connection</source>
+        <translation>Wired connection</translation>
+    </message>
     <message id="AboutUs">
         <source>AboutUs</source>
         <translation>About</translation>
@@ -354,10 +443,6 @@
     <message id="Version">
         <source>Version</source>
         <translation>Version</translation>
-    </message>
-    <message id="CallUs">
-        <source>CallUs</source>
-        <translation>Hotline</translation>
     </message>
     <message id="Privacy Policy">
         <source>Privacy Policy</source>

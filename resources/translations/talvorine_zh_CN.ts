@@ -317,7 +317,8 @@
     </message>
     <message id="ForbidRegister">
         <source>ForbidRegister</source>
-        <translation>该手机号无法注册</translation>
+        <translation>您所在的地区无法注册Talvorine账号
+请联系客服开通企业账号</translation>
     </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
@@ -347,6 +348,94 @@
         <source>PwdResetSuccess</source>
         <translation>密码修改成功</translation>
     </message>
+    <message id="Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!">
+        <source>Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!</source>
+        <translation>谨防陌生人要求您共享屏幕，继续前请核实对方身份，谨防受骗，如遇诈骗请第一时间拨打110！</translation>
+    </message>
+    <message id="Please complete real-name authentication first">
+        <source>Please complete real-name authentication first</source>
+        <translation>请先完成实名认证</translation>
+    </message>
+    <message id="Scan the code to download the Narel app">
+        <source>Scan the code to download the Narel app</source>
+        <translation>扫码下载Talvorine App</translation>
+    </message>
+    <message id="Use the app to scan the code for real-name authentication">
+        <source>Use the app to scan the code for real-name authentication</source>
+        <translation>使用App扫码进行实名认证</translation>
+    </message>
+    <message id="CallUs">
+        <source>CallUs</source>
+        <translation>客服电话：</translation>
+    </message>
+    <message id="Network detection tool">
+        <source>Network detection tool</source>
+        <translation>网络检测工具</translation>
+    </message>
+    <message id="Start detection">
+        <source>Start detection</source>
+        <translation>开始检测</translation>
+    </message>
+    <message id="Detect again">
+        <source>Detect again</source>
+        <translation>重新检测</translation>
+    </message>
+    <message id="You can use this tool to check your network status when you encounter freezes or delays in the meeting">
+        <source>You can use this tool to check your network status when you encounter freezes or delays in the meeting</source>
+        <translation>当您在会议中遇到卡顿或延迟时，可以使用此工具检测网络状况</translation>
+    </message>
+    <message id="Detecting, the whole process">
+        <source>Detecting, the whole process</source>
+        <translation>正在检测，整个过程约需1分钟</translation>
+    </message>
+    <message id="Network information">
+        <source>Network information</source>
+        <translation>网络信息</translation>
+    </message>
+    <message id="Connectivity">
+        <source>Connectivity</source>
+        <translation>连通性</translation>
+    </message>
+    <message id="Network name">
+        <source>Network name</source>
+        <translation>网络名称</translation>
+    </message>
+    <message id="LAN IP">
+        <source>LAN IP</source>
+        <translation>局域网IP</translation>
+    </message>
+    <message id="WAN IP">
+        <source>WAN IP</source>
+        <translation>公网IP</translation>
+    </message>
+    <message id="Account management service">
+        <source>Account management service</source>
+        <translation>账号管理服务</translation>
+    </message>
+    <message id="Conference service">
+        <source>Conference service</source>
+        <translation>会议服务</translation>
+    </message>
+    <message id="Conference management service">
+        <source>Conference management service</source>
+        <translation>会议管理服务</translation>
+    </message>
+    <message id="Instant messaging service">
+        <source>Instant messaging service</source>
+        <translation>即时通讯服务</translation>
+    </message>
+    <message id="Client application service">
+        <source>Client application service</source>
+        <translation>客户端应用服务</translation>
+    </message>
+    <message id="Timeout">
+        <source>Timeout</source>
+        <translation>超时</translation>
+    </message>
+    <message id="Wired connection">
+        <source>Wired connection</source>
+        <translation>有线连接</translation>
+    </message>
     <message id="AboutUs">
         <source>AboutUs</source>
         <translation>关于</translation>
@@ -354,10 +443,6 @@
     <message id="Version">
         <source>Version</source>
         <translation>版本</translation>
-    </message>
-    <message id="CallUs">
-        <source>CallUs</source>
-        <translation>客服热线</translation>
     </message>
     <message id="Privacy Policy">
         <source>Privacy Policy</source>

@@ -317,7 +317,8 @@
     </message>
     <message id="ForbidRegister">
         <source>ForbidRegister</source>
-        <translation>該手機號無法註冊</translation>
+        <translation>您所在的地區無法註冊Talvorine帳號
+請聯繫客服開通企業帳號</translation>
     </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
@@ -347,6 +348,94 @@
         <source>PwdResetSuccess</source>
         <translation>密碼修改成功</translation>
     </message>
+    <message id="Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!">
+        <source>Be wary of strangers who ask you to share your screen, check each other's identity before continuing, avoid being cheated, in case of fraud, please call 110 for the first time!</source>
+        <translation>謹防陌生人要求您共享螢幕，繼續前請核實對方身份，謹防受騙，如遇詐騙請第一時間撥打110！</translation>
+    </message>
+    <message id="Please complete real-name authentication first">
+        <source>Please complete real-name authentication first</source>
+        <translation>請先完成實名認證</translation>
+    </message>
+    <message id="Scan the code to download the Narel app">
+        <source>Scan the code to download the Narel app</source>
+        <translation>掃碼下載Talvorine App</translation>
+    </message>
+    <message id="Use the app to scan the code for real-name authentication">
+        <source>Use the app to scan the code for real-name authentication</source>
+        <translation>使用App掃碼進行實名認證</translation>
+    </message>
+    <message id="CallUs">
+        <source>CallUs</source>
+        <translation>客服電話：</translation>
+    </message>
+    <message id="Network detection tool">
+        <source>Network detection tool</source>
+        <translation>網路檢測工具</translation>
+    </message>
+    <message id="Start detection">
+        <source>Start detection</source>
+        <translation>開始檢測</translation>
+    </message>
+    <message id="Detect again">
+        <source>Detect again</source>
+        <translation>重新檢測</translation>
+    </message>
+    <message id="You can use this tool to check your network status when you encounter freezes or delays in the meeting">
+        <source>You can use this tool to check your network status when you encounter freezes or delays in the meeting</source>
+        <translation>當您在會議中遇到卡頓或延遲時，可以使用此工具檢測網路狀況</translation>
+    </message>
+    <message id="Detecting, the whole process">
+        <source>Detecting, the whole process</source>
+        <translation>正在檢測，整個過程約需1分鐘</translation>
+    </message>
+    <message id="Network information">
+        <source>Network information</source>
+        <translation>網路資訊</translation>
+    </message>
+    <message id="Connectivity">
+        <source>Connectivity</source>
+        <translation>連通性</translation>
+    </message>
+    <message id="Network name">
+        <source>Network name</source>
+        <translation>網路名稱</translation>
+    </message>
+    <message id="LAN IP">
+        <source>LAN IP</source>
+        <translation>區域網路IP</translation>
+    </message>
+    <message id="WAN IP">
+        <source>WAN IP</source>
+        <translation>公網IP</translation>
+    </message>
+    <message id="Account management service">
+        <source>Account management service</source>
+        <translation>帳號管理服務</translation>
+    </message>
+    <message id="Conference service">
+        <source>Conference service</source>
+        <translation>會議服務</translation>
+    </message>
+    <message id="Conference management service">
+        <source>Conference management service</source>
+        <translation>會議管理服務</translation>
+    </message>
+    <message id="Instant messaging service">
+        <source>Instant messaging service</source>
+        <translation>即時通訊服務</translation>
+    </message>
+    <message id="Client application service">
+        <source>Client application service</source>
+        <translation>客戶端應用服務</translation>
+    </message>
+    <message id="Timeout">
+        <source>Timeout</source>
+        <translation>逾時</translation>
+    </message>
+    <message id="Wired connection">
+        <source>Wired connection</source>
+        <translation>有線連接</translation>
+    </message>
     <message id="AboutUs">
         <source>AboutUs</source>
         <translation>關於</translation>
@@ -354,10 +443,6 @@
     <message id="Version">
         <source>Version</source>
         <translation>版本</translation>
-    </message>
-    <message id="CallUs">
-        <source>CallUs</source>
-        <translation>客服熱線</translation>
     </message>
     <message id="Privacy Policy">
         <source>Privacy Policy</source>

@@ -1,5 +1,8 @@
 #include "login/TRVJoinStartViewController.h"
 
+#include "account/AuthenticationQRCodeView.h"
+#include "account/ForbidRegisterViewController.h"
+#include "account/FraudWarningView.h"
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
@@ -95,8 +98,8 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
         _resetCmtBtnState();
     });
     _resetCmtBtnState();
-    // The fraud warning of the meeting dialogs is not part of this client yet: its slot is kept.
-    Scheduler::instance().after(kFraudWarningDelayMs, this, [] { log(QStringLiteral("fraud warning slot")); });
+    // The anti-fraud notice, over the page's window once the page has been laid out.
+    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });
 }
 
 TRVTextField *TRVJoinStartViewController::accountTextField() const { return m_phoneCell->phoneTextField(); }
@@ -170,13 +173,7 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
             const int code = r.value(QStringLiteral("Code"), -1).toInt();
             log(QStringLiteral("sendRigisterVcode:%1").arg(code));
             if (code == 3040) {
-                auto *forbid = new QLabel(TRVLocalized(QStringLiteral("ForbidRegister")));
-                forbid->setObjectName(QStringLiteral("ForbidRegisterViewController"));
-                forbid->setAlignment(Qt::AlignCenter);
-                forbid->setWordWrap(true);
-                TRVView::setBackgroundColor(forbid, Qt::white);
-                forbid->setGeometry(self->rect());
-                TRVPresentation::presentViewController(self, forbid, TRVPresentAnimator::create());
+                ForbidRegisterViewController::presentOver(self);
                 return;
             }
             if (code != 0) {
@@ -266,11 +263,16 @@ void TRVJoinStartViewController::onLoginReturn(qint64 type, const TRVLoginCallba
         break;
     case 3:
         hub()->hubHidden();
+        if (m_authView)
+            m_authView->closeWindow();
+        m_authView = AuthenticationQRCodeView::showOver(this);
         if (!m_imDisconnectObserved) {
             m_imDisconnectObserved = true;
             NotificationCenter::defaultCenter().addObserver(
                 QStringLiteral("ImDisconnect"),
                 [this](const Notification &) {
+                    if (m_authView)
+                        m_authView->closeWindow();
                     TRVLoginCallbackInfo r(0, TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
                     _loginFailureHandle(&r);
                 },

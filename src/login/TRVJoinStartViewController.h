@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class AuthenticationQRCodeView;
 class QLabel;
 class TRVAnswerButton;
 class TRVCommitCellView;
@@ -79,4 +80,5 @@ private:
     TRVCustomHub *m_hub = nullptr;
     TRVSdkAuthWait m_wait;
     bool m_imDisconnectObserved = false;
+    QPointer<AuthenticationQRCodeView> m_authView;  // the real-name dialog while open
 };

@@ -54,9 +54,11 @@ void TRVLoginWindowController::windowDidLoad()
     pal.setColor(QPalette::WindowText, TRVColor::colorWithHex(0x999999));
     m_versionLabel->setPalette(pal);
     m_versionLabel->setAlignment(Qt::AlignCenter);
-    m_versionLabel->setText(QStringLiteral("V") + TRVDevice::fetchVersion());
+    // The version is shown once, by the root page's version line (which shows only while that
+    // page is on screen); the window's own label stays empty and hidden.
     m_versionLabel->setGeometry(0, height - 24, kWidth, 18);
     m_versionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_versionLabel->hide();
 
     m_settingButton = new TRVAnswerButton(QRect(kWidth - 12 - 20, 10, 20, 20), w);
     m_settingButton->setObjectName(QStringLiteral("settingButton"));

@@ -1,5 +1,7 @@
 #include "login/TRVPwdLoginController.h"
 
+#include "account/AuthenticationQRCodeView.h"
+#include "account/ForbidRegisterViewController.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
@@ -29,9 +31,11 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "settings/TRVNetworkDetectionWindowController.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVTextField.h"
@@ -208,6 +212,9 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
     m_detectionButton = new CTBaseButton(this);
     m_detectionButton->setObjectName(QStringLiteral("detectionButton"));
     m_detectionButton->setFixedSize(16, 17);
+    m_detectionButton->setDefaultImage(TRVImages::imageNamed(QStringLiteral("login_wangluojiance")));
+    m_detectionButton->setIsHandCursor(true);
+    m_detectionButton->setSenderBlock([](CTBaseButton *) { TRVNetworkDetectionWindowController::open(); });
 
     getIMcomfig();
 
@@ -260,6 +267,7 @@ void TRVPwdLoginController::buildPasswordMode()
     });
     m_forgetLink = new TRVAnswerButton(m_ksubView);
     m_forgetLink->setTitle(TRVLocalized(QStringLiteral("ForgetPwd")));
+    m_forgetLink->setFont(TRVFont::systemFontOfSize(14));
     connect(m_forgetLink, &QPushButton::clicked, this, [this] { onForgetPasswordClick(m_forgetLink); });
 
     m_VcodeView = new QWidget(m_ksubView);
@@ -317,6 +325,8 @@ void TRVPwdLoginController::buildSmsMode()
     m_loadmsgCommitView->commitBtn()->setSenderBlock([this](CTBaseButton *) { checkTermAndPolicy(); });
     m_msgOptionView = new TRVOptionView(m_msubView);
     m_msgOptionView->leftButton()->setTitle(TRVLocalized(QStringLiteral("PwdLogin")));
+    m_msgOptionView->leftButton()->setFont(TRVFont::systemFontOfSize(14));
+    m_msgOptionView->layoutButtons();
     connect(m_msgOptionView->leftButton(), &QPushButton::clicked, this, [this] {
         onLeftClick(m_msgOptionView->leftButton());
         m_tipsLbl->show();
@@ -341,9 +351,15 @@ void TRVPwdLoginController::layoutPage()
     m_accountView->setGeometry(20, y, 260, 40);
     y += 52;
     m_pwdCell->setGeometry(20, y, 260, 40);
-    m_forgetLink->setGeometry(280 - (en ? 80 : 56), y + 47, en ? 80 : 56, 20);
-    m_autoCell->setGeometry(20, y + 47, m_forgetLink->x() - 24, 20);
-    y += 75;
+    // The forgot link is as wide as its text in its font (not a fixed 56, 80 in English), so that
+    // the remember row beside it shows its whole label.
+    const int forgetW = QFontMetrics(m_forgetLink->font()).horizontalAdvance(m_forgetLink->text()) + 6;
+    m_forgetLink->setGeometry(280 - forgetW, y + 47, forgetW, 20);
+    const int autoW = m_forgetLink->x() - 8 - 20;
+    const int autoH = m_autoCell->heightForWidth(autoW);  // a second line when the label needs it
+    m_autoCell->setGeometry(20, y + 47, autoW, autoH);
+    m_autoCell->layoutLabel();
+    y += 75 + (autoH - 20);
     const int vh = m_VcodeView->maximumHeight() == kVcodeRowHeight ? kVcodeRowHeight : 0;
     m_VcodeView->setGeometry(20, y, 260, vh);
     m_VcodeView->setVisible(vh > 0);
@@ -355,6 +371,8 @@ void TRVPwdLoginController::layoutPage()
     m_vcodeCell->setGeometry(20, 177, 260, 40);
     m_loadmsgCommitView->setGeometry(0, 235, 300, 70);
     m_msgOptionView->setGeometry(-25, 323, 350, 20);
+    m_OptionView->layoutButtons();  // after the move: the visible part of a row depends on it
+    m_msgOptionView->layoutButtons();
     // bottom lines
     const int tipsH = en ? 50 : 30;
     m_tipsLbl->setGeometry(blockX, height() - 10 - tipsH, 300, tipsH);
@@ -619,12 +637,7 @@ void TRVPwdLoginController::onRightClick(QObject *sender)
         if (!self)
             return;
         if (overseas) {
-            auto *forbid = new QLabel(TRVLocalized(QStringLiteral("ForbidRegister")));
-            forbid->setObjectName(QStringLiteral("ForbidRegisterViewController"));
-            forbid->setAlignment(Qt::AlignCenter);
-            TRVView::setBackgroundColor(forbid, Qt::white);
-            forbid->setGeometry(self->rect());
-            TRVPresentation::presentViewController(self, forbid, TRVPresentAnimator::create());
+            ForbidRegisterViewController::presentOver(self);
             return;
         }
         self->onRegistClick(sender);
@@ -824,11 +837,18 @@ void TRVPwdLoginController::onLoginReturn(qint64 type, const TRVLoginCallbackInf
         break;
     case 3:
         hub()->hubHidden();
+        if (m_authView)
+            m_authView->closeWindow();
+        m_authView = AuthenticationQRCodeView::showOver(this);
         if (!m_imDisconnectObserved) {
             m_imDisconnectObserved = true;
             NotificationCenter::defaultCenter().addObserver(
                 QString::fromLatin1(kImDisconnect),
-                [this](const Notification &) { setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline"))); },
+                [this](const Notification &) {
+                    if (m_authView)
+                        m_authView->closeWindow();
+                    setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+                },
                 this);
         }
         break;

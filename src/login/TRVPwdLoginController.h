@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class AuthenticationQRCodeView;
 class QLabel;
 class QLineEdit;
 class CTBaseButton;
@@ -94,6 +95,7 @@ public:
     TRVPhoneTextField *phoneCell() const { return m_phoneCell; }
     TRVVcodeCellView *vcodeCell() const { return m_vcodeCell; }
     TRVAutoLoginCellView *autoCell() const { return m_autoCell; }
+    TRVAnswerButton *forgetLink() const { return m_forgetLink; }
     TRVOptionView *OptionView() const { return m_OptionView; }
     TRVOptionView *msgOptionView() const { return m_msgOptionView; }
     TermsAndPolicyView *TAPView() const { return m_TAPView; }
@@ -201,6 +203,7 @@ private:
     bool m_isLinking = false;
     bool m_filterInstalled = false;
     bool m_imDisconnectObserved = false;
+    QPointer<AuthenticationQRCodeView> m_authView;  // the real-name dialog while open
     bool m_mainWindowAsked = false;
     QPointer<QWidget> m_settingPage;
 };

@@ -1,6 +1,9 @@
 #include "login/TRVRegitsterController.h"
 
+#include "account/AuthenticationQRCodeView.h"
+#include "account/FraudWarningView.h"
 #include "account/GraphicVerificationView.h"
+#include "platform/NotificationCenter.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/HostStorage.h"
 #include "core/StringValidate.h"
@@ -76,9 +79,15 @@ TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent
     });
     _resetCmtBtnState();
     qApp->installEventFilter(this);  // one filter for the page's life
+    // The anti-fraud notice, over the page's window once the page has been laid out.
+    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });
 }
 
-TRVRegitsterController::~TRVRegitsterController() { qApp->removeEventFilter(this); }
+TRVRegitsterController::~TRVRegitsterController()
+{
+    qApp->removeEventFilter(this);
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 TRVTextField *TRVRegitsterController::accountTextField() const { return m_phoneCell->phoneTextField(); }
 TRVTextField *TRVRegitsterController::vcodeField() const { return m_vcodeCell->vcodeField(); }
@@ -248,8 +257,24 @@ void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackIn
         hub()->hubHidden();
         break;
     case 2:
+        hub()->hubHidden();
+        break;
     case 3:
         hub()->hubHidden();
+        if (m_authView)
+            m_authView->closeWindow();
+        m_authView = AuthenticationQRCodeView::showOver(this);
+        if (!m_imDisconnectObserved) {
+            m_imDisconnectObserved = true;
+            NotificationCenter::defaultCenter().addObserver(
+                QStringLiteral("ImDisconnect"),
+                [this](const Notification &) {
+                    if (m_authView)
+                        m_authView->closeWindow();
+                    setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+                },
+                this);
+        }
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class AuthenticationQRCodeView;
 class QLabel;
 class TRVAnswerButton;
 class TRVCommitCellView;
@@ -24,6 +25,7 @@ class TRVRegitsterController : public QWidget, public TRVLoginDelegate
 {
     Q_OBJECT
 public:
+    static constexpr qint64 kFraudWarningDelayMs = 500;
     explicit TRVRegitsterController(QWidget *parent = nullptr);
     ~TRVRegitsterController() override;
 
@@ -59,4 +61,6 @@ private:
     QLabel *m_title = nullptr;
     QPointer<QWidget> m_cover;
     TRVCustomHub *m_hub = nullptr;
+    QPointer<AuthenticationQRCodeView> m_authView;  // the real-name dialog while open
+    bool m_imDisconnectObserved = false;
 };

@@ -44,7 +44,31 @@ TRVAutoLoginCellView::TRVAutoLoginCellView(QWidget *parent) : QWidget(parent)
     m_autoLoginBtn->setObjectName(QStringLiteral("autoLoginBtn"));
     m_cellLabel = newTextLabel(this, 12, TRVColor::colorWithHex(0xA5A5A5), Qt::AlignLeft);
     m_cellLabel->setText(TRVLocalized(QStringLiteral("Remember account and password")));
+    m_cellLabel->setWordWrap(true);
+    m_cellLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cellLabel->setGeometry(20, 0, 240, 20);
+}
+
+int TRVAutoLoginCellView::neededWidth() const
+{
+    return 20 + QFontMetrics(m_cellLabel->font()).horizontalAdvance(m_cellLabel->text()) + 2;
+}
+
+int TRVAutoLoginCellView::heightForWidth(int w) const
+{
+    // One line when the label fits beside the box, else two (never cut off).
+    return neededWidth() <= w ? 20 : 32;
+}
+
+void TRVAutoLoginCellView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layoutLabel();
+}
+
+void TRVAutoLoginCellView::layoutLabel()
+{
+    m_cellLabel->setGeometry(20, 0, std::max(0, width() - 20), height());
 }
 
 // ---- agreement row ---------------------------------------------------------------------------
@@ -164,17 +188,45 @@ void TRVOptionView::resizeEvent(QResizeEvent *e)
     layoutButtons();
 }
 
+int TRVOptionView::widthFor(const QAbstractButton *button, int designWidth)
+{
+    // The design's width, or the title's own width in the button's font when that is wider (a
+    // longer translation is never cut off).
+    const int text = QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4;
+    return std::max(designWidth, text);
+}
+
 void TRVOptionView::layoutButtons()
 {
     const int h = 20;
     const int top = height() - h;  // bottoms on the view's bottom edge
-    const int joinX = width() / 2 + 40;
-    m_joinButton->setGeometry(joinX, top, m_widths.join, h);
-    const int rightX = joinX - 17 - m_widths.right;
-    m_rightButton->setGeometry(rightX, top, m_widths.right, h);
-    const int leftX = rightX - 18 - m_widths.left;
-    m_leftButton->setGeometry(leftX, top, m_widths.left, h);
-    m_separator->setGeometry(leftX + m_widths.left + 8, top + (h - 14) / 2, 1, 14);
+    const int joinW = widthFor(m_joinButton, m_widths.join);
+    const int rightW = widthFor(m_rightButton, m_widths.right);
+    const int leftW = widthFor(m_leftButton, m_widths.left);
+    // Where the row can be seen: the page lays it wider than its block, which clips it.
+    const QWidget *p = parentWidget();
+    const int minX = p ? std::max(0, -x()) : 0;
+    const int maxX = p ? std::min(width(), p->width() - x()) : width();
+    // The design's gaps and place; a wider title first moves the group right, then narrows the
+    // gaps (to 8 at least), so that no title leaves the visible part of the row.
+    int gapRight = 17, gapLeft = 18;
+    int joinX = width() / 2 + 40;
+    int over = minX - (joinX - gapRight - rightW - gapLeft - leftW);
+    if (over > 0) {
+        const int room = std::max(0, maxX - (joinX + joinW));
+        const int shift = std::min(over, room);
+        joinX += shift;
+        over -= shift;
+        const int narrow = std::min(over, (gapRight - 8) + (gapLeft - 8));
+        gapRight -= narrow / 2;
+        gapLeft -= narrow - narrow / 2;
+    }
+    m_joinButton->setGeometry(joinX, top, joinW, h);
+    const int rightX = joinX - gapRight - rightW;
+    m_rightButton->setGeometry(rightX, top, rightW, h);
+    const int leftX = rightX - gapLeft - leftW;
+    m_leftButton->setGeometry(leftX, top, leftW, h);
+    m_separator->setGeometry(leftX + leftW + 8, top + (h - 14) / 2, 1, 14);
 }
 
 // ---- commit area -----------------------------------------------------------------------------

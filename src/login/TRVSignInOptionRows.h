@@ -7,6 +7,7 @@
 #include "uikit/CLLable.h"
 #include "uikit/TRVSuperView.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,15 @@ public:
     explicit TRVAutoLoginCellView(QWidget *parent = nullptr);
     TRVAnswerButton *autoLoginBtn() const { return m_autoLoginBtn; }
     QLabel *cellLabel() const { return m_cellLabel; }
+    /// The width that shows the whole label on one line (box, gap and the text in its font).
+    int neededWidth() const;
+    /// 20 when the label fits `w` on one line, else 32 (two lines).
+    int heightForWidth(int w) const override;
+    /// Lays the label over the row beside the box (also after a resize).
+    void layoutLabel();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     TRVAnswerButton *m_autoLoginBtn = nullptr;
@@ -79,7 +89,8 @@ public:
     {
         int left, right, join;
     };
-    /// 80 / 55 / 85 for "en-US", 65 / 32 / 60 for every other interface language.
+    /// 80 / 55 / 85 for "en-US", 65 / 32 / 60 for every other interface language (a title wider
+    /// than its width widens its button, see widthFor).
     static Widths widthsFor(const QString &jsLanguage);
 
     explicit TRVOptionView(QWidget *parent = nullptr);
@@ -90,11 +101,15 @@ public:
     double trvHeight() const { return m_trvHeight; }
     void setTrvHeight(double h) { m_trvHeight = h; }
 
+    /// A button's width: the design's, or its title's in its font when wider.
+    static int widthFor(const QAbstractButton *button, int designWidth);
+    /// Places the three buttons (again after a title or font change).
+    void layoutButtons();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void layoutButtons();
     TRVAnswerButton *m_leftButton = nullptr;
     TRVAnswerButton *m_rightButton = nullptr;
     TRVAnswerButton *m_joinButton = nullptr;

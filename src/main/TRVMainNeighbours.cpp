@@ -1,6 +1,7 @@
 #include "main/TRVMainNeighbours.h"
 
 #include "platform/Singletons.h"
+#include "settings/TRVNetworkDetectionWindowController.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
@@ -50,6 +51,8 @@ SubtitlesStateModel SubtitlesStateModel::fromJSONObject(const QJsonObject &o)
     m.fontSize = number("fontSize");
     return m;
 }
+
+bool TRVMainNeighbours::openNetworkDetection() { return TRVNetworkDetectionWindowController::open(); }
 
 TRVMainNeighbours &TRVMainNeighbours::shared()
 {

@@ -61,6 +61,8 @@ public:
     std::function<void()> onRestPwdClick = [] {};
     std::function<void()> onLogoutClick = [] {};
 
+    static bool openNetworkDetection();
+
     // ---- settings tools (wait for src/settings: update flow, pre-meeting settings, network
     // detection, reachability) ----
     /// The update check (main thread; its I/O is asynchronous).
@@ -68,8 +70,9 @@ public:
     /// True when the last update check answered Code 0 with an upgrade strategy.
     std::function<bool()> hasNewVersion = [] { return false; };
     std::function<void()> showPremeetingSettings = [] {};
-    /// The network detection window: open one unless one is open (true when opened).
-    std::function<bool()> showNetworkDetection = [] { return false; };
+    /// The network detection window: open one unless one is open (true when opened). The
+    /// default is TRVNetworkDetectionWindowController::open.
+    std::function<bool()> showNetworkDetection = openNetworkDetection;
     /// Starts the network reachability monitor of the main view (`_startMonitoring`).
     std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) {};
 

@@ -90,7 +90,7 @@ void TRVAboutUs::awakeFromNib()
     m_telTextF->setFont(systemFont(14));
     m_telTextF->setTextFormat(Qt::RichText);
     m_telTextF->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const QString hotline = Bundle::mainBundle().infoValue(QStringLiteral("SERVICE_HOTLINE")).toString();
+    const QString hotline = Bundle::mainBundle().infoValue(QStringLiteral("CUSTOMER_SERVICE_TEL")).toString();
     const QString blue = colourCss(TRVColor::mainThemeColor());
     QString html;
     if (hotline.size() > 12) {

@@ -5,6 +5,7 @@
 #include "FakePoster.h"
 #include "TestSupport.h"
 
+#include "account/ForbidRegisterViewController.h"
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
@@ -231,7 +232,7 @@ TEST_F(JoinStartPage, ReplyDataChoosesTheSignInPathAndTheCodeGate)
 TEST_F(JoinStartPage, BarredNumberAndFailures)
 {
     requestCode(QStringLiteral("13800000001"), {{QStringLiteral("Code"), 3040}});
-    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("ForbidRegisterViewController")));
+    EXPECT_TRUE(page->findChild<ForbidRegisterViewController *>());
     requestCode(QStringLiteral("13800000001"), {{QStringLiteral("Code"), 3009}, {QStringLiteral("Message"), QStringLiteral("picture")}});
     EXPECT_EQ(page->message(), ErrorUtil::errorWith(3009, QStringLiteral("picture")));
     EXPECT_FALSE(page->IsSendCode());

@@ -121,7 +121,9 @@ TEST_F(LoginWindow, SizePerLanguageTitleAndRootPage)
         EXPECT_EQ(controller->targetView()->size(), w->size());
         EXPECT_TRUE(controller->settingButton()->isVisible());
         EXPECT_EQ(controller->versionLabel()->font().pixelSize(), 12);
-        EXPECT_TRUE(controller->versionLabel()->text().startsWith(QLatin1Char('V')));
+        // The version shows once: the window's own label stays hidden and empty.
+        EXPECT_TRUE(controller->versionLabel()->isHidden());
+        EXPECT_TRUE(controller->versionLabel()->text().isEmpty());
         if (c.png) {
             QImage img = renderAndLoad(w, QLatin1String(c.png));
             EXPECT_TRUE(pixelIs(img, QPoint(20, 100), Qt::white));

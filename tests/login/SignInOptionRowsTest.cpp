@@ -107,9 +107,12 @@ TEST_F(OptionRows, OptionWidthsPerLanguageFromTheCentre)
         auto *v = new TRVOptionView;
         v->resize(350, 24);
         QWidget *h = host(v, QSize(350, 24));
-        EXPECT_EQ(v->leftButton()->width(), c.left);
-        EXPECT_EQ(v->rightButton()->width(), c.right);
-        EXPECT_EQ(v->JoinButton()->width(), c.join);
+        // The design's widths, widened to a title that is wider in its font (never cut off).
+        const std::pair<TRVAnswerButton *, int> widths[] = {{v->leftButton(), c.left}, {v->rightButton(), c.right}, {v->JoinButton(), c.join}};
+        for (const auto &w : widths) {
+            const int text = QFontMetrics(w.first->font()).horizontalAdvance(w.first->text()) + 4;
+            EXPECT_EQ(w.first->width(), std::max(w.second, text)) << w.first->text().toStdString();
+        }
         EXPECT_EQ(v->JoinButton()->x(), 175 + 40);
         EXPECT_EQ(v->rightButton()->geometry().right() + 1, v->JoinButton()->x() - 17);
         EXPECT_EQ(v->leftButton()->geometry().right() + 1, v->rightButton()->x() - 18);

@@ -353,8 +353,8 @@ TEST_F(MainViewTest, AboutBoxShowsVersionHotlineAndLinks)
     auto *about = alert->findChild<TRVAboutUs *>();
     ASSERT_TRUE(about);
     EXPECT_EQ(about->versionLabel()->text(), QStringLiteral("Version V") + TRVDevice::fetchVersion());
-    EXPECT_EQ(about->hotlineLbl()->text(), QStringLiteral("Hotline"));
-    EXPECT_TRUE(about->TelTextF()->text().contains(QStringLiteral("400-810-0101")));
+    EXPECT_EQ(about->hotlineLbl()->text(), qtTrId("CallUs"));
+    EXPECT_TRUE(about->TelTextF()->text().contains(QStringLiteral("400-881-0000")));
     EXPECT_EQ(about->privacyLbl(), about->privacyLbl());  // built once
 
     // Layout: caption 30 from the left, numbers 4 to its right and centred on it, links above.

@@ -1,0 +1,47 @@
+#pragma once
+// The anti-fraud notice of the entrance-check and registration pages: it warns against strangers
+// who ask to share the screen, and its only button ("I got it") stays disabled for the first
+// 5 seconds while it counts down ("I got it(5)" ... "I got it(1)"). Pressing it closes the notice.
+// It has no close button, no callbacks, and sends nothing to the service.
+//
+// The pages show it 0.5 s after they load, in a KQWindow run with runChildMask over the page's
+// window, so the page cannot be used until the notice is confirmed. 350 x 192. Main thread only.
+
+#include <QWidget>
+
+class KQButton;
+class KQLabel;
+
+class FraudWarningView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 350;
+    static constexpr int kHeight = 192;
+    static constexpr int kStartCount = 6;
+    static constexpr qint64 kTickMs = 1000;
+
+    FraudWarningView();
+    ~FraudWarningView() override;
+
+    /// A new notice in a new KQWindow over `page`'s window (mask over its content). The caller
+    /// keeps no reference; the window deletes itself once closed.
+    static FraudWarningView *showOver(QWidget *page);
+
+    void confirmHandler();
+    void closeWindow();
+
+    int count() const { return m_count; }
+    bool isCounting() const { return m_timer != 0; }
+    KQLabel *titleLbl() const { return m_titleLbl; }
+    KQButton *confirmBtn() const { return m_confirmBtn; }
+
+private:
+    void setupTimer();
+    void tick();
+
+    int m_count = kStartCount;
+    quint64 m_timer = 0;
+    KQLabel *m_titleLbl = nullptr;
+    KQButton *m_confirmBtn = nullptr;
+};
