@@ -216,7 +216,9 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
     m_detectionButton->setIsHandCursor(true);
     m_detectionButton->setSenderBlock([](CTBaseButton *) { TRVNetworkDetectionWindowController::open(); });
 
-    getIMcomfig();
+    // The service's switches are asked for once the event loop runs: the first request sets up
+    // the network stack (TLS, proxies), which need not delay the window's first appearance.
+    Scheduler::instance().async(this, [this] { getIMcomfig(); });
 
     m_ksubView = new QWidget(this);
     m_msubView = new QWidget(this);
