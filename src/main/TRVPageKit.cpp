@@ -1,13 +1,9 @@
 #include "main/TRVPageKit.h"
 
+#include "platform/ModuleFile.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 
 namespace {
 // What the linked-in or loaded module announced: a fact of the process's code, not state, so it is
@@ -23,7 +19,7 @@ void TRVPageModule::announce(Maker maker) { announcedMaker() = maker; }
 
 QString TRVPageModule::defaultPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kFileName));
+    return ModuleFile::pathNextToExecutable(QString::fromLatin1(kFileName));
 }
 
 TRVPageModule &TRVPageModule::shared()
@@ -57,18 +53,9 @@ bool TRVPageModule::load(const QString &path)
         return false;
     };
     if (!m_maker) {
-        const QFileInfo file(path);
-        if (!file.isAbsolute())
-            return fail(QStringLiteral("not an absolute path: %1").arg(path));
-        if (!file.exists())
-            return fail(QStringLiteral("%1 is missing").arg(path));
-        QLibrary library(file.filePath());
-        // Every symbol resolved now: a module that does not fit this executable fails here, not
-        // at its first call.
-        library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (!library.load())
-            return fail(QStringLiteral("%1 could not be loaded: %2").arg(path, library.errorString()));
-        // Kept loaded for the life of the process (QLibrary's destructor does not unload).
+        const QString why = ModuleFile::load(path);
+        if (!why.isEmpty())
+            return fail(why);
         m_maker = announcedMaker();
         if (!m_maker)
             return fail(QStringLiteral("%1 did not register its pages").arg(path));

@@ -1,12 +1,13 @@
 #include "platform/Keychain.h"
 
+#include "platform/KeychainBackend.h"
+#include "platform/ModuleFile.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 
-#include <qt5keychain/keychain.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -14,8 +15,8 @@
 #include <mutex>
 
 namespace {
-enum class Kind { Read, Write, Remove };
-using Finish = std::function<void(const Keychain::Result &)>;
+using Kind = KeychainBackend::Kind;
+using Finish = KeychainBackend::Finish;
 
 /// The one thread on which every QtKeychain job runs. Created on first use and kept for the life
 /// of the process (QtKeychain's job executor belongs to the thread that first used it, so this
@@ -55,33 +56,25 @@ private:
     QObject *m_context = nullptr;
 };
 
-Keychain::Result resultOf(QKeychain::Job *job, Kind kind)
+/// The backend, loaded on the keychain thread at its first job (only that thread asks).
+KeychainBackend::Runner backend(QString *why)
 {
-    Keychain::Result r;
-    switch (job->error()) {
-    case QKeychain::NoError:
-        r.status = Keychain::Status::Ok;
-        if (kind == Kind::Read)
-            r.data = static_cast<QKeychain::ReadPasswordJob *>(job)->binaryData();
-        return r;
-    case QKeychain::EntryNotFound:
-        r.status = Keychain::Status::NotFound;
-        break;
-    case QKeychain::AccessDenied:
-        r.status = Keychain::Status::Denied;
-        break;
-    case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        r.status = Keychain::Status::Unavailable;
-        break;
-    default:
-        r.status = Keychain::Status::Failed;
-        break;
+    static KeychainBackend::Runner runner = nullptr;
+    static QString error;
+    static bool tried = false;
+    if (!runner && !tried) {
+        tried = true;
+        runner = KeychainBackend::announced();
+        if (!runner) {
+            const QString path = ModuleFile::pathNextToExecutable(QString::fromLatin1(KeychainBackend::kFileName));
+            error = ModuleFile::load(path);
+            runner = KeychainBackend::announced();
+            if (!runner && error.isEmpty())
+                error = QStringLiteral("%1 did not register a keychain backend").arg(path);
+        }
     }
-    r.error = job->errorString();
-    if (r.error.isEmpty())
-        r.error = Keychain::statusName(r.status);
-    return r;
+    *why = error;
+    return runner;
 }
 
 QString &serviceSuffix()
@@ -97,27 +90,11 @@ void runJob(Kind kind, const QString &serviceName, const QString &account, const
     QMetaObject::invokeMethod(
         kt.context(),
         [kind, service, account, secret, finish] {
-            QKeychain::Job *job = nullptr;
-            switch (kind) {
-            case Kind::Read:
-                job = new QKeychain::ReadPasswordJob(service);
-                break;
-            case Kind::Write: {
-                auto *w = new QKeychain::WritePasswordJob(service);
-                w->setBinaryData(secret);
-                job = w;
-                break;
-            }
-            case Kind::Remove:
-                job = new QKeychain::DeletePasswordJob(service);
-                break;
-            }
-            job->setAutoDelete(true);
-            job->setInsecureFallback(false);  // never a clear-text file instead of the keyring
-            job->setKey(account);
-            QObject::connect(job, &QKeychain::Job::finished, job,
-                             [kind, finish](QKeychain::Job *j) { finish(resultOf(j, kind)); });
-            job->start();
+            QString why;
+            if (KeychainBackend::Runner run = backend(&why))
+                run(kind, service, account, secret, finish);
+            else
+                finish({Keychain::Status::Unavailable, {}, QStringLiteral("keychain module: %1").arg(why)});
         },
         Qt::QueuedConnection);
 }
@@ -205,3 +182,15 @@ void Keychain::setServiceSuffixForTesting(const QString &suffix)
 {
     serviceSuffix() = suffix;
 }
+
+namespace {
+KeychainBackend::Runner &announcedRunner()
+{
+    static KeychainBackend::Runner runner = nullptr;
+    return runner;
+}
+}  // namespace
+
+void KeychainBackend::announce(Runner runner) { announcedRunner() = runner; }
+
+KeychainBackend::Runner KeychainBackend::announced() { return announcedRunner(); }

@@ -198,3 +198,43 @@ TEST_F(StartupE2E, WithoutItsPagesModuleTheClientRunsOnAndSaysSo)
     TestSupport::processEvents();
     EXPECT_EQ(p->state(), QProcess::Running);
 }
+
+// A stored session (the archive, its password in the keychain, the account) is restored by the
+// real executable, which reads the keychain through its keychain module; without that module the
+// client starts signed out and keeps the archive, which the next run with the module restores.
+TEST_F(StartupE2E, AStoredSessionIsRestoredThroughTheKeychainModule)
+{
+    QProcess *seed = startProgram(QStringLiteral(TRV_BINARY_DIR "/bench_seed_session"), {});
+    ASSERT_TRUE(seed->waitForFinished(20000));
+    ASSERT_EQ(seed->exitCode(), 0) << seed->readAll().toStdString();
+
+    for (bool withModule : {false, true}) {
+        SCOPED_TRACE(withModule ? "with the keychain module" : "without the keychain module");
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        QString program = QStringLiteral(TRV_BINARY_DIR "/talvorine");
+        if (!withModule) {
+            program = bin.filePath(QStringLiteral("talvorine"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TRV_BINARY_DIR "/talvorine"), program));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(TRV_BINARY_DIR "/libtalvorine-pages.so"),
+                                    bin.filePath(QStringLiteral("libtalvorine-pages.so"))));
+        }
+        QProcess *p = startProgram(program, {});
+        ASSERT_TRUE(waitForMessage(QStringLiteral("handLoginInfo: "))) << rawLogs().toStdString();
+        const QStringList restored = messages().filter(QStringLiteral("handLoginInfo: restored the session of user"));
+        if (withModule) {
+            // The archive the first run could not open was kept.
+            EXPECT_EQ(restored.size(), 1) << messages().join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_TRUE(restored.isEmpty());
+            EXPECT_EQ(messages().filter(QStringLiteral("handLoginInfo: no stored session")).size(), 1)
+                << messages().join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(p->state(), QProcess::Running);
+        p->terminate();
+        EXPECT_TRUE(p->waitForFinished(15000));
+        // The next run reads only its own lines.
+        for (const QString &f : logFiles())
+            QFile::remove(f);
+    }
+}

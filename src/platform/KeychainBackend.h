@@ -1,0 +1,30 @@
+#pragma once
+// The keychain's backend: the code that talks to the Secret Service through QtKeychain. It lives in
+// a module of its own (libtalvorine-keychain.so), loaded on the keychain thread at the first
+// keychain call, so a start without a stored account never loads QtKeychain, Qt D-Bus and their
+// libraries. Tests link it in; it announces itself either way.
+
+#include "platform/Keychain.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class KeychainBackend
+{
+public:
+    enum class Kind { Read, Write, Remove };
+    using Finish = std::function<void(const Keychain::Result &)>;
+    /// Starts one job on the calling thread (the keychain thread, which runs an event loop);
+    /// `finish` runs on that thread once the job ends.
+    using Runner = void (*)(Kind kind, const QString &service, const QString &account, const QByteArray &secret,
+                            Finish finish);
+
+    static constexpr const char *kFileName = "libtalvorine-keychain.so";
+
+    /// Called by the backend's own static object when its code is mapped in.
+    static void announce(Runner runner);
+    /// The runner announced so far, or null.
+    static Runner announced();
+};
