@@ -100,6 +100,7 @@ struct WebNetworkState
     bool delegateGuarded = false;
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
     QPointer<CustomHTTPProtocolDemux> demux;
+    bool started = false;
     quint64 nextChallenge = 1;
 
     ~WebNetworkState() { delete demux.data(); }
@@ -150,12 +151,19 @@ QNetworkProxy CustomHTTPProtocol::proxyConfig()
 
 void CustomHTTPProtocol::start()
 {
-    sharedDemux();
+    // The shared manager itself is made at its first use (the first page or download, after the
+    // first window): making it sets up Qt's network configuration and the TLS trust, which the
+    // start-up need not wait for. The proxy set meanwhile is kept and applied when it is made.
+    WebNetworkState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.started = true;
 }
 
 bool CustomHTTPProtocol::isStarted()
 {
-    return !state().demux.isNull();
+    WebNetworkState &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.started || !s.demux.isNull();
 }
 
 CustomHTTPProtocolDelegate *CustomHTTPProtocol::delegate()

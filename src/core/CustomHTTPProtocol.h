@@ -97,7 +97,8 @@ public:
     static void setProxyConfig(const std::optional<TRVProxyInfo> &proxy);
     /// The proxy the shared manager uses.
     static QNetworkProxy proxyConfig();
-    /// Makes the shared manager (idempotent). Pages still have to be attached.
+    /// Turns the shared manager on (idempotent); it is made at its first use (sharedDemux()).
+    /// Pages still have to be attached.
     static void start();
     static bool isStarted();
     /// The delegate (held weakly when it is a QObject).

@@ -216,9 +216,11 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
     m_detectionButton->setIsHandCursor(true);
     m_detectionButton->setSenderBlock([](CTBaseButton *) { TRVNetworkDetectionWindowController::open(); });
 
-    // The service's switches are asked for once the event loop runs: the first request sets up
-    // the network stack (TLS, proxies), which need not delay the window's first appearance.
-    Scheduler::instance().async(this, [this] { getIMcomfig(); });
+    // The service's switches are asked for once the window has been painted: the first request
+    // sets up the network stack (TLS, proxies), which need not delay the window's first
+    // appearance. The page is built before its window is shown, so one turn of the event loop
+    // would still come before the paint that showing the window posts; the second hop comes after.
+    Scheduler::instance().async(this, [this] { Scheduler::instance().async(this, [this] { getIMcomfig(); }); });
 
     m_ksubView = new QWidget(this);
     m_msubView = new QWidget(this);
