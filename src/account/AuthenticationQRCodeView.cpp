@@ -7,6 +7,7 @@
 #include "login/TRVPictureText.h"
 #include "main/TRVMainWindowPorts.h"
 #include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -115,6 +116,29 @@ AuthenticationQRCodeView::~AuthenticationQRCodeView()
 {
     if (m_timer)
         Scheduler::instance().cancel(m_timer);
+}
+
+void AuthenticationQRCodeView::showForSignIn(QWidget *page, QPointer<AuthenticationQRCodeView> &current, bool &observed,
+                                             std::function<void()> onDisconnect)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (current)
+        current->closeWindow();
+    current = showOver(page);
+    if (observed)
+        return;
+    observed = true;
+    // `current` is a member of `page`: the observer goes with the page.
+    QPointer<AuthenticationQRCodeView> *open = &current;
+    NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ImDisconnect"),
+        [open, onDisconnect](const Notification &) {
+            if (*open)
+                (*open)->closeWindow();
+            if (onDisconnect)
+                onDisconnect();
+        },
+        page);
 }
 
 AuthenticationQRCodeView *AuthenticationQRCodeView::showOver(QWidget *page)

@@ -13,6 +13,7 @@
 // window and the dialog are then released, which ends the hourly refresh. 498 x 324. Main thread.
 
 #include <QWidget>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -48,6 +49,13 @@ public:
 
     /// A new dialog in a new KQWindow over `page`'s window (mask over its content).
     static AuthenticationQRCodeView *showOver(QWidget *page);
+
+    /// A sign-in page's answer to a result asking for real-name authentication: closes the page's
+    /// open dialog (`current`), shows a new one over `page` and keeps it in `current`. The first
+    /// call for a page (`observed` false) also joins "ImDisconnect" for the page's life: the open
+    /// dialog closes, then `onDisconnect` runs (the page shows why).
+    static void showForSignIn(QWidget *page, QPointer<AuthenticationQRCodeView> &current, bool &observed,
+                              std::function<void()> onDisconnect);
 
     /// Closes the dialog (mask and window) and ends the messaging session.
     void closeWindow();

@@ -263,21 +263,10 @@ void TRVJoinStartViewController::onLoginReturn(qint64 type, const TRVLoginCallba
         break;
     case 3:
         hub()->hubHidden();
-        if (m_authView)
-            m_authView->closeWindow();
-        m_authView = AuthenticationQRCodeView::showOver(this);
-        if (!m_imDisconnectObserved) {
-            m_imDisconnectObserved = true;
-            NotificationCenter::defaultCenter().addObserver(
-                QStringLiteral("ImDisconnect"),
-                [this](const Notification &) {
-                    if (m_authView)
-                        m_authView->closeWindow();
-                    TRVLoginCallbackInfo r(0, TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
-                    _loginFailureHandle(&r);
-                },
-                this);
-        }
+        AuthenticationQRCodeView::showForSignIn(this, m_authView, m_imDisconnectObserved, [this] {
+            TRVLoginCallbackInfo r(0, TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+            _loginFailureHandle(&r);
+        });
         break;
     default:
         break;

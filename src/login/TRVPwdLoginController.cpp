@@ -841,20 +841,9 @@ void TRVPwdLoginController::onLoginReturn(qint64 type, const TRVLoginCallbackInf
         break;
     case 3:
         hub()->hubHidden();
-        if (m_authView)
-            m_authView->closeWindow();
-        m_authView = AuthenticationQRCodeView::showOver(this);
-        if (!m_imDisconnectObserved) {
-            m_imDisconnectObserved = true;
-            NotificationCenter::defaultCenter().addObserver(
-                QString::fromLatin1(kImDisconnect),
-                [this](const Notification &) {
-                    if (m_authView)
-                        m_authView->closeWindow();
-                    setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
-                },
-                this);
-        }
+        AuthenticationQRCodeView::showForSignIn(this, m_authView, m_imDisconnectObserved, [this] {
+            setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+        });
         break;
     default:
         break;

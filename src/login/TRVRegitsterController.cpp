@@ -261,20 +261,9 @@ void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackIn
         break;
     case 3:
         hub()->hubHidden();
-        if (m_authView)
-            m_authView->closeWindow();
-        m_authView = AuthenticationQRCodeView::showOver(this);
-        if (!m_imDisconnectObserved) {
-            m_imDisconnectObserved = true;
-            NotificationCenter::defaultCenter().addObserver(
-                QStringLiteral("ImDisconnect"),
-                [this](const Notification &) {
-                    if (m_authView)
-                        m_authView->closeWindow();
-                    setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
-                },
-                this);
-        }
+        AuthenticationQRCodeView::showForSignIn(this, m_authView, m_imDisconnectObserved, [this] {
+            setMessage(TRVLocalized(QStringLiteral("OtherDeviceLoginedOrOffline")));
+        });
         break;
     default:
         break;
