@@ -4,7 +4,7 @@
 #include "core/RequestModel.h"
 #include "core/TRVLoginPorts.h"
 #include "core/TRVMeetingService.h"
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
