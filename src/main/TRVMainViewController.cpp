@@ -518,7 +518,8 @@ void TRVMainViewController::getMeetingInfo(const QString &) { hook("getMeetingIn
 void TRVMainViewController::zxBtnAction() { hook("zxBtnAction"); }
 void TRVMainViewController::onMeetingInfoButtonClicked() { hook("onMeetingInfoButtonClicked:"); }
 void TRVMainViewController::messageAction() { hook("messageAction:"); }
-void TRVMainViewController::SignIn(const QVariantMap &) { hook("SignIn:"); }
+void TRVMainViewController::SignIn(const TRVMessageMeeting &) { hook("SignIn:"); }
+KQWindow *TRVMainViewController::endMeetingWin() { hook("endMeetingWin"); return nullptr; }
 void TRVMainViewController::signAction() { hook("signAction:"); }
 void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
 void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }

@@ -12,6 +12,7 @@
 // and subtitle handlers are named hooks here that log their call until their parts land.
 // Main thread only.
 
+#include "core/TRVMessageMeeting.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVPageKit.h"
 #include "sdkbridge/TRVSDKObservers.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <functional>
 
+class KQWindow;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -121,7 +123,13 @@ public:
     void zxBtnAction();
     void onMeetingInfoButtonClicked();
     void messageAction();
-    void SignIn(const QVariantMap &info);
+    /// The check-in command `command` (messaging command 35's meeting): opens the check-in window
+    /// unless refused (a window is open, not in a meeting or waiting room, another meeting, a timed
+    /// check-in past its end); refusals only log.
+    void SignIn(const TRVMessageMeeting &command);
+    /// The end-meeting dialog's window: a new one whenever the kept one is not visible, else the
+    /// visible one (kept).
+    KQWindow *endMeetingWin();
     void signAction();
     void onRestPwdClick();
     void onChangeNameClick();
