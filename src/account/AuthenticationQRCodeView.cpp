@@ -5,7 +5,7 @@
 #include "core/TRVLoginPorts.h"
 #include "core/TRVMeetingService.h"
 #include "login/TRVPictureText.h"
-#include "main/TRVMainWindowPorts.h"
+#include "messaging/TRVIMManager.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -190,7 +190,7 @@ void AuthenticationQRCodeView::setupIM()
         if (services().connectServer)
             services().connectServer();
         else
-            TRVMainWindowPorts::shared().messaging().connectServer(nullptr);
+            TRVIMManager::sharedManager().connectServer();
     };
     if (services().fetchImToken) {
         services().fetchImToken([connect](const std::optional<RequestModel> &) { connect(); });

@@ -2,6 +2,8 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
+#include "main/TRVPageKit.h"
+#include "messaging/TRVIMManager.h"
 
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
@@ -12,6 +14,25 @@
 #include "settings/TRVAboutUs.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVTextHub.h"
+
+namespace {
+
+/// Messaging pages from the pages module, once it is loaded.
+class ModuleIMPages final : public TRVIMPageProvider
+{
+public:
+    void whenReady(const QObject *guard, std::function<void()> ready, std::function<void(const QString &)> failed) override
+    {
+        TRVPageModule::shared().whenReady(guard, std::move(ready), std::move(failed));
+    }
+    TRVIMWebPage *makePage(TRVIMPageSink *sink) override
+    {
+        TRVPageFactory *pages = TRVPageModule::shared().factory();
+        return pages ? pages->makeMessagingPage(sink) : nullptr;
+    }
+};
+
+}  // namespace
 
 void AppServices::install()
 {
@@ -24,6 +45,12 @@ void AppServices::install()
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();
     installWindowFactories();
+    installMessaging();
+}
+
+void AppServices::installMessaging()
+{
+    TRVIMManager::sharedManager().setPageProvider(std::make_shared<ModuleIMPages>());
 }
 
 void AppServices::installWindowFactories()

@@ -5,7 +5,7 @@
 // TRVTask); only the owners still missing are reached here, one hook each with a harmless
 // default, and each group names the owner it waits for. The application wires the real
 // implementation at start-up and tests replace them. Also the stand-ins of two classes of later
-// parts: the stored subtitle preferences and the messaging observer interface. Main thread only.
+// parts: the stored subtitle preferences. Main thread only.
 
 #include <QJsonObject>
 #include <QString>
@@ -32,29 +32,12 @@ struct SubtitlesStateModel
     static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
 };
 
-/// What a messaging observer receives (TRVIMManager's observer protocol), on the main thread.
-class TRVIMMessageObserver
-{
-public:
-    virtual ~TRVIMMessageObserver() = default;
-    virtual void onIMMessageReceive(const QVariantMap &message) { Q_UNUSED(message); }
-    virtual void onIMReceiveMeeting(const QVariantMap &meeting) { Q_UNUSED(meeting); }
-};
-
 class QWidget;
 
 class TRVMainNeighbours
 {
 public:
     static TRVMainNeighbours &shared();
-
-    // ---- messaging session observers (wait for the full TRVIMManager: today it has no
-    // observer lists) ----
-    std::function<void(TRVIMMessageObserver *delegate, QObject *guard)> setMsgDelegate =
-        [](TRVIMMessageObserver *, QObject *) {};
-    /// Adds an observer for as long as `guard` lives (once per observer).
-    std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =
-        [](TRVIMMessageObserver *, QObject *) {};
 
     // ---- account dialogs (wait for src/account) ----
     std::function<void()> onChangeNameClick = [] {};

@@ -4,29 +4,12 @@
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 
-namespace {
-class NoMessaging final : public TRVMainMessagingPort
-{
-public:
-    void connectServer(TRVMainWindowController *) override
-    {
-        TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
-    }
-};
-}  // namespace
-
 TRVMainWindowPorts &TRVMainWindowPorts::shared()
 {
     static SingletonHolder<TRVMainWindowPorts> holder;
     return holder.get();
 }
 
-TRVMainMessagingPort &TRVMainWindowPorts::messaging()
-{
-    if (!m_messaging)
-        m_messaging = std::make_shared<NoMessaging>();
-    return *m_messaging;
-}
 
 void TRVMainWindowPorts::post(const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                               TRVLoginManager::PostFailure fail)

@@ -17,6 +17,8 @@
 // not registering) is a clear error in the window and in the log, never a crash.
 // Main thread only.
 
+#include "messaging/TRVIMPageSink.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -77,6 +79,10 @@ public:
     /// Presents the AI assistant page over the meeting page `page`, sized to it. The default logs
     /// "AI assistant not available" and shows nothing.
     virtual void presentAIAssistant(QWidget *page);
+
+    // ---- the messaging page ----
+    /// A hidden messaging page reporting to `sink` (owned by the caller through dispose()).
+    virtual TRVIMWebPage *makeMessagingPage(TRVIMPageSink *sink) = 0;
 };
 
 class TRVPageModule

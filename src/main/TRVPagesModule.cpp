@@ -7,6 +7,7 @@
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVWebViewController.h"
 #include "main/TRVWindowContoller.h"
+#include "messaging/TRVIMPage.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -127,6 +128,8 @@ public:
         if (auto *jar = dynamic_cast<FeedbackCookieJar *>(web->page()->networkAccessManager()->cookieJar()))
             jar->clear();
     }
+
+    TRVIMWebPage *makeMessagingPage(TRVIMPageSink *sink) override { return new TRVIMPage(sink); }
 };
 
 std::unique_ptr<TRVPageFactory> makeFactory() { return std::make_unique<PageFactory>(); }
