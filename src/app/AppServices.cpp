@@ -5,6 +5,7 @@
 #include "main/TRVPageKit.h"
 #include "messaging/TRVIMManager.h"
 
+#include "account/AuthenticationQRCodeView.h"
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
@@ -13,6 +14,7 @@
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "settings/TRVAboutUs.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVTextHub.h"
 
 namespace {
@@ -44,6 +46,12 @@ void AppServices::install()
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();
+    // The window switch the features below the main window call (TRVAppWindows).
+    TRVAppWindows::install(&AppDelegate::shared());
+    // The real-name dialog connects the messaging session the main window uses.
+    AuthenticationQRCodeView::Services realName;
+    realName.connectServer = [] { TRVIMManager::sharedManager().connectServer(); };
+    AuthenticationQRCodeView::setServices(std::move(realName));
     installWindowFactories();
     installMessaging();
 }
