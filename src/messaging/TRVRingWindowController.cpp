@@ -89,13 +89,25 @@ void TRVRingWindowController::loadWindow()
     m_reject = new TRVAnswerButton(QRect(40, 186, 110, 27), this);
     m_reject->setObjectName(QStringLiteral("rejectButton"));
     m_reject->setTitle(qtTrId("Reject"));
-    m_reject->setStyleSheet(QStringLiteral("background:#F04134;color:white;border:none;border-radius:13px;"));
+    for (auto set : {&TRVAnswerButton::setBackgroundNormalColor, &TRVAnswerButton::setBackgroundHoverColor,
+                     &TRVAnswerButton::setBackgroundHighlightColor})
+        (m_reject->*set)(TRVColor::colorWithHex(0xF04134));
+    m_reject->setNormalColor(Qt::white);
+    m_reject->setHoverColor(Qt::white);
+    m_reject->setHighlightColor(Qt::white);
+    m_reject->setTitle(qtTrId("Reject"));
     m_reject->setCommonRadius(13.5);
     m_reject->_addTarget(this, [this](TRVAnswerButton *) { onRejectButtonClick(); });
     m_accept = new TRVAnswerButton(QRect(kWidth - 40 - 110, 186, 110, 27), this);
     m_accept->setObjectName(QStringLiteral("acceptButton"));
     m_accept->setTitle(qtTrId("Accept"));
-    m_accept->setStyleSheet(QStringLiteral("background:#035BED;color:white;border:none;border-radius:13px;"));
+    for (auto set : {&TRVAnswerButton::setBackgroundNormalColor, &TRVAnswerButton::setBackgroundHoverColor,
+                     &TRVAnswerButton::setBackgroundHighlightColor})
+        (m_accept->*set)(TRVColor::colorWithHex(0x035BED));
+    m_accept->setNormalColor(Qt::white);
+    m_accept->setHoverColor(Qt::white);
+    m_accept->setHighlightColor(Qt::white);
+    m_accept->setTitle(qtTrId("Accept"));
     m_accept->setCommonRadius(13.5);
     m_accept->_addTarget(this, [this](TRVAnswerButton *) { onAccepButtonClick(); });
 

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 
+#include "../main/BridgeFixture.h"
 #include "FakeIMPages.h"
 #include "FakePoster.h"
 #include "TestSupport.h"
@@ -75,7 +76,13 @@ protected:
         user->IMId = QStringLiteral("13800000001");
         user->setImToken(QStringLiteral("im-secret"));
         TRVLoginManager::sharedManager().setUserInfo(user);
-        TRVGetConfig::readConfig();  // the configuration's IM_URL
+        // The configuration (its IM_URL) needs a public key in the Info settings.
+        QFile f(QStringLiteral(":/Info.json"));
+        f.open(QIODevice::ReadOnly);
+        QJsonObject info = QJsonDocument::fromJson(f.readAll()).object();
+        info.insert(QStringLiteral("RSA_PUBLICKEY"), BridgeTestKeys::publicKeyCodes());
+        Bundle::mainBundle().setInfoForTesting(info);
+        TRVGetConfig::readConfig();
         im().setPageProvider(pages);
         im().setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                               TRVLoginManager::PostFailure fail) { net.post(path, body, std::move(ok), std::move(fail)); });
@@ -177,7 +184,7 @@ TEST_F(IMManagerTest, ConnectLoadsTheAddressWithACacheBreakerAndSignsInAfterTheM
     pages->mainFrameLoaded(true);
     ASSERT_EQ(pages->log->calls.size(), 1u);
     EXPECT_EQ(pages->log->calls[0].function, QStringLiteral("Login"));
-    EXPECT_EQ(pages->log->calls[0].arguments, (QStringList{user->IMId, QStringLiteral("im-secret")}));
+    EXPECT_EQ(pages->log->calls[0].arguments, (QStringList{user->IMId, user->imToken()}));
 
     // Without webIM, the configuration's address; the same page again, cookies kept.
     TRVLoginManager::sharedManager().setWebIM(QString());
@@ -304,6 +311,7 @@ TEST_F(IMManagerTest, LogoutDropsThePageLaterAndForgetsTheSession)
     pages->callback(QStringLiteral("onIMLoginFail"));
     ASSERT_TRUE(im().IPV6Start());
     ASSERT_TRUE(im().reloadPending());
+    net.pending.clear();  // the address report
     pages->callback(QStringLiteral("onIMReceiveMessages"), message({{"Action", 5}, {"Id", "m1"}}));
     answer(ok());
     ASSERT_EQ(im().imIds(), QStringList{"m1"});
@@ -391,6 +399,7 @@ TEST_F(IMManagerTest, RoutingByActionAndMeeting)
         EXPECT_EQ(authentications, r.auth);
     }
     // Not JSON, not an object, too long: dropped.
+    observer.messages.clear();
     for (const QString &bad : {QStringLiteral("{"), QStringLiteral("[1]"), QStringLiteral("null"),
                                message({{"Action", 2}, {"Pad", QString(TRVIMManager::kMaxMessageBytes, QLatin1Char('x'))}})}) {
         im().onIMReceiveMessages(bad);
@@ -422,6 +431,7 @@ TEST_F(IMManagerTest, ReceiptCarriesTheThreeFieldsAndCheckInCommandsGoToSingleIn
                                   "observer:37"}));
 
     // A user record without ApiTicket: no receipt, the message is dropped.
+    observer.messages.clear();
     TRVLoginManager::sharedManager().userInfo()->ApiTicket.clear();
     im().onIMReceiveMessages(message({{"Action", 5}, {"Id", "z"}}));
     EXPECT_EQ(net.sent.size(), 1u);

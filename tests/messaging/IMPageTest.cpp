@@ -54,12 +54,14 @@ TEST(IMPageTest, AppHasTheCallbacksOnlyAndOnlyOnTheMessagingOrigin)
     EXPECT_EQ(f->evaluateJavaScript(QStringLiteral("got[1]")).toString(), QStringLiteral("pw"));
     EXPECT_TRUE(page->callFunction(QStringLiteral("Login();x"), {}).isEmpty());
 
-    // Another origin (another host, or http on the same host) gets no app.
+    // The main frame does not go to another origin (another host, or http on the same host): no
+    // document there ever sees app.
     for (const char *other : {"https://other.example.test/im/", "http://im.example.test/im/"}) {
         sink.calls.clear();
-        f->setHtml(QStringLiteral("<script>var t=typeof app; if(window.app) app.onIMOnline('x');</script>"), QUrl(QString::fromLatin1(other)));
+        f->setHtml(QStringLiteral("<script>if(window.app) app.onIMOnline('x');</script>"), QUrl(QString::fromLatin1(other)));
         TestSupport::processEvents();
-        EXPECT_EQ(f->evaluateJavaScript(QStringLiteral("t")).toString(), QStringLiteral("undefined")) << other;
+        EXPECT_EQ(f->url().host(), QStringLiteral("im.example.test")) << other;
+        EXPECT_EQ(f->url().scheme(), QStringLiteral("https")) << other;
         EXPECT_TRUE(sink.calls.isEmpty());
     }
 

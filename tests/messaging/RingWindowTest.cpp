@@ -27,6 +27,14 @@
 
 namespace {
 
+/// A click as a pointer makes it: over the button first, then press and release.
+void clickAnswer(QWidget *button)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
 struct ToneLog
 {
     int made = 0, plays = 0, stops = 0;
@@ -158,9 +166,9 @@ TEST_F(RingWindowTest, AnswersByButtonCloseAndDismissal)
         open();
         const QString how = QString::fromLatin1(r.how);
         if (how == QLatin1String("reject"))
-            QTest::mouseClick(ring->rejectButton(), Qt::LeftButton);
+            clickAnswer(ring->rejectButton());
         else if (how == QLatin1String("accept"))
-            QTest::mouseClick(ring->acceptButton(), Qt::LeftButton);
+            clickAnswer(ring->acceptButton());
         else if (how == QLatin1String("title-bar close")) {
             QCloseEvent close;
             QCoreApplication::sendEvent(ring, &close);  // as the window manager's close arrives
@@ -231,7 +239,7 @@ TEST_F(RingWindowTest, WithoutTheToneModuleTheWindowRingsSilently)
     EXPECT_TRUE(why.contains(QLatin1String("libtalvorine-ringtone.so"))) << why.toStdString();
     open();
     EXPECT_EQ(ring->player(), nullptr);
-    QTest::mouseClick(ring->acceptButton(), Qt::LeftButton);
+    clickAnswer(ring->acceptButton());
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].first, 1);
 }
