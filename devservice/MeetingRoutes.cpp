@@ -7,6 +7,7 @@
 //                               (path "" or kind "" clears every fault; any other bad field: 400)
 //                               A delay ends early at /__control/reset and when the server stops.
 //   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
+//   GET  /__control/im          the messaging answers: invitation answers, receipts, IPv6 reports
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
 
@@ -186,8 +187,48 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         return DevResponse::success(QJsonObject{{QStringLiteral("GroupId"), QStringLiteral("sg-") + r.field(QStringLiteral("MeetingId"))}});
     });
     api(QStringLiteral("message/inviteAnswer"), [&state](const DevRequest &r) {
-        state.with([&r](ServiceData &d) { d.meeting.inviteAnswers += 1; Q_UNUSED(r); return 0; });
+        // Each answer is kept (never its token).
+        state.with([&r](ServiceData &d) {
+            d.meeting.inviteAnswers += 1;
+            d.meeting.inviteAnswerList.append(QJsonObject{{QStringLiteral("Action"), r.field(QStringLiteral("Action"))},
+                                                          {QStringLiteral("MeetingNo"), r.field(QStringLiteral("MeetingNo"))},
+                                                          {QStringLiteral("MeetingId"), r.field(QStringLiteral("MeetingId"))},
+                                                          {QStringLiteral("ReplyTo"), r.field(QStringLiteral("ReplyTo"))}});
+            return 0;
+        });
         return DevResponse::success();
+    });
+    api(QStringLiteral("message/imReceipt"), [&state](const DevRequest &r) {
+        if (r.field(QStringLiteral("Token")).isEmpty() || r.field(QStringLiteral("ApiTicket")).isEmpty())
+            return DevResponse::envelope(4006, QStringLiteral("Token and ApiTicket are required"));
+        if (r.field(QStringLiteral("MessageId")).isEmpty())
+            return DevResponse::envelope(1001, QStringLiteral("MessageId is required"));
+        state.with([&r](ServiceData &d) {
+            d.meeting.imReceipts.append(r.field(QStringLiteral("MessageId")));
+            // Acknowledged: no longer delivered again.
+            for (auto &queue : d.messaging.queues) {
+                for (int i = queue.size() - 1; i >= 0; --i)
+                    if (queue[i].id == r.field(QStringLiteral("MessageId")) && queue[i].deliveries > 0)
+                        queue.removeAt(i);
+            }
+            return 0;
+        });
+        return DevResponse::success();
+    });
+    api(QStringLiteral("user/reportIPV6Addr"), [&state](const DevRequest &r) {
+        state.with([&r](ServiceData &d) {
+            d.meeting.ipv6Reports.append(r.field(QStringLiteral("IP")));
+            return 0;
+        });
+        return DevResponse::success();
+    });
+    router.get(QStringLiteral("/__control/im"), [&state](const DevRequest &) {
+        const QJsonObject o = state.with([](ServiceData &d) {
+            return QJsonObject{{QStringLiteral("answers"), d.meeting.inviteAnswerList},
+                               {QStringLiteral("receipts"), d.meeting.imReceipts},
+                               {QStringLiteral("ipv6Reports"), d.meeting.ipv6Reports}};
+        });
+        return DevResponse::json(o);
     });
     api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &) {
         state.with([](ServiceData &d) { d.meeting.statusChanges += 1; return 0; });

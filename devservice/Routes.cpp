@@ -11,4 +11,5 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
     registerToolRoutes(router, state);
+    registerMessagingRoutes(router, state);
 }

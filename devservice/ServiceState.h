@@ -51,7 +51,30 @@ struct MeetingData
     int ipReports = 0;
     int ipReportCode = 0;  ///< reply Code of the IP report (/__control/ipReport), 0 success
     int inviteAnswers = 0;
+    QJsonArray inviteAnswerList;  ///< each "message/inviteAnswer": Action, MeetingNo, MeetingId, ReplyTo
     int statusChanges = 0;
+    QJsonArray imReceipts;        ///< the MessageId of each "message/imReceipt"
+    QJsonArray ipv6Reports;       ///< the IP of each "user/reportIPV6Addr"
+};
+
+/// The web-IM channel (MessagingRoutes.cpp): one queue per messaging id, signed-in sessions, and
+/// the acknowledgement-awaiting messages that are delivered again.
+struct MessagingData
+{
+    static constexpr int kMaxQueued = 200;
+    static constexpr qint64 kRedeliverAfterMs = 10000;
+    struct Item
+    {
+        QString kind;      ///< "message" or "event"
+        QString text;      ///< message: its JSON text; event: the callback name
+        QString reason;    ///< event: the callback's text
+        QString id;        ///< message: its "Id" (delivered again until acknowledged)
+        qint64 deliveredMs = 0;
+        int deliveries = 0;
+    };
+    QMap<QString, QList<Item>> queues;   ///< by IMId
+    QMap<QString, QString> sessions;     ///< session -> IMId
+    int polls = 0;
 };
 
 /// Booked meetings and the meeting SDK bridge's reports (BridgeRoutes.cpp).
@@ -200,6 +223,7 @@ struct ClockData
 struct ServiceData
 {
     ClockData clock;
+    MessagingData messaging;
     /// The service's current time in milliseconds since 1970 (real time plus the clock's offset).
     qint64 nowMs() const;
     ToolData tools;

@@ -460,5 +460,45 @@ Please contact customer service to open an enterprise account</translation>
         <source>TermsUrl</source>
         <translation>/agreement/terms.html</translation>
     </message>
+    <message id="Reject">
+        <source>Reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message id="Accept">
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message id="The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended">
+        <source>The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended</source>
+        <translation>The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended</translation>
+    </message>
+    <message id="[MultiMediaPause_title">
+        <source>[MultiMediaPause_title</source>
+        <translation>Your audio and video service has been paused by the administrator. Please sign in again.</translation>
+    </message>
+    <message id="MultiMediaPause_InMeeting_title">
+        <source>MultiMediaPause_InMeeting_title</source>
+        <translation>Your audio and video service has been paused by the administrator. You will be signed out.</translation>
+    </message>
+    <message id="AccountDeleted">
+        <source>AccountDeleted</source>
+        <translation>This account has been deleted</translation>
+    </message>
+    <message id="EndedByHost">
+        <source>EndedByHost</source>
+        <translation>The meeting has been ended by the host</translation>
+    </message>
+    <message id="RemoveByHost">
+        <source>RemoveByHost</source>
+        <translation>You have been removed from the meeting by the host</translation>
+    </message>
+    <message id="The meeting is crowded during peak hours, please try again later">
+        <source>The meeting is crowded during peak hours, please try again later</source>
+        <translation>The meeting is crowded during peak hours, please try again later</translation>
+    </message>
+    <message id="You don’t have enough space to use the live recording function">
+        <source>You don’t have enough space to use the live recording function</source>
+        <translation>You don’t have enough space to use the live recording function</translation>
+    </message>
 </context>
 </TS>

@@ -460,5 +460,45 @@
         <source>TermsUrl</source>
         <translation>/agreement/terms.html</translation>
     </message>
+    <message id="Reject">
+        <source>Reject</source>
+        <translation>拒绝</translation>
+    </message>
+    <message id="Accept">
+        <source>Accept</source>
+        <translation>接听</translation>
+    </message>
+    <message id="The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended">
+        <source>The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended</source>
+        <translation>网络异常，可能影响入会响铃等功能，建议重新登录</translation>
+    </message>
+    <message id="[MultiMediaPause_title">
+        <source>[MultiMediaPause_title</source>
+        <translation>您的音视频服务已被管理员暂停，请重新登录</translation>
+    </message>
+    <message id="MultiMediaPause_InMeeting_title">
+        <source>MultiMediaPause_InMeeting_title</source>
+        <translation>您的音视频服务已被管理员暂停，即将退出登录</translation>
+    </message>
+    <message id="AccountDeleted">
+        <source>AccountDeleted</source>
+        <translation>该账号已被注销</translation>
+    </message>
+    <message id="EndedByHost">
+        <source>EndedByHost</source>
+        <translation>会议已被主持人结束</translation>
+    </message>
+    <message id="RemoveByHost">
+        <source>RemoveByHost</source>
+        <translation>您已被主持人移出会议</translation>
+    </message>
+    <message id="The meeting is crowded during peak hours, please try again later">
+        <source>The meeting is crowded during peak hours, please try again later</source>
+        <translation>当前为会议高峰期，请稍后再试</translation>
+    </message>
+    <message id="You don’t have enough space to use the live recording function">
+        <source>You don’t have enough space to use the live recording function</source>
+        <translation>您的存储空间不足，无法使用直播录制功能</translation>
+    </message>
 </context>
 </TS>

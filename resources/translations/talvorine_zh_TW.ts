@@ -460,5 +460,45 @@
         <source>TermsUrl</source>
         <translation>/agreement/terms.html</translation>
     </message>
+    <message id="Reject">
+        <source>Reject</source>
+        <translation>拒絕</translation>
+    </message>
+    <message id="Accept">
+        <source>Accept</source>
+        <translation>接聽</translation>
+    </message>
+    <message id="The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended">
+        <source>The network is abnormal, which may affect functions such as ringing for joining the meeting. Re-login is recommended</source>
+        <translation>網路異常，可能影響入會響鈴等功能，建議重新登入</translation>
+    </message>
+    <message id="[MultiMediaPause_title">
+        <source>[MultiMediaPause_title</source>
+        <translation>您的音視訊服務已被管理員暫停，請重新登入</translation>
+    </message>
+    <message id="MultiMediaPause_InMeeting_title">
+        <source>MultiMediaPause_InMeeting_title</source>
+        <translation>您的音視訊服務已被管理員暫停，即將登出</translation>
+    </message>
+    <message id="AccountDeleted">
+        <source>AccountDeleted</source>
+        <translation>該帳號已被註銷</translation>
+    </message>
+    <message id="EndedByHost">
+        <source>EndedByHost</source>
+        <translation>會議已被主持人結束</translation>
+    </message>
+    <message id="RemoveByHost">
+        <source>RemoveByHost</source>
+        <translation>您已被主持人移出會議</translation>
+    </message>
+    <message id="The meeting is crowded during peak hours, please try again later">
+        <source>The meeting is crowded during peak hours, please try again later</source>
+        <translation>目前為會議高峰期，請稍後再試</translation>
+    </message>
+    <message id="You don’t have enough space to use the live recording function">
+        <source>You don’t have enough space to use the live recording function</source>
+        <translation>您的儲存空間不足，無法使用直播錄製功能</translation>
+    </message>
 </context>
 </TS>

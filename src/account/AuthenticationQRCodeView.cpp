@@ -5,6 +5,7 @@
 #include "core/TRVLoginPorts.h"
 #include "core/TRVMeetingService.h"
 #include "core/TRVPictureText.h"
+#include "messaging/TRVIMManager.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -190,8 +191,7 @@ void AuthenticationQRCodeView::setupIM()
         if (services().connectServer) {
             services().connectServer();
         } else {
-            TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
-            UnfilledHooks::note(QStringLiteral("AuthenticationQRCodeView::connectServer"));
+            TRVIMManager::sharedManager().connectServer();
         }
     };
     if (services().fetchImToken) {

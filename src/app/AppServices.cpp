@@ -2,7 +2,8 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
-#include "main/TRVMainWindowPorts.h"
+#include "main/TRVPageKit.h"
+#include "messaging/TRVIMManager.h"
 
 #include "account/AuthenticationQRCodeView.h"
 #include "core/CoreStartup.h"
@@ -15,6 +16,25 @@
 #include "uikit/CTToast.h"
 #include "uikit/TRVAppWindows.h"
 #include "uikit/TRVTextHub.h"
+
+namespace {
+
+/// Messaging pages from the pages module, once it is loaded.
+class ModuleIMPages final : public TRVIMPageProvider
+{
+public:
+    void whenReady(const QObject *guard, std::function<void()> ready, std::function<void(const QString &)> failed) override
+    {
+        TRVPageModule::shared().whenReady(guard, std::move(ready), std::move(failed));
+    }
+    TRVIMWebPage *makePage(TRVIMPageSink *sink) override
+    {
+        TRVPageFactory *pages = TRVPageModule::shared().factory();
+        return pages ? pages->makeMessagingPage(sink) : nullptr;
+    }
+};
+
+}  // namespace
 
 void AppServices::install()
 {
@@ -30,9 +50,15 @@ void AppServices::install()
     TRVAppWindows::install(&AppDelegate::shared());
     // The real-name dialog connects the messaging session the main window uses.
     AuthenticationQRCodeView::Services realName;
-    realName.connectServer = [] { TRVMainWindowPorts::shared().messaging().connectServer(nullptr); };
+    realName.connectServer = [] { TRVIMManager::sharedManager().connectServer(); };
     AuthenticationQRCodeView::setServices(std::move(realName));
     installWindowFactories();
+    installMessaging();
+}
+
+void AppServices::installMessaging()
+{
+    TRVIMManager::sharedManager().setPageProvider(std::make_shared<ModuleIMPages>());
 }
 
 void AppServices::installWindowFactories()

@@ -10,4 +10,6 @@ public:
     static void install();
     /// The main window and sign-in window factories of AppDelegate.
     static void installWindowFactories();
+    /// The messaging session's pages (from the pages module, once it is ready).
+    static void installMessaging();
 };

@@ -23,6 +23,7 @@ TRVMessageMeeting TRVMessageMeeting::copyMeeting() const
 {
     TRVMessageMeeting copy = TRVJsonMapper::modelCopy(*this);
     copy.participantSet = participantSet;  // runtime state, outside the mapped fields
+    copy.deviceInfoArray = deviceInfoArray;
     return copy;
 }
 

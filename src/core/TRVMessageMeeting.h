@@ -6,6 +6,7 @@
 
 #include "core/SubtitlesMessageModel.h"
 #include "core/TRVJsonMapper.h"
+#include "platform/sdk/VexoSDKTypes.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -167,6 +168,9 @@ public:
     bool Pause = false;
     QString UserId;
     QJsonArray DeviceInfoArray;  // room devices to call out to
+    /// The message's "Devices" as the meeting SDK's call-out entries (SIP, no encryption), filled
+    /// by the messaging intake. Runtime state: not part of the JSON form.
+    QList<H323DeviceInfo> deviceInfoArray;
     bool IsLock = false;
     bool IsRecord = false;
     bool IsSilence = false;

@@ -27,6 +27,7 @@ inline constexpr const char *mrwRegistrationWindowShow = "mrwRegistrationWindowS
 inline constexpr const char *mrwRegistrationWindowHide = "mrwRegistrationWindowHide";  // argument: the user record
 inline constexpr const char *onRefreshParticipants = "onRefreshParticipants";          // argument: JSON text
 inline constexpr const char *onCallJsUserJoinHandler = "onCallJsUserJoinHandler";      // argument: JSON text
+inline constexpr const char *H323Handler = "H323Handler";  // no argument: the open control page's H323Handler
 // SingleInstance broadcasts
 inline constexpr const char *onCustomLiveButtonClicked = "onCustomLiveButtonClicked";
 inline constexpr const char *onIMMessages = "onIMMessages";  // arguments: message text, action code

@@ -6,8 +6,7 @@
 // default, and each group names the owner it waits for. The application wires the real
 // implementation at start-up and tests replace them; a default that waits for its owner reports
 // its calls to UnfilledHooks (the wiring test's table names the work that fills each). Also the
-// stand-ins of two classes of later parts: the stored subtitle preferences and the messaging
-// observer interface. Main thread only.
+// stand-in of the stored subtitle preferences. Main thread only.
 
 #include <QJsonObject>
 #include <QString>
@@ -34,15 +33,6 @@ struct SubtitlesStateModel
     static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
 };
 
-/// What a messaging observer receives (TRVIMManager's observer protocol), on the main thread.
-class TRVIMMessageObserver
-{
-public:
-    virtual ~TRVIMMessageObserver() = default;
-    virtual void onIMMessageReceive(const QVariantMap &message) { Q_UNUSED(message); }
-    virtual void onIMReceiveMeeting(const QVariantMap &meeting) { Q_UNUSED(meeting); }
-};
-
 class QWidget;
 
 class TRVMainNeighbours
@@ -51,14 +41,6 @@ public:
     static TRVMainNeighbours &shared();
     /// The defaults below that wait for their owner report each call (UnfilledHooks).
     static void unfilled(const char *hook);
-
-    // ---- messaging session observers (wait for the full TRVIMManager: today it has no
-    // observer lists) ----
-    std::function<void(TRVIMMessageObserver *delegate, QObject *guard)> setMsgDelegate =
-        [](TRVIMMessageObserver *, QObject *) { unfilled("setMsgDelegate"); };
-    /// Adds an observer for as long as `guard` lives (once per observer).
-    std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =
-        [](TRVIMMessageObserver *, QObject *) { unfilled("addMessageObserver"); };
 
     // ---- account dialogs (wait for src/account) ----
     std::function<void()> onChangeNameClick = [] { unfilled("onChangeNameClick"); };

@@ -1,4 +1,5 @@
 #include "main/TRVMainViewController.h"
+#include "messaging/TRVIMOffView.h"
 
 #include "core/HostStorage.h"
 #include "core/RequestModel.h"
@@ -55,6 +56,7 @@ TRVMainViewController::TRVMainViewController(QWidget *parent)
     // The mouse-down monitor: every left or right press in the application, let through.
     qApp->installEventFilter(this);
     viewDidLoad();
+    setUpMessaging();
 }
 
 TRVMainViewController::~TRVMainViewController()
@@ -63,6 +65,8 @@ TRVMainViewController::~TRVMainViewController()
     qApp->removeEventFilter(this);
     stopMeetingQuality();
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_ringVC)
+        m_ringVC->setDelegate(nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -233,10 +237,9 @@ void TRVMainViewController::joinObserverLists()
     if (m_joinedLists)
         return;
     m_joinedLists = true;
-    auto &nb = TRVMainNeighbours::shared();
     TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(this);
-    nb.setMsgDelegate(this, this);
-    nb.addMessageObserver(this, this);
+    TRVIMManager::sharedManager().setMsgDelegate(this, this);
+    TRVIMManager::sharedManager().addMessageObserver(this, this);
     TRVSDKHelper::sharedHelper().addSDKLiveStreamHelperObserver(this);
 }
 
@@ -281,13 +284,8 @@ bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_imOffBtn) {
         if (event->type() == QEvent::Enter) {
-            if (!m_imOffView) {
-                auto *banner = new QLabel(qtTrId("IMOffline"), this);
-                banner->setObjectName(QStringLiteral("imOffView"));
-                banner->setStyleSheet(QStringLiteral("background:#fff1f0;color:#f04134;padding:6px 10px;"));
-                banner->adjustSize();
-                m_imOffView = banner;
-            }
+            if (!m_imOffView)
+                m_imOffView = new TRVIMOffView(QRect(50, 50, 260, 50), this);
             m_imOffView->move(qMax(0, width() - m_imOffView->width() - 20), m_navigationView->height());
             m_imOffView->show();
             m_imOffView->raise();
@@ -517,14 +515,13 @@ void TRVMainViewController::onSummarySwitchHandler(const QVariantMap &) { hook("
 void TRVMainViewController::onTurnOnTimerHandler() { hook("onTurnOnTimerHandler:"); }
 void TRVMainViewController::onShowBindingRecordHandler() { hook("onShowBindingRecordHandler:"); }
 void TRVMainViewController::closeFeedBack_Notification(const QVariantMap &) { m_popovers->closeFeedBack_Notification(); }
-void TRVMainViewController::onIMReceiveMeeting(const QVariantMap &) { hook("onIMReceiveMeeting:"); }
-void TRVMainViewController::onIMMessageReceive(const QVariantMap &) { hook("onIMMessageReceive:"); }
 void TRVMainViewController::handOpenUrlMeeting(const QVariantMap &) { hook("handOpenUrlMeeting:"); m_isLinking = false; }
 void TRVMainViewController::getMeetingInfo(const QString &) { hook("getMeetingInfo:"); }
 void TRVMainViewController::zxBtnAction() { hook("zxBtnAction"); }
 void TRVMainViewController::onMeetingInfoButtonClicked() { hook("onMeetingInfoButtonClicked:"); }
 void TRVMainViewController::messageAction() { hook("messageAction:"); }
-void TRVMainViewController::SignIn(const QVariantMap &) { hook("SignIn:"); }
+void TRVMainViewController::SignIn(const TRVMessageMeeting &) { hook("SignIn:"); }
+KQWindow *TRVMainViewController::endMeetingWin() { hook("endMeetingWin"); return nullptr; }
 void TRVMainViewController::signAction() { hook("signAction:"); }
 void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
 void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }
@@ -535,7 +532,6 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     UnfilledHooks::note(QStringLiteral("TRVMainViewController::onMeetingStatusChange:"));
 }
 void TRVMainViewController::restoreAudioAndVideo() { hook("restoreAudioAndVideo"); }
-void TRVMainViewController::onRingWindowRespond(const QVariantMap &, int) { hook("onRingWindowRespond:type:"); }
 void TRVMainViewController::sendInMeetingStatus() { hook("sendInMeetingStatus"); }
 void TRVMainViewController::_sendMeetingStatus(int) { hook("_sendMeetingStatus:"); }
 void TRVMainViewController::_removeLimitAlert() { hook("_removeLimitAlert:"); }

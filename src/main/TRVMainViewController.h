@@ -12,25 +12,33 @@
 // and subtitle handlers are named hooks here that log their call until their parts land.
 // Main thread only.
 
+#include "core/TRVMessageMeeting.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVPageKit.h"
+#include "messaging/TRVIMManager.h"
+#include "messaging/TRVRingWindowController.h"
+#include "platform/sdk/VexoSDKDelegates.h"
 #include "sdkbridge/TRVSDKObservers.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <functional>
 
+class KQWindow;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class TRVMainPopovers;
 
 class TRVMainViewController : public QWidget,
-                              public TRVIMMessageObserver,
+                              public TRVIMMessageProtocol,
                               public TRVSDKMeetingStatusObserver,
-                              public TRVSDKLiveStreamObserver
+                              public TRVSDKLiveStreamObserver,
+                              public TRVRingDelegate,
+                              public VexoSDKH323HelperDelegate
 {
     Q_OBJECT
 public:
@@ -114,14 +122,18 @@ public:
     void onTurnOnTimerHandler();
     void onShowBindingRecordHandler();
     void closeFeedBack_Notification(const QVariantMap &info);
-    void onIMReceiveMeeting(const QVariantMap &meeting) override;
-    void onIMMessageReceive(const QVariantMap &message) override;
     void handOpenUrlMeeting(const QVariantMap &info);
     void getMeetingInfo(const QString &meetingNumber);
     void zxBtnAction();
     void onMeetingInfoButtonClicked();
     void messageAction();
-    void SignIn(const QVariantMap &info);
+    /// The check-in command `command` (messaging command 35's meeting): opens the check-in window
+    /// unless refused (a window is open, not in a meeting or waiting room, another meeting, a timed
+    /// check-in past its end); refusals only log.
+    void SignIn(const TRVMessageMeeting &command);
+    /// The end-meeting dialog's window: a new one whenever the kept one is not visible, else the
+    /// visible one (kept).
+    KQWindow *endMeetingWin();
     void signAction();
     void onRestPwdClick();
     void onChangeNameClick();
@@ -129,13 +141,50 @@ public:
     /// The SDK bridge's meeting-status observer callback.
     void onMeetingStatusChange(unsigned int status, unsigned int meetingError, unsigned int endReason) override;
     void restoreAudioAndVideo();
-    void onRingWindowRespond(const QVariantMap &meeting, int type);
     void sendInMeetingStatus();
     void _sendMeetingStatus(int status);
     void _removeLimitAlert();
     /// The SDK bridge's live-stream observer callback: relayed to the live block.
     void onLiveStreamStatusChange(int status) override;
     bool isLinking() const { return m_isLinking; }
+
+    // ---- messaging commands and invitations (TRVMainViewControllerMessaging.cpp) ----
+    // The messaging session's message delegate (invitations) and one of its observers
+    // (commands by Action); the ringing window's delegate; the SDK's call-out delegate.
+    // Sound forms: the 32 s flag clear leaves a ringing window's flag alone; a MeetingNo that is
+    // not a whole number sends no answer (logged); every called device has its own result entry
+    // (one without an address shows no result); the call-out round starts afresh with Action 3
+    // and at a meeting's end; everything runs on the main thread (no lock).
+    void onIMReceiveMeeting(const TRVMessageMeeting &meeting) override;
+    void onIMMessageReceive(const TRVMessageMeeting &message) override;
+    void onRingWindowRespond(const TRVMessageMeeting &meeting, int type) override;
+    /// Answers an invitation ("message/inviteAnswer"): 0 declined, 1 accepted, 2 not answered,
+    /// 3 already in this meeting, 4 busy in another. The token is never logged.
+    void _sendInviteStatus(const TRVMessageMeeting &meeting, int type);
+    void calloutH323Device(const H323DeviceInfo *device);
+    void processSIP();
+    void onCalloutStatusReceived(int status) override;
+    void uploadZiplogWithWithParams(const QVariantMap &params);
+    void handerVideo(const TRVMessageMeeting &message);
+    void setIsVideoPermiss(bool v);
+    bool isVideoPermiss() const { return m_isVideoPermiss; }
+    /// The multimedia-pause alert (`atEnd`: at the end of a meeting).
+    void showVideoPermisAlter(bool atEnd);
+    void getOption1();
+    const std::optional<TRVMessageMeeting> &RingMeeting() const { return m_RingMeeting; }
+    TRVRingWindowController *ringVC() const { return m_ringVC; }
+    bool isUploadLogFiles() const { return m_isUploadLogFiles; }
+    const QList<H323DeviceInfo> &sipArray() const { return m_sipArray; }
+    const QList<QVariantMap> &callSipArray() const { return m_callSipArray; }
+    bool runSip() const { return m_runSip; }
+    QWidget *alertVc() const { return m_alertVc; }
+    QWidget *riskWindow() const { return m_riskWindow; }
+    /// The log upload (default: TRVMeetingService::uploadLogFilesWithParams); `done` ends it.
+    using LogUploader = std::function<void(const QVariantMap &params, std::function<void()> done)>;
+    void setLogUploader(LogUploader uploader) { m_logUploader = std::move(uploader); }
+    static constexpr qint64 kInviteFlagClearMs = 32000;
+    static constexpr const char *kInviteAnswerPath = "message/inviteAnswer";
+    static constexpr const char *kGetOptionPath = "user/getOption";
 
     static constexpr qint64 kReloadGuardMs = 1000;
     static constexpr qint64 kQualityIntervalMs = 60000;
@@ -158,6 +207,12 @@ private:
     void joinObserverLists();
     void qualityTick();
     void imStatusChanged(const QVariantMap &info);
+    void dismissRinging();
+    void setUpMessaging();
+    void resetCalloutRound();
+    /// Calls a page function of a tab page (a null `argument`: the call carries none).
+    void callTab(QWidget *page, const QString &function, const QString &argument = QString());
+    void runCommand(const TRVMessageMeeting &message);
 
     QWidget *m_meetVc = nullptr;
     QWidget *m_commuVc = nullptr;
@@ -186,4 +241,16 @@ private:
     bool m_isLinking = false;
     bool m_joinedLists = false;
     quint64 m_openUrlObserver = 0;
+    // messaging commands and invitations
+    bool m_isVideoPermiss = false;
+    std::optional<TRVMessageMeeting> m_RingMeeting;
+    QPointer<TRVRingWindowController> m_ringVC;
+    bool m_isUploadLogFiles = false;
+    QList<H323DeviceInfo> m_sipArray;
+    QList<QVariantMap> m_callSipArray;
+    bool m_runSip = false;
+    QPointer<QWidget> m_alertVc;
+    QPointer<QObject> m_calloutRound;
+    QPointer<QWidget> m_riskWindow;  // the risk warning's KQWindow
+    LogUploader m_logUploader;
 };

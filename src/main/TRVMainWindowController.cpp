@@ -185,7 +185,8 @@ void TRVMainWindowController::startSignedIn()
     if (m_signedInStarted)
         return;
     m_signedInStarted = true;
-    TRVMainWindowPorts::shared().messaging().connectServer(this);
+    TRVIMManager::sharedManager().setDelegate(this, this);
+    TRVIMManager::sharedManager().connectServer();
     TRVLoginManager::sharedManager().addLoginObserver(this);
     bridge().addSDKMeetingStatusObserver(this);
     if (VexoSDKMeetingService *meeting = VexoSDK::sharedSDK().getMeetingService())
@@ -822,6 +823,12 @@ void TRVMainWindowController::onCallJsUserJoinHandler(const QString &json)
     TRVLogs::logLevelInfo(QStringLiteral("userJoinHandler: %1").arg(json), TRVLogs::TagMessaging);
     if (m_controlWVc)
         pages()->callPageWindow(m_controlWVc, QStringLiteral("userJoinHandler"), json);
+}
+
+void TRVMainWindowController::H323Handler()
+{
+    if (m_controlWVc)
+        pages()->callPageWindow(m_controlWVc, QStringLiteral("H323Handler"), QString());
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------

@@ -42,7 +42,8 @@ class TRVMainWindowController : public QObject,
                                 public TRVSDKAuthReturnObserver,
                                 public TRVSDKLoginObserver,
                                 public TRVSDKMeetingStatusObserver,
-                                public VexoSDKMeetingUIControllerDelegate
+                                public VexoSDKMeetingUIControllerDelegate,
+                                public TRVIMStatusDelegate
 {
     Q_OBJECT
 public:
@@ -85,7 +86,7 @@ public:
     void onVexoSDKAuthReturn(qint32 code) override;
     void onVexoSDKLogin(int status, const QString &reason) override;
     /// The messaging session's status (0..7) with its reason.
-    void onIMStatusReturn(int status, const QString &reason);
+    void onIMStatusReturn(int status, const QString &reason) override;
     /// Sign-out: back to a new sign-in window.
     void onLogoutSuccess() override;
     void _logout();
@@ -113,6 +114,8 @@ public:
     void reportWebinar_Promote(unsigned int status, int role);
     Q_INVOKABLE void onRefreshParticipants(const QString &json);
     Q_INVOKABLE void onCallJsUserJoinHandler(const QString &json);
+    /// The host unmuted everybody: the open control page's H323Handler (no page, nothing).
+    Q_INVOKABLE void H323Handler();
     /// The page windows (made by the pages module).
     QWidget *controlWVc() const { return m_controlWVc.data(); }
     QWidget *controlLiveWVc() const { return m_controlLiveWVc.data(); }

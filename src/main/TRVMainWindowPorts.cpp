@@ -3,19 +3,6 @@
 #include "core/TRVUtilHttp.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
-#include "platform/UnfilledHooks.h"
-
-namespace {
-class NoMessaging final : public TRVMainMessagingPort
-{
-public:
-    void connectServer(TRVMainWindowController *) override
-    {
-        TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
-        UnfilledHooks::note(QStringLiteral("TRVMainMessagingPort::connectServer"));
-    }
-};
-}  // namespace
 
 TRVMainWindowPorts &TRVMainWindowPorts::shared()
 {
@@ -23,12 +10,6 @@ TRVMainWindowPorts &TRVMainWindowPorts::shared()
     return holder.get();
 }
 
-TRVMainMessagingPort &TRVMainWindowPorts::messaging()
-{
-    if (!m_messaging)
-        m_messaging = std::make_shared<NoMessaging>();
-    return *m_messaging;
-}
 
 void TRVMainWindowPorts::post(const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                               TRVLoginManager::PostFailure fail)

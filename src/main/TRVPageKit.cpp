@@ -15,6 +15,17 @@ TRVPageModule::Maker &announcedMaker()
 }
 }  // namespace
 
+QWidget *TRVPageFactory::makeCloudDriveWindow()
+{
+    TRVLogs::logLevelError(QStringLiteral("cloud-drive window not available"), TRVLogs::TagPage);
+    return nullptr;
+}
+
+void TRVPageFactory::presentAIAssistant(QWidget *)
+{
+    TRVLogs::logLevelError(QStringLiteral("AI assistant not available"), TRVLogs::TagPage);
+}
+
 void TRVPageModule::announce(Maker maker) { announcedMaker() = maker; }
 
 QString TRVPageModule::defaultPath()

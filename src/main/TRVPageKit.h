@@ -17,10 +17,13 @@
 // not registering) is a clear error in the window and in the log, never a crash.
 // Main thread only.
 
+#include "messaging/TRVIMPageSink.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +49,12 @@ public:
     virtual void loadPage(QWidget *pageView, const QString &address) = 0;
     /// Runs the schedule page's refresh (its page function).
     virtual void refreshSchedule(QWidget *pageView) = 0;
+    /// Calls the page function `function` in a tab's page through its bridge (ocCallJs: the name
+    /// checked, the argument quoted; a null `argument` calls it without one): "updateName",
+    /// "refreshMeetingNums". A view that is not a tab page: nothing.
+    virtual void callTabPage(QWidget *pageView, const QString &function, const QVariant &argument = QVariant()) = 0;
+    /// Reloads a tab's page as it is (its current address).
+    virtual void reloadTabPage(QWidget *pageView) = 0;
 
     // ---- page windows (the in-meeting control pages) ----
     /// A page window for `htmlUrl` with a control-page bridge; not shown, owned by the caller.
@@ -62,6 +71,18 @@ public:
     virtual QWidget *makeFeedbackPage(QWidget *container, const QRect &geometry, const QString &address) = 0;
     /// Clears the feedback page's own cookies (the other pages' sessions stay).
     virtual void clearFeedbackCookies(QWidget *feedbackPage) = 0;
+
+    // ---- the cloud-drive window and the AI assistant page ----
+    /// The cloud-drive window (its page and binding): not shown, owned by the caller. The default,
+    /// for a module that has none, logs "cloud-drive window not available" and answers null.
+    virtual QWidget *makeCloudDriveWindow();
+    /// Presents the AI assistant page over the meeting page `page`, sized to it. The default logs
+    /// "AI assistant not available" and shows nothing.
+    virtual void presentAIAssistant(QWidget *page);
+
+    // ---- the messaging page ----
+    /// A hidden messaging page reporting to `sink` (owned by the caller through dispose()).
+    virtual TRVIMWebPage *makeMessagingPage(TRVIMPageSink *sink) = 0;
 };
 
 class TRVPageModule

@@ -7,6 +7,7 @@
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVWebViewController.h"
 #include "main/TRVWindowContoller.h"
+#include "messaging/TRVIMPage.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -64,6 +65,27 @@ public:
             schedule->helper()->updateSchedule();
     }
 
+    void callTabPage(QWidget *pageView, const QString &function, const QVariant &argument) override
+    {
+        TRVJSOCHelper *bridge = nullptr;
+        if (auto *meeting = qobject_cast<TRVMeetingController *>(pageView))
+            bridge = meeting->helper();
+        else if (auto *contacts = qobject_cast<TRVCommuniController *>(pageView))
+            bridge = contacts->helper();
+        else if (auto *schedule = qobject_cast<TRVScheduleController *>(pageView))
+            bridge = schedule->helper();
+        else if (auto *files = qobject_cast<TRVFileController *>(pageView))
+            bridge = files->helper();
+        if (bridge)
+            bridge->ocCallJs(function, argument);
+    }
+
+    void reloadTabPage(QWidget *pageView) override
+    {
+        if (auto *page = qobject_cast<TRVWebViewController *>(pageView))
+            page->webviewReload();
+    }
+
     QWidget *makePageWindow(const QString &htmlUrl) override { return new TRVWindowContoller(htmlUrl); }
 
     void reloadPageWindow(QWidget *window) override
@@ -106,6 +128,8 @@ public:
         if (auto *jar = dynamic_cast<FeedbackCookieJar *>(web->page()->networkAccessManager()->cookieJar()))
             jar->clear();
     }
+
+    TRVIMWebPage *makeMessagingPage(TRVIMPageSink *sink) override { return new TRVIMPage(sink); }
 };
 
 std::unique_ptr<TRVPageFactory> makeFactory() { return std::make_unique<PageFactory>(); }

@@ -155,7 +155,7 @@ void TRVMeetingController::onPushAIHandler() { TRVMainNeighbours::shared().prese
 TRVScheduleController::TRVScheduleController(QWidget *parent)
     : TRVWebViewController(parent)
 {
-    TRVMainNeighbours::shared().addMessageObserver(this, this);
+    TRVIMManager::sharedManager().addMessageObserver(this, this);
     m_helper = std::make_unique<TRVScheduleHelper>(m_webview);
     m_helper->setDelegate(this, this);
     loadUrl(TRVPageAddress::pageUrl(QStringLiteral("schedule")));
@@ -170,9 +170,9 @@ void TRVScheduleController::SkipToMeeting(const QString &text)
 
 void TRVScheduleController::joinVoiceMeeting(const QString &) { openVoiceControl(this, true); }
 
-void TRVScheduleController::onIMMessageReceive(const QVariantMap &message)
+void TRVScheduleController::onIMMessageReceive(const TRVMessageMeeting &message)
 {
-    if (message.value(QStringLiteral("Action")).toInt() == kRefreshScheduleAction)
+    if (message.Action == kRefreshScheduleAction)
         m_helper->updateSchedule();
 }
 
@@ -198,7 +198,7 @@ void TRVCommuniController::hideEvent(QHideEvent *event)
 TRVFileController::TRVFileController(QWidget *parent)
     : TRVWebViewController(parent)
 {
-    TRVMainNeighbours::shared().addMessageObserver(this, this);
+    TRVIMManager::sharedManager().addMessageObserver(this, this);
     m_helper = std::make_unique<TRVJSOCHelper>(m_webview, true);
     m_helper->setDelegate(this, this);
     loadUrl(TRVPageAddress::pageUrl(QStringLiteral("file")));

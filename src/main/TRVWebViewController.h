@@ -10,6 +10,7 @@
 
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainNeighbours.h"
+#include "messaging/TRVIMManager.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -85,7 +86,7 @@ private:
 class TRVScheduleController : public TRVWebViewController,
                               public TRVJSOCProtocol,
                               public TRVVoiceControlHost,
-                              public TRVIMMessageObserver
+                              public TRVIMMessageProtocol
 {
     Q_OBJECT
 public:
@@ -97,7 +98,7 @@ public:
     void SkipToMeeting(const QString &text) override;
     void joinVoiceMeeting(const QString &meetingId) override;
     /// Messaging command 16 refreshes the schedule page; others do nothing.
-    void onIMMessageReceive(const QVariantMap &message) override;
+    void onIMMessageReceive(const TRVMessageMeeting &message) override;
 
     static constexpr int kRefreshScheduleAction = 16;
 
@@ -122,13 +123,13 @@ private:
     std::unique_ptr<TRVCommuniHelper> m_helper;
 };
 
-class TRVFileController : public TRVWebViewController, public TRVJSOCProtocol, public TRVIMMessageObserver
+class TRVFileController : public TRVWebViewController, public TRVJSOCProtocol, public TRVIMMessageProtocol
 {
     Q_OBJECT
 public:
     explicit TRVFileController(QWidget *parent = nullptr);
     TRVJSOCHelper *helper() const { return m_helper.get(); }
-    void onIMReceiveMeeting(const QVariantMap &) override {}
+    void onIMReceiveMeeting(const TRVMessageMeeting &) override {}
 
 private:
     std::unique_ptr<TRVJSOCHelper> m_helper;

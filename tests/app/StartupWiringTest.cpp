@@ -22,6 +22,7 @@
 #include "main/TRVMainViewController.h"
 #include "main/TRVMainWindowPorts.h"
 #include "main/TRVMenuControllers.h"
+#include "messaging/TRVIMManager.h"
 #include "platform/UnfilledHooks.h"
 #include "uikit/TRVAppWindows.h"
 
@@ -131,14 +132,6 @@ const Unfilled kUnfilled[] = {
     {"TRVControlHelper::AskAttendeeToStartVideo", 28},
     {"TRVControlHelper::StopAttendeeVideo", 28},
     {"TRVControlHelper::GetWatiRoomUserList", 28},
-
-    // issue 29: messaging
-    {"TRVMainMessagingPort::connectServer", 29},
-    {"TRVMainNeighbours::setMsgDelegate", 29},
-    {"TRVMainNeighbours::addMessageObserver", 29},
-    {"TRVMainViewController::onIMReceiveMeeting:", 29},
-    {"TRVMainViewController::onIMMessageReceive:", 29},
-    {"TRVMainViewController::onRingWindowRespond:type:", 29},
 
     // issue 32: account dialogs
     {"TRVAccountInfoController", 32},
@@ -286,9 +279,6 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
     // The neighbours the main view reaches through TRVMainNeighbours.
     step("the main view's neighbours", [vc] {
         TRVMainNeighbours &nb = TRVMainNeighbours::shared();
-        QObject guard;
-        nb.setMsgDelegate(nullptr, &guard);
-        nb.addMessageObserver(nullptr, &guard);
         nb.onChangeNameClick();
         nb.onRestPwdClick();
         nb.onLogoutClick();
@@ -299,7 +289,7 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         nb.closeMainDialogs();
         nb.presentAIAssistant(vc);
     });
-    step("the messaging session", [] { TRVMainWindowPorts::shared().messaging().connectServer(nullptr); });
+    step("the messaging session", [] { TRVIMManager::sharedManager().connectServer(); });
 
     // The top bar's menus (the popovers make them).
     step("the account menu", [vc] {

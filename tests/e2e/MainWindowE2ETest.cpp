@@ -2,6 +2,8 @@
 // its refusals (reply codes, a VIP change, each transport fault), and the contact-token refresh
 // with each reply code. The SDK bridge runs on the SDK stand-in; messaging is a stand-in here.
 
+#include "FakeIMPages.h"
+#include "messaging/TRVIMManager.h"
 #include "DevserviceFixture.h"
 #include "TestSupport.h"
 
@@ -36,11 +38,6 @@ constexpr int kWaitMs = 15000;
 const QString kMobile = QStringLiteral("13800000001");
 const QString kPassword = QStringLiteral("Demo-1234");
 
-struct NoIM : TRVMainMessagingPort
-{
-    void connectServer(TRVMainWindowController *) override {}
-};
-
 class Page : public QObject, public TRVLoginDelegate
 {
 public:
@@ -62,7 +59,7 @@ protected:
         Bundle::mainBundle().setInfoForTesting(info);
         TRVGetConfig::readConfig();
         ASSERT_EQ(controlJson("reset").value("ok"), QJsonValue(true));
-        TRVMainWindowPorts::shared().setMessaging(std::make_shared<NoIM>());
+        TRVIMManager::sharedManager().setPageProvider(std::make_shared<TestSupport::FakeIMPages>());
         AppDelegate::shared().setSignInWindowFactory([] { return new QWidget; });
         // A real session: the password sign-in (remembered account), as before a restart.
         TRVLoginManager &m = TRVLoginManager::sharedManager();

@@ -3,6 +3,7 @@
 // that survive hiding; the account and settings menus with their guards, click-outside, the
 // update marker, the feedback alert; clearing custom virtual backgrounds.
 
+#include "messaging/TRVIMManager.h"
 #include "BridgeFixture.h"
 #include "SdkStandIn.h"
 
@@ -51,8 +52,6 @@ protected:
     {
         BridgeFixture::SetUp();
         auto &nb = TRVMainNeighbours::shared();
-        nb.setMsgDelegate = [this](TRVIMMessageObserver *, QObject *) { ++joins["msgDelegate"]; };
-        nb.addMessageObserver = [this](TRVIMMessageObserver *, QObject *) { ++joins["messages"]; };
         nb.onLogoutClick = [this] { ++calls["logout"]; };
         nb.onRestPwdClick = [this] { ++calls["resetPwd"]; };
         nb.onChangeNameClick = [this] { ++calls["rename"]; };
@@ -88,7 +87,12 @@ protected:
     QMap<QString, int> memberships() const
     {
         auto count = [this](const std::vector<QObject *> &list) { return int(std::count(list.begin(), list.end(), vc)); };
-        QMap<QString, int> m = joins;
+        QMap<QString, int> m;
+        TRVIMManager &im = TRVIMManager::sharedManager();
+        if (im.msgDelegateGuard() == vc && vc)
+            m["msgDelegate"] = 1;
+        if (im.observerCount())
+            m["messages"] = im.observerCount();
         TRVSDKHelper &bridge = TRVSDKHelper::sharedHelper();
         m["meetingStatus"] = count(bridge.metStuObservers());
         m["liveStream"] = count(bridge.liveObservers());
@@ -99,7 +103,6 @@ protected:
     TRVMeetingController *meetingPage() const { return qobject_cast<TRVMeetingController *>(vc->meetVc()); }
 
     TRVMainViewController *vc = nullptr;
-    QMap<QString, int> joins;
     QMap<QString, int> calls;
 };
 
@@ -185,7 +188,6 @@ TEST_F(MainViewTest, ObserverListsJoinedOncePerPath)
     vc = nullptr;
     EXPECT_TRUE(TRVSDKHelper::sharedHelper().metStuObservers().empty());  // dropped with the view
 
-    joins.clear();
     makeView(true);  // restored session: only after the SDK sign-in
     EXPECT_EQ(memberships().value("meetingStatus"), 0);
     EXPECT_EQ(memberships().value("proxy"), 1);

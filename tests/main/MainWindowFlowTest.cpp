@@ -4,6 +4,8 @@
 // notifications and the one-alert guard, the SDK results, the messaging statuses, the meeting's
 // end with an expired session.
 
+#include "FakeIMPages.h"
+#include "messaging/TRVIMManager.h"
 #include "../core/CryptoTestSupport.h"
 #include "../core/LoginSupport.h"
 #include "TestSupport.h"
@@ -62,10 +64,11 @@ QStringList pageCalls(QWidget *w)
     return joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|'));
 }
 
-struct FakeMessaging : TRVMainMessagingPort
+/// Counts the messaging session's page loads.
+struct FakeMessaging
 {
-    int connects = 0;
-    void connectServer(TRVMainWindowController *) override { ++connects; }
+    std::shared_ptr<TestSupport::FakeIMPages> pages = std::make_shared<TestSupport::FakeIMPages>();
+    int connects() const { return int(pages->log->loads.size()); }
 };
 
 const QString kAccount = QStringLiteral("13800000001");
@@ -86,7 +89,7 @@ protected:
         helper.setPoster([this](const QString &path, const QVariantMap &body, TRVSDKHelper::PostSuccess ok,
                                 TRVSDKHelper::PostFailure fail) { bridgeNet.post(path, body, std::move(ok), std::move(fail)); });
         TRVMainWindowPorts &ports = TRVMainWindowPorts::shared();
-        ports.setMessaging(messaging);
+        TRVIMManager::sharedManager().setPageProvider(messaging->pages);
         ports.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                                TRVLoginManager::PostFailure fail) {
             Request r{path, body, std::move(ok), std::move(fail)};
@@ -188,7 +191,7 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
     EXPECT_EQ(body.value("DeviceUUID").toString(), TRVUtil::uuidString());
     EXPECT_TRUE(body.value("OS").toString().contains('|'));
     // Not signed in yet: no messaging, no meeting observers.
-    EXPECT_EQ(messaging->connects, 0);
+    EXPECT_EQ(messaging->connects(), 0);
     EXPECT_FALSE(isStatusObserver(c));
     EXPECT_FALSE(isUiDelegate(c));
 
@@ -233,7 +236,7 @@ TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesThe
     TestSupport::scheduler().advance(1000);
     EXPECT_EQ(sdkLogins(), 1);
     EXPECT_TRUE(VexoSDK::sharedSDK().getAuthService()->isLoggedIn());
-    EXPECT_EQ(messaging->connects, 1);
+    EXPECT_EQ(messaging->connects(), 1);
     EXPECT_TRUE(isStatusObserver(c));
     EXPECT_TRUE(isUiDelegate(c));
     EXPECT_TRUE(c->mainViewController()->hasJoinedObserverLists());  // the main view's initInfo
@@ -515,7 +518,7 @@ TEST_F(MainWindowFlow, MessagingStatusTable)
 {
     TRVLoginManager::sharedManager().setHasToken(false);
     TRVMainWindowController *c = open();
-    EXPECT_EQ(messaging->connects, 1);  // the signed-in path connects at once
+    EXPECT_EQ(messaging->connects(), 1);  // the signed-in path connects at once
     struct Case
     {
         int status;

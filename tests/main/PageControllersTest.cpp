@@ -2,6 +2,7 @@
 // to close, observers joined once, the contacts page's refresh ending when it is first hidden,
 // the schedule refresh command and the page's tab requests.
 
+#include "messaging/TRVIMManager.h"
 #include "BridgeFixture.h"
 
 #include "main/TRVWebViewController.h"
@@ -129,17 +130,18 @@ TEST_F(PageControllersTest, ContactsStopReloadingOnceHidden)
 
 TEST_F(PageControllersTest, MessagingAndTabRequests)
 {
-    QList<TRVIMMessageObserver *> observers;
-    TRVMainNeighbours::shared().addMessageObserver = [&](TRVIMMessageObserver *o, QObject *) { observers << o; };
     TRVScheduleController schedule;
     TRVFileController file;
     TRVMeetingController meeting;
-    EXPECT_EQ(observers.size(), 2);  // schedule and file pages only
+    EXPECT_EQ(TRVIMManager::sharedManager().observerCount(), 2);  // schedule and file pages only
     EXPECT_TRUE(file.helper()->isFilePage());
 
     setPage(&schedule, QStringLiteral("var n=0; function updateSchedule(){n++}"), QStringLiteral("schedule"));
-    for (int action : {2, 16, 15, 16})
-        schedule.onIMMessageReceive({{QStringLiteral("Action"), action}});
+    for (int action : {2, 16, 15, 16}) {
+        TRVMessageMeeting m;
+        m.Action = quint64(action);
+        schedule.onIMMessageReceive(m);
+    }
     EXPECT_EQ(schedule.webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("n")).toInt(), 2);
 
     QStringList jumps, skips;

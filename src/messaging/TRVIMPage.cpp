@@ -1,0 +1,154 @@
+#include "messaging/TRVIMPage.h"
+
+#include "platform/TRVLogs.h"
+#include "web/ScriptText.h"
+#include "web/WebNetwork.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkRequest>
+#include <QWebFrame>
+#include <QWebSecurityOrigin>
+
+namespace {
+
+const char *const kNames[] = {"onIMConnect",      "onIMReceiveMessages", "onIMReceiveCmdMessages", "onIMOnline",
+                              "onIMOffline",      "onIMLoginFail",       "onIMDisconnect",         "onIMError",
+                              "onIMLoginTimeout", "onIMUserNotFound",    "getLang"};
+
+/// Turns the carrier object into a frozen plain `app` with only the listed functions, each taking
+/// one text (a missing argument is the empty text). A constant script: no outside input.
+QString freezeScript()
+{
+    QStringList quoted;
+    for (const char *n : kNames)
+        quoted << QStringLiteral("\"%1\"").arg(QLatin1String(n));
+    return QStringLiteral(
+               "(function(){var b=window.app;if(!b)return 'none';var o={};var n=[%1];"
+               "n.forEach(function(k){var f=b[k];o[k]=function(t){return f.call(b,t===undefined||t===null?'':String(t));};});"
+               "try{delete window.app;}catch(e){}"
+               "Object.defineProperty(window,'app',{value:Object.freeze(o),writable:false,configurable:false,enumerable:true});"
+               "return 'frozen';})()")
+        .arg(quoted.join(QLatin1Char(',')));
+}
+
+}  // namespace
+
+TRVIMPage::TRVIMPage(TRVIMPageSink *sink) : QWebPage(nullptr), m_bridge(new TRVIMPageBridge(sink, this)), m_sink(sink)
+{
+    WebNetwork::attach(this);
+    settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
+    QWebFrame *main = mainFrame();
+    connect(main, &QWebFrame::javaScriptWindowObjectCleared, this, [this, main] { exposeTo(main); });
+    connect(main, &QWebFrame::loadFinished, this, [this](bool ok) {
+        if (m_sink)
+            m_sink->pageMainFrameLoaded(ok);
+    });
+    // Sub-frames get `app` only on the messaging origin too; their loads are not reported.
+    connect(this, &QWebPage::frameCreated, this, [this](QWebFrame *frame) {
+        QPointer<QWebFrame> f(frame);
+        connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
+            if (f)
+                exposeTo(f);
+        });
+    });
+}
+
+TRVIMPage::~TRVIMPage() = default;
+
+QStringList TRVIMPage::appNames()
+{
+    QStringList out;
+    for (const char *n : kNames)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+bool TRVIMPage::isMessagingOrigin(const QUrl &url) const
+{
+    auto port = [](const QUrl &u) { return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80); };
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+           && m_address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+           && url.host().compare(m_address.host(), Qt::CaseInsensitive) == 0 && !url.host().isEmpty()
+           && port(url) == port(m_address);
+}
+
+void TRVIMPage::exposeTo(QWebFrame *frame)
+{
+    if (!m_sink)
+        return;
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QUrl url;
+    url.setScheme(origin.scheme());
+    url.setHost(origin.host());
+    if (origin.port() > 0)
+        url.setPort(origin.port());
+    if (!isMessagingOrigin(url)) {
+        TRVLogs::logLevelInfo(QStringLiteral("messaging page: no app for %1").arg(url.toString()), TRVLogs::TagMessaging);
+        return;
+    }
+    frame->addToJavaScriptWindowObject(QStringLiteral("app"), m_bridge);
+    const QString result = frame->evaluateJavaScript(freezeScript()).toString();
+    if (result != QLatin1String("frozen"))
+        TRVLogs::logLevelError(QStringLiteral("messaging page: app could not be set up (%1)").arg(result), TRVLogs::TagMessaging);
+}
+
+void TRVIMPage::load(const QUrl &address, const QString &userAgent)
+{
+    m_address = address;
+    m_userAgent = userAgent;
+    mainFrame()->load(QNetworkRequest(address));
+}
+
+QString TRVIMPage::callFunction(const QString &function, const QStringList &arguments)
+{
+    if (!ScriptText::isIdentifier(function))
+        return {};
+    QStringList literals;
+    for (const QString &a : arguments)
+        literals << ScriptText::literal(a);
+    return evaluate(QStringLiteral("%1(%2)").arg(function, literals.join(QLatin1Char(','))));
+}
+
+QString TRVIMPage::evaluate(const QString &script) { return mainFrame()->evaluateJavaScript(script).toString(); }
+
+void TRVIMPage::clearCookies(const QUrl &address)
+{
+    QNetworkCookieJar *jar = networkAccessManager() ? networkAccessManager()->cookieJar() : nullptr;
+    if (!jar || !address.isValid())
+        return;
+    // Only what the messaging address would be sent: the other pages stay signed in.
+    for (const QNetworkCookie &c : jar->cookiesForUrl(address))
+        jar->deleteCookie(c);
+}
+
+void TRVIMPage::dispose()
+{
+    // Maybe inside one of the page's own calls: nothing more than forgetting the sink now; the
+    // page (and its loads) go on a later turn.
+    m_sink = nullptr;
+    m_bridge->detach();
+    deleteLater();
+}
+
+QString TRVIMPage::userAgentForUrl(const QUrl &url) const
+{
+    return m_userAgent.isEmpty() ? QWebPage::userAgentForUrl(url) : m_userAgent;
+}
+
+void TRVIMPage::javaScriptAlert(QWebFrame *, const QString &) {}
+bool TRVIMPage::javaScriptConfirm(QWebFrame *, const QString &) { return false; }
+bool TRVIMPage::javaScriptPrompt(QWebFrame *, const QString &, const QString &, QString *) { return false; }
+
+bool TRVIMPage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type)
+{
+    if (frame != mainFrame())
+        return QWebPage::acceptNavigationRequest(frame, request, type);
+    if (request.url().scheme() == QLatin1String("https") && isMessagingOrigin(request.url()))
+        return true;
+    TRVLogs::logLevelInfo(QStringLiteral("messaging page: navigation to another origin refused"), TRVLogs::TagMessaging);
+    return false;
+}
+
+QWebPage *TRVIMPage::createWindow(WebWindowType) { return nullptr; }

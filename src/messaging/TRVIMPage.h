@@ -1,0 +1,83 @@
+#pragma once
+// The messaging page: a QWebPage that is never shown, on the shared web network, whose main
+// frame loads the service's web-IM page. Its bridge object carries only the ten callbacks and
+// getLang; it becomes the page's frozen `app` (plain functions, nothing else of the object) only
+// in documents of the messaging address's https origin, re-checked at every window-object clear.
+// Only the main frame's load is reported; the page's alerts and questions are swallowed; the main
+// frame does not leave the messaging origin. A page file of the pages module, made by
+// TRVPageFactory::makeMessagingPage. Main thread only.
+
+#include "messaging/TRVIMPageSink.h"
+
+#include <QPointer>
+#include <QWebPage>
+
+class TRVIMPageBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRVIMPageBridge(TRVIMPageSink *sink, QObject *parent) : QObject(parent), m_sink(sink) {}
+    void detach() { m_sink = nullptr; }
+
+    Q_INVOKABLE void onIMConnect(const QString &text) { forward("onIMConnect", text); }
+    Q_INVOKABLE void onIMReceiveMessages(const QString &text) { forward("onIMReceiveMessages", text); }
+    Q_INVOKABLE void onIMReceiveCmdMessages(const QString &text) { forward("onIMReceiveCmdMessages", text); }
+    Q_INVOKABLE void onIMOnline(const QString &text) { forward("onIMOnline", text); }
+    Q_INVOKABLE void onIMOffline(const QString &text) { forward("onIMOffline", text); }
+    Q_INVOKABLE void onIMLoginFail(const QString &text) { forward("onIMLoginFail", text); }
+    Q_INVOKABLE void onIMDisconnect(const QString &text) { forward("onIMDisconnect", text); }
+    Q_INVOKABLE void onIMError(const QString &text) { forward("onIMError", text); }
+    Q_INVOKABLE void onIMLoginTimeout(const QString &text) { forward("onIMLoginTimeout", text); }
+    Q_INVOKABLE void onIMUserNotFound(const QString &text) { forward("onIMUserNotFound", text); }
+    Q_INVOKABLE QString getLang(const QString &ignored) const
+    {
+        Q_UNUSED(ignored);
+        return m_sink ? m_sink->pageLanguage() : QString();
+    }
+
+private:
+    void forward(const char *name, const QString &text)
+    {
+        if (m_sink)
+            m_sink->pageCallback(QString::fromLatin1(name), text);
+    }
+    TRVIMPageSink *m_sink;
+};
+
+class TRVIMPage : public QWebPage, public TRVIMWebPage
+{
+    Q_OBJECT
+public:
+    explicit TRVIMPage(TRVIMPageSink *sink);
+    ~TRVIMPage() override;
+
+    // ---- TRVIMWebPage ----
+    void load(const QUrl &address, const QString &userAgent) override;
+    QString callFunction(const QString &function, const QStringList &arguments) override;
+    QString evaluate(const QString &script) override;
+    void clearCookies(const QUrl &address) override;
+    void dispose() override;
+
+    TRVIMPageBridge *bridge() const { return m_bridge; }
+    /// Tests: the messaging address (whose https origin gets `app`) without loading it.
+    void setAddressForTesting(const QUrl &address) { m_address = address; }
+    /// The page-visible names of `app` (the ten callbacks and getLang).
+    static QStringList appNames();
+
+protected:
+    QString userAgentForUrl(const QUrl &url) const override;
+    void javaScriptAlert(QWebFrame *frame, const QString &msg) override;
+    bool javaScriptConfirm(QWebFrame *frame, const QString &msg) override;
+    bool javaScriptPrompt(QWebFrame *frame, const QString &msg, const QString &defaultValue, QString *result) override;
+    bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override;
+    QWebPage *createWindow(WebWindowType type) override;
+
+private:
+    void exposeTo(QWebFrame *frame);
+    bool isMessagingOrigin(const QUrl &url) const;
+
+    TRVIMPageBridge *m_bridge;
+    TRVIMPageSink *m_sink;
+    QUrl m_address;
+    QString m_userAgent;
+};
