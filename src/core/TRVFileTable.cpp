@@ -245,6 +245,23 @@ bool TRVFileTable::insertIfAbsent(const TRVFileModel &row)
     return true;
 }
 
+bool TRVFileTable::insertAllIfAbsent(const QList<TRVFileModel> &rows)
+{
+    if (!isUsable() || !exec("begin", QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    for (const TRVFileModel &r : rows) {
+        if (!insertIfAbsent(r)) {
+            exec("rollback", QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    if (!exec("commit", QStringLiteral("COMMIT"))) {
+        exec("rollback", QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
 QList<TRVFileModel> TRVFileTable::readRows(Statement &st)
 {
     QList<TRVFileModel> rows;

@@ -52,6 +52,8 @@ public:
 
     /// Inserts the row unless a row with its FileId exists (that one is left as it is).
     bool insertIfAbsent(const TRVFileModel &row);
+    /// The same for many rows, in one transaction (all or none).
+    bool insertAllIfAbsent(const QList<TRVFileModel> &rows);
     /// Rows whose FileId is one of `ids`, in table order.
     QList<TRVFileModel> rowsWithIds(const QStringList &ids);
     /// This user's rows with one of `statuses`, in table order.

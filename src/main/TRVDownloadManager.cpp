@@ -170,13 +170,15 @@ void TRVDownloadManager::DownloadCloudFiles(const QString &text)
     }
     m_table->deleteRows(stale);
     const QString now = TRVUtil::getCurrentTimes();
-    for (TRVFileModel f : fresh) {
+    for (TRVFileModel &f : fresh) {
         f.UserId = m_userId;
         f.Status = TRVFileModel::Requested;
         f.UpdateTime = now;
         f.LocalPath.clear();
         f.DownloadBytes = 0;
-        m_table->insertIfAbsent(f);
+    }
+    m_table->insertAllIfAbsent(fresh);  // one transaction: a long request costs one commit
+    for (const TRVFileModel &f : fresh) {
         enqueue(f);
         sendEvent(0, 0);
     }
@@ -198,8 +200,17 @@ void TRVDownloadManager::enqueue(TRVFileModel file)
         });
         return;
     }
-    const QString fileId = file.FileId, pageName = file.FileName;
-    QNetworkRequest req(url);
+    m_queue.append(e);
+    // Started at once while fewer than three run (no event of its own: the request's {0,0} tells it).
+    if (runningCount() < kMaxRunning)
+        start(m_queue.last(), false);
+}
+
+void TRVDownloadManager::makeTask(Entry &e)
+{
+    // Made when the download starts (a long request does not build a hundred sessions at once).
+    const QString fileId = e.file.FileId, pageName = e.file.FileName;
+    QNetworkRequest req(QUrl(e.file.Path.trimmed(), QUrl::TolerantMode));
     // The task's blocks run on the main thread; each comes back through the Scheduler, guarded by
     // this manager, and names its task, so a completion of a task dropped meanwhile is told apart.
     auto holder = std::make_shared<const TRVHttpTask *>(nullptr);
@@ -222,17 +233,23 @@ void TRVDownloadManager::enqueue(TRVFileModel file)
             Scheduler::instance().async(this, [this, fileId, task, path, error] { finished(fileId, task, path, error); });
         });
     *holder = e.task.get();
-    m_queue.append(e);
-    // Started at once while fewer than three run (no event of its own: the request's {0,0} tells it).
-    if (runningCount() < kMaxRunning)
-        start(m_queue.last(), false);
+}
+
+/// A file that left the queue before its download was made ends as a cancelled one does.
+void TRVDownloadManager::endUnstarted(const QString &fileId, bool writeRow)
+{
+    Scheduler::instance().async(this, [this, fileId, writeRow] {
+        if (writeRow)
+            m_table->updateStatus(fileId, TRVFileModel::Failed);
+        sendEvent(3, 2);
+    });
 }
 
 void TRVDownloadManager::startNext()
 {
     for (int i = 0; i < m_queue.size() && runningCount() < kMaxRunning; ++i) {
         Entry &e = m_queue[i];
-        if (e.started || !e.task)
+        if (e.started)
             continue;
         start(e, true);
     }
@@ -244,6 +261,7 @@ void TRVDownloadManager::start(Entry &e, bool announce)
     e.file.Status = TRVFileModel::Downloading;
     e.file.UpdateTime = TRVUtil::getCurrentTimes();
     m_table->updateStatus(e.file.FileId, TRVFileModel::Downloading);
+    makeTask(e);
     const std::shared_ptr<TRVHttpTask> task = e.task;
     // The {0,0} of a waiting download's start reaches the page before any of its progress.
     if (announce)
@@ -317,7 +335,10 @@ void TRVDownloadManager::CancleDownloadFile(const QString &text)
             const QList<Entry> all = m_queue;
             m_queue.clear();
             for (const Entry &e : all) {
-                e.task->cancel();
+                if (e.task)
+                    e.task->cancel();
+                else
+                    endUnstarted(e.file.FileId, false);
                 dropRow(e.file.FileId);
             }
         }
@@ -328,7 +349,10 @@ void TRVDownloadManager::CancleDownloadFile(const QString &text)
     const int i = indexOf(id);
     if (i >= 0) {
         const Entry e = m_queue.takeAt(i);
-        e.task->cancel();
+        if (e.task)
+            e.task->cancel();
+        else
+            endUnstarted(id, false);
         startNext();
     }
     dropRow(id);
@@ -338,10 +362,15 @@ void TRVDownloadManager::cancelAllTasks()
 {
     // Sign-out: every download ends as a failure (its row at 4, {3,2}); nothing new starts.
     TRVLogs::logLevelInfo(QStringLiteral("Logout_Notification-- downloads cancelled: %1").arg(m_queue.size()), TRVLogs::TagPage);
-    for (Entry &e : m_queue)
-        e.started = true;  // blocks startNext while the cancellations come back
-    const QList<Entry> all = m_queue;
-    for (const Entry &e : all)
+    QList<Entry> running;
+    for (const Entry &e : m_queue) {
+        if (e.task)
+            running << e;
+        else
+            endUnstarted(e.file.FileId, true);  // waiting: its row to 4, {3,2}
+    }
+    m_queue = running;  // only what runs stays, until its cancellation comes back
+    for (const Entry &e : running)
         e.task->cancel();
 }
 

@@ -91,6 +91,8 @@ private:
     /// Starts waiting downloads, in request order, while fewer than three run.
     void startNext();
     void start(Entry &e, bool announce);
+    void makeTask(Entry &e);
+    void endUnstarted(const QString &fileId, bool writeRow);
     int indexOf(const QString &fileId) const;
     void progress(const QString &fileId, const TRVHttpTask *task, qint64 done, qint64 total);
     void finished(const QString &fileId, const TRVHttpTask *task, const QString &path,
@@ -104,6 +106,6 @@ private:
     QString m_userId;
     PageCall m_pageCall;
     std::unique_ptr<TRVFileTable> m_table;
-    QList<Entry> m_queue;  // request order; every entry has its task
+    QList<Entry> m_queue;  // request order; an entry gets its task when it starts
     bool m_observing = false;
 };
