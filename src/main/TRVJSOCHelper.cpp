@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "platform/TlsTrust.h"
 #include "platform/UserDefaults.h"
 #include "platform/sdk/VexoSDK.h"
@@ -335,6 +336,12 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
 {
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("%1:%2").arg(QLatin1String(name), detail),
                           tags ? tags : quint64(TRVLogs::TagPage));
+}
+
+void TRVJSOCHelper::unfilled(const char *name, quint64 tags, const char *owner) const
+{
+    logName(name, QString(), tags);
+    UnfilledHooks::note(QLatin1String(owner) + QStringLiteral("::") + QLatin1String(name));
 }
 
 // ---------------------------------------------------------------- account, token, configuration
