@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -159,6 +161,28 @@ void Router::install(httplib::Server &server, std::function<void(const QString &
             res.set_content_provider(
                 size_t(64), "application/json",
                 [](size_t, size_t, httplib::DataSink &) { return false; });
+        } else if (response.chunkBytes > 0 || response.cutAfterBytes >= 0) {
+            const auto body = std::make_shared<std::string>(response.body.toStdString());
+            const size_t chunk = response.chunkBytes > 0 ? size_t(response.chunkBytes) : body->size() + 1;
+            const qint64 cut = response.cutAfterBytes, delay = response.chunkDelayMs;
+            const bool stall = response.stallAfterCut;
+            auto pause = m_pause;
+            res.set_content_provider(body->size(), response.contentType.toStdString(),
+                                     [body, chunk, cut, delay, stall, pause](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         if (cut >= 0 && offset >= size_t(cut)) {
+                                             if (stall && pause)
+                                                 pause(10LL * 60 * 1000);
+                                             return false;  // closes the connection mid-body
+                                         }
+                                         size_t n = std::min(chunk, length);
+                                         if (cut >= 0)
+                                             n = std::min(n, size_t(cut) - offset);
+                                         if (!sink.write(body->data() + offset, n))
+                                             return false;
+                                         if (delay > 0 && pause && offset + n < body->size())
+                                             pause(delay);
+                                         return true;
+                                     });
         } else {
             res.set_content(response.body.toStdString(), response.contentType.toStdString());
         }

@@ -42,6 +42,14 @@ struct DevResponse
     QByteArray body;
     qint64 delayMs = 0;           ///< injected fault: answer this much later
     bool dropConnection = false;  ///< injected fault: close the connection without an answer
+    /// Streamed bodies (files): sent in pieces of `chunkBytes` (0: at once), `chunkDelayMs`
+    /// apart; with `cutAfterBytes` >= 0 only that much of the body goes out, then the connection
+    /// closes (or, with `stallAfterCut`, stays silent until reset or shutdown). Content-Length
+    /// always announces the whole body.
+    qint64 chunkBytes = 0;
+    qint64 chunkDelayMs = 0;
+    qint64 cutAfterBytes = -1;
+    bool stallAfterCut = false;
     QList<QPair<QByteArray, QByteArray>> headers;  ///< extra reply headers (e.g. Location)
     /// A 302 to `location`.
     static DevResponse redirect(const QString &location);

@@ -8,6 +8,8 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerAuthRoutes(router, state);
     registerSessionRoutes(router, state);
     registerBridgeRoutes(router, state);
+    // Before the pages: its "file" page is the one that takes the generic page's address.
+    registerFileRoutes(router, state);
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
     registerToolRoutes(router, state);

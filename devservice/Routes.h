@@ -16,6 +16,7 @@ void registerPageRoutes(Router &router, ServiceState &state);
 void registerInMeetingRoutes(Router &router, ServiceState &state);
 void registerToolRoutes(Router &router, ServiceState &state);
 void registerMessagingRoutes(Router &router, ServiceState &state);
+void registerFileRoutes(Router &router, ServiceState &state);
 
 /// All areas, in one place.
 void registerAllRoutes(Router &router, ServiceState &state);

@@ -200,6 +200,12 @@ struct PageData
     QJsonArray exports;    ///< {"host", "path", "vToken": "session"/"other"/"absent"}, newest last
 };
 
+/// Cloud-recording downloads (/files/..., /__control/files): how often each file was asked for.
+struct FileData
+{
+    QJsonObject requests;  ///< file name -> number of requests
+};
+
 /// The main window's session switches (/__control/mainSession) and what it reported.
 struct MainSessionData
 {
@@ -228,6 +234,7 @@ struct ServiceData
     qint64 nowMs() const;
     ToolData tools;
     PageData pages;
+    FileData files;
     ConfigData config;
     MeetingData meeting;
     AuthData auth;

@@ -1,7 +1,8 @@
 // What pages pass to the script bridge: any text as a downloadPars argument gives an address and
 // a file name that stays one plain name ending in ".xls"; any text put into a page script as a
 // literal is one token that reads back as the same text; identifiers are what they claim; the
-// argument readers never fail on text or numbers.
+// argument readers never fail on text or numbers; JoinMeeting's record and recent-meeting list and
+// page user ids keep their bounds.
 
 #include "FuzzSupport.h"
 
@@ -92,5 +93,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)TRVBridgeArguments::textOf(QVariant(d));
     }
     (void)TRVBridgeArguments::trackedAction(TRVBridgeArguments::integerOf(QVariant(text)));
+
+    // JoinMeeting: a record only from a JSON object; the recent list stays within ten, ends with
+    // the new entry and holds it once.
+    if (const auto m = TRVBridgeArguments::meetingRecord(text)) {
+        QVariantList stored;
+        for (int i = 0; i < 12; ++i)
+            stored << QVariantMap{{QStringLiteral("Topic"), m->meetingTopicKey}, {QStringLiteral("MeetingNo"), QString::number(i % 4)}};
+        const QVariantList after = TRVBridgeArguments::updatedRecentMeetings(stored, *m);
+        FuzzSupport::check(!after.isEmpty() && after.size() <= TRVBridgeArguments::kMaxRecentMeetings, "at most ten", bytes);
+        FuzzSupport::check(after.count(after.last()) == 1, "the new entry once, at the end", bytes);
+    }
+    // updateUserInfoHandler: only the binding state is taken; nothing else ever is.
+    const auto update = TRVBridgeArguments::userInfoUpdate(text);
+    FuzzSupport::check(update.isObject || (!update.BindingMerrow && update.ignored.isEmpty()), "nothing from a non-object", bytes);
+    FuzzSupport::check(!(update.BindingMerrow && update.ignored.contains(QStringLiteral("BindingMerrow"))), "taken or ignored, not both", bytes);
+    // User ids: 0 or the id itself, never a wrapped value.
+    const unsigned int id = TRVBridgeArguments::userIdOf(QVariant(text));
+    FuzzSupport::check(id == 0 || QString::number(id) == text.trimmed() || text.trimmed().startsWith(QLatin1Char('+'))
+                           || text.trimmed().startsWith(QLatin1Char('0')),
+                       "a user id is the number the text names", bytes);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -190,6 +191,56 @@ bool TRVTask::openWebAddress(const QString &address, const QString &what)
         return false;
     }
     return QDesktopServices::openUrl(url);
+}
+
+namespace {
+QString &revealProgram()
+{
+    static QString program;
+    return program;
+}
+}  // namespace
+
+void TRVTask::setRevealProgramForTesting(const QString &program)
+{
+    revealProgram() = program;
+}
+
+bool TRVTask::revealFile(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) {
+        TRVLogs::logLevelError(QStringLiteral("reveal refused: no such file"), TRVLogs::TagError);
+        return false;
+    }
+    const QString file = fi.absoluteFilePath(), folder = fi.absolutePath();
+    // dbus-send splits array items at ",": the address carries it percent-encoded.
+    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded()).replace(QLatin1Char(','), QLatin1String("%2C"));
+    auto *proc = new QProcess;
+    const QString program = revealProgram().isEmpty() ? QStringLiteral("dbus-send") : revealProgram();
+    auto fallback = [folder](const QString &why) {
+        TRVLogs::logLevelInfo(QStringLiteral("reveal: %1; opening the folder").arg(why), TRVLogs::TagPage);
+        taskOpen(folder);
+    };
+    QObject::connect(proc, &QProcess::errorOccurred, proc, [proc, fallback](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;  // the other errors end in finished()
+        fallback(QStringLiteral("no file manager call"));
+        proc->deleteLater();
+    });
+    QObject::connect(proc, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), proc,
+                     [proc, fallback](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             fallback(QStringLiteral("the file manager did not answer"));
+                         proc->deleteLater();
+                     });
+    proc->setStandardErrorFile(QProcess::nullDevice());
+    proc->setStandardOutputFile(QProcess::nullDevice());
+    proc->start(program, {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--type=method_call"),
+                          QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+                          QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + uri,
+                          QStringLiteral("string:")});
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,6 +66,14 @@ public:
     /// address with a host opens, in the desktop's browser; anything else is refused with a log
     /// line under `what`. Does not wait; false when refused.
     static bool openWebAddress(const QString &address, const QString &what);
+    /// Shows an existing local file selected in its folder: the file manager's D-Bus
+    /// "org.freedesktop.FileManager1.ShowItems" through the `dbus-send` tool (the client links
+    /// no D-Bus library), else, when that tool is missing or the call fails, the folder through
+    /// taskOpen. Never opens or runs the file itself. Does not wait; false when `path` names no
+    /// existing file.
+    static bool revealFile(const QString &path);
+    /// The program revealFile runs instead of "dbus-send" (tests); empty restores it.
+    static void setRevealProgramForTesting(const QString &program);
 };
 
 /// A small list of download tasks that nothing in the client creates yet.

@@ -195,27 +195,59 @@ void TRVHttpTask::startOnMain()
         m_tempPath = QDir(Paths::cacheDir()).filePath(
             QStringLiteral("download-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
         m_file = std::make_unique<QFile>(m_tempPath);
-        if (!m_file->open(QIODevice::WriteOnly)) {
+        // Unbuffered: a failing write (disk full, file size limit) shows at the write itself.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             m_file.reset();
             fail(TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot create %1").arg(m_tempPath)));
             return;
         }
     }
 
-    std::weak_ptr<TRVHttpTask> weak = shared_from_this();
-    const qint64 timeout = m_manager->timeoutMs();
-    if (timeout > 0) {
-        // One time-out for the whole task, redirects included.
-        m_timeoutId = Scheduler::instance().after(timeout, [weak] {
-            auto t = weak.lock();
-            if (!t || t->m_state.load() != State::Running)
-                return;
-            t->m_timeoutId = 0;
-            t->m_timedOut = true;
-            t->fail(TRVHttpError::make(TRVHttpError::TimedOut, QStringLiteral("The request timed out.")));
-        });
-    }
+    armTimeout();
     send(m_request);
+}
+
+void TRVHttpTask::armTimeout()
+{
+    if (m_timeoutId) {
+        Scheduler::instance().cancel(m_timeoutId);
+        m_timeoutId = 0;
+    }
+    const qint64 timeout = m_manager->timeoutMs();
+    if (timeout <= 0)
+        return;
+    // Requests: one time-out for the whole task, redirects included. Downloads: the time allowed
+    // without any data (armed again as data arrives), so a long download is not cut off.
+    std::weak_ptr<TRVHttpTask> weak = shared_from_this();
+    m_timeoutId = Scheduler::instance().after(timeout, [weak] {
+        auto t = weak.lock();
+        if (!t || t->m_state.load() != State::Running)
+            return;
+        t->m_timeoutId = 0;
+        t->m_timedOut = true;
+        t->fail(TRVHttpError::make(TRVHttpError::TimedOut, QStringLiteral("The request timed out.")));
+    });
+}
+
+void TRVHttpTask::writeArrived()
+{
+    if (!m_file || !m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400)
+        return;  // the body of a redirect is not the download
+    const QByteArray data = m_reply->readAll();
+    if (data.isEmpty())
+        return;
+    armTimeout();
+    if (m_file->write(data) != data.size()) {
+        // Disk full, a file size limit, a vanished folder: the download ends here (the partial
+        // file is removed by cleanup) and the reason reaches the completion.
+        fail(TRVHttpError::make(TRVHttpError::CannotCreateFile,
+                                QStringLiteral("cannot write the download: %1").arg(m_file->errorString())));
+        return;
+    }
+    m_written += data.size();
 }
 
 void TRVHttpTask::send(const QNetworkRequest &request)
@@ -266,13 +298,8 @@ void TRVHttpTask::send(const QNetworkRequest &request)
     });
     if (m_download) {
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
-            auto t = weak.lock();
-            if (!t || !t->m_file || !t->m_reply)
-                return;
-            const int status = t->m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status >= 300 && status < 400)
-                return;  // the body of a redirect is not the download
-            t->m_file->write(t->m_reply->readAll());
+            if (auto t = weak.lock())
+                t->writeArrived();
         });
         QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply, [weak](qint64 done, qint64 total) {
             auto t = weak.lock();
@@ -339,6 +366,7 @@ bool TRVHttpTask::followRedirect(QNetworkReply *reply)
     if (m_file) {
         m_file->resize(0);
         m_file->seek(0);
+        m_written = 0;
     }
     // The old reply goes; the task goes on with the next hop.
     m_reply = nullptr;
@@ -368,7 +396,17 @@ void TRVHttpTask::finishOnMain()
     }
     if (m_download) {
         const TRVHttpResponse resp = responseOf(reply);
-        m_file->write(reply->readAll());
+        writeArrived();
+        if (m_state.load() != State::Running)
+            return;  // the last write failed: already ended
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        const bool plainBody = encoding.isEmpty() || encoding == "identity";  // else the length is of the coded body
+        if (plainBody && resp.expectedLength >= 0 && m_written != resp.expectedLength) {
+            // The connection ended before the announced length: a cut, not a file.
+            fail(TRVHttpError::make(TRVHttpError::NetworkConnectionLost,
+                                    QStringLiteral("the download ended after %1 of %2 bytes").arg(m_written).arg(resp.expectedLength)));
+            return;
+        }
         const bool flushed = m_file->flush();
         m_file->close();
         m_file.reset();
@@ -377,7 +415,8 @@ void TRVHttpTask::finishOnMain()
         if (!flushed) {
             err = TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot write the download"));
         } else if (!target.isEmpty()) {
-            QFile::remove(target);
+            // An existing file is never replaced: the destination names a free place, and a name
+            // taken meanwhile fails the move (rename and copy both refuse an existing target).
             if (!QFile::rename(m_tempPath, target)) {
                 if (QFile::copy(m_tempPath, target))
                     QFile::remove(m_tempPath);

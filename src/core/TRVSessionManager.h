@@ -6,6 +6,12 @@
 // failure, progress, completion) is called there. A task is kept alive while it is in flight.
 // Time-outs go through the Scheduler. Failures carry URL-loading error codes (TRVHttpError).
 //
+// Downloads: the body goes to a temporary file as it arrives; a write that fails (disk full, a
+// file size limit) or a body shorter than its announced length ends the task with an error and
+// removes the partial file. The time-out counts from the last data received. At the end the file
+// is moved to the destination's path, which is never replaced: a path that exists by then fails
+// the task (CannotCreateFile).
+//
 // Redirects are followed here, not by Qt, so that every hop is checked: at most 16 hops, never
 // from https to http, 301/302 of a POST and 303 continue as GET, 307/308 keep method and body.
 // Host-restricted headers (the session token) are decided again for every hop: a hop to a host
@@ -119,6 +125,10 @@ private:
     TRVHttpTask() = default;
 
     void startOnMain();
+    /// (Re)starts the time-out: once per request, at every arrival of data for a download.
+    void armTimeout();
+    /// Writes what a download's reply has; a failed write ends the task.
+    void writeArrived();
     /// Sends `req` (the first request, or a redirect hop) and connects the reply.
     void send(const QNetworkRequest &req);
     /// Follows the redirect of a finished reply; false when the reply is not a redirect.
@@ -152,6 +162,7 @@ private:
     bool m_cancelled = false;
     QString m_tempPath;
     std::unique_ptr<class QFile> m_file;
+    qint64 m_written = 0;  // bytes of the download's body written
     mutable std::mutex m_urlMutex;
     QUrl m_currentUrl;
 };

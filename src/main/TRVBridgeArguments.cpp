@@ -1,6 +1,10 @@
 #include "main/TRVBridgeArguments.h"
 
+#include "core/TRVJsonMapper.h"
+
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QUrl>
 #include <QtMath>
@@ -58,23 +62,28 @@ TRVBridgeArguments::DownloadRequest TRVBridgeArguments::parseDownloadPars(const 
     DownloadRequest r;
     const int first = text.indexOf(sep);
     r.url = first < 0 ? text : text.left(first);
-    QString name = first < 0 ? QUrl(text).path() : text.mid(text.lastIndexOf(sep) + sep.size());
-    name = QUrl::fromPercentEncoding(name.toUtf8());
+    QString name = safeFileName(first < 0 ? QUrl(text).path() : text.mid(text.lastIndexOf(sep) + sep.size()));
+    if (name.isEmpty())
+        name = QStringLiteral("export");
+    r.fileName = name + QStringLiteral(".xls");
+    return r;
+}
+
+QString TRVBridgeArguments::safeFileName(const QString &text)
+{
+    QString name = QUrl::fromPercentEncoding(text.toUtf8());
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     name.remove(QChar(0));
     for (QChar &c : name)
-        if (c.unicode() < 0x20)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char('_');
     name = name.trimmed();
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
-    if (name.isEmpty())
-        name = QStringLiteral("export");
     if (name.size() > 200)
         name = name.left(200);
-    r.fileName = name + QStringLiteral(".xls");
-    return r;
+    return name;
 }
 
 QString TRVBridgeArguments::freeFileName(const QString &dir, const QString &fileName)
@@ -92,3 +101,72 @@ QString TRVBridgeArguments::freeFileName(const QString &dir, const QString &file
     return QString();
 }
 
+
+std::optional<TRVMessageMeeting> TRVBridgeArguments::meetingRecord(const QString &text)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return TRVJsonMapper::modelWithJSON<TRVMessageMeeting>(doc.object());
+}
+
+unsigned int TRVBridgeArguments::userIdOf(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 n = integerOf(v, &ok);
+    return (ok && n > 0 && n <= qint64(0xFFFFFFFFu)) ? unsigned(n) : 0u;
+}
+
+QString TRVBridgeArguments::recentMeetingsKey(const QString &userId)
+{
+    return QStringLiteral("MeetingNumFor%1").arg(userId);
+}
+
+QVariantList TRVBridgeArguments::updatedRecentMeetings(const QVariantList &stored, const TRVMessageMeeting &m)
+{
+    const QVariantMap entry{{QStringLiteral("Topic"), m.meetingTopicKey},
+                            {QStringLiteral("MeetingNo"), m.MeetingType == 1 ? m.originalHDNo : m.MeetingNo()}};
+    QVariantList copy;
+    for (const QVariant &v : stored) {
+        const QVariantMap e = v.toMap();
+        if (v.userType() == QMetaType::QVariantMap && e.value(QStringLiteral("Topic")).userType() == QMetaType::QString
+            && e.value(QStringLiteral("MeetingNo")).userType() == QMetaType::QString)
+            copy << QVariantMap{{QStringLiteral("Topic"), e.value(QStringLiteral("Topic"))},
+                                {QStringLiteral("MeetingNo"), e.value(QStringLiteral("MeetingNo"))}};
+    }
+    while (copy.size() >= kMaxRecentMeetings)
+        copy.removeFirst();
+    copy.removeAll(entry);
+    copy << entry;
+    return copy;
+}
+
+TRVBridgeArguments::UserInfoUpdate TRVBridgeArguments::userInfoUpdate(const QString &text)
+{
+    UserInfoUpdate u;
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return u;
+    u.isObject = true;
+    const QJsonObject o = doc.object();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (it.key() != QLatin1String("BindingMerrow")) {
+            u.ignored << it.key().left(64);
+            continue;
+        }
+        const QJsonValue v = it.value();
+        if (v.isBool())
+            u.BindingMerrow = v.toBool();
+        else if (v.isDouble())
+            u.BindingMerrow = v.toDouble() != 0;
+        else if (v.isString() && (v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1")))
+            u.BindingMerrow = true;
+        else if (v.isString() && (v.toString() == QLatin1String("false") || v.toString() == QLatin1String("0")))
+            u.BindingMerrow = false;
+        else
+            u.ignored << it.key();
+    }
+    return u;
+}

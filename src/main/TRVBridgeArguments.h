@@ -2,8 +2,13 @@
 // The parsers of what pages pass to the script bridge. Pure (Qt Core only, no files touched but
 // freeFileName's existence checks), so that they are fuzzed on their own.
 
+#include "core/TRVMessageMeeting.h"
+
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+
+#include <optional>
 
 class TRVBridgeArguments
 {
@@ -25,7 +30,39 @@ public:
         QString fileName;
     };
     static DownloadRequest parseDownloadPars(const QString &text);
+    /// One plain file name from a name a page or a server gave: percent-decoded, its last path
+    /// component ("/" and "\\" both separate), control characters as "_", blanks trimmed, no
+    /// leading dots (never hidden, never ".."), at most 200 characters; "" when nothing is left.
+    static QString safeFileName(const QString &text);
     /// `dir`/`fileName`, or "name (n).ext" with the first n that names no existing file; empty
     /// when none is free.
     static QString freeFileName(const QString &dir, const QString &fileName);
+
+    // ---- meetings ----
+    /// JoinMeeting's record: a JSON object's text mapped onto the meeting record; nothing for
+    /// anything else (no record, nothing starts).
+    static std::optional<TRVMessageMeeting> meetingRecord(const QString &text);
+    /// The SDK's 32-bit id of a page's user id (a number or its text): 0 when it is none, negative
+    /// or beyond 32 bits (never a wrapped id of somebody else).
+    static unsigned int userIdOf(const QVariant &v);
+    /// User-defaults key of a user's recent meetings: "MeetingNumFor<UserId>".
+    static QString recentMeetingsKey(const QString &userId);
+    /// The recent meetings after joining `m` (oldest first, at most 10): the oldest goes when 10
+    /// are stored, an equal entry ({"Topic", "MeetingNo"}) goes, and the new entry ends the list.
+    /// The number is originalHDNo for a MeetingType 1 record, else MeetingNo. Entries that are
+    /// not {"Topic", "MeetingNo"} maps are dropped.
+    static QVariantList updatedRecentMeetings(const QVariantList &stored, const TRVMessageMeeting &m);
+    static constexpr int kMaxRecentMeetings = 10;
+
+    // ---- cloud-drive binding ----
+    /// What updateUserInfoHandler takes from a page's JSON text: only "BindingMerrow" (true,
+    /// false, a number, or the text "true"/"false"/"1"/"0"); the names of every other field are
+    /// listed (to be logged, never their values). `isObject` false for text that is no JSON object.
+    struct UserInfoUpdate
+    {
+        bool isObject = false;
+        std::optional<bool> BindingMerrow;
+        QStringList ignored;
+    };
+    static UserInfoUpdate userInfoUpdate(const QString &text);
 };

@@ -8,13 +8,17 @@
 #include "core/TRVLoginManager.h"
 #include "core/StringValidate.h"
 #include "core/TRVMessageMeeting.h"
+#include "core/TRVProxy.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVUserInfo.h"
+#include "core/StringValidate.h"
 #include "core/Tracking.h"
 #include "main/TRVBridgePage.h"
+#include "main/TRVDownloadManager.h"
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVPageAddress.h"
+#include "platform/Bundle.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -23,6 +27,7 @@
 #include "platform/UnfilledHooks.h"
 #include "platform/TlsTrust.h"
 #include "platform/UserDefaults.h"
+#include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
 #include "web/ScriptText.h"
@@ -39,6 +44,7 @@
 #include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRect>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebFrame>
@@ -180,12 +186,10 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     watchFrame(page->mainFrame());
     connect(page, &QWebPage::frameCreated, this, [this](QWebFrame *f) { watchFrame(f); });
     if (m_filePage) {
-        // The download table belongs to the download manager; it is prepared when that lands.
-        TRVLogs::logLevelInfo(QStringLiteral("file page: download table %1").arg(m_tabName), TRVLogs::TagPage);
-        NotificationCenter::defaultCenter().addObserver(
-            QStringLiteral("Logout_Notification"),
-            [](const Notification &) { TRVLogs::logLevelInfo(QStringLiteral("Logout_Notification--"), TRVLogs::TagPage); },
-            this);
+        // Events and progress reach the page as calls of its functions.
+        m_downloads = new TRVDownloadManager(
+            u ? u->UserId : QString(), [this](const QString &fn, const QString &json) { ocCallJs(fn, json); }, this);
+        m_downloads->setUp();
     }
 }
 
@@ -568,7 +572,96 @@ void TRVJSOCHelper::RequestError(const QVariant &code, const QVariant &msg)
 
 // ---------------------------------------------------------------- meetings
 
-void TRVJSOCHelper::JoinMeeting(const QVariant &) { unfilled("JoinMeeting", TRVLogs::TagMeetingControl); }
+void TRVJSOCHelper::JoinMeeting(const QVariant &a)
+{
+    if (!TRVLoginManager::sharedManager().isSDKLoginSuccess()) {
+        TRVLogs::logLevelInfo(QStringLiteral("sdk 未登录成功，请稍后调用"), TRVLogs::TagMeetingControl);
+        return;
+    }
+    const QString text = TRVBridgeArguments::textOf(a);
+    // The record carries no secret; its text is logged as the page gave it, bounded.
+    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(text.left(kMaxConsoleLine)), TRVLogs::TagMeetingControl);
+    const auto parsed = TRVBridgeArguments::meetingRecord(text);
+    if (!parsed) {
+        // Text that is no meeting record starts nothing (and leaves the current meeting alone).
+        TRVLogs::logLevelError(QStringLiteral("JoinMeeting: the argument is no meeting record; nothing starts"),
+                               TRVLogs::TagMeetingControl);
+        return;
+    }
+    auto m = std::make_shared<TRVMessageMeeting>(*parsed);
+    const auto u = user();
+    m->Action = (u && !u->UserId.isEmpty() && u->UserId == m->OwnerId) ? 1 : 0;
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    sdk.setMeetingInfo(m);
+    alignJoinSettings(*m);
+    if (m->createLiveFailed) {
+        Scheduler::instance().after(1000, this, [] { CTToast::toast(TRVLocalized(QStringLiteral("Failed to start live broadcast"))); });
+        m->IsLive = false;
+    }
+    if (auto *ms = VexoSDK::sharedSDK().getMeetingService())
+        ms->getMeetingConfiguration()->setDisableCustomLiveStreamAction(true);
+    m->WithLive = m->IsLive;
+    const TrackingEventName action = m->meetingFromType != 0 ? TrackingEventName::joinedMeeting : TrackingEventName::instantMeeting;
+    TrackingRepo::shared().trackEvent(StartActionTrackingEvent(action, u ? u->IMId : QString()));
+    if (m->saveMeetingNoKey && u) {
+        const QString key = TRVBridgeArguments::recentMeetingsKey(u->UserId);
+        UserDefaults &d = UserDefaults::standard();
+        d.setObject(key, TRVBridgeArguments::updatedRecentMeetings(d.objectForKey(key).toList(), *m));
+        d.synchronize();
+    }
+    sdk.setVoiceMeetingId(QString());
+    sdk.startMeetingWithInfo(*m);
+}
+
+void TRVJSOCHelper::alignJoinSettings(const TRVMessageMeeting &m)
+{
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    VexoSDKSettingService *settings = VexoSDK::sharedSDK().getSettingService();
+    if (!settings)
+        return;
+    const bool fromRoom = m.FromType == QLatin1String("1");
+    VexoSDKAudioSetting *audio = settings->getAudioSetting();
+    if (!fromRoom && m.DisableAudio) {
+        sdk.setIsChangeMuteMicJoinVoip(true);
+        if (!audio->isMuteMicWhenJoinMeetingOn()) {
+            audio->enableMuteMicJoinVoip(true);
+            sdk.setChangeMuteMicValue(true);
+        }
+    } else if (fromRoom && !m.DisableAudio) {
+        sdk.setIsChangeMuteMicJoinVoip(true);
+        if (audio->isMuteMicWhenJoinMeetingOn()) {
+            audio->enableMuteMicJoinVoip(false);
+            sdk.setChangeMuteMicValue(false);
+        }
+    }
+    if (!fromRoom)
+        return;
+    VexoSDKVideoSetting *video = settings->getVideoSetting();
+    if (m.DisableVideo && !video->isMuteMyVideoWhenJoinMeetingOn()) {
+        sdk.setIsChangeVideoJoinVoip(true);
+        video->disableVideoJoinMeeting(true);
+        sdk.setChangeVideoJoinVoip(true);
+    } else if (!m.DisableVideo && video->isMuteMyVideoWhenJoinMeetingOn()) {
+        sdk.setIsChangeVideoJoinVoip(true);
+        video->disableVideoJoinMeeting(false);
+        sdk.setChangeVideoJoinVoip(false);
+    }
+}
+
+QVariant TRVJSOCHelper::joinMeetInfoHandler()
+{
+    const auto u = user();
+    const QVariantList list =
+        u ? UserDefaults::standard().objectForKey(TRVBridgeArguments::recentMeetingsKey(u->UserId)).toList() : QVariantList();
+    TRVLogs::logLevelInfo(QStringLiteral("joinMeetInfoHandler:%1").arg(list.size()), TRVLogs::TagPage);
+    if (list.isEmpty())
+        return QVariant();
+    QJsonArray out;
+    for (int i = list.size() - 1; i >= 0; --i)
+        out.append(QJsonObject::fromVariantMap(list.at(i).toMap()));
+    return compact(out);
+}
+
 void TRVJSOCHelper::EnablePlayChimeWhenEnterOrExit(const QVariant &) { logName("EnablePlayChimeWhenEnterOrExit"); }
 
 void TRVJSOCHelper::SkipToMeeting(const QVariant &a)
@@ -608,42 +701,335 @@ int TRVJSOCHelper::CloseVoiceControl(const QVariant &)
     return 1;
 }
 
-int TRVJSOCHelper::getMeetingStatusHandler(const QVariant &) { unfilled("getMeetingStatusHandler"); return 0; }
-QVariant TRVJSOCHelper::MeetingStatusChange(const QVariant &) { unfilled("MeetingStatusChange"); return 0; }
-void TRVJSOCHelper::UnMuteVideo(const QVariant &) { unfilled("UnMuteVideo"); }
-void TRVJSOCHelper::MuteVideo(const QVariant &) { unfilled("MuteVideo"); }
-int TRVJSOCHelper::isUserDeprompt(const QVariant &) { unfilled("isUserDeprompt"); return 0; }
-QString TRVJSOCHelper::GetBroadcastStatus(const QVariant &) { unfilled("GetBroadcastStatus"); return QStringLiteral("0"); }
-void TRVJSOCHelper::StartLiveStream(const QVariant &) { unfilled("StartLiveStream"); }
-int TRVJSOCHelper::PromptORDeprompt(const QVariant &, const QVariant &) { unfilled("PromptORDeprompt"); return 0; }
-int TRVJSOCHelper::AllowOrDisallowAttendeeTalk(const QVariant &, const QVariant &) { unfilled("AllowOrDisallowAttendeeTalk"); return 0; }
-int TRVJSOCHelper::IsSupportAttendeeTalk(const QVariant &) { unfilled("IsSupportAttendeeTalk"); return 0; }
-int TRVJSOCHelper::AllowOrDisallowPanelistStartVideo(const QVariant &, const QVariant &) { unfilled("AllowOrDisallowPanelistStartVideo"); return 0; }
-int TRVJSOCHelper::GetChatStatus(const QVariant &) { unfilled("GetChatStatus"); return 0; }
-int TRVJSOCHelper::SendChatTo(const QVariant &, const QVariant &) { unfilled("SendChatTo"); return 0; }
-int TRVJSOCHelper::SendChat4WebinarMeeting(const QVariant &, const QVariant &, const QVariant &) { unfilled("SendChat4WebinarMeeting"); return 0; }
-QVariant TRVJSOCHelper::GetWebinarMeetingStatus(const QVariant &) { unfilled("GetWebinarMeetingStatus"); return QVariant(); }
-int TRVJSOCHelper::RaiseHand(const QVariant &) { unfilled("RaiseHand"); return 0; }
-int TRVJSOCHelper::LowerHand(const QVariant &) { unfilled("LowerHand"); return 0; }
-int TRVJSOCHelper::LowerAllHands(const QVariant &) { unfilled("LowerAllHands"); return 0; }
-int TRVJSOCHelper::RecodingPermission(const QVariant &, const QVariant &) { unfilled("RecodingPermission"); return 0; }
-int TRVJSOCHelper::CanUnMuteBySelf(const QVariant &) { unfilled("CanUnMuteBySelf"); return 0; }
-int TRVJSOCHelper::playChimeWhenEnterOrExit(const QVariant &) { unfilled("playChimeWhenEnterOrExit"); return 0; }
-int TRVJSOCHelper::saveChatHistory(const QVariant &) { unfilled("saveChatHistory"); return 0; }
-QVariant TRVJSOCHelper::GetQuestionList(const QVariant &) { unfilled("GetQuestionList"); return QVariant(); }
-void TRVJSOCHelper::openNativeSetting(const QVariant &) { unfilled("openNativeSetting"); }
-QVariant TRVJSOCHelper::joinMeetInfoHandler() { unfilled("joinMeetInfoHandler"); return QVariant(); }
-QString TRVJSOCHelper::GetLocalRecordingCount(const QVariant &) { unfilled("GetLocalRecordingCount"); return QStringLiteral("0"); }
-void TRVJSOCHelper::ShowLocalRecording(const QVariant &) { unfilled("ShowLocalRecording"); }
+namespace {
+VexoSDKMeetingActionController *actions()
+{
+    VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService();
+    return ms ? ms->getMeetingActionController() : nullptr;
+}
+/// A page's user id as the SDK's 32-bit id (0 when it is none).
+unsigned int sdkUserId(const QVariant &a) { return TRVBridgeArguments::userIdOf(a); }
+int accepted(VexoSDKError e) { return e == VexoSDKError_Success ? 1 : 0; }
+}  // namespace
 
-void TRVJSOCHelper::DownloadCloudFiles(const QVariant &) { unfilled("DownloadCloudFiles"); }
-QString TRVJSOCHelper::GetDownloadList(const QVariant &) { unfilled("GetDownloadList"); return QString(); }
-void TRVJSOCHelper::OpenDownloadFile(const QVariant &, const QVariant &) { unfilled("OpenDownloadFile"); }
-void TRVJSOCHelper::CancleDownloadFile(const QVariant &) { unfilled("CancleDownloadFile"); }
-void TRVJSOCHelper::DeleteDownloadedFile(const QVariant &) { unfilled("DeleteDownloadedFile"); }
-QString TRVJSOCHelper::getFileStatus(const QVariant &) { unfilled("getFileStatus"); return QString(); }
-void TRVJSOCHelper::RegistrationMerrow(const QVariant &) { unfilled("RegistrationMerrow"); }
-void TRVJSOCHelper::updateUserInfoHandler(const QVariant &) { unfilled("updateUserInfoHandler"); }
+int TRVJSOCHelper::getMeetingStatusHandler(const QVariant &)
+{
+    logName("getMeetingStatusHandler");
+    VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService();
+    return ms && ms->getMeetingStatus() != 0 ? 1 : 0;
+}
+
+QVariant TRVJSOCHelper::MeetingStatusChange(const QVariant &)
+{
+    logName("MeetingStatusChange");
+    VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService();
+    return ms ? int(ms->getMeetingStatus()) : 0;
+}
+
+void TRVJSOCHelper::UnMuteVideo(const QVariant &)
+{
+    const int r = TRVSDKHelper::sharedHelper().UnMuteVideo();
+    logName("UnMuteVideo", QString::number(r));
+}
+
+void TRVJSOCHelper::MuteVideo(const QVariant &)
+{
+    logName("MuteVideo");
+    TRVSDKHelper::sharedHelper().MuteVideo();
+}
+
+int TRVJSOCHelper::isUserDeprompt(const QVariant &a)
+{
+    logName("isUserDeprompt");
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    return sdk.hasLeftUsers() && sdk.leftUsers().contains(sdkUserId(a)) ? 1 : 0;
+}
+
+QString TRVJSOCHelper::GetBroadcastStatus(const QVariant &)
+{
+    const QString v = TRVSDKHelper::sharedHelper().islive() ? QStringLiteral("1") : QStringLiteral("0");
+    logName("GetBroadcastStatus", v);
+    return v;
+}
+
+void TRVJSOCHelper::StartLiveStream(const QVariant &a)
+{
+    logName("StartLiveStream");
+    bool ok = false;
+    const QJsonObject o = parseObject(TRVBridgeArguments::textOf(a), &ok);
+    if (ok && o.value(QStringLiteral("autoClose")).toBool())
+        post("Close_TRVControlWindowController");
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    const auto m = sdk.meetingInfo();
+    if (!m) {
+        TRVLogs::logLevelError(QStringLiteral("StartLiveStream: no current meeting"), TRVLogs::TagMeetingControl);
+        return;
+    }
+    m->WithLive = true;
+    sdk.requestLive(*m, false);
+}
+
+int TRVJSOCHelper::PromptORDeprompt(const QVariant &userId, const QVariant &type)
+{
+    logName("PromptORDeprompt");
+    VexoSDKWebinarController *w = TRVSDKHelper::sharedHelper().getWebinarController();
+    if (!w)
+        return 0;
+    const unsigned int id = sdkUserId(userId);
+    return accepted(TRVBridgeArguments::integerOf(type) == 0 ? w->PromoteAttendee2Panelist(id) : w->DepromotePanelist2Attendee(id));
+}
+
+int TRVJSOCHelper::AllowOrDisallowAttendeeTalk(const QVariant &userId, const QVariant &enable)
+{
+    const bool on = TRVBridgeArguments::integerOf(enable) != 0 || TRVBridgeArguments::textOf(enable) == QLatin1String("true");
+    TRVLogs::logLevelInfo(QStringLiteral("allowOrDisallowAttendeeTalk,userID:%1--isEnable:%2")
+                              .arg(TRVBridgeArguments::textOf(userId))
+                              .arg(on ? 1 : 0),
+                          TRVLogs::TagPage);
+    TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
+    sdk.IsallowAttendeeTalk(sdkUserId(userId), on);
+    // Held weakly: a closed page's bridge is not kept alive by the SDK bridge.
+    QPointer<TRVJSOCHelper> self(this);
+    sdk.onAttendeeAudioStatusBlock([self](unsigned int id, bool canTalk, bool isMuted) {
+        if (!self)
+            return;
+        self->ocCallJs(QStringLiteral("AttendeeAudioStatusChange"),
+                       compact(QJsonObject{{QStringLiteral("userID"), double(id)},
+                                           {QStringLiteral("canTalk"), canTalk},
+                                           {QStringLiteral("isMuted"), isMuted}}));
+    });
+    return 1;
+}
+
+int TRVJSOCHelper::IsSupportAttendeeTalk(const QVariant &)
+{
+    logName("IsSupportAttendeeTalk");
+    VexoSDKWebinarController *w = TRVSDKHelper::sharedHelper().getWebinarController();
+    const auto st = w ? w->getVexoSDKWebinarMeetingStatus() : nullptr;
+    return st && st->isSupportAttendeeTalk() ? 1 : 0;
+}
+
+int TRVJSOCHelper::AllowOrDisallowPanelistStartVideo(const QVariant &, const QVariant &enable)
+{
+    logName("AllowOrDisallowPanelistStartVideo");
+    VexoSDKWebinarController *w = TRVSDKHelper::sharedHelper().getWebinarController();
+    if (!w)
+        return 0;
+    const bool on = TRVBridgeArguments::integerOf(enable) != 0 || TRVBridgeArguments::textOf(enable) == QLatin1String("true");
+    return accepted(on ? w->AllowPanelistStartVideo() : w->DisallowPanelistStartVideo());
+}
+
+QVariant TRVJSOCHelper::GetWebinarMeetingStatus(const QVariant &)
+{
+    logName("GetWebinarMeetingStatus");
+    VexoSDKWebinarController *w = TRVSDKHelper::sharedHelper().getWebinarController();
+    const auto st = w ? w->getVexoSDKWebinarMeetingStatus() : nullptr;
+    if (!st)
+        return QVariant();
+    return compact(QJsonObject::fromVariantMap(st->toVariantMap()));
+}
+
+int TRVJSOCHelper::GetChatStatus(const QVariant &) { logName("GetChatStatus"); return 1; }
+
+int TRVJSOCHelper::SendChatTo(const QVariant &userId, const QVariant &content)
+{
+    logName("SendChatTo", TRVBridgeArguments::textOf(userId));
+    VexoSDKMeetingActionController *c = actions();
+    return c ? accepted(c->sendChat(TRVBridgeArguments::textOf(content), sdkUserId(userId), 1)) : 0;
+}
+
+int TRVJSOCHelper::SendChat4WebinarMeeting(const QVariant &userId, const QVariant &words, const QVariant &chatType)
+{
+    logName("SendChat4WebinarMeeting", QStringLiteral("%1 %2").arg(TRVBridgeArguments::textOf(userId), TRVBridgeArguments::textOf(chatType)));
+    VexoSDKMeetingActionController *c = actions();
+    if (!c)
+        return 1;
+    // The SDK's result code as it is: 0 (no) when it accepted.
+    return c->sendChat(TRVBridgeArguments::textOf(words), sdkUserId(userId), 1) == VexoSDKError_Success ? 0 : 1;
+}
+
+int TRVJSOCHelper::saveChatHistory(const QVariant &a)
+{
+    logName("saveChatHistory");
+    return HostStorage::archiveObj(TRVBridgeArguments::textOf(a), QStringLiteral("TRVChatHistory")) ? 1 : 0;
+}
+
+int TRVJSOCHelper::RaiseHand(const QVariant &)
+{
+    logName("RaiseHand");
+    VexoSDKMeetingActionController *c = actions();
+    return c ? accepted(c->raiseHand(true, TRVSDKHelper::fetchMyselfID())) : 0;
+}
+
+int TRVJSOCHelper::LowerHand(const QVariant &a)
+{
+    logName("LowerHand", TRVBridgeArguments::textOf(a));
+    VexoSDKMeetingActionController *c = actions();
+    return c ? accepted(c->raiseHand(false, sdkUserId(a))) : 0;
+}
+
+int TRVJSOCHelper::LowerAllHands(const QVariant &)
+{
+    logName("LowerAllHands");
+    VexoSDKMeetingActionController *c = actions();
+    return c ? accepted(c->actionMeetingWithCmd(17, TRVSDKHelper::fetchMyselfID(), false)) : 0;
+}
+
+int TRVJSOCHelper::RecodingPermission(const QVariant &userId, const QVariant &allow)
+{
+    logName("RecodingPermission", QStringLiteral("%1 %2").arg(TRVBridgeArguments::textOf(userId), TRVBridgeArguments::textOf(allow)));
+    VexoSDKMeetingActionController *c = actions();
+    const bool on = TRVBridgeArguments::integerOf(allow) != 0 || TRVBridgeArguments::textOf(allow) == QLatin1String("true");
+    return c ? accepted(c->allowLocalRecord(on, sdkUserId(userId))) : 0;
+}
+
+int TRVJSOCHelper::CanUnMuteBySelf(const QVariant &)
+{
+    logName("CanUnMuteBySelf");
+    VexoSDKMeetingActionController *c = actions();
+    if (!c)
+        return 1;
+    // The SDK's result code as it is: 0 (no) when it accepted.
+    return c->actionMeetingWithCmd(4, TRVSDKHelper::fetchMyselfID(), false) == VexoSDKError_Success ? 0 : 1;
+}
+
+int TRVJSOCHelper::playChimeWhenEnterOrExit(const QVariant &) { logName("playChimeWhenEnterOrExit"); return 1; }
+
+QVariant TRVJSOCHelper::GetQuestionList(const QVariant &)
+{
+    logName("GetQuestionList");
+    VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService();
+    if (!ms || ms->getMeetingStatus() == 0)
+        return QVariant();  // null outside a meeting
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(ms->getQAController()->getAllQuestionList())).toJson(QJsonDocument::Compact));
+}
+
+void TRVJSOCHelper::openNativeSetting(const QVariant &)
+{
+    logName("openNativeSetting");
+    if (VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService())
+        ms->getMeetingUIController()->showMeetingComponent(7, nullptr, true, true, QRect());
+}
+
+namespace {
+/// The first entry of `folder` (by name) whose name contains `text`; "" for an empty text (it
+/// would match anything) or no match.
+QString firstEntryContaining(const QString &folder, const QString &text)
+{
+    if (text.isEmpty() || folder.isEmpty())
+        return QString();
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+        if (name.contains(text))
+            return dir.filePath(name);
+    return QString();
+}
+
+QString recordingFolder()
+{
+    VexoSDKSettingService *s = VexoSDK::sharedSDK().getSettingService();
+    return s ? s->getRecordSetting()->getRecordingPath() : QString();
+}
+}  // namespace
+
+QString TRVJSOCHelper::GetLocalRecordingCount(const QVariant &a)
+{
+    const QString text = TRVBridgeArguments::textOf(a);
+    const QString entry = firstEntryContaining(recordingFolder(), text);
+    int n = 0;
+    if (!entry.isEmpty())
+        for (const QString &name : QDir(entry).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+            n += name.contains(QLatin1String("mp4")) ? 1 : 0;
+    logName("GetLocalRecordingCount", QString::number(n));
+    return QString::number(n);
+}
+
+void TRVJSOCHelper::ShowLocalRecording(const QVariant &a)
+{
+    logName("ShowLocalRecording");
+    const QString folder = recordingFolder();
+    const QString entry = firstEntryContaining(folder, TRVBridgeArguments::textOf(a));
+    if (!entry.isEmpty())
+        TRVTask::revealFile(entry);
+    else if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        TRVTask::taskOpen(folder);
+}
+
+// The download operations act on the file page only (elsewhere they log and answer nothing).
+void TRVJSOCHelper::DownloadCloudFiles(const QVariant &a)
+{
+    logName("DownloadCloudFiles");
+    if (!m_downloads)
+        return;
+    // A page may hand the array itself rather than its JSON text.
+    const int t = a.userType();
+    const QString text = (t == QMetaType::QVariantList || t == QMetaType::QVariantMap)
+                             ? QString::fromUtf8(QJsonDocument::fromVariant(a).toJson(QJsonDocument::Compact))
+                             : TRVBridgeArguments::textOf(a);
+    m_downloads->DownloadCloudFiles(text);
+}
+
+QString TRVJSOCHelper::GetDownloadList(const QVariant &a)
+{
+    logName("GetDownloadList");
+    return m_downloads ? m_downloads->GetDownloadList(TRVBridgeArguments::textOf(a)) : QString();
+}
+
+void TRVJSOCHelper::OpenDownloadFile(const QVariant &localPath, const QVariant &fileId)
+{
+    logName("OpenDownloadFile");
+    if (m_downloads)
+        m_downloads->OpenDownloadFile(TRVBridgeArguments::textOf(localPath), TRVBridgeArguments::textOf(fileId));
+}
+
+void TRVJSOCHelper::CancleDownloadFile(const QVariant &a)
+{
+    logName("CancleDownloadFile");
+    if (m_downloads)
+        m_downloads->CancleDownloadFile(TRVBridgeArguments::textOf(a));
+}
+
+void TRVJSOCHelper::DeleteDownloadedFile(const QVariant &a)
+{
+    logName("DeleteDownloadedFile");
+    if (m_downloads)
+        m_downloads->DeleteDownloadedFile(TRVBridgeArguments::textOf(a));
+}
+
+QString TRVJSOCHelper::getFileStatus(const QVariant &a)
+{
+    logName("getFileStatus");
+    return m_downloads ? m_downloads->getFileStatus(TRVBridgeArguments::textOf(a)) : QString();
+}
+void TRVJSOCHelper::RegistrationMerrow(const QVariant &)
+{
+    logName("RegistrationMerrow");
+    TRVProxy &proxy = TRVProxy::sharedInstance();
+    if (proxy.respondsToSelector(TRVProxyMessage::mrwRegistrationWindowShow))
+        proxy.send(TRVProxyMessage::mrwRegistrationWindowShow);
+}
+
+void TRVJSOCHelper::updateUserInfoHandler(const QVariant &a)
+{
+    // Only the binding state comes from a page: a page never changes the session (Token,
+    // UserId, ApiDomain, ...). Other fields are ignored and named in the log, never their values.
+    const TRVBridgeArguments::UserInfoUpdate update = TRVBridgeArguments::userInfoUpdate(TRVBridgeArguments::textOf(a));
+    logName("updateUserInfoHandler", update.isObject ? QStringLiteral("BindingMerrow %1; ignored: %2")
+                                                           .arg(update.BindingMerrow ? QString::number(*update.BindingMerrow) : QStringLiteral("-"),
+                                                                update.ignored.join(QLatin1Char(',')))
+                                                     : QStringLiteral("not a JSON object"));
+    const auto u = user();
+    if (!u)
+        return;
+    auto next = std::make_shared<TRVUserInfo>(*u);
+    if (update.BindingMerrow)
+        next->BindingMerrow = *update.BindingMerrow;
+    TRVLoginManager::sharedManager().setUserInfo(next);  // in memory, as the design has it
+    TRVProxy &proxy = TRVProxy::sharedInstance();
+    if (proxy.respondsToSelector(TRVProxyMessage::mrwRegistrationWindowHide))
+        proxy.send(TRVProxyMessage::mrwRegistrationWindowHide,
+                   QVariantMap{{QStringLiteral("BindingMerrow"), next->BindingMerrow}});
+}
 
 // ---------------------------------------------------------------- subtitles, tracking, utilities
 

@@ -29,6 +29,8 @@
 class QWebFrame;
 #include <QWebView>
 class TRVBridgePage;
+class TRVDownloadManager;
+class TRVMessageMeeting;
 class TRVJSOCOperations;
 
 class TRVJSOCHelper : public QObject
@@ -38,9 +40,10 @@ class TRVJSOCHelper : public QObject
 public:
     /// Creation steps: puts a bridge page (TRVBridgePage, on the shared web network) on `view`
     /// and takes its delegate duties; tabName "File<UserId>"; startTime now; the user agent of
-    /// the user default "UserAgent". With `filePage` the download table is prepared and
-    /// "Logout_Notification" observed (the file page's controller says so; addresses are not
-    /// compared). `view` must not have loaded anything yet.
+    /// the user default "UserAgent". With `filePage` the download manager (TRVDownloadManager)
+    /// is made and set up: its table prepared and repaired, "Logout_Notification" observed (the
+    /// file page's controller says so; addresses are not compared). `view` must not have loaded
+    /// anything yet.
     explicit TRVJSOCHelper(QWebView *view, bool filePage = false, QObject *parent = nullptr);
     ~TRVJSOCHelper() override;
 
@@ -49,6 +52,8 @@ public:
     QWebView *webview() const { return m_webview; }
     TRVBridgePage *page() const;
     bool isFilePage() const { return m_filePage; }
+    /// The file page's download manager (made at set-up; null on other pages).
+    TRVDownloadManager *downloadManager() const { return m_downloads; }
 
     /// The page controller that receives the forwarded page requests (held weakly through
     /// `guard`, by default the delegate's own QObject when it is one).
@@ -157,7 +162,8 @@ public:
     QString GetLocalRecordingCount(const QVariant &a = QVariant());
     void ShowLocalRecording(const QVariant &a = QVariant());
 
-    // ---- cloud-recording downloads and cloud-drive binding (named hooks) ----
+    // ---- cloud-recording downloads (the file page's TRVDownloadManager; nothing elsewhere) and
+    //      cloud-drive binding ----
     void DownloadCloudFiles(const QVariant &a = QVariant());
     QString GetDownloadList(const QVariant &a = QVariant());
     void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant());
@@ -214,6 +220,9 @@ private:
     void exposeTo(QWebFrame *frame);
     void frameLoadFinished(QWebFrame *frame);
     QString userRecordJSON() const;
+    /// JoinMeeting step 5: the SDK's mute-on-join and video-off-on-join settings follow the
+    /// record, and the SDK bridge's change flags record what changed.
+    void alignJoinSettings(const TRVMessageMeeting &m);
 
     QPointer<QWebView> m_webview;
     TRVJSOCProtocol *m_delegate = nullptr;
@@ -221,6 +230,7 @@ private:
     QString m_tabName;
     qint64 m_startTime = 0;
     bool m_filePage = false;
+    TRVDownloadManager *m_downloads = nullptr;  // child; the file page only
     QList<TRVJSOCOperations *> m_operations;  // children of the bridge
 };
 

@@ -133,6 +133,16 @@ void FakeHttpServer::onData(QTcpSocket *s)
         for (const auto &h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "Connection: close\r\n\r\n";
+        if (reply.kind == FakeReply::Cut || reply.kind == FakeReply::Stall) {
+            out += reply.body.left(reply.partBytes);
+            s->write(out);
+            s->flush();
+            if (reply.kind == FakeReply::Cut)
+                s->disconnectFromHost();
+            else
+                m_hanging.append(s);
+            return;
+        }
         out += reply.body;
         s->write(out);
         s->disconnectFromHost();

@@ -31,14 +31,34 @@ struct FakeRequest
 
 struct FakeReply
 {
-    enum Kind { Normal, Hang, Drop };
+    /// Cut: the head and the first `partBytes` of the body, then the connection closes.
+    /// Stall: the same, then the connection stays open and silent.
+    enum Kind { Normal, Hang, Drop, Cut, Stall };
     Kind kind = Normal;
     int status = 200;
     QByteArray body = R"({"Code":0,"Message":"","Data":null})";
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;  // extra header fields
     static FakeReply json(const QByteArray &body, int status = 200) { FakeReply r; r.body = body; r.status = status; return r; }
+    int partBytes = 0;  // Cut and Stall
     static FakeReply hang() { FakeReply r; r.kind = Hang; return r; }
+    static FakeReply file(const QByteArray &body, const QByteArray &disposition = {})
+    {
+        FakeReply r;
+        r.body = body;
+        r.contentType = "application/octet-stream";
+        if (!disposition.isEmpty())
+            r.headers.append({"Content-Disposition", disposition});
+        return r;
+    }
+    /// A file reply that sends `partBytes` of the body and then cuts or stalls.
+    static FakeReply partial(Kind kind, const QByteArray &body, int partBytes)
+    {
+        FakeReply r = file(body);
+        r.kind = kind;
+        r.partBytes = partBytes;
+        return r;
+    }
     static FakeReply drop() { FakeReply r; r.kind = Drop; return r; }
     static FakeReply html(const QByteArray &body, int status = 200)
     {

@@ -1,0 +1,270 @@
+// The meeting operations of the script bridge as a page calls them, on the real SDK bridge over
+// the SDK stand-in: JoinMeeting (refusals, the record's own fields, the join-setting alignment,
+// recent meetings), the in-meeting operations bare and with arguments against the stand-in's call
+// log, and local recordings.
+
+#include "BridgeFixture.h"
+#include "LogCapture.h"
+#include "SdkStandIn.h"
+
+#include "platform/TRVLogs.h"
+#include "platform/UserDefaults.h"
+#include "uikit/CTToast.h"
+#include "web/ScriptText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString meetingJson(const QJsonObject &extra = {})
+{
+    QJsonObject o{{QStringLiteral("MeetingId"), QStringLiteral("m-9")},
+                  {QStringLiteral("MeetingNo"), QStringLiteral("987654321")},
+                  {QStringLiteral("OwnerId"), QStringLiteral("other")},
+                  {QStringLiteral("meetingTopicKey"), QStringLiteral("Weekly sync")}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+TRVMessageMeeting record(const QString &topic, const QString &no, qint64 type = 0, const QString &hd = QString())
+{
+    TRVMessageMeeting m;
+    m.meetingTopicKey = topic;
+    m.setMeetingNo(no);
+    m.MeetingType = type;
+    m.originalHDNo = hd;
+    return m;
+}
+
+QStringList numbers(const QVariantList &list)
+{
+    QStringList out;
+    for (const QVariant &v : list)
+        out << v.toMap().value(QStringLiteral("MeetingNo")).toString();
+    return out;
+}
+
+}  // namespace
+
+class MeetingOperationsTest : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        make();
+        show(QString());
+    }
+    void join(const QString &json) { js(QStringLiteral("app.JoinMeeting(%1)").arg(ScriptText::literal(json))); }
+    int calls(const char *name) const { return sdk.driver.callLog().count(QLatin1String(name)); }
+
+    SdkStandIn sdk;
+};
+
+TEST_F(MeetingOperationsTest, JoinMeetingIsRefusedBeforeTheSdkSignInAndForTextThatIsNoRecord)
+{
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(false);
+    join(meetingJson());
+    EXPECT_EQ(sdk.helper.meetingInfo(), nullptr);
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    auto before = std::make_shared<TRVMessageMeeting>();
+    sdk.helper.setMeetingInfo(before);
+    for (const QString &bad : {QString(), QStringLiteral("not json"), QStringLiteral("[1,2]"), QStringLiteral("\"text\"")})
+        join(bad);
+    js(QStringLiteral("app.JoinMeeting()"));
+    EXPECT_EQ(sdk.helper.meetingInfo(), before);  // nothing started, the current meeting kept
+    EXPECT_EQ(calls("startMeeting") + calls("joinMeeting"), 0);
+}
+
+TEST_F(MeetingOperationsTest, JoinMeetingSetsTheRecordUpAndStartsIt)
+{
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    sdk.helper.setVoiceMeetingId(QStringLiteral("voice-1"));
+    join(meetingJson({{QStringLiteral("OwnerId"), QStringLiteral("100001")},
+                      {QStringLiteral("IsLive"), true},
+                      {QStringLiteral("createLiveFailed"), true}}));
+    const auto m = sdk.helper.meetingInfo();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Action, 1u);  // the owner starts it
+    EXPECT_FALSE(m->IsLive);   // the live start failed
+    EXPECT_FALSE(m->WithLive);
+    EXPECT_TRUE(sdk.sdk.getMeetingService()->getMeetingConfiguration()->isDisableCustomLiveStreamAction());
+    EXPECT_TRUE(sdk.helper.voiceMeetingId().isEmpty());
+    // The toast comes 1 s later (without a main window the kit only logs its attempt).
+    auto toastAttempts = [&] { return log->lines().filter(QStringLiteral("parentWidth:")).size(); };
+    EXPECT_EQ(toastAttempts(), 0);
+    TestSupport::scheduler().advance(1000);
+    EXPECT_EQ(toastAttempts(), 1);
+
+    join(meetingJson({{QStringLiteral("IsLive"), true}}));
+    EXPECT_EQ(sdk.helper.meetingInfo()->Action, 0u);  // somebody else's: joins
+    EXPECT_TRUE(sdk.helper.meetingInfo()->WithLive);
+}
+
+TEST_F(MeetingOperationsTest, JoinSettingsFollowTheRecord)
+{
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    struct Case { const char *from; bool disableAudio, muteBefore, muteAfter, audioFlag; bool disableVideo, offBefore, offAfter, videoFlag; };
+    const Case cases[] = {
+        {"2", false, false, false, false, true, false, false, false},  // not from a room: video untouched
+        {"2", true, false, true, true, false, true, true, false},
+        {"2", true, true, true, true, false, false, false, false},
+        {"1", true, false, false, false, true, false, true, true},
+        {"1", false, true, false, true, false, true, false, true},
+        {"1", false, false, false, true, false, false, false, false},
+    };
+    auto *settings = sdk.sdk.getSettingService();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + (c.disableAudio ? " audio-off" : " audio-on") + (c.disableVideo ? " video-off" : " video-on"));
+        settings->getAudioSetting()->enableMuteMicJoinVoip(c.muteBefore);
+        settings->getVideoSetting()->disableVideoJoinMeeting(c.offBefore);
+        sdk.helper.setIsChangeMuteMicJoinVoip(false);
+        sdk.helper.setIsChangeVideoJoinVoip(false);
+        // As the owner: the start path (a join applies DisableAudio itself, in the SDK bridge).
+        join(meetingJson({{QStringLiteral("OwnerId"), QStringLiteral("100001")},
+                          {QStringLiteral("FromType"), QLatin1String(c.from)},
+                          {QStringLiteral("DisableAudio"), c.disableAudio},
+                          {QStringLiteral("DisableVideo"), c.disableVideo}}));
+        EXPECT_EQ(settings->getAudioSetting()->isMuteMicWhenJoinMeetingOn(), c.muteAfter);
+        EXPECT_EQ(sdk.helper.isChangeMuteMicJoinVoip(), c.audioFlag);
+        EXPECT_EQ(settings->getVideoSetting()->isMuteMyVideoWhenJoinMeetingOn(), c.offAfter);
+        EXPECT_EQ(sdk.helper.isChangeVideoJoinVoip(), c.videoFlag);
+    }
+}
+
+TEST(RecentMeetingsTest, TheListKeepsTenNewestLastWithoutDuplicates)
+{
+    QVariantList list;
+    for (int i = 1; i <= 10; ++i)
+        list = TRVBridgeArguments::updatedRecentMeetings(list, record(QStringLiteral("t%1").arg(i), QString::number(i)));
+    ASSERT_EQ(list.size(), 10);
+    // An eleventh drops the oldest.
+    QVariantList eleven = TRVBridgeArguments::updatedRecentMeetings(list, record(QStringLiteral("t11"), QStringLiteral("11")));
+    EXPECT_EQ(numbers(eleven).first(), QStringLiteral("2"));
+    EXPECT_EQ(numbers(eleven).last(), QStringLiteral("11"));
+    // Equal to the oldest of a full list: 9 others plus it at the end.
+    QVariantList again = TRVBridgeArguments::updatedRecentMeetings(list, record(QStringLiteral("t1"), QStringLiteral("1")));
+    EXPECT_EQ(again.size(), 10);
+    EXPECT_EQ(numbers(again).first(), QStringLiteral("2"));
+    EXPECT_EQ(numbers(again).last(), QStringLiteral("1"));
+    // Rejoining one in the middle of a short list moves it to the end.
+    QVariantList shortList = list.mid(0, 5);
+    shortList = TRVBridgeArguments::updatedRecentMeetings(shortList, record(QStringLiteral("t3"), QStringLiteral("3")));
+    EXPECT_EQ(numbers(shortList), (QStringList{"1", "2", "4", "5", "3"}));
+    // A webinar-type record keeps its original number; junk entries are dropped.
+    QVariantList junk{QVariant(7), QVariantMap{{QStringLiteral("Topic"), 1}}};
+    const QVariantList hd = TRVBridgeArguments::updatedRecentMeetings(junk, record(QStringLiteral("hd"), QStringLiteral("x"), 1, QStringLiteral("555")));
+    EXPECT_EQ(numbers(hd), QStringList{QStringLiteral("555")});
+}
+
+TEST_F(MeetingOperationsTest, RecentMeetingsAreKeptPerUserAndListedNewestFirst)
+{
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    EXPECT_EQ(type(QStringLiteral("app.joinMeetInfoHandler()")), QStringLiteral("object"));  // null: none stored
+    EXPECT_TRUE(js(QStringLiteral("app.joinMeetInfoHandler() === null")).toBool());
+    join(meetingJson({{QStringLiteral("saveMeetingNoKey"), true}, {QStringLiteral("meetingTopicKey"), QStringLiteral("A")}}));
+    join(meetingJson({{QStringLiteral("saveMeetingNoKey"), true}, {QStringLiteral("meetingTopicKey"), QStringLiteral("B")},
+                      {QStringLiteral("MeetingNo"), QStringLiteral("111")}}));
+    join(meetingJson({{QStringLiteral("saveMeetingNoKey"), false}, {QStringLiteral("meetingTopicKey"), QStringLiteral("C")}}));
+    EXPECT_EQ(js(QStringLiteral("app.joinMeetInfoHandler()")).toString(),
+              QStringLiteral(R"([{"MeetingNo":"111","Topic":"B"},{"MeetingNo":"987654321","Topic":"A"}])"));
+    EXPECT_EQ(UserDefaults::standard().objectForKey(QStringLiteral("MeetingNumFor100001")).toList().size(), 2);
+}
+
+TEST(BridgeUserIdsTest, OnlyIdsThatFitThirtyTwoBits)
+{
+    struct Case { QVariant in; unsigned int out; };
+    const Case cases[] = {
+        {QVariant(16778240), 16778240u}, {QVariant(QStringLiteral("16778240")), 16778240u},
+        {QVariant(4294967295.0), 4294967295u}, {QVariant(4294967296.0), 0u}, {QVariant(-1), 0u},
+        {QVariant(QStringLiteral("abc")), 0u}, {QVariant(), 0u}, {QVariant(1.5), 1u},
+        {QVariant(QStringLiteral("99999999999999999999")), 0u},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TRVBridgeArguments::userIdOf(c.in), c.out) << c.in.toString().toStdString();
+}
+
+TEST_F(MeetingOperationsTest, InMeetingOperationsReachTheSdk)
+{
+    // Bare, outside a meeting: every operation answers without acting.
+    for (const char *bare : {"PromptORDeprompt", "AllowOrDisallowAttendeeTalk", "IsSupportAttendeeTalk",
+                             "AllowOrDisallowPanelistStartVideo", "GetChatStatus", "SendChatTo", "SendChat4WebinarMeeting",
+                             "RaiseHand", "LowerHand", "LowerAllHands", "RecodingPermission", "CanUnMuteBySelf",
+                             "GetWebinarMeetingStatus", "GetQuestionList", "isUserDeprompt", "GetBroadcastStatus",
+                             "StartLiveStream", "MuteVideo", "UnMuteVideo", "getMeetingStatusHandler", "MeetingStatusChange"})
+        js(QStringLiteral("app.%1()").arg(QLatin1String(bare)));
+    EXPECT_EQ(js(QStringLiteral("app.getMeetingStatusHandler()")).toInt(), 0);
+
+    sdk.startAsHost();
+    const unsigned int other = sdk.driver.addParticipant(QStringLiteral("Guest"));
+    TestSupport::scheduler().advance(1000);
+    sdk.driver.clearCallLog();
+    EXPECT_EQ(js(QStringLiteral("app.getMeetingStatusHandler()")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("app.MeetingStatusChange()")).toInt(), 3);
+    EXPECT_EQ(js(QStringLiteral("app.SendChatTo('%1', 'hello')").arg(other)).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("app.RaiseHand()")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("app.LowerHand(%1)").arg(other)).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("app.LowerAllHands()")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("app.RecodingPermission('%1', true)").arg(other)).toInt(), 1);
+    // The two that answer the SDK's code as it is: 0 when it accepted.
+    EXPECT_EQ(js(QStringLiteral("app.CanUnMuteBySelf()")).toInt(), 0);
+    EXPECT_EQ(js(QStringLiteral("app.SendChat4WebinarMeeting('%1', 'hi', 2)").arg(other)).toInt(), 0);
+    EXPECT_EQ(calls("sendChat"), 2);
+    EXPECT_EQ(calls("raiseHand"), 2);
+    EXPECT_EQ(calls("actionMeetingWithCmd"), 2);
+    EXPECT_EQ(calls("allowLocalRecord"), 1);
+    // A refused call answers 0 (the inverted ones 1).
+    sdk.driver.failCall(QStringLiteral("raiseHand"), 1);
+    sdk.driver.failCall(QStringLiteral("actionMeetingWithCmd"), 1);
+    EXPECT_EQ(js(QStringLiteral("app.RaiseHand()")).toInt(), 0);
+    EXPECT_EQ(js(QStringLiteral("app.CanUnMuteBySelf()")).toInt(), 1);
+    sdk.driver.clearFailures();
+    // Webinar roles: type 0 promotes, any other demotes.
+    sdk.driver.clearCallLog();
+    js(QStringLiteral("app.PromptORDeprompt('%1', 0)").arg(other));
+    js(QStringLiteral("app.PromptORDeprompt('%1', 2)").arg(other));
+    EXPECT_EQ(calls("PromoteAttendee2Panelist"), 1);
+    EXPECT_EQ(calls("DepromotePanelist2Attendee"), 1);
+    EXPECT_EQ(js(QStringLiteral("app.GetBroadcastStatus()")).toString(), QStringLiteral("0"));
+    js(QStringLiteral("app.openNativeSetting()"));
+    EXPECT_EQ(calls("showMeetingComponent"), 1);
+    EXPECT_EQ(js(QStringLiteral("app.saveChatHistory('abc')")).toInt(), 1);
+}
+
+TEST_F(MeetingOperationsTest, TheAttendeeAudioCallbackHoldsTheBridgeWeakly)
+{
+    js(QStringLiteral("window.heard = []; window.AttendeeAudioStatusChange = function (t) { heard.push(t); };"));
+    EXPECT_EQ(js(QStringLiteral("app.AllowOrDisallowAttendeeTalk('7', true)")).toInt(), 1);
+    sdk.helper.onAttendeeAudioStatusNoti(7, true, false);
+    EXPECT_EQ(js(QStringLiteral("heard[0]")).toString(), QStringLiteral(R"({"canTalk":true,"isMuted":false,"userID":7})"));
+    m_helper.reset();  // the page's bridge goes; the callback stays registered and does nothing
+    sdk.helper.onAttendeeAudioStatusNoti(7, false, true);
+}
+
+TEST_F(MeetingOperationsTest, LocalRecordingsAreFoundByTheFirstMatchingNameAndRevealed)
+{
+    const QString folder = QDir(TestSupport::homeDir()).filePath(QStringLiteral("recordings"));
+    for (const char *sub : {"2026-12-14 Weekly b", "2026-12-14 Weekly a", "Other"})
+        QDir().mkpath(QDir(folder).filePath(QLatin1String(sub)));
+    for (const char *f : {"2026-12-14 Weekly a/one.mp4", "2026-12-14 Weekly a/two.mp4", "2026-12-14 Weekly a/x.txt",
+                          "2026-12-14 Weekly b/three.mp4"}) {
+        QFile file(QDir(folder).filePath(QLatin1String(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(sdk.sdk.getSettingService()->getRecordSetting()->setRecordingPath(folder), VexoSDKError_Success);
+    EXPECT_EQ(js(QStringLiteral("app.GetLocalRecordingCount('Weekly')")).toString(), QStringLiteral("2"));  // "... a" by name order
+    EXPECT_EQ(js(QStringLiteral("app.GetLocalRecordingCount('Weekly b')")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(js(QStringLiteral("app.GetLocalRecordingCount('nothing')")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(js(QStringLiteral("app.GetLocalRecordingCount('')")).toString(), QStringLiteral("0"));  // "" matches nothing
+    EXPECT_EQ(js(QStringLiteral("app.GetLocalRecordingCount()")).toString(), QStringLiteral("0"));
+    // No match: the folder itself opens.
+    js(QStringLiteral("app.ShowLocalRecording('nothing')"));
+    EXPECT_EQ(desktop.paths(), QStringList{QFileInfo(folder).absoluteFilePath()});
+}
