@@ -12,9 +12,15 @@
 #include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "settings/TRVAboutUs.h"
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAppWindows.h"
+#include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVTextHub.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 void AppServices::install()
 {
@@ -41,4 +47,15 @@ void AppServices::installWindowFactories()
     // The launch (a restored session) and the sign-in pages both take the main window from here.
     app.setMainWindowFactory([] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); });
     app.setSignInWindowFactory([] { return TRVLoginWindowController::create()->window(); });
+}
+
+void AppServices::shutdown()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    TRVBaseWindowController::releaseAll();
+    // A new scheduler replaces the old one; the old one's queued and timed tasks go with it.
+    Scheduler::setInstance(nullptr);
+    Singletons::resetAll();
+    Scheduler::setInstance(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
