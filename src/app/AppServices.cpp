@@ -17,13 +17,17 @@
 #include "uikit/CTToast.h"
 #include "uikit/TRVAppWindows.h"
 #include "uikit/TRVBaseWindowController.h"
+#include "uikit/TRVImages.h"
 #include "uikit/TRVTextHub.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 
 void AppServices::install()
 {
+    // The application's icon: its windows and its tray entry take it from the application.
+    QApplication::setWindowIcon(TRVImages::applicationIcon());
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -136,6 +137,20 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
         if (id != signIn)
             iconId = id;
     ASSERT_FALSE(iconId.isEmpty()) << "no tray icon window among " << icons.join(' ').toStdString();
+    // The entry shows the application's icon: the blue square with the white camera.
+    const QString shot = TestSupport::outputDir() + QStringLiteral("/tray-icon.png");
+    ASSERT_EQ(x.run(QStringLiteral("import"), {QStringLiteral("-window"), iconId, shot}).exitCode, 0);
+    const QImage icon(shot);
+    ASSERT_FALSE(icon.isNull());
+    int blue = 0, white = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int xx = 0; xx < icon.width(); ++xx) {
+            const QColor c = icon.pixelColor(xx, y);
+            blue += c.blue() > 200 && c.red() < 80;
+            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        }
+    EXPECT_GT(blue, icon.width() * icon.height() / 4) << "the tray icon is blank";
+    EXPECT_GT(white, 4);
     ASSERT_EQ(x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"),
                                                 QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")})
                   .exitCode,
