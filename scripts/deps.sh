@@ -10,6 +10,7 @@ PACKAGES=(
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   xvfb xauth curl fonts-wqy-microhei xdg-utils desktop-file-utils
+  openbox trayer xdotool wmctrl imagemagick
   clang libclang-rt-14-dev
 )
 

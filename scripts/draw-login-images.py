@@ -166,6 +166,24 @@ def loading_gif(path):
         f.write(data)
 
 
+def check_box(ticked, scale=1):
+    """The sign-in pages' 14 x 14 check box: an empty grey-bordered box, or the theme-coloured box
+    with a white tick. `scale` 2 draws the same shapes for 2x screens."""
+    w = h = 14
+    box = lambda x, y: sd_round_rect(x, y, 0.5, 0.5, 13.5, 13.5, 2.5)
+    inner = lambda x, y: sd_round_rect(x, y, 1.5, 1.5, 12.5, 12.5, 1.5)
+    if ticked:
+        layers = [
+            (box, rgb(THEME), 1.0),
+            (lambda x, y: sd_segment(x, y, 3.6, 7.2, 6.0, 9.8, 0.9), WHITE, 1.0),
+            (lambda x, y: sd_segment(x, y, 6.0, 9.8, 10.6, 4.4, 0.9), WHITE, 1.0),
+        ]
+    else:
+        layers = [(box, rgb(0xB4B8C2), 1.0), (inner, WHITE, 1.0)]
+    scaled = [(lambda x, y, f=f: f(x / scale, y / scale), c, a) for f, c, a in layers]
+    return w * scale, h * scale, render(w * scale, h * scale, scaled)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -183,6 +201,12 @@ def main():
         "start_logo": logo(),
         "lg_pwd_hidden": eye(False),
         "lg_pwd_shown": eye(True),
+        "login_auto_normal": check_box(False),
+        "login_auto_normal@2x": check_box(False, 2),
+        "public_marquee": check_box(False),
+        "public_marquee@2x": check_box(False, 2),
+        "public_check": check_box(True),
+        "public_check@2x": check_box(True, 2),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

@@ -1,5 +1,7 @@
 #include "account/GraphicVerificationView.h"
 
+#include "uikit/TRVDialogKeys.h"
+
 #include "core/RequestModel.h"
 #include "core/TRVMeetingService.h"
 #include "core/TRVUserInfo.h"
@@ -71,6 +73,8 @@ GraphicVerificationView::GraphicVerificationView(QWidget *parent) : QWidget(pare
     connect(m_confirm, &QPushButton::clicked, this, &GraphicVerificationView::confirmHandler);
     connect(m_cancel, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
     connect(m_close, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
+    // Return confirms, Esc cancels.
+    TRVDialogKeys::install(this, m_confirm, [this] { closeWindow(); });
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         static const QRegularExpression ok(QStringLiteral("^[A-Za-z0-9]+$"));
         if (!ok.match(text).hasMatch())
@@ -166,5 +170,7 @@ QWidget *GraphicVerificationView::askOver(QWidget *page,
     dialog->confirmBlock = std::move(confirm);
     auto *w = new KQWindow(dialog);
     w->runChild(page->window());
+    // The code field has the focus when the dialog comes up.
+    dialog->m_field->setFocus(Qt::OtherFocusReason);
     return cover;
 }

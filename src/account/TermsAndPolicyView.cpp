@@ -2,6 +2,10 @@
 
 #include "core/HostStorage.h"
 #include "platform/Bundle.h"
+#include "uikit/TRVDialogKeys.h"
+#include "uikit/TRVImages.h"
+
+#include <QIcon>
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +19,14 @@ TermsAndPolicyView::TermsAndPolicyView(QWidget *parent) : QWidget(parent)
     m_agree->setCheckable(true);
     m_agree->setGeometry(0, 4, 14, 14);
     m_agree->setFocusPolicy(Qt::NoFocus);
+    // The box is its image: "public_marquee" while not ticked, "public_check" while ticked.
+    QIcon box;
+    box.addPixmap(TRVImages::imageNamed(QStringLiteral("public_marquee")), QIcon::Normal, QIcon::Off);
+    box.addPixmap(TRVImages::imageNamed(QStringLiteral("public_check")), QIcon::Normal, QIcon::On);
+    m_agree->setIcon(box);
+    m_agree->setIconSize(QSize(14, 14));
+    m_agree->setFlat(true);
+    m_agree->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent;}"));
     m_label = new QLabel(TRVLocalized(QStringLiteral("AgreeTermsAndPolicy")), this);
     m_label->setWordWrap(true);
     m_label->setStyleSheet(QStringLiteral("color:#999999;font-size:11px;"));
@@ -45,4 +57,7 @@ PrivacyAgreementView::PrivacyAgreementView(QWidget *parent) : QWidget(parent, Qt
             block();
     });
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
+    // Return agrees (the default button), Esc cancels.
+    m_confirm->setDefault(true);
+    TRVDialogKeys::install(this, m_confirm, [this] { close(); });
 }

@@ -13,9 +13,17 @@
 #include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "settings/TRVAboutUs.h"
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAppWindows.h"
+#include "uikit/TRVBaseWindowController.h"
+#include "uikit/TRVImages.h"
 #include "uikit/TRVTextHub.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace {
 
@@ -38,6 +46,8 @@ public:
 
 void AppServices::install()
 {
+    // The application's icon: its windows and its tray entry take it from the application.
+    QApplication::setWindowIcon(TRVImages::applicationIcon());
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();
@@ -67,4 +77,15 @@ void AppServices::installWindowFactories()
     // The launch (a restored session) and the sign-in pages both take the main window from here.
     app.setMainWindowFactory([] { return TRVMainWindowController::windowControllerWithCustomWindow()->window(); });
     app.setSignInWindowFactory([] { return TRVLoginWindowController::create()->window(); });
+}
+
+void AppServices::shutdown()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    TRVBaseWindowController::releaseAll();
+    // A new scheduler replaces the old one; the old one's queued and timed tasks go with it.
+    Scheduler::setInstance(nullptr);
+    Singletons::resetAll();
+    Scheduler::setInstance(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -105,6 +105,8 @@ int main(int argc, char **argv)
     const int status = app.exec();
     AppDelegate::startupTrace("event loop ended");
     LogHub::flush();
+    AppServices::shutdown();
+    LogHub::flush();
     LogHub::removeAllLoggers();
     AppDelegate::startupTrace("logs flushed");
     return status;

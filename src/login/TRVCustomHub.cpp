@@ -1,5 +1,7 @@
 #include "login/TRVCustomHub.h"
 
+#include "uikit/TRVDialogKeys.h"
+
 #include "core/TRVLoginManager.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
@@ -45,6 +47,8 @@ TRVCustomHub::TRVCustomHub(QWidget *parent) : TRVSuperView(parent)
                                       .arg(TRVColor::colorWithHex(kCancelColor).name()));
     m_cancelButton->adjustSize();
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancleAction(m_cancelButton); });
+    // Esc is the cancel button while the overlay shows.
+    TRVDialogKeys::install(this, nullptr, [this] { m_cancelButton->click(); });
 
     resize(350, 490);
     m_movie->start();

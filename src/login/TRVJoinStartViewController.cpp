@@ -67,11 +67,7 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
     m_commitView = new TRVCommitCellView(this);
     m_commitView->setGeometry(35, m_TAPView->geometry().bottom() + 11, width() - 70, 71);
     m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("Next")));
-    m_back = new TRVAnswerButton(this);
-    m_back->setObjectName(QStringLiteral("backButton"));
-    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
-        (m_back->*set)(TRVImages::imageNamed(QStringLiteral("start_back")));
-    m_back->setGeometry(55 - 40, 3, 24, 24);
+    m_back = newBackButton(this, QRect(55 - 40, 3, 24, 24));
     m_version = new QLabel(TRVLocalized(QStringLiteral("VersionInfo")).arg(TRVDevice::fetchVersion()), this);
     m_version->setAlignment(Qt::AlignCenter);
     m_version->setStyleSheet(QStringLiteral("font-size:12px;color:#999999;"));

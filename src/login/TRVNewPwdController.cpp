@@ -49,10 +49,7 @@ TRVNewPwdController::TRVNewPwdController(QWidget *parent) : QWidget(parent)
     m_rule->setToolTip(m_rule->text());
     m_rule->setStyleSheet(QStringLiteral("font-size:11px;color:gray;"));
     m_rule->setGeometry(50, 345, 250, 60);
-    m_back = new TRVAnswerButton(this);
-    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
-        (m_back->*set)(TRVImages::imageNamed(QStringLiteral("start_back")));
-    m_back->setGeometry(16, 3, 24, 24);
+    m_back = newBackButton(this, QRect(16, 3, 24, 24));
     connect(m_back, &QPushButton::clicked, this, [this] { backAction(); });
     connect(m_commitView->commitButton(), &QPushButton::clicked, this, [this] { onCommitClick(); });
     connect(m_vcodeCell->sendMsgButton(), &QPushButton::clicked, this, [this] { onSendMsgClick(); });

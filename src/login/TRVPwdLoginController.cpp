@@ -264,10 +264,9 @@ void TRVPwdLoginController::buildPasswordMode()
     m_autoCell = new TRVAutoLoginCellView(m_ksubView);
     m_autoCell->cellLabel()->setText(TRVLocalized(QStringLiteral("Remember account and password")));
     m_autoCell->autoLoginBtn()->setButtonState(remembered ? 3 : 0);
+    // The box toggles itself (styleCheckBox); the page only logs the new state.
     connect(m_autoCell->autoLoginBtn(), &QPushButton::clicked, this, [this] {
-        TRVAnswerButton *b = m_autoCell->autoLoginBtn();
-        b->setButtonState(b->buttonState() == 3 ? 0 : 3);
-        log(QStringLiteral("setAutoLogin:%1").arg(b->buttonState() == 3 ? 1 : 0));
+        log(QStringLiteral("setAutoLogin:%1").arg(m_autoCell->autoLoginBtn()->buttonState() == 3 ? 1 : 0));
     });
     m_forgetLink = new TRVAnswerButton(m_ksubView);
     m_forgetLink->setTitle(TRVLocalized(QStringLiteral("ForgetPwd")));

@@ -53,18 +53,12 @@ TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent
     m_commitView = new TRVCommitCellView(this);
     m_commitView->setGeometry(50, 295, 250, 71);
     m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("RegisterVerify")));
-    m_back = new TRVAnswerButton(this);
-    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
-        (m_back->*set)(TRVImages::imageNamed(QStringLiteral("start_back")));
-    m_back->setGeometry(16, 5, 24, 24);
+    m_back = newBackButton(this, QRect(16, 5, 24, 24));
     connect(m_back, &QPushButton::clicked, this, [this] { backAction(); });
     connect(m_commitView->commitButton(), &QPushButton::clicked, this, [this] { onCommitClick(); });
     connect(m_vcodeCell->sendMsgButton(), &QPushButton::clicked, this, [this] { onSendMsgClick(); });
-    connect(agreeButton(), &QPushButton::clicked, this, [this] {
-        TRVAnswerButton *b = agreeButton();
-        b->setButtonState(b->buttonState() == 3 ? 0 : 3);
-        _resetCmtBtnState();
-    });
+    // The box toggles itself (styleCheckBox); the page follows its state.
+    connect(agreeButton(), &QPushButton::clicked, this, [this] { _resetCmtBtnState(); });
     connect(accountTextField(), &QLineEdit::textEdited, this, [this] {
         const QString kept = TRVJoinStartViewController::filteredMobile(accountTextField()->text());
         if (kept != accountTextField()->text())

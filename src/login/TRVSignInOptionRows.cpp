@@ -12,6 +12,7 @@
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLayer.h"
+#include "uikit/TRVDialogKeys.h"
 #include "uikit/TRVPullButton.h"
 #include "uikit/TRVSmallViews.h"
 #include "uikit/TRVViewHelpers.h"
@@ -36,12 +37,54 @@ QLabel *newTextLabel(QWidget *parent, double fontSize, const QColor &color, Qt::
 
 // ---- remember-me row -------------------------------------------------------------------------
 
+TRVAnswerButton *newBackButton(QWidget *page, const QRect &frame)
+{
+    auto *back = new TRVAnswerButton(frame, page);
+    back->setObjectName(QStringLiteral("backButton"));
+    const QPixmap chevron = TRVImages::imageNamed(QStringLiteral("start_back"));
+    back->setNormalImage(chevron);
+    back->setHoverImage(chevron);
+    back->setHighlightImage(chevron);
+    back->setSelectedImage(chevron);
+    back->setCanSelected(false);
+    // The setters only store: the image shows with the next restyle, which is now.
+    back->updateButtonApperaceWithState(back->buttonState());
+    // Esc is the back button while nothing covers the page (the pages' own keys are Return and
+    // Tab).
+    QPointer<TRVAnswerButton> weakBack(back);
+    TRVDialogKeys::install(page, nullptr, [weakBack] {
+        if (weakBack && weakBack->isVisible() && weakBack->isEnabled())
+            weakBack->click();
+    });
+    return back;
+}
+
+void styleCheckBox(TRVAnswerButton *box)
+{
+    // Empty while not ticked (normal, hover, pressed), ticked while selected.
+    const QPixmap empty = TRVImages::imageNamed(QStringLiteral("login_auto_normal"));
+    box->setNormalImage(empty);
+    box->setHoverImage(empty);
+    box->setHighlightImage(empty);
+    box->setSelectedImage(TRVImages::imageNamed(QStringLiteral("public_check")));
+    // One toggle for the mouse and the keyboard: on the click, before the pages' own handlers
+    // (connected later) read the state. The button's own mouse toggle is off, or a mouse click
+    // would toggle twice.
+    box->setCanSelected(false);
+    QObject::connect(box, &QAbstractButton::clicked, box, [box] {
+        box->setButtonState(box->buttonState() == TRVAnswerButtonStateSelected ? TRVAnswerButtonStateNormal
+                                                                               : TRVAnswerButtonStateSelected);
+    });
+    box->updateButtonApperaceWithState(box->buttonState());
+}
+
 TRVAutoLoginCellView::TRVAutoLoginCellView(QWidget *parent) : QWidget(parent)
 {
     TRV_ASSERT_MAIN_THREAD();
     resize(260, 20);
     m_autoLoginBtn = new TRVAnswerButton(QRect(0, 3, 14, 14), this);
     m_autoLoginBtn->setObjectName(QStringLiteral("autoLoginBtn"));
+    styleCheckBox(m_autoLoginBtn);
     m_cellLabel = newTextLabel(this, 12, TRVColor::colorWithHex(0xA5A5A5), Qt::AlignLeft);
     m_cellLabel->setText(TRVLocalized(QStringLiteral("Remember account and password")));
     m_cellLabel->setWordWrap(true);
@@ -79,6 +122,7 @@ TRVRegisterAgreementCell::TRVRegisterAgreementCell(QWidget *parent) : QWidget(pa
     resize(260, 40);
     m_agreeButton = new TRVAnswerButton(QRect(0, 4, 14, 14), this);
     m_agreeButton->setObjectName(QStringLiteral("agreeButton"));
+    styleCheckBox(m_agreeButton);
     m_detailLabel = new QLabel(this);
     m_detailLabel->setGeometry(20, 0, 240, 40);
     m_detailLabel->setWordWrap(true);

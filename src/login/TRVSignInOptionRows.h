@@ -17,6 +17,16 @@ class TRVAnswerButton;
 class TRVHyperlinkModel;
 
 /// The remember-me row: the check box (its images and ticked state are the page's) and its label.
+/// Makes `box` a check box of the sign-in pages: "login_auto_normal" while not ticked,
+/// "public_check" while selected (state 3); a click (mouse or keyboard) toggles it, before any
+/// handler connected later to its clicked signal runs.
+void styleCheckBox(TRVAnswerButton *box);
+
+/// The back button of a page pushed over the sign-in page: the "start_back" chevron in every
+/// state, shown at once, at `frame` of `page`; named "backButton". Esc clicks it (TRVDialogKeys)
+/// while nothing is presented over the page or open over its window.
+TRVAnswerButton *newBackButton(QWidget *page, const QRect &frame);
+
 class TRVAutoLoginCellView : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "main/AppDelegate.h"
 
+#include "uikit/TRVImages.h"
 #include "uikit/TRVQuitOnUserClose.h"
 
 #include "main/LaunchLink.h"
@@ -427,7 +428,9 @@ void AppDelegate::installTrayIcon()
     connect(show, &QAction::triggered, this, [this] { applicationShouldHandleReopen(true); });
     QAction *quit = m_trayMenu->addAction(QStringLiteral("Quit"));
     connect(quit, &QAction::triggered, this, [this] { temp(); });
-    m_tray = new QSystemTrayIcon(QApplication::windowIcon());
+    // The application's icon (set at start-up); a tray entry without one would be blank.
+    const QIcon icon = QApplication::windowIcon().isNull() ? TRVImages::applicationIcon() : QApplication::windowIcon();
+    m_tray = new QSystemTrayIcon(icon);
     m_tray->setToolTip(TRVDevice::displayName());
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {

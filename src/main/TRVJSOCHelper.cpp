@@ -165,6 +165,23 @@ bool httpOrHttps(const QUrl &url)
 
 // ---------------------------------------------------------------- creation and wiring
 
+namespace {
+/// The bridge's ear on the session: at the sign-out's end the page's storage is cleared
+/// (`clearStorage`), so the next user of this run reads nothing of the previous one's.
+class BridgeSignOutWatcher : public QObject, public TRVLoginDelegate
+{
+public:
+    explicit BridgeSignOutWatcher(TRVJSOCHelper *helper) : QObject(helper), m_helper(helper)
+    {
+        TRVLoginManager::sharedManager().addLoginObserver(this, this);
+    }
+    void onLogoutSuccess() override { m_helper->clearStorage(); }
+
+private:
+    TRVJSOCHelper *m_helper;
+};
+}  // namespace
+
 TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     : QObject(parent)
     , m_webview(view)
@@ -181,6 +198,7 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
         return;
     auto *page = new TRVBridgePage(view);
     view->setPage(page);
+    new BridgeSignOutWatcher(this);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     page->setCustomUserAgent(UserDefaults::standard().stringForKey(QLatin1String(kUserAgentKey)));
     watchFrame(page->mainFrame());

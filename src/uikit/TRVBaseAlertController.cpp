@@ -1,5 +1,7 @@
 #include "uikit/TRVBaseAlertController.h"
 
+#include "uikit/TRVDialogKeys.h"
+
 #include "core/TRVLoginManager.h"
 
 #include "platform/NotificationCenter.h"
@@ -158,6 +160,13 @@ void TRVBaseAlertController::viewDidLoad()
                 TRVButtonCategory::setEnabled(m_ensureButton, !text.trimmed().isEmpty());
         },
         this);
+    // 8. Keys: Return is the confirm button, Esc the close button (each while shown and enabled).
+    TRVDialogKeys::install(
+        this, [this]() -> QAbstractButton * { return m_ensureButton; },
+        [this] {
+            if (m_panel.closeButton && m_panel.closeButton->isVisible() && m_panel.closeButton->isEnabled())
+                m_panel.closeButton->click();
+        });
     m_panel.layoutNow();
 }
 

@@ -1,6 +1,7 @@
 #include "uikit/TRVBaseWindowController.h"
 
 #include "platform/Scheduler.h"
+#include "platform/Singletons.h"
 #include "uikit/TRVLayer.h"
 #include "uikit/TRVSuperView.h"
 #include "uikit/TRVViewHelpers.h"
@@ -8,6 +9,75 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+/// The controllers that keep themselves alive, oldest first.
+struct RetainedControllers
+{
+    std::vector<std::shared_ptr<TRVBaseWindowController>> list;
+
+    ~RetainedControllers()
+    {
+        while (!list.empty()) {
+            std::shared_ptr<TRVBaseWindowController> last = std::move(list.back());
+            list.pop_back();
+            last.reset();
+        }
+    }
+};
+
+RetainedControllers &retained()
+{
+    static SingletonHolder<RetainedControllers> holder;
+    return holder.get();
+}
+
+std::vector<std::shared_ptr<TRVBaseWindowController>>::iterator findRetained(const TRVBaseWindowController *c)
+{
+    auto &list = retained().list;
+    return std::find_if(list.begin(), list.end(), [c](const auto &p) { return p.get() == c; });
+}
+}  // namespace
+
+void TRVBaseWindowController::releaseAll()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    // Taken out first: a controller's destructor may close or release others.
+    while (!retained().list.empty()) {
+        std::shared_ptr<TRVBaseWindowController> last = std::move(retained().list.back());
+        retained().list.pop_back();
+        last.reset();
+    }
+}
+
+int TRVBaseWindowController::retainedCount() { return int(retained().list.size()); }
+
+bool TRVBaseWindowController::isRetainingSelf() const { return findRetained(this) != retained().list.end(); }
+
+void TRVBaseWindowController::retainSelf()
+{
+    if (isRetainingSelf())
+        return;
+    if (auto self = weak_from_this().lock())  // empty for a controller not made by create()
+        retained().list.push_back(std::move(self));
+}
+
+void TRVBaseWindowController::releaseSelfLater()
+{
+    // The task owns nothing: it names this controller as its guard and takes the reference out
+    // of the list when it runs.
+    Scheduler::instance().async(this, [this] {
+        auto it = findRetained(this);
+        if (it == retained().list.end() || (m_window && m_window->isVisible()))
+            return;  // shown again meanwhile: still open
+        std::shared_ptr<TRVBaseWindowController> self = std::move(*it);
+        retained().list.erase(it);
+        self.reset();
+    });
+}
 
 TRVBaseWindowController::~TRVBaseWindowController()
 {
@@ -36,7 +106,7 @@ void TRVBaseWindowController::windowDidLoad() { _addDelegate(); }
 void TRVBaseWindowController::_addDelegate()
 {
     m_window->installEventFilter(this);
-    m_retainPointer = weak_from_this().lock();  // empty for a controller not made by create()
+    retainSelf();
 }
 
 void TRVBaseWindowController::showWindow()
@@ -58,8 +128,8 @@ void TRVBaseWindowController::windowWillClose(QEvent *closeEvent)
     if (m_cancleBlock)
         m_cancleBlock(closeEvent);
     // Let go of ourselves once the close has finished.
-    if (auto keep = std::move(m_retainPointer))
-        Scheduler::instance().async([keep] {});
+    if (isRetainingSelf())
+        releaseSelfLater();
 }
 
 bool TRVBaseWindowController::eventFilter(QObject *watched, QEvent *e)
@@ -69,8 +139,7 @@ bool TRVBaseWindowController::eventFilter(QObject *watched, QEvent *e)
             m_closing = true;  // the Hide that follows confirms the close was accepted
         } else if (e->type() == QEvent::Show) {
             m_closing = false;
-            if (!m_retainPointer)
-                m_retainPointer = weak_from_this().lock();
+            retainSelf();
         } else if (e->type() == QEvent::Hide && m_closing) {
             m_closing = false;
             QEvent closeEvent(QEvent::Close);

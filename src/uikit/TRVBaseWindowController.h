@@ -6,6 +6,12 @@
 // Controllers are shared objects: make them with create<T>(...). The self-reference ends right
 // after the close handler, on the next turn of the main queue, so a window is never deleted
 // inside its own close event.
+//
+// Ownership of the self-reference: it is held by one process-wide list of open controllers, never
+// by a queued task (the task that lets go names the controller as its guard and owns nothing).
+// A queued task that owned a window would be destroyed by QApplication's own tear-down, inside a
+// lock that deleting a widget takes again. releaseAll() drops every self-reference at once: the
+// application's way out calls it before the application object goes.
 
 #include <QEvent>
 #include <QObject>
@@ -36,7 +42,13 @@ public:
     void close();
 
     void onPressClose(CloseHandler handler) { m_cancleBlock = std::move(handler); }
-    bool isRetainingSelf() const { return bool(m_retainPointer); }
+    bool isRetainingSelf() const;
+
+    /// Lets go of every controller that keeps itself alive (open windows and those closing), newest
+    /// first; a controller that nothing else holds is destroyed with its window. Main thread only.
+    static void releaseAll();
+    /// How many controllers keep themselves alive now.
+    static int retainedCount();
 
 protected:
     TRVBaseWindowController() = default;
@@ -46,10 +58,11 @@ protected:
 
 private:
     void _addDelegate();
+    void retainSelf();
+    void releaseSelfLater();
 
     QPointer<QWidget> m_window;
     CloseHandler m_cancleBlock;
-    std::shared_ptr<TRVBaseWindowController> m_retainPointer;
     bool m_closing = false;
 };
 

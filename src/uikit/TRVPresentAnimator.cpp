@@ -136,11 +136,15 @@ void TRVPresentAnimator::animatePresentationOfViewController(QWidget *presented,
 {
     if (!presented || !presenter)
         return;
-    // 1. Layer-backed; 2. over the presenter's whole view; 3. a clear layer background.
+    // 1. Layer-backed; 2. over the presenter's whole view; 3. a clear layer background, unless
+    // the view gave itself one: a page pushed over another (sign-up, reset, entrance check)
+    // paints its whole background and hides the page under it.
+    const bool ownBackground = TRVLayer::wantsLayer(presented) && TRVLayer::backgroundColor(presented).isValid();
     TRVLayer::setWantsLayer(presented, true);
     presented->setParent(presenter);
     presented->setGeometry(presenter->rect());
-    TRVLayer::setBackgroundColor(presented, QColor(255, 255, 255, 0));
+    if (!ownBackground)
+        TRVLayer::setBackgroundColor(presented, QColor(255, 255, 255, 0));
     presented->raise();
     // 4. Fade in from alpha 0.
     QPointer<QWidget> view(presented);

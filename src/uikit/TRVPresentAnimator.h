@@ -7,7 +7,8 @@
 // the presented view, so the presented controller can find it (presentingViewController) and ask
 // to be dismissed. The animator does the showing and the removal: TRVPresentAnimator fades in
 // over 0.5 s and out over 0.5 s before removing the view. A dismissed view is taken out of the
-// presenter and deleted once its fade has ended.
+// presenter and deleted once its fade has ended. The presented view's layer background is made
+// clear unless the view set one itself (a page that covers the page under it keeps its own).
 //
 // A view that builds its content lazily implements TRVViewLoading; presenting loads it first.
 

@@ -10,6 +10,9 @@
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -34,4 +37,23 @@ TEST(AppServicesTest, StartsTheCoreAndShowsSinkMessagesInTheUi)
     ASSERT_NE(main.findChild<QLabel *>(QStringLiteral("TRVTextHub")), nullptr);
     EXPECT_TRUE(ToastSink::shownMessages().isEmpty());  // both went to the UI, not the fallback
     TRVMainWindow::setMainWindow(nullptr);
+}
+
+TEST(AppServicesTest, TheApplicationCarriesItsIconInTheUsualSizes)
+{
+    QApplication::setWindowIcon(QIcon());
+    AppServices::install();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    // A blue rounded square with a white camera in it, transparent corners.
+    const QImage img = icon.pixmap(QSize(64, 64)).toImage();
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);
+    const QColor blue = img.pixelColor(8, 32);
+    EXPECT_GT(blue.blue(), 200);
+    EXPECT_LT(blue.red(), 80);
+    EXPECT_EQ(img.pixelColor(20, 25), QColor(Qt::white));
+    QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
 }

@@ -188,6 +188,30 @@ TEST_F(JoinStartPage, PictureDialogThenCodeRequestWithKeyAndText)
         EXPECT_TRUE(r.body.contains(QLatin1String(k))) << k;
 }
 
+// The picture-code dialog comes up with its field focused; Return confirms, Esc cancels.
+TEST_F(JoinStartPage, PictureDialogKeys)
+{
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onSendMsgClick();
+    GraphicVerificationView *d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->window()->focusWidget(), d->verificationTf());
+    QTest::keyClicks(d->verificationTf(), QStringLiteral("ab12"));
+    QTest::keyClick(d->verificationTf(), Qt::Key_Return);
+    ASSERT_EQ(pagePosts.sent.size(), 1u);
+    EXPECT_EQ(pagePosts.sent[0].path, QStringLiteral("user/sendDynamicVCodeEncode"));
+    TestSupport::processEvents();
+
+    page->onSendMsgClick();
+    d = dialog();
+    ASSERT_TRUE(d);
+    QTest::keyClick(d->verificationTf(), Qt::Key_Escape);
+    TestSupport::processEvents();
+    EXPECT_FALSE(dialog());
+    EXPECT_FALSE(page->cover());
+    EXPECT_EQ(pagePosts.sent.size(), 1u);
+}
+
 TEST_F(JoinStartPage, ReplyDataChoosesTheSignInPathAndTheCodeGate)
 {
     struct Case

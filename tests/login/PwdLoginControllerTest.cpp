@@ -5,6 +5,7 @@
 
 #include "FakePoster.h"
 #include "TestSupport.h"
+#include "UiFixtures.h"
 
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
@@ -24,6 +25,7 @@
 #include "platform/NotificationCenter.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVTextField.h"
 
 #include <QApplication>
@@ -34,6 +36,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -540,6 +544,130 @@ TEST_F(PwdLoginPage, Pngs)
     TestSupport::renderToPng(&window, QStringLiteral("signin-sms-mode-message"));
     QImage img = window.grab().toImage();
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white));
+}
+
+// ---- pages pushed over the page, and the check rows ----
+
+namespace {
+/// `image` composited over white (a widget's grab is transparent where it paints nothing).
+QImage overWhite(const QPixmap &image)
+{
+    QImage out(image.size() / image.devicePixelRatio(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, image);
+    return out;
+}
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x)
+            if (a.pixelColor(x, y) != b.pixelColor(x, y))
+                ++n;
+    return n;
+}
+bool hasDarkPixel(const QImage &image, const QRect &r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 140)
+                return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(PwdLoginPage, PushedPagesCoverTheSignInPageShowTheirBackButtonAndGoBackOnEscape)
+{
+    TRVPwdLoginController::installPageFactory();
+    QWidget *root = page;
+    const QImage alone = overWhite(root->grab());
+    struct Case
+    {
+        const char *name;
+        std::function<void()> push;
+    } cases[] = {
+        {"join", [&] { page->onJoinClick(); }},
+        {"register", [&] { page->onRegistClick(); }},
+        {"forget", [&] { page->onForgetPasswordClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.push();
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+        QCoreApplication::processEvents();
+        QPointer<QWidget> pushed;
+        for (QWidget *child : root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && TRVPresentation::presentingViewController(child) == root)
+                pushed = child;
+        ASSERT_TRUE(pushed);
+        const QImage shown = TestSupport::renderAndLoad(&window, QStringLiteral("signin-pushed-%1").arg(QLatin1String(c.name)));
+        ASSERT_FALSE(shown.isNull());
+        const QImage inPage = shown.copy(QRect(root->mapTo(&window, QPoint()), root->size()));
+        const QImage pageAlone = overWhite(pushed->grab());
+        // The pushed page alone looks nothing like the sign-in page; over it, nothing of the
+        // sign-in page shows through.
+        EXPECT_GT(differingPixels(alone, pageAlone), 2000);
+        EXPECT_LT(differingPixels(inPage, pageAlone), 50) << "the sign-in page shows through";
+        // The back button's chevron is drawn.
+        auto *back = pushed->findChild<TRVAnswerButton *>(QStringLiteral("backButton"));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(hasDarkPixel(inPage, QRect(back->mapTo(root, QPoint()), back->size())));
+        // Esc in one of its fields goes back.
+        QLineEdit *field = pushed->findChild<QLineEdit *>();
+        ASSERT_TRUE(field);
+        window.activateWindow();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+        TestSupport::processEvents();
+        EXPECT_TRUE(pushed.isNull() || !pushed->isVisible());
+        TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+    }
+    // The pages' fraud notices (child windows) go with the test.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != &window && w->isVisible())
+            w->close();
+    TestSupport::processEvents();
+}
+
+TEST_F(PwdLoginPage, CheckRowsDrawBothStatesAndAClickTogglesOnce)
+{
+    TRVAnswerButton *remember = page->autoCell()->autoLoginBtn();
+    QAbstractButton *terms = page->TAPView()->agreeButton();
+    ASSERT_EQ(remember->buttonState(), 0u);
+    ASSERT_FALSE(terms->isChecked());
+    const auto boxOf = [&](const QImage &img, QWidget *box) { return img.copy(QRect(box->mapTo(&window, QPoint()), box->size())); };
+    const QImage before = TestSupport::renderAndLoad(&window, QStringLiteral("signin-check-rows-unticked"));
+    // A real click on each box (through the window system, the pointer entering first).
+    for (QWidget *box : {static_cast<QWidget *>(remember), static_cast<QWidget *>(terms)}) {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(box, &enter);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(remember->buttonState(), 3u);
+    EXPECT_TRUE(terms->isChecked());
+    const QImage after = TestSupport::renderAndLoad(&window, QStringLiteral("signin-check-rows-ticked"));
+    for (QWidget *box : {static_cast<QWidget *>(remember), static_cast<QWidget *>(terms)}) {
+        const QImage off = boxOf(before, box), on = boxOf(after, box);
+        // Unticked: a grey frame around white; ticked: the theme colour with a white tick.
+        EXPECT_TRUE(TestSupport::pixelIs(off, {7, 7}, Qt::white, 10));
+        EXPECT_LT(qGray(off.pixel(0, 7)), 225) << "no frame drawn";
+        EXPECT_TRUE(TestSupport::pixelIs(on, {2, 2}, QColor(0x035BED), 30));
+        EXPECT_TRUE(TestSupport::pixelIs(on, {6, 9}, Qt::white, 60));
+    }
+    // The remembered choice goes with the sign-in; a page made after it fills the account.
+    fillPassword();
+    agree();
+    page->onLoginClick();
+    ASSERT_TRUE(TRVLoginManager::sharedManager().loginInfo());
+    EXPECT_TRUE(TRVLoginManager::sharedManager().loginInfo()->isRemember);
+    HostStorage::setAutoLogin(true);
+    HostStorage::saveAccount(QStringLiteral("13800000001"));
+    TRVPwdLoginController next;
+    EXPECT_EQ(next.accountTextField()->text(), QStringLiteral("13800000001"));
+    EXPECT_EQ(next.autoCell()->autoLoginBtn()->buttonState(), 3u);
 }
 
 }  // namespace

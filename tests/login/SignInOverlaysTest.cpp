@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QMovie>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +98,27 @@ TEST_F(Overlays, PresentedHubIsDismissedByCancel)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(hub.isNull());
+}
+
+// Esc in the page's field under the shown overlay is the overlay's "Cancel login"; hidden, it
+// does nothing.
+TEST_F(Overlays, EscapeCancelsTheShownHub)
+{
+    TestSupport::ButtonMainWindow page(QSize(350, 490), QStringLiteral("page"));
+    QWidget *content = page.window.centralWidget();
+    auto *field = new QLineEdit(content);
+    auto *hub = new TRVCustomHub(content);
+    hub->setGeometry(content->rect());
+    hub->hide();
+    page.window.activateWindow();
+    field->setFocus();
+    TRVLoginManager &m = TRVLoginManager::sharedManager();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(m.isCancleLogin());
+    hub->hubShow();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(hub->isVisible());
+    EXPECT_TRUE(m.isCancleLogin());
 }
 
 TEST_F(Overlays, PromptLayoutAndMaskThatIsOnly330Wide)

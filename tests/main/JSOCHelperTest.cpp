@@ -259,6 +259,22 @@ TEST_F(JSOCHelperTest, NativeToPageTextArrivesUnchanged)
     }
 }
 
+// The sign-out's end (the SDK's sign-out report) clears the page's storage through its
+// clearStorage function, once per sign-out; a bridge that is gone is not called.
+TEST_F(JSOCHelperTest, TheSignOutsEndClearsThePagesStorage)
+{
+    make();
+    show(QStringLiteral("var store={user:'100001'}; var cleared=0; function clearStorage(){cleared++; store={};}"));
+    ASSERT_EQ(js(QStringLiteral("store.user")).toString(), QStringLiteral("100001"));
+    TRVLoginManager::sharedManager().onVexoSDKLogout();
+    EXPECT_EQ(js(QStringLiteral("cleared")).toInt(), 1);
+    EXPECT_EQ(type(QStringLiteral("store.user")), QStringLiteral("undefined"));
+    TRVLoginManager::sharedManager().onVexoSDKLogout();
+    EXPECT_EQ(js(QStringLiteral("cleared")).toInt(), 2);
+    m_helper.reset();
+    TRVLoginManager::sharedManager().onVexoSDKLogout();  // nothing left to call
+}
+
 TEST_F(JSOCHelperTest, PageFunctionNamesThatAreNotIdentifiersAreRefused)
 {
     make();

@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace CryptoTest;
@@ -268,7 +270,7 @@ TEST(StartupQuitTest, OnlyTheUsersCloseOfTheSignInWindowQuits)
     signIn = app.currentWindow();
     ASSERT_TRUE(signIn);
     // The user's close of an unmarked window does nothing.
-    auto *other = new QWidget;
+    auto other = std::make_unique<QWidget>();
     other->show();
     EXPECT_EQ(runLoop([&] { other->windowHandle()->close(); }), 7);
     // The user's close of the current sign-in window ends the loop with status 0.

@@ -3,6 +3,7 @@
 #include "UiTestHelpers.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/VirtualTime.h"
 #include "uikit/CLLable.h"
 #include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVColor.h"
@@ -12,6 +13,7 @@
 #include "uikit/TRVViewHelpers.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -41,6 +43,61 @@ TEST(TRVBaseWindowControllerTest, KeepsItselfAliveWhileOpenAndFreesAfterClose)
         TestSupport::scheduler().runPending();
         EXPECT_TRUE(weak.expired());
     }
+}
+
+// The application's way out: a closed controller's pending let-go owns nothing (dropping the
+// queue, as QApplication's tear-down does, destroys no window inside the queue's lock), and
+// releaseAll() then frees it and every controller whose window is still open, with their windows.
+TEST(TRVBaseWindowControllerTest, PendingTasksOwnNoControllerAndReleaseAllFreesEveryWindow)
+{
+    auto queue = std::make_shared<VirtualScheduler>();
+    Scheduler::setInstance(queue);
+    std::weak_ptr<TRVBaseWindowController> closed, open;
+    QPointer<QWidget> closedWindow, openWindow;
+    for (auto *weak : {&closed, &open}) {
+        auto c = TRVBaseWindowController::create<TRVBaseWindowController>();
+        c->setWindow(new QWidget);
+        c->window()->setAttribute(Qt::WA_DontShowOnScreen);
+        c->showWindow();
+        (weak == &closed ? closedWindow : openWindow) = c->window();
+        *weak = c;
+    }
+    EXPECT_EQ(TRVBaseWindowController::retainedCount(), 2);
+    closed.lock()->window()->close();
+    ASSERT_EQ(queue->pendingCount(), 1u);
+    // The queue goes with its task: the controller is still held, by the list, not by the task.
+    Scheduler::setInstance(TestSupport::schedulerPtr());
+    queue.reset();
+    EXPECT_FALSE(closed.expired());
+    EXPECT_TRUE(closed.lock()->isRetainingSelf());
+
+    TRVBaseWindowController::releaseAll();
+    EXPECT_TRUE(closed.expired());
+    EXPECT_TRUE(open.expired());
+    EXPECT_TRUE(closedWindow.isNull());
+    EXPECT_TRUE(openWindow.isNull());
+    EXPECT_EQ(TRVBaseWindowController::retainedCount(), 0);
+}
+
+// A window shown again before its let-go ran stays held.
+TEST(TRVBaseWindowControllerTest, AWindowShownAgainBeforeTheLetGoStaysHeld)
+{
+    std::weak_ptr<TRVBaseWindowController> weak;
+    {
+        auto c = TRVBaseWindowController::create<TRVBaseWindowController>();
+        c->setWindow(new QWidget);
+        c->window()->setAttribute(Qt::WA_DontShowOnScreen);
+        c->showWindow();
+        weak = c;
+    }
+    weak.lock()->window()->close();
+    weak.lock()->showWindow();
+    TestSupport::scheduler().runPending();
+    ASSERT_FALSE(weak.expired());
+    EXPECT_TRUE(weak.lock()->isRetainingSelf());
+    weak.lock()->window()->close();
+    TestSupport::scheduler().runPending();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(TRVSuperViewTest, SwallowsInputButChildrenStillWork)

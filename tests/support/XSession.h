@@ -1,0 +1,152 @@
+#pragma once
+// A private X display for tests that drive the real executable as a user would: Xvfb (a display
+// number of its own, 1440 x 900), the openbox window manager and, on request, a system tray
+// (trayer, top-left corner, 24 high). Windows are found and acted on with xdotool and wmctrl. Every
+// process started here ends with the session. Without the tools the test is skipped with their
+// names (scripts/deps.sh installs them).
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace TestSupport {
+
+class XSession
+{
+public:
+    static QStringList missingTools(bool tray)
+    {
+        QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("wmctrl")};
+        if (tray)
+            tools << QStringLiteral("trayer") << QStringLiteral("import");
+        QStringList missing;
+        for (const QString &t : tools)
+            if (QStandardPaths::findExecutable(t).isEmpty())
+                missing << t;
+        return missing;
+    }
+
+    ~XSession()
+    {
+        for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+            (*it)->terminate();
+            if (!(*it)->waitForFinished(3000)) {
+                (*it)->kill();
+                (*it)->waitForFinished(3000);
+            }
+        }
+    }
+
+    /// Starts the display and the window manager (and the tray); false with `error` set on failure.
+    bool start(bool tray, QString *error)
+    {
+        auto *x = spawn(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
+                                                 QStringLiteral("tcp")},
+                        false);
+        QByteArray number;
+        for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+            x->waitForReadyRead(100);
+            number += x->readAllStandardOutput();
+        }
+        if (!number.contains('\n')) {
+            *error = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+        spawn(QStringLiteral("openbox"), {}, true);
+        if (!waitFor([&] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).exitCode == 0; })) {
+            *error = QStringLiteral("openbox did not start");
+            return false;
+        }
+        if (tray) {
+            spawn(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                             QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                                             QStringLiteral("--width"), QStringLiteral("96"), QStringLiteral("--height"),
+                                             QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")},
+                  true);
+            if (!waitFor([&] { return !findWindows(QStringLiteral("--class"), QStringLiteral("trayer")).isEmpty(); })) {
+                *error = QStringLiteral("trayer did not start");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString display() const { return m_display; }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+    };
+    /// Runs a tool on this display and waits for it (at most 10 s).
+    Result run(const QString &tool, const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(tool, args);
+        Result r;
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return r;
+    }
+    /// Visible windows whose name (or class) matches `pattern`.
+    QStringList findWindows(const QString &kind, const QString &pattern) const
+    {
+        const Result r = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), kind, pattern});
+        return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+
+    /// Polls `done` every 50 ms for at most `timeoutMs` (real processes: real time).
+    template <typename F>
+    static bool waitFor(F done, int timeoutMs = 10000)
+    {
+        for (int waited = 0; waited <= timeoutMs; waited += 50) {
+            if (done())
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess *spawn(const QString &tool, const QStringList &args, bool onDisplay)
+    {
+        auto p = std::make_unique<QProcess>();
+        if (onDisplay)
+            p->setProcessEnvironment(environment());
+        p->setProcessChannelMode(onDisplay ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
+        p->setStandardOutputFile(onDisplay ? QProcess::nullDevice() : QString());
+        p->start(tool, args);
+        p->waitForStarted(5000);
+        m_processes.push_back(std::move(p));
+        return m_processes.back().get();
+    }
+
+    QString m_display;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+}  // namespace TestSupport
