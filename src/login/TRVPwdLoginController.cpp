@@ -899,7 +899,7 @@ void TRVPwdLoginController::_enterMainWindow()
         d.creatWindow(TRVLoginPages::newMainWindow());
     };
     if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))
-        Scheduler::instance().after(kMainWindowDelayMs, &app, install);
+        Scheduler::instance().after(kMainWindowDelayMs, install);  // touches only the process-wide window switch
     else
         install();
 }
