@@ -13,7 +13,7 @@
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVCustomHub.h"
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 #include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"
@@ -898,8 +898,8 @@ void TRVPwdLoginController::_enterMainWindow()
             return;
         d.creatWindow(TRVLoginPages::newMainWindow());
     };
-    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))
-        Scheduler::instance().after(kMainWindowDelayMs, install);  // touches only the process-wide window switch
+    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))  // guarded by the process, as the switch is
+        Scheduler::instance().after(kMainWindowDelayMs, QCoreApplication::instance(), install);
     else
         install();
 }
