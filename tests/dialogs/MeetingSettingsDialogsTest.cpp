@@ -114,11 +114,19 @@ TEST_F(Premeeting, EachClickSendsItsOneOptionAndSuccessUpdatesTheSession)
         f.remove(QStringLiteral("RID"));
         return f;
     };
-    // The second watermark value waits for the first one's answer, so the service takes them in
-    // click order.
-    EXPECT_EQ(option(sent[0]), (QMap<QString, QString>{{QStringLiteral("OpenVideoWatermark"), QStringLiteral("true")}}));
-    EXPECT_EQ(option(sent[1]), (QMap<QString, QString>{{QStringLiteral("AutoCloudRecord"), QStringLiteral("true")}}));
-    EXPECT_EQ(option(sent[2]), (QMap<QString, QString>{{QStringLiteral("OpenVideoWatermark"), QStringLiteral("false")}}));
+    // The second watermark value waits for the first one's answer, so the service takes each
+    // switch's values in click order (the two switches' requests may interleave).
+    QStringList watermark, autoRecord;
+    for (const auto &form : sent) {
+        const auto f = option(form);
+        ASSERT_EQ(f.size(), 1) << describe(QStringLiteral("user/setOption"));
+        if (f.contains(QStringLiteral("OpenVideoWatermark")))
+            watermark << f.value(QStringLiteral("OpenVideoWatermark"));
+        else
+            autoRecord << f.value(QStringLiteral("AutoCloudRecord"));
+    }
+    EXPECT_EQ(watermark, (QStringList{QStringLiteral("true"), QStringLiteral("false")}));
+    EXPECT_EQ(autoRecord, QStringList{QStringLiteral("true")});
     settle();
     EXPECT_FALSE(view->watermarkBtn()->selected());
     EXPECT_TRUE(view->autoRecordBtn()->selected());
