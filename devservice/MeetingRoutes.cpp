@@ -8,6 +8,10 @@
 //                               A delay ends early at /__control/reset and when the server stops.
 //   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
 //   GET  /__control/im          the messaging answers: invitation answers, receipts, IPv6 reports
+//   POST /__control/options     refuse=<option key>: "user/setOption" answers 1002 "The option
+//                               <key> cannot be changed" to a request carrying that key, and
+//                               stores nothing of it; refuse="" accepts every key again.
+//                               {"ok":true,"refused":[...]}
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
 
@@ -144,6 +148,14 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
     api(QStringLiteral("user/setOption"), [&state](const DevRequest &r) {
         if (r.fields.isEmpty())
             return DevResponse::envelope(1001, QStringLiteral("no option given"));
+        const QString refused = state.with([&r](ServiceData &d) {
+            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                if (d.meeting.refusedOptions.contains(it.key()))
+                    return it.key();
+            return QString();
+        });
+        if (!refused.isEmpty())
+            return DevResponse::envelope(1002, QStringLiteral("The option %1 cannot be changed").arg(refused));
         state.with([&r](ServiceData &d) {
             for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
                 if (it.key() != QLatin1String("RID") && it.key() != QLatin1String("Token"))
@@ -290,6 +302,22 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
             return 0;
         });
         return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+    router.post(QStringLiteral("/__control/options"), [&state](const DevRequest &r) {
+        if (!r.hasField(QStringLiteral("refuse")))
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("refuse=<option key> is required")}}, 400);
+        const QString key = r.field(QStringLiteral("refuse"));
+        const QJsonArray refused = state.with([&key](ServiceData &d) {
+            if (key.isEmpty())
+                d.meeting.refusedOptions.clear();
+            else
+                d.meeting.refusedOptions.insert(key);
+            QJsonArray out;
+            for (const QString &k : d.meeting.refusedOptions)
+                out.append(k);
+            return out;
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("refused"), refused}});
     });
     router.get(QStringLiteral("/__control/meetings"), [&state](const DevRequest &) {
         const QJsonObject o = state.with([](ServiceData &d) {

@@ -42,6 +42,7 @@ struct MeetingData
 {
     QSet<QString> ended;
     QJsonObject options;
+    QSet<QString> refusedOptions;  ///< "user/setOption" answers 1002 for these keys (/__control/options)
     QJsonObject subtitles;
     QJsonArray attendeeReports;
     QJsonArray feedbackBatches;

@@ -111,6 +111,72 @@ def error_mark():
     ])
 
 
+def sd_triangle(x, y, pts):
+    """Signed distance (approximate outside, exact sign) to a convex, clockwise-ordered triangle."""
+    d = -1e9
+    for i in range(3):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % 3]
+        nx, ny = by - ay, -(bx - ax)
+        n = math.hypot(nx, ny)
+        d = max(d, ((x - ax) * nx + (y - ay) * ny) / n)
+    return d
+
+
+def meeting_off():
+    """The end-meeting question's icon: a red disc with a white telephone bar."""
+    w = h = 24
+    return w, h, render(w, h, [
+        (lambda x, y: sd_circle(x, y, 12, 12, 11), rgb(0xFA4637), 1.0),
+        (lambda x, y: sd_round_rect(x, y, 6, 10.5, 18, 13.5, 1.5), (255, 255, 255), 1.0),
+    ])
+
+
+def switch(on):
+    w, h = 40, 24
+    track = rgb(0x035BED) if on else rgb(0xD0D3DA)
+    kx = 28 if on else 12
+    return w, h, render(w, h, [
+        (lambda x, y: sd_round_rect(x, y, 0, 0, w, h, 12), track, 1.0),
+        (lambda x, y: sd_circle(x, y, kx, 12, 10), (255, 255, 255), 1.0),
+    ])
+
+
+def timer_button(kind):
+    w = h = 36
+    white = (255, 255, 255)
+    layers = [(lambda x, y: sd_circle(x, y, 18, 18, 16), rgb(0x474C55), 1.0)]
+    if kind == "start":
+        layers.append((lambda x, y: sd_triangle(x, y, [(14, 11), (25, 18), (14, 25)]), white, 1.0))
+    elif kind == "pause":
+        layers.append((lambda x, y: sd_round_rect(x, y, 13, 11, 16.5, 25, 1), white, 1.0))
+        layers.append((lambda x, y: sd_round_rect(x, y, 19.5, 11, 23, 25, 1), white, 1.0))
+    elif kind == "reset":
+        def ring(x, y):
+            d = abs(math.hypot(x - 18, y - 18) - 7) - 1.2
+            return d if not (x > 18 and y < 18) else max(d, 0.5)
+        layers.append((ring, white, 1.0))
+        layers.append((lambda x, y: sd_triangle(x, y, [(17, 7), (23, 11), (17, 14.5)]), white, 1.0))
+    else:
+        layers.append((lambda x, y: sd_segment(x, y, 13, 13, 23, 23, 1.1), white, 1.0))
+        layers.append((lambda x, y: sd_segment(x, y, 23, 13, 13, 23, 1.1), white, 1.0))
+    return w, h, render(w, h, layers)
+
+
+def check_box(checked):
+    w = h = 14
+    if not checked:
+        return w, h, render(w, h, [
+            (lambda x, y: sd_round_rect(x, y, 0.5, 0.5, 13.5, 13.5, 2), rgb(0xB4B9C2), 1.0),
+            (lambda x, y: sd_round_rect(x, y, 1.5, 1.5, 12.5, 12.5, 1.2), (255, 255, 255), 1.0),
+        ])
+    return w, h, render(w, h, [
+        (lambda x, y: sd_round_rect(x, y, 0.5, 0.5, 13.5, 13.5, 2), rgb(0x035BED), 1.0),
+        (lambda x, y: sd_segment(x, y, 3.5, 7, 6, 9.8, 0.9), (255, 255, 255), 1.0),
+        (lambda x, y: sd_segment(x, y, 6, 9.8, 10.8, 4.2, 0.9), (255, 255, 255), 1.0),
+    ])
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -122,6 +188,13 @@ def main():
         "window_close": close_cross(),
         "alert_jinggao": warning(),
         "error_image": error_mark(),
+        "imoff": meeting_off(),
+        "premeeting_on": switch(True),
+        "premeeting_off": switch(False),
+        "timer_start": timer_button("start"),
+        "timer_pause": timer_button("pause"),
+        "timer_reset": timer_button("reset"),
+        "timer_close": timer_button("close"),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

@@ -500,5 +500,141 @@ Please contact customer service to open an enterprise account</translation>
         <source>You don’t have enough space to use the live recording function</source>
         <translation>You don’t have enough space to use the live recording function</translation>
     </message>
+    <message id="If you want to keep this meeting open, please assign another Host before you click Leave Meeting.">
+        <source>If you want to keep this meeting open, please assign another Host before you click Leave Meeting.</source>
+        <translation>If you want to keep this meeting open, please assign another Host before you click Leave Meeting.</translation>
+    </message>
+    <message id="Do you want to leave this meeting?">
+        <source>Do you want to leave this meeting?</source>
+        <translation>Do you want to leave this meeting?</translation>
+    </message>
+    <message id="Please enter the meeting password">
+        <source>Please enter the meeting password</source>
+        <translation>Please enter the meeting password</translation>
+    </message>
+    <message id="Password error!">
+        <source>Password error!</source>
+        <translation>Password error!</translation>
+    </message>
+    <message id="The meeting was ended by the host">
+        <source>The meeting was ended by the host</source>
+        <translation>The meeting was ended by the host</translation>
+    </message>
+    <message id="The host allows only members of the enterprise to join the meeting">
+        <source>The host allows only members of the enterprise to join the meeting</source>
+        <translation>The host allows only members of the enterprise to join the meeting</translation>
+    </message>
+    <message id="Meeting ID">
+        <source>Meeting ID</source>
+        <translation>Meeting ID</translation>
+    </message>
+    <message id="Premeeting Setting">
+        <source>Premeeting Setting</source>
+        <translation>Premeeting Setting</translation>
+    </message>
+    <message id="LN_Add watermark">
+        <source>LN_Add watermark</source>
+        <translation>Add watermark</translation>
+    </message>
+    <message id="LN_Embed watermarks in videos and shared frames after entering the meeting">
+        <source>LN_Embed watermarks in videos and shared frames after entering the meeting</source>
+        <translation>Embed watermarks in videos and shared frames after entering the meeting</translation>
+    </message>
+    <message id="Automatically turn on cloud recording">
+        <source>Automatically turn on cloud recording</source>
+        <translation>Automatically turn on cloud recording</translation>
+    </message>
+    <message id="After entering the meeting, cloud recording is enabled by default">
+        <source>After entering the meeting, cloud recording is enabled by default</source>
+        <translation>After entering the meeting, cloud recording is enabled by default</translation>
+    </message>
+    <message id="Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with &#x27;Privacy&#x27;.">
+        <source>Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with 'Privacy'.</source>
+        <translation>Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with 'Privacy'.</translation>
+    </message>
+    <message id="&#x27;Privacy&#x27;">
+        <source>'Privacy'</source>
+        <translation>'Privacy'</translation>
+    </message>
+    <message id="Check-in">
+        <source>Check-in</source>
+        <translation>Check-in</translation>
+    </message>
+    <message id="Check-in—M">
+        <source>Check-in—M</source>
+        <translation>min</translation>
+    </message>
+    <message id="Check-in—S">
+        <source>Check-in—S</source>
+        <translation>s</translation>
+    </message>
+    <message id="Please complete the meeting sign-in within the validity period">
+        <source>Please complete the meeting sign-in within the validity period</source>
+        <translation>Please complete the meeting sign-in within the validity period</translation>
+    </message>
+    <message id="The host needs you to sign in for the meeting">
+        <source>The host needs you to sign in for the meeting</source>
+        <translation>The host needs you to sign in for the meeting</translation>
+    </message>
+    <message id="Check-in completed">
+        <source>Check-in completed</source>
+        <translation>Check-in completed</translation>
+    </message>
+    <message id="Check-in failed">
+        <source>Check-in failed</source>
+        <translation>Check-in failed</translation>
+    </message>
+    <message id="There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!">
+        <source>There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!</source>
+        <translation>There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!</translation>
+    </message>
+    <message id="Free to use cloud recording">
+        <source>Free to use cloud recording</source>
+        <translation>Free to use cloud recording</translation>
+    </message>
+    <message id="Local recording has started, and you can bind a merrow account to use the cloud recording for free">
+        <source>Local recording has started, and you can bind a merrow account to use the cloud recording for free</source>
+        <translation>Local recording has started, and you can bind a merrow account to use the cloud recording for free</translation>
+    </message>
+    <message id="Bind now">
+        <source>Bind now</source>
+        <translation>Bind now</translation>
+    </message>
+    <message id="Do not bind">
+        <source>Do not bind</source>
+        <translation>Do not bind</translation>
+    </message>
+    <message id="Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?">
+        <source>Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?</source>
+        <translation>Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?</translation>
+    </message>
+    <message id="termsAndPolicyText">
+        <source>termsAndPolicyText</source>
+        <translation>I have read and agree to the Privacy Policy and the Terms of Service</translation>
+    </message>
+    <message id="policyText">
+        <source>policyText</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message id="termsText">
+        <source>termsText</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
+        <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>
+        <translation>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</translation>
+    </message>
+    <message id="Close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="Password">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="Agree">
+        <source>Agree</source>
+        <translation>Agree</translation>
+    </message>
 </context>
 </TS>

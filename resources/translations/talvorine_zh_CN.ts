@@ -500,5 +500,141 @@
         <source>You don’t have enough space to use the live recording function</source>
         <translation>您的存储空间不足，无法使用直播录制功能</translation>
     </message>
+    <message id="If you want to keep this meeting open, please assign another Host before you click Leave Meeting.">
+        <source>If you want to keep this meeting open, please assign another Host before you click Leave Meeting.</source>
+        <translation>如果您想让会议继续进行，请在离开会议前指定其他主持人。</translation>
+    </message>
+    <message id="Do you want to leave this meeting?">
+        <source>Do you want to leave this meeting?</source>
+        <translation>您确定要离开会议吗？</translation>
+    </message>
+    <message id="Please enter the meeting password">
+        <source>Please enter the meeting password</source>
+        <translation>请输入会议密码</translation>
+    </message>
+    <message id="Password error!">
+        <source>Password error!</source>
+        <translation>密码错误！</translation>
+    </message>
+    <message id="The meeting was ended by the host">
+        <source>The meeting was ended by the host</source>
+        <translation>主持人已结束会议</translation>
+    </message>
+    <message id="The host allows only members of the enterprise to join the meeting">
+        <source>The host allows only members of the enterprise to join the meeting</source>
+        <translation>主持人仅允许本企业成员加入会议</translation>
+    </message>
+    <message id="Meeting ID">
+        <source>Meeting ID</source>
+        <translation>会议号</translation>
+    </message>
+    <message id="Premeeting Setting">
+        <source>Premeeting Setting</source>
+        <translation>会前设置</translation>
+    </message>
+    <message id="LN_Add watermark">
+        <source>LN_Add watermark</source>
+        <translation>添加水印</translation>
+    </message>
+    <message id="LN_Embed watermarks in videos and shared frames after entering the meeting">
+        <source>LN_Embed watermarks in videos and shared frames after entering the meeting</source>
+        <translation>入会后在视频和共享画面中嵌入水印</translation>
+    </message>
+    <message id="Automatically turn on cloud recording">
+        <source>Automatically turn on cloud recording</source>
+        <translation>自动开启云录制</translation>
+    </message>
+    <message id="After entering the meeting, cloud recording is enabled by default">
+        <source>After entering the meeting, cloud recording is enabled by default</source>
+        <translation>入会后默认开启云录制</translation>
+    </message>
+    <message id="Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with &#x27;Privacy&#x27;.">
+        <source>Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with 'Privacy'.</source>
+        <translation>转写和智能录制均需获取您的会议音视频信息，我们将依据《隐私政策》保护您的个人信息。</translation>
+    </message>
+    <message id="&#x27;Privacy&#x27;">
+        <source>'Privacy'</source>
+        <translation>《隐私政策》</translation>
+    </message>
+    <message id="Check-in">
+        <source>Check-in</source>
+        <translation>签到</translation>
+    </message>
+    <message id="Check-in—M">
+        <source>Check-in—M</source>
+        <translation>分</translation>
+    </message>
+    <message id="Check-in—S">
+        <source>Check-in—S</source>
+        <translation>秒</translation>
+    </message>
+    <message id="Please complete the meeting sign-in within the validity period">
+        <source>Please complete the meeting sign-in within the validity period</source>
+        <translation>请在有效时间内完成会议签到</translation>
+    </message>
+    <message id="The host needs you to sign in for the meeting">
+        <source>The host needs you to sign in for the meeting</source>
+        <translation>主持人需要您进行会议签到</translation>
+    </message>
+    <message id="Check-in completed">
+        <source>Check-in completed</source>
+        <translation>签到成功</translation>
+    </message>
+    <message id="Check-in failed">
+        <source>Check-in failed</source>
+        <translation>签到失败</translation>
+    </message>
+    <message id="There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!">
+        <source>There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!</source>
+        <translation>您的会议中可能有来自风险地区的用户，请确认其身份，保护好您的财产。如遇网络诈骗，请尽快拨打110报警！</translation>
+    </message>
+    <message id="Free to use cloud recording">
+        <source>Free to use cloud recording</source>
+        <translation>免费使用云录制</translation>
+    </message>
+    <message id="Local recording has started, and you can bind a merrow account to use the cloud recording for free">
+        <source>Local recording has started, and you can bind a merrow account to use the cloud recording for free</source>
+        <translation>本地录制已开始，绑定云盘账号即可免费使用云录制</translation>
+    </message>
+    <message id="Bind now">
+        <source>Bind now</source>
+        <translation>立即绑定</translation>
+    </message>
+    <message id="Do not bind">
+        <source>Do not bind</source>
+        <translation>暂不绑定</translation>
+    </message>
+    <message id="Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?">
+        <source>Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?</source>
+        <translation>是否同意授权AI会议助手使用会议音频、参会人及会议相关数据信息，为您提供智能问答服务？</translation>
+    </message>
+    <message id="termsAndPolicyText">
+        <source>termsAndPolicyText</source>
+        <translation>我已阅读并同意《隐私政策》和《服务协议》</translation>
+    </message>
+    <message id="policyText">
+        <source>policyText</source>
+        <translation>《隐私政策》</translation>
+    </message>
+    <message id="termsText">
+        <source>termsText</source>
+        <translation>《服务协议》</translation>
+    </message>
+    <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
+        <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>
+        <translation>您尚未同意隐私协议和服务协议，请勾选后继续</translation>
+    </message>
+    <message id="Close">
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message id="Password">
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message id="Agree">
+        <source>Agree</source>
+        <translation>同意</translation>
+    </message>
 </context>
 </TS>

@@ -500,5 +500,141 @@
         <source>You don’t have enough space to use the live recording function</source>
         <translation>您的儲存空間不足，無法使用直播錄製功能</translation>
     </message>
+    <message id="If you want to keep this meeting open, please assign another Host before you click Leave Meeting.">
+        <source>If you want to keep this meeting open, please assign another Host before you click Leave Meeting.</source>
+        <translation>如果您想讓會議繼續進行，請在離開會議前指定其他主持人。</translation>
+    </message>
+    <message id="Do you want to leave this meeting?">
+        <source>Do you want to leave this meeting?</source>
+        <translation>您確定要離開會議嗎？</translation>
+    </message>
+    <message id="Please enter the meeting password">
+        <source>Please enter the meeting password</source>
+        <translation>請輸入會議密碼</translation>
+    </message>
+    <message id="Password error!">
+        <source>Password error!</source>
+        <translation>密碼錯誤！</translation>
+    </message>
+    <message id="The meeting was ended by the host">
+        <source>The meeting was ended by the host</source>
+        <translation>主持人已結束會議</translation>
+    </message>
+    <message id="The host allows only members of the enterprise to join the meeting">
+        <source>The host allows only members of the enterprise to join the meeting</source>
+        <translation>主持人僅允許本企業成員加入會議</translation>
+    </message>
+    <message id="Meeting ID">
+        <source>Meeting ID</source>
+        <translation>會議號</translation>
+    </message>
+    <message id="Premeeting Setting">
+        <source>Premeeting Setting</source>
+        <translation>會前設置</translation>
+    </message>
+    <message id="LN_Add watermark">
+        <source>LN_Add watermark</source>
+        <translation>添加水印</translation>
+    </message>
+    <message id="LN_Embed watermarks in videos and shared frames after entering the meeting">
+        <source>LN_Embed watermarks in videos and shared frames after entering the meeting</source>
+        <translation>入會後在視頻和共享畫面中嵌入水印</translation>
+    </message>
+    <message id="Automatically turn on cloud recording">
+        <source>Automatically turn on cloud recording</source>
+        <translation>自動開啟雲錄製</translation>
+    </message>
+    <message id="After entering the meeting, cloud recording is enabled by default">
+        <source>After entering the meeting, cloud recording is enabled by default</source>
+        <translation>入會後默認開啟雲錄製</translation>
+    </message>
+    <message id="Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with &#x27;Privacy&#x27;.">
+        <source>Both transcription and intelligent recording require access to your conference audio and video information, and we will protect your personal information in accordance with 'Privacy'.</source>
+        <translation>轉寫和智能錄製均需獲取您的會議音視頻信息，我們將依據《隱私政策》保護您的個人信息。</translation>
+    </message>
+    <message id="&#x27;Privacy&#x27;">
+        <source>'Privacy'</source>
+        <translation>《隱私政策》</translation>
+    </message>
+    <message id="Check-in">
+        <source>Check-in</source>
+        <translation>簽到</translation>
+    </message>
+    <message id="Check-in—M">
+        <source>Check-in—M</source>
+        <translation>分</translation>
+    </message>
+    <message id="Check-in—S">
+        <source>Check-in—S</source>
+        <translation>秒</translation>
+    </message>
+    <message id="Please complete the meeting sign-in within the validity period">
+        <source>Please complete the meeting sign-in within the validity period</source>
+        <translation>請在有效時間內完成會議簽到</translation>
+    </message>
+    <message id="The host needs you to sign in for the meeting">
+        <source>The host needs you to sign in for the meeting</source>
+        <translation>主持人需要您進行會議簽到</translation>
+    </message>
+    <message id="Check-in completed">
+        <source>Check-in completed</source>
+        <translation>簽到成功</translation>
+    </message>
+    <message id="Check-in failed">
+        <source>Check-in failed</source>
+        <translation>簽到失敗</translation>
+    </message>
+    <message id="There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!">
+        <source>There may be users from risk areas in your meeting, please confirm their identity to protect your property. In case of online fraud, please call the police on 110 as soon as possible!</source>
+        <translation>您的會議中可能有來自風險地區的用戶，請確認其身份，保護好您的財產。如遇網絡詐騙，請盡快撥打110報警！</translation>
+    </message>
+    <message id="Free to use cloud recording">
+        <source>Free to use cloud recording</source>
+        <translation>免費使用雲錄製</translation>
+    </message>
+    <message id="Local recording has started, and you can bind a merrow account to use the cloud recording for free">
+        <source>Local recording has started, and you can bind a merrow account to use the cloud recording for free</source>
+        <translation>本地錄製已開始，綁定雲盤賬號即可免費使用雲錄製</translation>
+    </message>
+    <message id="Bind now">
+        <source>Bind now</source>
+        <translation>立即綁定</translation>
+    </message>
+    <message id="Do not bind">
+        <source>Do not bind</source>
+        <translation>暫不綁定</translation>
+    </message>
+    <message id="Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?">
+        <source>Do you agree to authorize the use of AI Conference Assistant to provide you with intelligent Q&amp;A services by using conference audio, conference participants, and conference related data information?</source>
+        <translation>是否同意授權AI會議助手使用會議音頻、參會人及會議相關數據信息，為您提供智能問答服務？</translation>
+    </message>
+    <message id="termsAndPolicyText">
+        <source>termsAndPolicyText</source>
+        <translation>我已閱讀並同意《隱私政策》和《服務協議》</translation>
+    </message>
+    <message id="policyText">
+        <source>policyText</source>
+        <translation>《隱私政策》</translation>
+    </message>
+    <message id="termsText">
+        <source>termsText</source>
+        <translation>《服務協議》</translation>
+    </message>
+    <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
+        <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>
+        <translation>您尚未同意隱私協議和服務協議，請勾選後繼續</translation>
+    </message>
+    <message id="Close">
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message id="Password">
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message id="Agree">
+        <source>Agree</source>
+        <translation>同意</translation>
+    </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include "uikit/KQButton.h"
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVCountdown.h"
 #include "uikit/TRVColor.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVViewHelpers.h"
@@ -113,11 +114,7 @@ AuthenticationQRCodeView::AuthenticationQRCodeView()
     setupIM();
 }
 
-AuthenticationQRCodeView::~AuthenticationQRCodeView()
-{
-    if (m_timer)
-        Scheduler::instance().cancel(m_timer);
-}
+AuthenticationQRCodeView::~AuthenticationQRCodeView() = default;
 
 void AuthenticationQRCodeView::showForSignIn(QWidget *page, QPointer<AuthenticationQRCodeView> &current, bool &observed,
                                              std::function<void()> onDisconnect)
@@ -155,8 +152,8 @@ AuthenticationQRCodeView *AuthenticationQRCodeView::showOver(QWidget *page)
 void AuthenticationQRCodeView::requestCode()
 {
     // The first fetch at once, then one every hour while the dialog exists.
-    fetchCode();
-    m_timer = Scheduler::instance().every(kRefreshMs, this, [this] { fetchCode(); });
+    m_timer = new TRVCountdown(this);
+    m_timer->start(kRefreshMs, 0, TRVCountdown::FirstTick::AtOnce, [this](int) { fetchCode(); });
 }
 
 void AuthenticationQRCodeView::fetchCode()

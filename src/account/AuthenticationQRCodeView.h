@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class TRVCountdown;
 class KQButton;
 class KQLabel;
 class QLabel;
@@ -80,7 +81,7 @@ private:
     KQButton *m_closeBtn = nullptr;
     QLabel *m_downloadCode = nullptr;
     QLabel *m_authImage = nullptr;
-    quint64 m_timer = 0;
+    TRVCountdown *m_timer = nullptr;
     int m_requests = 0;
     bool m_closed = false;
 };

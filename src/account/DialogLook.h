@@ -1,6 +1,6 @@
 #pragma once
 // Small look helpers shared by the account and sign-in side dialogs: the filled theme button and
-// a label of one colour and font.
+// a label of one colour and font (the forms of TRVDialog, which the meeting dialogs use directly).
 
 #include <QColor>
 #include <QFont>

@@ -7,6 +7,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVCountdown.h"
 #include "uikit/TRVViewHelpers.h"
 
 namespace {
@@ -45,11 +46,9 @@ FraudWarningView::FraudWarningView()
     setupTimer();
 }
 
-FraudWarningView::~FraudWarningView()
-{
-    if (m_timer)
-        Scheduler::instance().cancel(m_timer);
-}
+FraudWarningView::~FraudWarningView() = default;
+
+bool FraudWarningView::isCounting() const { return m_timer && m_timer->isRunning(); }
 
 FraudWarningView *FraudWarningView::showOver(QWidget *page)
 {
@@ -64,8 +63,8 @@ FraudWarningView *FraudWarningView::showOver(QWidget *page)
 void FraudWarningView::setupTimer()
 {
     // The first tick comes at once: the notice opens showing 5 with the button disabled.
-    tick();
-    m_timer = Scheduler::instance().every(kTickMs, this, [this] { tick(); });
+    m_timer = new TRVCountdown(this);
+    m_timer->start(kTickMs, kStartCount, TRVCountdown::FirstTick::AtOnce, [this](int) { tick(); });
 }
 
 void FraudWarningView::tick()
@@ -75,9 +74,6 @@ void FraudWarningView::tick()
     m_confirmBtn->setTitle(title + QLatin1Char('(') + QString::number(m_count) + QLatin1Char(')'));
     if (m_count != 0)
         return;
-    if (m_timer)
-        Scheduler::instance().cancel(m_timer);
-    m_timer = 0;
     m_confirmBtn->setTitle(title);
     m_confirmBtn->setEnabled(true);
 }

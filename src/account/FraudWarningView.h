@@ -2,7 +2,8 @@
 // The anti-fraud notice of the entrance-check and registration pages: it warns against strangers
 // who ask to share the screen, and its only button ("I got it") stays disabled for the first
 // 5 seconds while it counts down ("I got it(5)" ... "I got it(1)"). Pressing it closes the notice.
-// It has no close button, no callbacks, and sends nothing to the service.
+// It has no close button (a close box would let the notice be dismissed before the count ends),
+// no callbacks, and sends nothing to the service.
 //
 // The pages show it 0.5 s after they load, in a KQWindow run with runChildMask over the page's
 // window, so the page cannot be used until the notice is confirmed. 350 x 192. Main thread only.
@@ -11,6 +12,7 @@
 
 class KQButton;
 class KQLabel;
+class TRVCountdown;
 
 class FraudWarningView : public QWidget
 {
@@ -32,7 +34,7 @@ public:
     void closeWindow();
 
     int count() const { return m_count; }
-    bool isCounting() const { return m_timer != 0; }
+    bool isCounting() const;
     KQLabel *titleLbl() const { return m_titleLbl; }
     KQButton *confirmBtn() const { return m_confirmBtn; }
 
@@ -41,7 +43,7 @@ private:
     void tick();
 
     int m_count = kStartCount;
-    quint64 m_timer = 0;
+    TRVCountdown *m_timer = nullptr;
     KQLabel *m_titleLbl = nullptr;
     KQButton *m_confirmBtn = nullptr;
 };

@@ -1,11 +1,15 @@
 #pragma once
 // The offer of free cloud recording to an unbound personal owner who started a local recording.
-// "Bind now" runs confirmBlock and closes; without a block it stays open. "Do not bind" and the
-// close box close its KQWindow (shown with runChild()). Main thread only.
+// "Bind now" runs confirmBlock and then closes; without a block it does nothing and the prompt
+// stays open. "Do not bind" and the close box close its KQWindow (shown with runChild()).
+// 455 x 200. Main thread only.
 
 #include <QWidget>
 
 #include <functional>
+
+class KQButton;
+class KQLabel;
 
 class BindingRecordView : public QWidget
 {
@@ -21,6 +25,20 @@ public:
 
     /// Stops the KQWindow holding this view the way it was shown; nothing outside a window.
     void closeWindow();
+
+    KQLabel *titleLbl() const { return m_titleLbl; }
+    KQLabel *contentLbl() const { return m_contentLbl; }
+    KQButton *confirmBtn() const { return m_confirmBtn; }
+    KQButton *cancelBtn() const { return m_cancelBtn; }
+    KQButton *closeBtn() const { return m_closeBtn; }
+
 private:
+    void onConfirmHandler();
+
     std::function<void()> m_confirmBlock;
+    KQLabel *m_titleLbl = nullptr;
+    KQLabel *m_contentLbl = nullptr;
+    KQButton *m_confirmBtn = nullptr;
+    KQButton *m_cancelBtn = nullptr;
+    KQButton *m_closeBtn = nullptr;
 };

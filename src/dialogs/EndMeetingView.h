@@ -6,7 +6,9 @@
 
 #include <QWidget>
 
-#include <functional>
+class KQButton;
+class KQLabel;
+class QLabel;
 
 class EndMeetingView : public QWidget
 {
@@ -20,4 +22,23 @@ public:
 
     /// Stops the KQWindow holding this view the way it was shown; nothing outside a window.
     void closeWindow();
+
+    bool isHostLayout() const { return m_host; }
+    QLabel *waringImg() const { return m_waringImg; }
+    KQLabel *titleLbl() const { return m_titleLbl; }
+    KQButton *endMeetingBtn() const { return m_endMeetingBtn; }
+    KQButton *leaveMeetingBtn() const { return m_leaveMeetingBtn; }
+    KQButton *cancelBtn() const { return m_cancelBtn; }
+
+private:
+    void endMeetingHandler();
+    void leaveMeetingHandler();
+    void setupConstraints();
+
+    bool m_host = false;
+    QLabel *m_waringImg = nullptr;
+    KQLabel *m_titleLbl = nullptr;
+    KQButton *m_endMeetingBtn = nullptr;
+    KQButton *m_leaveMeetingBtn = nullptr;
+    KQButton *m_cancelBtn = nullptr;
 };

@@ -1,10 +1,12 @@
 #pragma once
-// The notice that the meeting admits only members of the host's enterprise. Both its buttons
-// only close its KQWindow (shown with runChild()). Main thread only.
+// The notice that the meeting admits only members of the host's enterprise. "I got it" and the
+// close box only close its KQWindow (shown with runChild()); nothing is retried or sent.
+// 350 x 150. Main thread only.
 
 #include <QWidget>
 
-#include <functional>
+class KQButton;
+class KQLabel;
 
 class GroupJoinView : public QWidget
 {
@@ -18,4 +20,13 @@ public:
 
     /// Stops the KQWindow holding this view the way it was shown; nothing outside a window.
     void closeWindow();
+
+    KQLabel *titleLbl() const { return m_titleLbl; }
+    KQButton *confirmBtn() const { return m_confirmBtn; }
+    KQButton *closeBtn() const { return m_closeBtn; }
+
+private:
+    KQLabel *m_titleLbl = nullptr;
+    KQButton *m_confirmBtn = nullptr;
+    KQButton *m_closeBtn = nullptr;
 };

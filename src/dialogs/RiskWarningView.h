@@ -1,11 +1,13 @@
 #pragma once
 // The in-meeting warning that participants from risk areas may be present. "I got it" and the
-// close box close its KQWindow; "Do not remind" silences the warning for the current meeting.
-// Main thread only.
+// close box only close its KQWindow; "Do not remind" sets noRiskWarning on the current meeting
+// record (the bridge's meetingInfo), which silences the warning until the record is replaced, and
+// closes. Without a record it only closes (logged). 455 x 190. Main thread only.
 
 #include <QWidget>
 
-#include <functional>
+class KQButton;
+class KQLabel;
 
 class RiskWarningView : public QWidget
 {
@@ -19,4 +21,17 @@ public:
 
     /// Stops the KQWindow holding this view the way it was shown; nothing outside a window.
     void closeWindow();
+
+    KQLabel *contentLbl() const { return m_contentLbl; }
+    KQButton *confirmBtn() const { return m_confirmBtn; }
+    KQButton *cancelBtn() const { return m_cancelBtn; }
+    KQButton *closeBtn() const { return m_closeBtn; }
+
+private:
+    void cancelHandler();
+
+    KQLabel *m_contentLbl = nullptr;
+    KQButton *m_confirmBtn = nullptr;
+    KQButton *m_cancelBtn = nullptr;
+    KQButton *m_closeBtn = nullptr;
 };

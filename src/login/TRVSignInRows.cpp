@@ -3,6 +3,7 @@
 #include "platform/Bundle.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVCountdown.h"
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPullButton.h"
@@ -163,11 +164,7 @@ TRVVcodeCellView::TRVVcodeCellView(QWidget *parent) : TRVBaseTextFieldCellView(p
     TRVTextFieldHelper::setBreakLine(m_vcodeField, breakLine());
 }
 
-TRVVcodeCellView::~TRVVcodeCellView()
-{
-    if (m_timer)
-        Scheduler::instance().cancel(m_timer);
-}
+TRVVcodeCellView::~TRVVcodeCellView() = default;
 
 void TRVVcodeCellView::setTitle(const QString &title)
 {
@@ -193,17 +190,17 @@ void TRVVcodeCellView::openCountdown()
         return;
     m_countdowning = true;
     m_counter = kCountdownSeconds;
-    tick();  // the first step shows at once
-    if (m_countdowning)
-        m_timer = Scheduler::instance().every(1000, this, [this] { tick(); });
+    if (!m_timer)
+        m_timer = new TRVCountdown(this);
+    // The first step shows at once; the last one (the 61st) turns the button back.
+    m_timer->start(1000, kCountdownSeconds + 1, TRVCountdown::FirstTick::AtOnce, [this](int) { tick(); });
 }
 
 void TRVVcodeCellView::tick()
 {
     if (m_counter <= 0) {
         m_countdowning = false;
-        Scheduler::instance().cancel(m_timer);
-        m_timer = 0;
+        m_timer->stop();
         setTitle(TRVLocalized(QStringLiteral("ReSendStr")));
         m_sendMsgButton->setButtonState(TRVAnswerButtonStateNormal);
         m_sendMsgButton->setEnabled(true);

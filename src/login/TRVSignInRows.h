@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class TRVCountdown;
 class QPushButton;
 class TRVAnswerButton;
 class TRVSecureTextField;
@@ -150,5 +151,5 @@ private:
     TRVAnswerButton *m_sendMsgButton = nullptr;
     bool m_countdowning = false;
     int m_counter = 0;
-    Scheduler::TaskId m_timer = 0;
+    TRVCountdown *m_timer = nullptr;
 };

@@ -8,6 +8,7 @@ KQLabel::KQLabel(QWidget *parent) : QLabel(parent)
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);
 }
 
 KQLabel::KQLabel(const QRect &frame, QWidget *parent) : KQLabel(parent) { setGeometry(frame); }

@@ -2,6 +2,8 @@
 
 #include "platform/Scheduler.h"
 #include "uikit/ConstraintMaker.h"
+#include "uikit/KQButton.h"
+#include "uikit/TRVImages.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVSuperView.h"
 
@@ -250,6 +252,34 @@ void KQWindow::stopModal()
     if (m_loop)
         m_loop->quit();
     close();
+}
+
+void KQWindow::setShowsCloseButton(bool shows)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!m_closeButton && !shows)
+        return;
+    if (!m_closeButton) {
+        auto *button = new KQButton(m_panel);
+        button->setObjectName(QStringLiteral("windowCloseButton"));
+        button->setTitle(QString());
+        button->setImage(TRVImages::imageNamed(QStringLiteral("window_close")));
+        button->setImagePosition(KQButton::ImageOnly);
+        button->setBorderWidth(0);
+        button->setButtonColor(Qt::transparent);
+        button->setActiveButtonColor(Qt::transparent);
+        button->setBorderColor(Qt::transparent);
+        button->setActiveBorderColor(Qt::transparent);
+        button->setTarget(this, [this](KQButton *) { close(); });
+        snp(button).makeConstraints([](ConstraintMaker &make) {
+            make.top().equalToSuperview().offset(16);
+            make.right().equalToSuperview().offset(-16);
+            make.width().height().equalTo(13);
+        });
+        m_closeButton = button;
+    }
+    m_closeButton->setVisible(shows);
+    m_closeButton->raise();
 }
 
 void KQWindow::hideEvent(QHideEvent *e)

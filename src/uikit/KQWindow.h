@@ -10,6 +10,10 @@
 // A second run on a visible window only raises it. The window remembers how it was shown: however
 // it is closed (a stop, close(), the window manager), the mask is removed, a modal session ends
 // and the window leaves its parent. The window is not deleted when closed and can be shown again.
+//
+// The close box (hidden by default, setShowsCloseButton): the 13 x 13 "window_close" cross 16 in
+// from the panel's top and right edges, above the dialog view. A click closes the window as the
+// window manager's close does (close(): a close event, then the clean-up above).
 
 #include <QPointer>
 #include <QWidget>
@@ -50,6 +54,11 @@ public:
     bool isAboveFloating() const { return m_aboveFloating; }
     bool isInModalSession() const { return m_loop != nullptr; }
 
+    void setShowsCloseButton(bool shows);
+    bool showsCloseButton() const { return m_closeButton != nullptr && !m_closeButton->isHidden(); }
+    /// The close box, or null while it was never shown.
+    QWidget *closeButton() const { return m_closeButton; }
+
     static constexpr double kCornerRadius = 4.0;
 
 protected:
@@ -77,6 +86,7 @@ private:
     Mode m_mode = Mode::None;
     bool m_aboveFloating = false;
     QEventLoop *m_loop = nullptr;
+    QWidget *m_closeButton = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

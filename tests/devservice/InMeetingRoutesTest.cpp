@@ -4,6 +4,7 @@
 #include "Routes.h"
 #include "ServiceState.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -86,4 +87,33 @@ TEST_F(InMeetingRoutesTest, LiveUrlsPerMeetingUnderTheLiveAddress)
           {QStringLiteral("status"), QStringLiteral("503")}});
     EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/live/live/getUrls"), ask).status, 503);
     EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/live/live/getUrls"), ask).status, 200);
+}
+
+TEST_F(InMeetingRoutesTest, SetOptionStoresOrRefusesByKeyAndEndAnswers2004Once)
+{
+    const QMap<QString, QString> watermark{{QStringLiteral("OpenVideoWatermark"), QStringLiteral("true")}};
+    EXPECT_EQ(code(post(QStringLiteral("/api/user/setOption"), watermark)), 0);
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/options")).status, 400);
+    ASSERT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/options"),
+                   {{QStringLiteral("refuse"), QStringLiteral("OpenVideoWatermark")}})
+                  .status,
+              200);
+    const QJsonObject refused =
+        post(QStringLiteral("/api/user/setOption"), {{QStringLiteral("OpenVideoWatermark"), QStringLiteral("false")}});
+    EXPECT_EQ(code(refused), 1002);
+    EXPECT_FALSE(refused.value(QStringLiteral("Message")).toString().isEmpty());
+    // Another key still goes through; the refused one kept its stored value.
+    EXPECT_EQ(code(post(QStringLiteral("/api/user/setOption"), {{QStringLiteral("AutoCloudRecord"), QStringLiteral("true")}})), 0);
+    QJsonObject meetings = QJsonDocument::fromJson(call(QStringLiteral("GET"), QStringLiteral("/__control/meetings")).body).object();
+    const QJsonObject options = meetings.value(QStringLiteral("options")).toObject();
+    EXPECT_EQ(options.value(QStringLiteral("OpenVideoWatermark")).toString(), QStringLiteral("true"));
+    EXPECT_EQ(options.value(QStringLiteral("AutoCloudRecord")).toString(), QStringLiteral("true"));
+    call(QStringLiteral("POST"), QStringLiteral("/__control/options"), {{QStringLiteral("refuse"), QString()}});
+    EXPECT_EQ(code(post(QStringLiteral("/api/user/setOption"), watermark)), 0);
+
+    const QMap<QString, QString> end{{QStringLiteral("MeetingId"), QStringLiteral("m-9")}};
+    EXPECT_EQ(code(post(QStringLiteral("/api/meeting/end"), end)), 0);
+    EXPECT_EQ(code(post(QStringLiteral("/api/meeting/end"), end)), 2004);
+    meetings = QJsonDocument::fromJson(call(QStringLiteral("GET"), QStringLiteral("/__control/meetings")).body).object();
+    EXPECT_TRUE(meetings.value(QStringLiteral("ended")).toArray().contains(QStringLiteral("m-9")));
 }
