@@ -5,7 +5,6 @@
 #include "core/TRVLoginPorts.h"
 #include "core/TRVMeetingService.h"
 #include "login/TRVPictureText.h"
-#include "main/TRVMainWindowPorts.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -190,7 +189,7 @@ void AuthenticationQRCodeView::setupIM()
         if (services().connectServer)
             services().connectServer();
         else
-            TRVMainWindowPorts::shared().messaging().connectServer(nullptr);
+            TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
     };
     if (services().fetchImToken) {
         services().fetchImToken([connect](const std::optional<RequestModel> &) { connect(); });

@@ -99,6 +99,7 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()
 {
+    TRVAppWindows::uninstall(this);
     delete m_tray;
     delete m_trayMenu;
 }
