@@ -189,8 +189,18 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         state.with([&r](ServiceData &d) { d.meeting.inviteAnswers += 1; Q_UNUSED(r); return 0; });
         return DevResponse::success();
     });
-    api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &) {
-        state.with([](ServiceData &d) { d.meeting.statusChanges += 1; return 0; });
+    api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &r) {
+        state.with([&r](ServiceData &d) {
+            d.meeting.statusChanges += 1;
+            QJsonObject o;
+            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                if (it.key() != QLatin1String("Token") && it.key() != QLatin1String("RID"))
+                    o.insert(it.key(), it.value());
+            d.join.statusBodies.append(o);
+            while (d.join.statusBodies.size() > JoinData::kMaxRecords)
+                d.join.statusBodies.removeFirst();
+            return 0;
+        });
         return DevResponse::success();
     });
 
@@ -264,6 +274,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                                {QStringLiteral("ipReports"), d.meeting.ipReports},
                                {QStringLiteral("inviteAnswers"), d.meeting.inviteAnswers},
                                {QStringLiteral("statusChanges"), d.meeting.statusChanges},
+                               {QStringLiteral("statusBodies"), d.join.statusBodies},
                                {QStringLiteral("feedbackBatches"), d.meeting.feedbackBatches}};
         });
         return DevResponse::json(o);

@@ -8,6 +8,7 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerAuthRoutes(router, state);
     registerSessionRoutes(router, state);
     registerBridgeRoutes(router, state);
+    registerJoinRoutes(router, state);
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
     registerToolRoutes(router, state);

@@ -111,6 +111,19 @@ def error_mark():
     ])
 
 
+def transcribing():
+    # A white page with three text lines: the "Transcribing" button's icon.
+    w = h = 16
+    white = (255, 255, 255)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_round_rect(x, y, 2, 1, 14, 15, 2), white, 1.0),
+        (lambda x, y: sd_round_rect(x, y, 3.2, 2.2, 12.8, 13.8, 1.2), rgb(0x323439), 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 5, 11, 5, 0.6), white, 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 8, 11, 8, 0.6), white, 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 11, 9, 11, 0.6), white, 1.0),
+    ])
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -122,6 +135,7 @@ def main():
         "window_close": close_cross(),
         "alert_jinggao": warning(),
         "error_image": error_mark(),
+        "zhuanxie": transcribing(),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)
