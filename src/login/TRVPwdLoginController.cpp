@@ -898,8 +898,8 @@ void TRVPwdLoginController::_enterMainWindow()
             return;
         d.creatWindow(TRVLoginPages::newMainWindow());
     };
-    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))
-        Scheduler::instance().after(kMainWindowDelayMs, &app, install);
+    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))  // guarded by the process, as the switch is
+        Scheduler::instance().after(kMainWindowDelayMs, QCoreApplication::instance(), install);
     else
         install();
 }
