@@ -146,7 +146,10 @@ KQButton *TRVMainViewController::zxBtn()
         button->setButtonFont(font);
         button->setImage(QPixmap(QStringLiteral(":/images/zhuanxie.png")));
         button->setImagePosition(KQButton::ImageLeft);
+        // One look, pressed or not.
         button->setButtonColor(TRVColor::colorWithHex(0x323439));
+        button->setActiveButtonColor(TRVColor::colorWithHex(0x323439));
+        button->setActiveTextColor(TRVColor::colorWithHex(0xFFFFFF));
         button->setCornerRadius(8);
         QPointer<TRVMainViewController> self(this);
         button->setTarget(this, [self](KQButton *) {

@@ -271,13 +271,13 @@ protected:
 
 TEST_F(MainFlowsInMeeting, SameMeetingIsNotFetchedAndAnotherIsStartedAfterTheEnd)
 {
-    const QVariantMap same{{"Id", "m-1"}, {"MeetingNo", "123456789"}};
+    const QVariantMap same{{"Id", "m-1"}, {"MeetingNo", "123456789"}, {"Status", 1}};
     join(QStringLiteral("123456789"));
     ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", same)));
     EXPECT_TRUE(alert(qtTrId("You are already in this meeting")));
     EXPECT_EQ(http.count("meeting/get"), 0);
 
-    const QVariantMap another{{"Id", "m-2"}, {"MeetingNo", "555"}};
+    const QVariantMap another{{"Id", "m-2"}, {"MeetingNo", "555"}, {"Status", 1}};
     join(QStringLiteral("555"));
     ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", another)));
     TRVBaseAlertController *a = alert(qtTrId("You are in another meeting"));
@@ -321,8 +321,9 @@ TEST_F(MainFlowsInMeeting, EndWithoutDisconnectingLeavesNoWindowOrTimer)
         EXPECT_FALSE(vc->hasZhuanxieWin());
         EXPECT_FALSE(vc->hasEndMeetingWin());
         EXPECT_FALSE(vc->hasSubtitlesView());
-        if (removal)
+        if (removal) {
             EXPECT_TRUE(toasts().contains(qtTrId("RemoveByHost")));
+        }
         TRVSDKHelper::sharedHelper().removeSDKMeetingStatusObserver(vc);
     }
 }
@@ -663,7 +664,8 @@ TEST_F(MainFlowsInMeeting, TranscribingButtonByLanguagePicture)
         int width;
         const char *png;
     };
-    const Row rows[] = {{"en-US", 124, "transcribing_en_US"}, {"zh-CN", 94, "transcribing_zh_CN"}, {"zh-TW", 94, nullptr}};
+    // Languages as the session keeps them; the service's codes are "en-US", "zh-CN", "zh-TW".
+    const Row rows[] = {{"en", 124, "transcribing_en_US"}, {"zh-Hans-CN", 94, "transcribing_zh_CN"}, {"zh-Hant-TW", 94, nullptr}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.language);
         TRVLoginManager::sharedManager().setLanguage(QString::fromLatin1(r.language));
@@ -673,9 +675,10 @@ TEST_F(MainFlowsInMeeting, TranscribingButtonByLanguagePicture)
         EXPECT_EQ(b->size(), QSize(r.width, 40));
         QWidget *meeting = b->parentWidget();
         EXPECT_EQ(b->geometry().right() + 1, meeting->width() - 18);
-        EXPECT_EQ(b->geometry().center().y(), meeting->height() / 2 - 30);
+        EXPECT_EQ(b->y() + b->height() / 2, meeting->height() / 2 - 30);
         if (!r.png)
             continue;
+        TestSupport::scheduler().advance(1000);  // the button's colours are animated in
         const QImage img(TestSupport::renderToPng(b, QString::fromLatin1(r.png)));
         ASSERT_FALSE(img.isNull());
         // The button's colour in the middle of its left side, rounded corners left out.
@@ -699,10 +702,12 @@ TEST_F(MainFlowsInMeeting, SubtitleStripAtTheBottomAndAtTheTopPicture)
         QWidget *toolbar = TRVSDKHelper::sharedHelper().confToolbarView();
         const QRect expected = TRVMainViewController::subtitlesFrame(position, meeting, toolbar);
         EXPECT_EQ(strip->geometry(), expected);
-        if (position == 101 && toolbar)
+        if (position == 101 && toolbar) {
             EXPECT_EQ(strip->geometry().bottom() + 1, toolbar->mapTo(meeting, QPoint(0, 0)).y());
-        if (position == 102)
+        }
+        if (position == 102) {
             EXPECT_EQ(strip->y(), 0);
+        }
         const QImage img(TestSupport::renderToPng(meeting->window(), position == 101 ? QStringLiteral("meeting_strip_bottom")
                                                                                      : QStringLiteral("meeting_strip_top")));
         ASSERT_FALSE(img.isNull());
