@@ -3,8 +3,11 @@
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "uikit/TRVAppWindows.h"
 #include "uikit/TRVViewHelpers.h"
+
+#include <QVariant>
 
 namespace {
 struct Hooks
@@ -23,6 +26,7 @@ Hooks &hooks()
 void missing(const char *page)
 {
     TRVLogs::logLevelError(QStringLiteral("no %1 is installed").arg(QLatin1String(page)), TRVLogs::TagStartup);
+    UnfilledHooks::note(QStringLiteral("TRVLoginPages::") + QLatin1String(page));
 }
 }  // namespace
 

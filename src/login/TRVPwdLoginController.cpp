@@ -13,7 +13,7 @@
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVCustomHub.h"
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 #include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"

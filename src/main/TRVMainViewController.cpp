@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
@@ -274,7 +275,6 @@ void TRVMainViewController::hideEvent(QHideEvent *event)
     }
     NotificationCenter::defaultCenter().post(QStringLiteral("Close_whenKickout"));
     TRVMainNeighbours::shared().closeMainDialogs();
-    closeMainDialogs();
 }
 
 bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)
@@ -494,11 +494,16 @@ void TRVMainViewController::reportIP()
 // ---------------------------------------------------------------- hooks of the neighbouring parts
 
 namespace {
-void hook(const char *name) { TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage); }
+// Logs the call; until its part lands the hook only does that (UnfilledHooks: the wiring test).
+void hook(const char *name)
+{
+    TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage);
+    UnfilledHooks::note(QStringLiteral("TRVMainViewController::") + QLatin1String(name));
+}
 }  // namespace
 
 void TRVMainViewController::onUpdate(QWidget *sender) { m_popovers->onUpdate(sender); }
-void TRVMainViewController::stopMeeting() { hook("stopMeeting"); }
+void TRVMainViewController::stopMeeting() { endMeetingWin()->runNormal(); }
 void TRVMainViewController::closeFeedBack_Notification(const QVariantMap &) { m_popovers->closeFeedBack_Notification(); }
 void TRVMainViewController::onIMReceiveMeeting(const QVariantMap &) { hook("onIMReceiveMeeting:"); }
 void TRVMainViewController::onIMMessageReceive(const QVariantMap &) { hook("onIMMessageReceive:"); }

@@ -182,6 +182,8 @@ public:
     KQWindow *changeNameWin();
     QWidget *subtitlesView();
     KQWindow *premeetingWin();
+    /// The view leaving the screen: the end-meeting, pre-meeting, rename and join password windows close.
+    void closeMainDialogs();
     KQWindow *zhuanxieWin();
     KQButton *zxBtn();
     bool hasSubtitlesView() const { return m_subtitlesView; }
@@ -286,8 +288,6 @@ private:
     quint64 m_openUrlObserver = 0;
 
     // meeting flows
-    /// The view leaving the screen: the end-meeting, pre-meeting, rename and join password windows close.
-    void closeMainDialogs();
     void joinFailed();
     void presentAlert(const QString &message, const QList<std::shared_ptr<TRVAlertAction>> &actions);
     void statusInMeeting(TRVMessageMeeting &m);

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 
 #include <QWidget>
 
@@ -47,6 +48,7 @@ private:
     {
         TRVLogs::logLevelError(QStringLiteral("%1: no application windows are installed").arg(QLatin1String(what)),
                                TRVLogs::TagStartup);
+        UnfilledHooks::note(QStringLiteral("TRVAppWindows"));
     }
 };
 }  // namespace
