@@ -238,12 +238,12 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         vc->onIMReceiveMeeting({});
         vc->onIMMessageReceive({});
         vc->handOpenUrlMeeting({});
-        vc->getMeetingInfo(QString());
+        vc->getMeetingInfo({});
         vc->zxBtnAction();
-        vc->onMeetingInfoButtonClicked();
+        vc->onMeetingInfoButtonClicked(vc->navigationView());
         vc->messageAction();
         vc->SignIn({});
-        vc->signAction();
+        vc->signAction({});
         vc->changeNamePost();
         vc->onMeetingStatusChange(0, 0, 0);
         vc->restoreAudioAndVideo();
