@@ -5,6 +5,9 @@ namespace DemoData {
 inline constexpr const char *kMobile = "13800000001";
 inline constexpr const char *kPassword = "Demo-1234";
 inline constexpr const char *kUserName = "Demo User";
+/// The demo meeting that asks for a password (join it by the link "talvorine://join?num=8880001").
+inline constexpr const char *kPasswordMeetingNo = "8880001";
+inline constexpr const char *kPasswordMeetingPassword = "1234";
 
 // The demo account's user record (SignInReply::demoUserRecord); the session values (Token,
 // ApiTicket, ContactToken) are drawn afresh for every sign-in.

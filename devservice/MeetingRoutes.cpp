@@ -242,8 +242,18 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         });
         return DevResponse::json(o);
     });
-    api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &) {
-        state.with([](ServiceData &d) { d.meeting.statusChanges += 1; return 0; });
+    api(QStringLiteral("message/meetingStatusChange"), [&state](const DevRequest &r) {
+        state.with([&r](ServiceData &d) {
+            d.meeting.statusChanges += 1;
+            QJsonObject o;
+            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                if (it.key() != QLatin1String("Token") && it.key() != QLatin1String("RID"))
+                    o.insert(it.key(), it.value());
+            d.join.statusBodies.append(o);
+            while (d.join.statusBodies.size() > JoinData::kMaxRecords)
+                d.join.statusBodies.removeFirst();
+            return 0;
+        });
         return DevResponse::success();
     });
 
@@ -333,6 +343,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                                {QStringLiteral("ipReports"), d.meeting.ipReports},
                                {QStringLiteral("inviteAnswers"), d.meeting.inviteAnswers},
                                {QStringLiteral("statusChanges"), d.meeting.statusChanges},
+                               {QStringLiteral("statusBodies"), d.join.statusBodies},
                                {QStringLiteral("feedbackBatches"), d.meeting.feedbackBatches}};
         });
         return DevResponse::json(o);

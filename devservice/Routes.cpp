@@ -10,6 +10,7 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerBridgeRoutes(router, state);
     // Before the pages: its "file" page is the one that takes the generic page's address.
     registerFileRoutes(router, state);
+    registerJoinRoutes(router, state);
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
     registerToolRoutes(router, state);

@@ -12,6 +12,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state);
 void registerAuthRoutes(Router &router, ServiceState &state);
 void registerSessionRoutes(Router &router, ServiceState &state);
 void registerBridgeRoutes(Router &router, ServiceState &state);
+void registerJoinRoutes(Router &router, ServiceState &state);
 void registerPageRoutes(Router &router, ServiceState &state);
 void registerInMeetingRoutes(Router &router, ServiceState &state);
 void registerToolRoutes(Router &router, ServiceState &state);

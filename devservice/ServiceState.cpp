@@ -22,6 +22,20 @@ ServiceData ServiceData::initial(const ServiceContext &context)
     demo.password = QString::fromLatin1(DemoData::kPassword);
     demo.userId = QString::fromLatin1(DemoData::kUserId);
     d.session.accounts.insert(demo.mobile, demo);
+    // Meetings to join by number: one with a password, one open to all.
+    JoinData::Meeting locked;
+    locked.id = QStringLiteral("demo-pw-meeting");
+    locked.number = QString::fromLatin1(DemoData::kPasswordMeetingNo);
+    locked.topic = QStringLiteral("Demo meeting with a password");
+    locked.ownerId = QStringLiteral("200001");
+    locked.password = QString::fromLatin1(DemoData::kPasswordMeetingPassword);
+    d.join.meetings.insert(locked.number, locked);
+    JoinData::Meeting open;
+    open.id = QStringLiteral("demo-open-meeting");
+    open.number = QStringLiteral("8880002");
+    open.topic = QStringLiteral("Demo meeting");
+    open.ownerId = QStringLiteral("200001");
+    d.join.meetings.insert(open.number, open);
     return d;
 }
 

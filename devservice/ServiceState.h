@@ -78,6 +78,34 @@ struct MessagingData
     int polls = 0;
 };
 
+/// Joining by number, check-ins, renames, the AI assistant's address, feedback texts and the
+/// meeting-status reports in order (JoinRoutes.cpp).
+struct JoinData
+{
+    static constexpr int kMaxRecords = 1000;  ///< bound of each list below
+    static constexpr int kMaxWrongPasswords = 5;  ///< then 6052 until the password is set again
+    struct Meeting
+    {
+        QString id;
+        QString number;
+        QString topic;
+        QString ownerId;
+        QString password;  ///< empty: none asked
+        bool groupOnly = false;
+        bool ended = false;
+        bool booked = false;  ///< booked and not started: 6017
+        bool locked = false;  ///< 6053
+        int wrongPasswords = 0;
+    };
+    QHash<QString, Meeting> meetings;  ///< by meeting number
+    QHash<QString, QJsonArray> signIns;  ///< MeetingId -> check-ins {OrderNum, UserId}
+    QHash<QString, QString> names;       ///< UserId -> name given by "user/changeName"
+    QJsonArray feedback;                 ///< "feedback/opinion" texts {UserId, Content}
+    QJsonArray statusBodies;             ///< "message/meetingStatusChange" bodies, oldest first
+    QString aiAssistantUrl;              ///< empty: the service's own "/ai/" page
+    int joins = 0;
+};
+
 /// Booked meetings and the meeting SDK bridge's reports (BridgeRoutes.cpp).
 struct BridgeData
 {
@@ -241,6 +269,7 @@ struct ServiceData
     AuthData auth;
     SessionData session;
     BridgeData bridge;
+    JoinData join;
     MainSessionData mainSession;
     FaultData faults;
     quint64 resets = 0;

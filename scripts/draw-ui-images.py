@@ -163,17 +163,16 @@ def timer_button(kind):
     return w, h, render(w, h, layers)
 
 
-def check_box(checked):
-    w = h = 14
-    if not checked:
-        return w, h, render(w, h, [
-            (lambda x, y: sd_round_rect(x, y, 0.5, 0.5, 13.5, 13.5, 2), rgb(0xB4B9C2), 1.0),
-            (lambda x, y: sd_round_rect(x, y, 1.5, 1.5, 12.5, 12.5, 1.2), (255, 255, 255), 1.0),
-        ])
+def transcribing():
+    # A white page with three text lines: the "Transcribing" button's icon.
+    w = h = 16
+    white = (255, 255, 255)
     return w, h, render(w, h, [
-        (lambda x, y: sd_round_rect(x, y, 0.5, 0.5, 13.5, 13.5, 2), rgb(0x035BED), 1.0),
-        (lambda x, y: sd_segment(x, y, 3.5, 7, 6, 9.8, 0.9), (255, 255, 255), 1.0),
-        (lambda x, y: sd_segment(x, y, 6, 9.8, 10.8, 4.2, 0.9), (255, 255, 255), 1.0),
+        (lambda x, y: sd_round_rect(x, y, 2, 1, 14, 15, 2), white, 1.0),
+        (lambda x, y: sd_round_rect(x, y, 3.2, 2.2, 12.8, 13.8, 1.2), rgb(0x323439), 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 5, 11, 5, 0.6), white, 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 8, 11, 8, 0.6), white, 1.0),
+        (lambda x, y: sd_segment(x, y, 5, 11, 9, 11, 0.6), white, 1.0),
     ])
 
 
@@ -195,6 +194,7 @@ def main():
         "timer_pause": timer_button("pause"),
         "timer_reset": timer_button("reset"),
         "timer_close": timer_button("close"),
+        "zhuanxie": transcribing(),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

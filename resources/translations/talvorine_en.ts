@@ -636,5 +636,121 @@ Please contact customer service to open an enterprise account</translation>
         <source>Agree</source>
         <translation>Agree</translation>
     </message>
+    <message id="Appointment_title">
+        <source>Appointment_title</source>
+        <translation>The meeting has not started yet. Do you want to start it now?</translation>
+    </message>
+    <message id="EarlyStart">
+        <source>EarlyStart</source>
+        <translation>Start early</translation>
+    </message>
+    <message id="meetingNoStart">
+        <source>meetingNoStart</source>
+        <translation>The meeting has not started yet</translation>
+    </message>
+    <message id="linkMeetingEnded">
+        <source>linkMeetingEnded</source>
+        <translation>The meeting has ended</translation>
+    </message>
+    <message id="You are already in this meeting">
+        <source>You are already in this meeting</source>
+        <translation>You are already in this meeting</translation>
+    </message>
+    <message id="You are in another meeting">
+        <source>You are in another meeting</source>
+        <translation>You are in another meeting. Leave it and join this one?</translation>
+    </message>
+    <message id="NO">
+        <source>NO</source>
+        <translation>No</translation>
+    </message>
+    <message id="yes">
+        <source>yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message id="Transcribing">
+        <source>Transcribing</source>
+        <translation>Transcribing</translation>
+    </message>
+    <message id="Binding successful">
+        <source>Binding successful</source>
+        <translation>Binding successful</translation>
+    </message>
+    <message id="save success">
+        <source>save success</source>
+        <translation>Saved</translation>
+    </message>
+    <message id="The host has enabled real-time transcription">
+        <source>The host has enabled real-time transcription</source>
+        <translation>The host has enabled real-time transcription</translation>
+    </message>
+    <message id="ReConnFail">
+        <source>ReConnFail</source>
+        <translation>Reconnection failed</translation>
+    </message>
+    <message id="MeetingSessionError">
+        <source>MeetingSessionError</source>
+        <translation>Meeting session error</translation>
+    </message>
+    <message id="MeetingEnded">
+        <source>MeetingEnded</source>
+        <translation>The meeting has ended</translation>
+    </message>
+    <message id="MeetingUnStart">
+        <source>MeetingUnStart</source>
+        <translation>The meeting has not started</translation>
+    </message>
+    <message id="MeetingNotExist">
+        <source>MeetingNotExist</source>
+        <translation>The meeting does not exist</translation>
+    </message>
+    <message id="MeetingLocked">
+        <source>MeetingLocked</source>
+        <translation>The meeting is locked</translation>
+    </message>
+    <message id="MMRError">
+        <source>MMRError</source>
+        <translation>Meeting server error</translation>
+    </message>
+    <message id="MeetingUserMoreThanLimit1">
+        <source>MeetingUserMoreThanLimit1</source>
+        <translation>The meeting is full</translation>
+    </message>
+    <message id="Please input your question">
+        <source>Please input your question</source>
+        <translation>Please input your question</translation>
+    </message>
+    <message id="FeedbackSuccess">
+        <source>FeedbackSuccess</source>
+        <translation>Thank you for your feedback</translation>
+    </message>
+    <message id="Failed to send your feedback. Please try again later.">
+        <source>Failed to send your feedback. Please try again later.</source>
+        <translation>Failed to send your feedback. Please try again later.</translation>
+    </message>
+    <message id="Change name">
+        <source>Change name</source>
+        <translation>Change name</translation>
+    </message>
+    <message id="Save">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="Reset password">
+        <source>Reset password</source>
+        <translation>Reset password</translation>
+    </message>
+    <message id="Back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="Subtitle settings">
+        <source>Subtitle settings</source>
+        <translation>Subtitle settings</translation>
+    </message>
+    <message id="Real-time transcription has ended">
+        <source>Real-time transcription has ended</source>
+        <translation>Real-time transcription has ended</translation>
+    </message>
 </context>
 </TS>

@@ -636,5 +636,121 @@
         <source>Agree</source>
         <translation>同意</translation>
     </message>
+    <message id="Appointment_title">
+        <source>Appointment_title</source>
+        <translation>会议尚未开始，是否提前开始？</translation>
+    </message>
+    <message id="EarlyStart">
+        <source>EarlyStart</source>
+        <translation>提前开始</translation>
+    </message>
+    <message id="meetingNoStart">
+        <source>meetingNoStart</source>
+        <translation>会议尚未开始</translation>
+    </message>
+    <message id="linkMeetingEnded">
+        <source>linkMeetingEnded</source>
+        <translation>会议已结束</translation>
+    </message>
+    <message id="You are already in this meeting">
+        <source>You are already in this meeting</source>
+        <translation>您已在该会议中</translation>
+    </message>
+    <message id="You are in another meeting">
+        <source>You are in another meeting</source>
+        <translation>您正在其他会议中，是否离开并加入此会议？</translation>
+    </message>
+    <message id="NO">
+        <source>NO</source>
+        <translation>否</translation>
+    </message>
+    <message id="yes">
+        <source>yes</source>
+        <translation>是</translation>
+    </message>
+    <message id="Transcribing">
+        <source>Transcribing</source>
+        <translation>转写中</translation>
+    </message>
+    <message id="Binding successful">
+        <source>Binding successful</source>
+        <translation>绑定成功</translation>
+    </message>
+    <message id="save success">
+        <source>save success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message id="The host has enabled real-time transcription">
+        <source>The host has enabled real-time transcription</source>
+        <translation>主持人已开启实时转写</translation>
+    </message>
+    <message id="ReConnFail">
+        <source>ReConnFail</source>
+        <translation>重连失败</translation>
+    </message>
+    <message id="MeetingSessionError">
+        <source>MeetingSessionError</source>
+        <translation>会议会话错误</translation>
+    </message>
+    <message id="MeetingEnded">
+        <source>MeetingEnded</source>
+        <translation>会议已结束</translation>
+    </message>
+    <message id="MeetingUnStart">
+        <source>MeetingUnStart</source>
+        <translation>会议未开始</translation>
+    </message>
+    <message id="MeetingNotExist">
+        <source>MeetingNotExist</source>
+        <translation>会议不存在</translation>
+    </message>
+    <message id="MeetingLocked">
+        <source>MeetingLocked</source>
+        <translation>会议已锁定</translation>
+    </message>
+    <message id="MMRError">
+        <source>MMRError</source>
+        <translation>会议服务器错误</translation>
+    </message>
+    <message id="MeetingUserMoreThanLimit1">
+        <source>MeetingUserMoreThanLimit1</source>
+        <translation>会议人数已满</translation>
+    </message>
+    <message id="Please input your question">
+        <source>Please input your question</source>
+        <translation>请输入您的问题</translation>
+    </message>
+    <message id="FeedbackSuccess">
+        <source>FeedbackSuccess</source>
+        <translation>感谢您的反馈</translation>
+    </message>
+    <message id="Failed to send your feedback. Please try again later.">
+        <source>Failed to send your feedback. Please try again later.</source>
+        <translation>反馈发送失败，请稍后重试。</translation>
+    </message>
+    <message id="Change name">
+        <source>Change name</source>
+        <translation>修改名称</translation>
+    </message>
+    <message id="Save">
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message id="Reset password">
+        <source>Reset password</source>
+        <translation>重置密码</translation>
+    </message>
+    <message id="Back">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="Subtitle settings">
+        <source>Subtitle settings</source>
+        <translation>字幕设置</translation>
+    </message>
+    <message id="Real-time transcription has ended">
+        <source>Real-time transcription has ended</source>
+        <translation>实时转写已结束</translation>
+    </message>
 </context>
 </TS>

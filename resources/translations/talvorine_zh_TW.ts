@@ -636,5 +636,121 @@
         <source>Agree</source>
         <translation>同意</translation>
     </message>
+    <message id="Appointment_title">
+        <source>Appointment_title</source>
+        <translation>會議尚未開始，是否提前開始？</translation>
+    </message>
+    <message id="EarlyStart">
+        <source>EarlyStart</source>
+        <translation>提前開始</translation>
+    </message>
+    <message id="meetingNoStart">
+        <source>meetingNoStart</source>
+        <translation>會議尚未開始</translation>
+    </message>
+    <message id="linkMeetingEnded">
+        <source>linkMeetingEnded</source>
+        <translation>會議已結束</translation>
+    </message>
+    <message id="You are already in this meeting">
+        <source>You are already in this meeting</source>
+        <translation>您已在該會議中</translation>
+    </message>
+    <message id="You are in another meeting">
+        <source>You are in another meeting</source>
+        <translation>您正在其他會議中，是否離開並加入此會議？</translation>
+    </message>
+    <message id="NO">
+        <source>NO</source>
+        <translation>否</translation>
+    </message>
+    <message id="yes">
+        <source>yes</source>
+        <translation>是</translation>
+    </message>
+    <message id="Transcribing">
+        <source>Transcribing</source>
+        <translation>轉寫中</translation>
+    </message>
+    <message id="Binding successful">
+        <source>Binding successful</source>
+        <translation>綁定成功</translation>
+    </message>
+    <message id="save success">
+        <source>save success</source>
+        <translation>儲存成功</translation>
+    </message>
+    <message id="The host has enabled real-time transcription">
+        <source>The host has enabled real-time transcription</source>
+        <translation>主持人已開啟即時轉寫</translation>
+    </message>
+    <message id="ReConnFail">
+        <source>ReConnFail</source>
+        <translation>重新連線失敗</translation>
+    </message>
+    <message id="MeetingSessionError">
+        <source>MeetingSessionError</source>
+        <translation>會議工作階段錯誤</translation>
+    </message>
+    <message id="MeetingEnded">
+        <source>MeetingEnded</source>
+        <translation>會議已結束</translation>
+    </message>
+    <message id="MeetingUnStart">
+        <source>MeetingUnStart</source>
+        <translation>會議未開始</translation>
+    </message>
+    <message id="MeetingNotExist">
+        <source>MeetingNotExist</source>
+        <translation>會議不存在</translation>
+    </message>
+    <message id="MeetingLocked">
+        <source>MeetingLocked</source>
+        <translation>會議已鎖定</translation>
+    </message>
+    <message id="MMRError">
+        <source>MMRError</source>
+        <translation>會議伺服器錯誤</translation>
+    </message>
+    <message id="MeetingUserMoreThanLimit1">
+        <source>MeetingUserMoreThanLimit1</source>
+        <translation>會議人數已滿</translation>
+    </message>
+    <message id="Please input your question">
+        <source>Please input your question</source>
+        <translation>請輸入您的問題</translation>
+    </message>
+    <message id="FeedbackSuccess">
+        <source>FeedbackSuccess</source>
+        <translation>感謝您的回饋</translation>
+    </message>
+    <message id="Failed to send your feedback. Please try again later.">
+        <source>Failed to send your feedback. Please try again later.</source>
+        <translation>回饋傳送失敗，請稍後重試。</translation>
+    </message>
+    <message id="Change name">
+        <source>Change name</source>
+        <translation>修改名稱</translation>
+    </message>
+    <message id="Save">
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message id="Reset password">
+        <source>Reset password</source>
+        <translation>重設密碼</translation>
+    </message>
+    <message id="Back">
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message id="Subtitle settings">
+        <source>Subtitle settings</source>
+        <translation>字幕設定</translation>
+    </message>
+    <message id="Real-time transcription has ended">
+        <source>Real-time transcription has ended</source>
+        <translation>即時轉寫已結束</translation>
+    </message>
 </context>
 </TS>

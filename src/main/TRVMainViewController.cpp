@@ -500,39 +500,7 @@ void hook(const char *name)
 }
 }  // namespace
 
-void TRVMainViewController::checkLinkMeeting() { hook("checkLinkMeeting"); m_isLinking = false; m_loading->hide(); m_loadImg->hide(); }
-void TRVMainViewController::handleJoinMeeting() { hook("handleJoinMeeting"); m_isLinking = false; }
-void TRVMainViewController::getOption() { hook("getOption"); }
-void TRVMainViewController::getAiAssistantURL() { hook("getAiAssistantURL"); }
 void TRVMainViewController::onUpdate(QWidget *sender) { m_popovers->onUpdate(sender); }
-void TRVMainViewController::stopMeeting() { hook("stopMeeting"); }
-void TRVMainViewController::mrwRegistrationWindowShow() { hook("mrwRegistrationWindowShow"); }
-void TRVMainViewController::mrwRegistrationWindowHide(const QVariant &) { hook("mrwRegistrationWindowHide:"); }
-void TRVMainViewController::onShowSubtitlesHandler() { hook("onShowSubtitlesHandler:"); }
-void TRVMainViewController::onShowRealTimeSubtitles() { hook("onShowRealTimeSubtitles:"); }
-void TRVMainViewController::onShowRealTimeTranscription() { hook("onShowRealTimeTranscription:"); }
-void TRVMainViewController::onSummarySwitchHandler(const QVariantMap &) { hook("onSummarySwitchHandler:"); }
-void TRVMainViewController::onTurnOnTimerHandler() { hook("onTurnOnTimerHandler:"); }
-void TRVMainViewController::onShowBindingRecordHandler() { hook("onShowBindingRecordHandler:"); }
+void TRVMainViewController::stopMeeting() { endMeetingWin()->runNormal(); }
 void TRVMainViewController::closeFeedBack_Notification(const QVariantMap &) { m_popovers->closeFeedBack_Notification(); }
-void TRVMainViewController::handOpenUrlMeeting(const QVariantMap &) { hook("handOpenUrlMeeting:"); m_isLinking = false; }
-void TRVMainViewController::getMeetingInfo(const QString &) { hook("getMeetingInfo:"); }
-void TRVMainViewController::zxBtnAction() { hook("zxBtnAction"); }
-void TRVMainViewController::onMeetingInfoButtonClicked() { hook("onMeetingInfoButtonClicked:"); }
-void TRVMainViewController::messageAction() { hook("messageAction:"); }
-void TRVMainViewController::SignIn(const TRVMessageMeeting &) { hook("SignIn:"); }
-KQWindow *TRVMainViewController::endMeetingWin() { hook("endMeetingWin"); return nullptr; }
-void TRVMainViewController::signAction() { hook("signAction:"); }
-void TRVMainViewController::onRestPwdClick() { TRVMainNeighbours::shared().onRestPwdClick(); }
-void TRVMainViewController::onChangeNameClick() { TRVMainNeighbours::shared().onChangeNameClick(); }
-void TRVMainViewController::changeNamePost() { hook("changeNamePost"); }
-void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned int, unsigned int)
-{
-    TRVLogs::logLevelInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status), TRVLogs::TagPage);
-    UnfilledHooks::note(QStringLiteral("TRVMainViewController::onMeetingStatusChange:"));
-}
-void TRVMainViewController::restoreAudioAndVideo() { hook("restoreAudioAndVideo"); }
-void TRVMainViewController::sendInMeetingStatus() { hook("sendInMeetingStatus"); }
-void TRVMainViewController::_sendMeetingStatus(int) { hook("_sendMeetingStatus:"); }
-void TRVMainViewController::_removeLimitAlert() { hook("_removeLimitAlert:"); }
 void TRVMainViewController::onLiveStreamStatusChange(int status) { m_popovers->onLiveStreamStatusChange(status); }

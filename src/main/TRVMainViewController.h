@@ -12,13 +12,17 @@
 // and subtitle handlers are named hooks here that log their call until their parts land.
 // Main thread only.
 
+#include "core/TRVMeetingInfo.h"
 #include "core/TRVMessageMeeting.h"
+#include "core/TRVSessionManager.h"
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVPageKit.h"
 #include "messaging/TRVIMManager.h"
 #include "messaging/TRVRingWindowController.h"
 #include "platform/sdk/VexoSDKDelegates.h"
 #include "sdkbridge/TRVSDKObservers.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,8 +31,13 @@
 #include <optional>
 #include <functional>
 
+class KQButton;
 class KQWindow;
+class QAbstractButton;
+class QLineEdit;
 class QLabel;
+class TRVAlertAction;
+class TRVSignWindowController;
 class QPushButton;
 class QStackedWidget;
 class TRVMainPopovers;
@@ -122,10 +131,7 @@ public:
     void onTurnOnTimerHandler();
     void onShowBindingRecordHandler();
     void closeFeedBack_Notification(const QVariantMap &info);
-    void handOpenUrlMeeting(const QVariantMap &info);
-    void getMeetingInfo(const QString &meetingNumber);
     void zxBtnAction();
-    void onMeetingInfoButtonClicked();
     void messageAction();
     /// The check-in command `command` (messaging command 35's meeting): opens the check-in window
     /// unless refused (a window is open, not in a meeting or waiting room, another meeting, a timed
@@ -134,7 +140,6 @@ public:
     /// The end-meeting dialog's window: a new one whenever the kept one is not visible, else the
     /// visible one (kept).
     KQWindow *endMeetingWin();
-    void signAction();
     void onRestPwdClick();
     void onChangeNameClick();
     void changeNamePost();
@@ -143,7 +148,11 @@ public:
     void restoreAudioAndVideo();
     void sendInMeetingStatus();
     void _sendMeetingStatus(int status);
-    void _removeLimitAlert();
+    /// The join clean-up: closes and drops the join password window, then dismisses `alert` (the
+    /// alert the main view keeps, the popovers' `alertVc`) when given.
+    void _removeLimitAlert(QWidget *alert = nullptr);
+    /// Sends a feedback text ("feedback/opinion"); an empty one only toasts. No caller.
+    void _feedBack(const QString &text);
     /// The SDK bridge's live-stream observer callback: relayed to the live block.
     void onLiveStreamStatusChange(int status) override;
     bool isLinking() const { return m_isLinking; }
@@ -185,6 +194,86 @@ public:
     static constexpr qint64 kInviteFlagClearMs = 32000;
     static constexpr const char *kInviteAnswerPath = "message/inviteAnswer";
     static constexpr const char *kGetOptionPath = "user/getOption";
+
+    // ---- meeting flows: joining by link, in-meeting windows, check-in, options, reports ----
+    // (one source file each: TRVMainJoin, TRVMainWindows, TRVMainAccount, TRVMainStatus,
+    // TRVMainReports, TRVMainSubtitles)
+    /// The HTTP transport of these flows (path, form, reply, failure); null restores
+    /// TRVUtil::postInfo and the meeting service's requests. Completions arrive on the main thread.
+    using PostSuccess = std::function<void(const QVariant &reply)>;
+    using PostFailure = std::function<void(const TRVHttpError &error)>;
+    using Poster = std::function<void(const QString &path, const QVariantMap &body, PostSuccess, PostFailure)>;
+    static void setPoster(Poster poster);
+
+    // joining (TRVMainJoin.cpp)
+    void handOpenUrlMeeting(const TRVMeetingInfo &info);
+    void getMeetingInfo(const TRVMeetingInfo &info);
+    KQWindow *joinPasswordWin();
+    QString meettingNum() const { return m_meettingNum; }
+    void setMeettingNum(const QString &number) { m_meettingNum = number; }
+    QString joinPasswordStr() const { return m_joinPasswordStr; }
+    void setJoinPasswordStr(const QString &password) { m_joinPasswordStr = password; }
+    bool hasJoinPasswordWin() const { return m_joinPasswordWin; }
+    const TRVMessageMeeting &meetModel() const { return m_meetModel; }
+    bool isWaitMeeting() const { return m_isWaitMeeting; }
+    /// The SDK meeting status is 3.
+    static bool inMeeting();
+
+    // in-meeting windows (TRVMainWindows.cpp)
+    KQWindow *changeNameWin();
+    QWidget *subtitlesView();
+    KQWindow *premeetingWin();
+    /// The view leaving the screen: the end-meeting, pre-meeting, rename and join password windows close.
+    void closeMainDialogs();
+    KQWindow *zhuanxieWin();
+    KQButton *zxBtn();
+    bool hasSubtitlesView() const { return m_subtitlesView; }
+    bool hasZhuanxieWin() const { return m_zhuanxieWin; }
+    bool hasZxBtn() const { return m_zxBtn; }
+    bool hasEndMeetingWin() const { return m_endMeetingWin; }
+    QWidget *mrwvc() const { return m_mrwvc; }
+    QWidget *myPopover() const { return m_myPopover; }
+    void onMeetingInfoButtonClicked(QWidget *button);
+    /// The subtitle strip's frame for the stored position, in the meeting view's coordinates.
+    static QRect subtitlesFrame(qint64 position, const QWidget *meetingView, const QWidget *toolbar);
+    /// Where the meeting-information popover's top-left goes (the button's window's coordinates).
+    static QPoint popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight);
+    static constexpr int kSubtitlesHeight = 100;
+    static constexpr qint64 kPopoverDelayMs = 100;
+
+    // check-in, options, account actions (TRVMainAccount.cpp)
+    void signAction(const TRVMessageMeeting &command);
+    TRVSignWindowController *signVC() const;
+    QString changeNameStr() const { return m_changeNameStr; }
+    void setChangeNameStr(const QString &name) { m_changeNameStr = name; }
+    /// The name rule for an edited field: its tag is the QObject property "tag" (100, 101, other);
+    /// `nameTf` is the field the length limits apply to; `confirm` (may be null) is enabled exactly
+    /// when the field's text is not empty.
+    static void controlTextDidChange(QLineEdit *field, QLineEdit *nameTf, QAbstractButton *confirm);
+    /// The rule's text part: trim, removal, the tag's filter, and the limit when `limited`.
+    static QString nameRule(const QString &text, int tag, bool limited);
+    static int textLength(const QString &text);
+    /// The first `maxLeng` UTF-16 units of `text`, never splitting a surrogate pair.
+    static QString handSting(const QString &text, int maxLeng);
+    /// The main view's alert guard (kept with the menus).
+    bool isAltering() const;
+    QWidget *resetPwdController() const { return m_resetPwd; }
+
+    // status reactions (TRVMainStatus.cpp)
+    void setRiskWindow(QWidget *w) { m_riskWindow = w; }
+    /// The error step's toast key (empty: none) and error-code text for an SDK meeting error.
+    static QString meetingErrorToast(unsigned int error);
+    static QString meetingErrorCode(unsigned int error);
+    /// The tracking event name for `meetingFromType` on success (always one) and on failure (-1: none).
+    static int successTrackingName(quint64 meetingFromType);
+    static int failureTrackingName(quint64 meetingFromType);
+
+    // subtitle, transcription, timer and binding handlers (TRVMainSubtitles.cpp)
+    KQWindow *settingWin() const { return m_settingWin; }
+    QWidget *timerView() const { return m_timerView; }
+    KQWindow *bindingRecordWin() const { return m_bindingRecordWin; }
+
+    static const char *const kErrorLblNotification;  // "errorLblNotification"
 
     static constexpr qint64 kReloadGuardMs = 1000;
     static constexpr qint64 kQualityIntervalMs = 60000;
@@ -253,4 +342,38 @@ private:
     QPointer<QObject> m_calloutRound;
     QPointer<QWidget> m_riskWindow;  // the risk warning's KQWindow
     LogUploader m_logUploader;
+
+
+    // meeting flows
+    void joinFailed();
+    void presentAlert(const QString &message, const QList<std::shared_ptr<TRVAlertAction>> &actions);
+    void statusInMeeting(TRVMessageMeeting &m);
+    void statusDisconnecting();
+    void statusEnded(unsigned int endReason);
+    void statusWaitingRoom();
+    void errorStep(unsigned int error);
+    QVariantMap meetingStatusBody(int status, qint64 kqUserId) const;
+    void sendParticipantReport();
+    QString m_meettingNum;
+    QString m_joinPasswordStr;
+    QPointer<KQWindow> m_joinPasswordWin;
+    TRVMessageMeeting m_meetModel;
+    bool m_isWaitMeeting = false;
+    QPointer<KQWindow> m_changeNameWin;
+    QPointer<QWidget> m_subtitlesView;
+    QPointer<KQWindow> m_premeetingWin;
+    QPointer<KQWindow> m_endMeetingWin;
+    QPointer<KQWindow> m_zhuanxieWin;
+    QPointer<KQButton> m_zxBtn;
+    QPointer<QWidget> m_mrwvc;
+    QPointer<QWidget> m_myPopover;
+    QPointer<TRVSignWindowController> m_signVC;
+    bool m_signSending = false;
+    QString m_changeNameStr;
+    QPointer<QWidget> m_resetPwd;
+    bool m_disconnectCleaned = true;
+    QPointer<KQWindow> m_settingWin;
+    QPointer<QWidget> m_subtitleSettingView;
+    QPointer<QWidget> m_timerView;
+    QPointer<KQWindow> m_bindingRecordWin;
 };

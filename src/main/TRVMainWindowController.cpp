@@ -1,5 +1,7 @@
 #include "main/TRVMainWindowController.h"
 
+#include "main/TRVMainNeighbours.h"
+
 #include "main/AppDelegate.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVPageKit.h"
@@ -106,6 +108,24 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     TRVMainWindow::setMainWindow(window);
+    // The account menu's rename and password-reset choices are the main view's.
+    QPointer<TRVMainViewController> mainView(view);
+    TRVMainNeighbours::shared().onChangeNameClick = [mainView] {
+        if (mainView)
+            mainView->onChangeNameClick();
+    };
+    TRVMainNeighbours::shared().onRestPwdClick = [mainView] {
+        if (mainView)
+            mainView->onRestPwdClick();
+    };
+    TRVMainNeighbours::shared().showPremeetingSettings = [mainView] {
+        if (mainView)
+            mainView->premeetingWin()->runNormal();
+    };
+    TRVMainNeighbours::shared().closeMainDialogs = [mainView] {
+        if (mainView)
+            mainView->closeMainDialogs();
+    };
 
     auto *controller = new TRVMainWindowController(window);
     controller->setParent(window);

@@ -49,36 +49,6 @@ struct Unfilled
 };
 const Unfilled kUnfilled[] = {
     // issue 27: meeting flows of the main view
-    {"TRVMainViewController::checkLinkMeeting", 27},
-    {"TRVMainViewController::handleJoinMeeting", 27},
-    {"TRVMainViewController::handOpenUrlMeeting:", 27},
-    {"TRVMainViewController::getMeetingInfo:", 27},
-    {"TRVMainViewController::zxBtnAction", 27},
-    {"TRVMainViewController::mrwRegistrationWindowShow", 27},
-    {"TRVMainViewController::mrwRegistrationWindowHide:", 27},
-    {"TRVMainViewController::onMeetingInfoButtonClicked:", 27},
-    {"TRVMainViewController::messageAction:", 27},
-    {"TRVMainViewController::SignIn:", 27},
-    {"TRVMainViewController::signAction:", 27},
-    {"TRVMainViewController::getOption", 27},
-    {"TRVMainViewController::getAiAssistantURL", 27},
-    {"TRVMainViewController::changeNamePost", 27},
-    {"TRVMainViewController::stopMeeting", 27},
-    {"TRVMainViewController::onMeetingStatusChange:", 27},
-    {"TRVMainViewController::restoreAudioAndVideo", 27},
-    {"TRVMainViewController::sendInMeetingStatus", 27},
-    {"TRVMainViewController::_sendMeetingStatus:", 27},
-    {"TRVMainViewController::_removeLimitAlert:", 27},
-    {"TRVMainViewController::onShowSubtitlesHandler:", 27},
-    {"TRVMainViewController::onShowRealTimeSubtitles:", 27},
-    {"TRVMainViewController::onShowRealTimeTranscription:", 27},
-    {"TRVMainViewController::onSummarySwitchHandler:", 27},
-    {"TRVMainViewController::onTurnOnTimerHandler:", 27},
-    {"TRVMainViewController::onShowBindingRecordHandler:", 27},
-    {"TRVMainNeighbours::onRestPwdClick", 27},
-    {"TRVMainNeighbours::onChangeNameClick", 27},
-    {"TRVMainNeighbours::showPremeetingSettings", 27},
-    {"TRVMainNeighbours::closeMainDialogs", 27},
 
     // issue 28: remaining bridges, control pages and downloads
     {"TRVMainNeighbours::presentAIAssistant", 28},
@@ -225,12 +195,12 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         vc->onIMReceiveMeeting({});
         vc->onIMMessageReceive({});
         vc->handOpenUrlMeeting({});
-        vc->getMeetingInfo(QString());
+        vc->getMeetingInfo({});
         vc->zxBtnAction();
-        vc->onMeetingInfoButtonClicked();
+        vc->onMeetingInfoButtonClicked(vc->navigationView());
         vc->messageAction();
         vc->SignIn({});
-        vc->signAction();
+        vc->signAction({});
         vc->changeNamePost();
         vc->onMeetingStatusChange(0, 0, 0);
         vc->restoreAudioAndVideo();

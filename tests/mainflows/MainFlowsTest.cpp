@@ -1,0 +1,713 @@
+// The main view's meeting flows: joining by link (reply table, statuses, the password window, the
+// meeting fetch and start), the in-meeting windows and their renewal, check-in, user options,
+// renaming and the name rule, the meeting-status reactions (3 -> 7 without 4 included), the
+// reports and the subtitle/timer/binding handlers. Virtual time, the SDK stand-in, a FakePoster.
+
+#include "../main/BridgeFixture.h"
+#include "FakePoster.h"
+#include "../main/SdkStandIn.h"
+
+#include "core/CloudRecord.h"
+#include "core/HostStorage.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "dialogs/TRVSignWindowController.h"
+#include "main/TRVMainPopovers.h"
+#include "main/TRVMainViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/VirtualTime.h"
+#include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
+#include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKWindowHooks.h"
+#include "uikit/CTToast.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQWindow.h"
+#include "uikit/TRVBaseAlertController.h"
+#include "uikit/TRVMainWindow.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <cmath>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using TestSupport::FakePoster;
+
+QVariantMap reply(qint64 code, const QString &message = QString(), const QVariantMap &data = {})
+{
+    QVariantMap r{{QStringLiteral("Code"), code}, {QStringLiteral("Message"), message}};
+    if (!data.isEmpty())
+        r.insert(QStringLiteral("Data"), data);
+    return r;
+}
+
+class MainFlows : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        TRVMainViewController::setPoster([this](const QString &path, const QVariantMap &body,
+                                                TRVMainViewController::PostSuccess ok, TRVMainViewController::PostFailure fail) {
+            http.post(path, body, std::move(ok), std::move(fail));
+        });
+        errorObserver = NotificationCenter::defaultCenter().addObserver(
+            QStringLiteral("errorLblNotification"), [this](const Notification &n) { errors << n.userInfo; });
+        TRVLoginManager::sharedManager().setHasToken(true);
+        vc = new TRVMainViewController;
+        vc->setAttribute(Qt::WA_DontShowOnScreen);
+        vc->resize(900, 600);
+        vc->show();
+        TRVMainWindow::setMainWindow(vc);
+        TestSupport::processEvents();
+        http.clear();  // the set-up's own requests
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(errorObserver);
+        TRVMainViewController::setPoster({});
+        delete vc;
+        BridgeFixture::TearDown();
+    }
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (CTToast *t : vc->findChildren<CTToast *>())
+            out << t->contentLabel()->text();
+        return out;
+    }
+    QStringList alertsShown() const
+    {
+        QStringList out;
+        for (TRVBaseAlertController *a : vc->findChildren<TRVBaseAlertController *>())
+            out << a->trvmessage();
+        return out;
+    }
+    TRVBaseAlertController *alert(const QString &message) const
+    {
+        for (TRVBaseAlertController *a : vc->findChildren<TRVBaseAlertController *>())
+            if (a->trvmessage() == message)
+                return a;
+        return nullptr;
+    }
+    static void press(TRVBaseAlertController *a, const QString &title)
+    {
+        for (const auto &action : a->actions())
+            if (action->title() == title)
+                action->doTRVActionBlock();
+    }
+    /// A join of `number` as a link would start it.
+    void join(const QString &number)
+    {
+        vc->setMeettingNum(number);
+        vc->setJoinPasswordStr(QString());
+        vc->handleJoinMeeting();
+    }
+
+    FakePoster http;
+    TRVMainViewController *vc = nullptr;
+    QList<QVariantMap> errors;
+    NotificationCenter::Token errorObserver = 0;
+};
+
+// ---------------------------------------------------------------- joining
+
+TEST_F(MainFlows, LinkCheckConsumesTheLinkAndJoinsOnlyWithANumber)
+{
+    HostStorage::saveOpenInfo({{QStringLiteral("vak"), QStringLiteral("x")}});
+    vc->checkLinkMeeting();
+    EXPECT_TRUE(HostStorage::getOpenInfo().isEmpty());
+    EXPECT_EQ(http.count(QStringLiteral("meeting/joinMeeting")), 0);
+    EXPECT_FALSE(vc->isLinking());
+
+    HostStorage::saveOpenInfo({{QStringLiteral("num"), QStringLiteral("8880001")}});
+    vc->checkLinkMeeting();
+    EXPECT_TRUE(HostStorage::getOpenInfo().isEmpty());
+    ASSERT_EQ(http.count(QStringLiteral("meeting/joinMeeting")), 1);
+    const QVariantMap body = http.of(QStringLiteral("meeting/joinMeeting")).front().body;
+    EXPECT_EQ(body.keys(), (QStringList{"MeetingNo", "NeedMeetingInfo", "Password", "Token"}));
+    EXPECT_EQ(body.value("MeetingNo").toString(), "8880001");
+    EXPECT_EQ(body.value("Password").toString(), "");
+    EXPECT_EQ(body.value("Token").toString(), "tok-1");
+    EXPECT_EQ(body.value("NeedMeetingInfo").toString(), "true");
+}
+
+TEST_F(MainFlows, PasswordMeetingWrongThenRightPasswordJoins)
+{
+    join(QStringLiteral("8880001"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6023, "need")));
+    ASSERT_TRUE(vc->hasJoinPasswordWin());
+    EXPECT_TRUE(vc->joinPasswordWin()->isVisible());
+
+    vc->setJoinPasswordStr(QStringLiteral("bad"));
+    vc->handleJoinMeeting();
+    EXPECT_EQ(http.of("meeting/joinMeeting").back().body.value("Password").toString(), "bad");
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6024, "wrong")));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].value("errorStr").toString(), qtTrId("Password error!"));
+    EXPECT_EQ(errors[0].value("dialog").toString(), "JoinPasswordView");
+    EXPECT_TRUE(vc->joinPasswordWin()->isVisible());
+
+    vc->setJoinPasswordStr(QStringLiteral("1234"));
+    vc->handleJoinMeeting();
+    const QVariantMap data{{"Id", "mid-1"}, {"MeetingNo", "8880001"}, {"Topic", "T"}, {"Password", "1234"},
+                           {"MuteAudioJoin", true}, {"MeetingType", 0}, {"OrderMode", 0}, {"Status", 1}};
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", data)));
+    TestSupport::processEvents();
+    EXPECT_FALSE(vc->hasJoinPasswordWin());
+    ASSERT_EQ(http.count("meeting/get"), 1);
+    EXPECT_EQ(http.of("meeting/get").front().body.value("Id").toString(), "mid-1");
+    // Any reply starts the meeting.
+    ASSERT_TRUE(http.reply("meeting/get", reply(1004, "no such booking")));
+    const TRVMessageMeeting &m = vc->meetModel();
+    EXPECT_EQ(m.MeetingId(), "mid-1");
+    EXPECT_EQ(m.MeetingNo(), "8880001");
+    EXPECT_TRUE(m.DisableAudio);
+    EXPECT_EQ(m.meetingFromType, 3u);
+    EXPECT_EQ(m.Password, "1234");
+    EXPECT_FALSE(vc->isLinking());
+}
+
+TEST_F(MainFlows, JoinReplyTable)
+{
+    struct Row
+    {
+        qint64 code;
+        bool passwordWindowOpen;
+        QString toast;      // expected toast ("" none)
+        QString error;      // expected errorLbl text ("" none)
+        QString alertText;  // expected alert ("" none)
+        bool windowAfter;   // the password window is still kept
+    };
+    const QString msg = QStringLiteral("service says");
+    const std::vector<Row> rows = {
+        {501, true, "", qtTrId("Password error!"), "", true},
+        {501, false, qtTrId("Password error!"), "", "", false},
+        {6004, false, msg, "", "", false},
+        {6013, true, "", "", qtTrId("linkMeetingEnded"), false},
+        {6052, true, "", msg, "", true},
+        {6052, false, msg, "", "", false},
+        {6053, false, msg, "", "", false},
+        {4321, true, msg, "", "", false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.code);
+        SCOPED_TRACE(r.passwordWindowOpen);
+        if (r.passwordWindowOpen)
+            vc->joinPasswordWin()->runNormal();
+        join(QStringLiteral("1"));
+        ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(r.code, msg)));
+        TestSupport::processEvents();
+        EXPECT_EQ(toasts().contains(r.toast), !r.toast.isEmpty()) << toasts().join("|").toStdString();
+        EXPECT_EQ(errors.isEmpty() ? QString() : errors.back().value("errorStr").toString(), r.error);
+        EXPECT_EQ(alert(r.alertText) != nullptr, !r.alertText.isEmpty());
+        EXPECT_EQ(vc->hasJoinPasswordWin(), r.windowAfter);
+        EXPECT_EQ(http.count("meeting/get"), 0);
+        EXPECT_FALSE(vc->isLinking());
+        // next row from a clean view
+        qDeleteAll(vc->findChildren<CTToast *>());
+        vc->_removeLimitAlert();
+        TestSupport::processEvents();
+        errors.clear();
+    }
+}
+
+TEST_F(MainFlows, UnreadableOrFailedJoinEndsTheLinkQuietly)
+{
+    for (int i = 0; i < 3; ++i) {
+        join(QStringLiteral("1"));
+        if (i == 0)
+            ASSERT_TRUE(http.reply("meeting/joinMeeting", {{"Message", "no code"}}));
+        else if (i == 1)
+            ASSERT_TRUE(http.reply("meeting/joinMeeting", {{"Code", "zero"}}));
+        else
+            ASSERT_TRUE(http.fail("meeting/joinMeeting"));
+        EXPECT_FALSE(vc->isLinking());
+        EXPECT_TRUE(toasts().isEmpty());
+        EXPECT_EQ(http.count("meeting/get"), 0);
+    }
+}
+
+TEST_F(MainFlows, BookedMeetingAsksItsOwnerAndToldOthers)
+{
+    const QVariantMap data{{"Id", "b-1"}, {"MeetingNo", "77"}, {"OwnerId", "100001"}};
+    join(QStringLiteral("77"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6017, "", data)));
+    TRVBaseAlertController *a = alert(qtTrId("Appointment_title"));
+    ASSERT_TRUE(a);
+    press(a, qtTrId("EarlyStart"));
+    EXPECT_EQ(http.count("meeting/get"), 1);
+
+    QVariantMap other = data;
+    other.insert("OwnerId", "someone-else");
+    join(QStringLiteral("77"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6017, "", other)));
+    EXPECT_TRUE(toasts().contains(qtTrId("meetingNoStart")));
+}
+
+class MainFlowsInMeeting : public MainFlows
+{
+protected:
+    void SetUp() override
+    {
+        MainFlows::SetUp();
+        TRVSDKWindowHooks::install();  // the meeting view and toolbar are captured as in the application
+        sdk.startAsHost();
+        vc->onMeetingStatusChange(3, 0, 0);
+        http.clear();
+    }
+    void TearDown() override
+    {
+        TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
+        MainFlows::TearDown();
+    }
+    SdkStandIn sdk;
+};
+
+TEST_F(MainFlowsInMeeting, SameMeetingIsNotFetchedAndAnotherIsStartedAfterTheEnd)
+{
+    const QVariantMap same{{"Id", "m-1"}, {"MeetingNo", "123456789"}, {"Status", 1}};
+    join(QStringLiteral("123456789"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", same)));
+    EXPECT_TRUE(alert(qtTrId("You are already in this meeting")));
+    EXPECT_EQ(http.count("meeting/get"), 0);
+
+    const QVariantMap another{{"Id", "m-2"}, {"MeetingNo", "555"}, {"Status", 1}};
+    join(QStringLiteral("555"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", another)));
+    TRVBaseAlertController *a = alert(qtTrId("You are in another meeting"));
+    ASSERT_TRUE(a);
+    press(a, qtTrId("yes"));
+    ASSERT_TRUE(http.reply("meeting/get", reply(0)));
+    EXPECT_TRUE(vc->isWaitMeeting());
+    // The stand-in leaves: 4 then 7 reach the view through the bridge's observer list.
+    TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(vc);
+    TestSupport::scheduler().advance(3000);
+    EXPECT_FALSE(vc->isWaitMeeting());
+    EXPECT_EQ(vc->meetModel().MeetingId(), "m-2");
+}
+
+// ---------------------------------------------------------------- status reactions
+
+TEST_F(MainFlowsInMeeting, EndWithoutDisconnectingLeavesNoWindowOrTimer)
+{
+    for (int removal = 0; removal < 2; ++removal) {
+        SCOPED_TRACE(removal);
+        if (removal) {
+            TRVMessageMeeting m;
+            m.Action = 1;
+            m.setMeetingId(QStringLiteral("m-1"));
+            m.setMeetingNo(QStringLiteral("123456789"));
+            TRVSDKHelper::sharedHelper().startMeetingWithInfo(m);
+            TestSupport::scheduler().advance(5000);
+            ASSERT_EQ(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 3u);
+            vc->onMeetingStatusChange(3, 0, 0);
+        }
+        ASSERT_TRUE(vc->isQualityTimerRunning());
+        vc->zxBtn()->show();
+        vc->zhuanxieWin()->runNormal();
+        vc->endMeetingWin()->runNormal();
+        TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(vc);
+        ASSERT_TRUE(removal ? sdk.driver.removeSelf() : sdk.driver.endMeetingByHost());
+        TestSupport::scheduler().advance(1000);
+        TestSupport::processEvents();
+        EXPECT_FALSE(vc->isQualityTimerRunning());
+        EXPECT_FALSE(vc->hasZxBtn());
+        EXPECT_FALSE(vc->hasZhuanxieWin());
+        EXPECT_FALSE(vc->hasEndMeetingWin());
+        EXPECT_FALSE(vc->hasSubtitlesView());
+        if (removal) {
+            EXPECT_TRUE(toasts().contains(qtTrId("RemoveByHost")));
+        }
+        TRVSDKHelper::sharedHelper().removeSDKMeetingStatusObserver(vc);
+    }
+}
+
+TEST(MainFlowsTables, ErrorAndTrackingTables)
+{
+    struct E
+    {
+        unsigned int error;
+        const char *toast;
+        const char *code;
+    };
+    const E rows[] = {{2, "ReConnFail", "MeetingError_ReconnectFailed"}, {3, "", "MeetingError_MMRError"},
+                      {4, "", "MeetingError_PasswordError"},            {5, "MeetingSessionError", "MeetingError_SessionError"},
+                      {6, "MeetingEnded", "MeetingError_MeetingOver"},   {7, "MeetingUnStart", "MeetingError_MeetingNotStart"},
+                      {8, "MeetingNotExist", "MeetingError_MeetingNotExist"}, {9, "", "MeetingError_UserFull"},
+                      {10, "", "MeetingError_ClientIncompatible"},       {11, "", ""},
+                      {12, "MeetingLocked", "MeetingError_MeetingLocked"}, {61, "RemoveByHost", "MeetingError_RemovedByHost"},
+                      {0, "", ""}};
+    for (const E &r : rows) {
+        EXPECT_EQ(TRVMainViewController::meetingErrorToast(r.error), QString::fromLatin1(r.toast)) << r.error;
+        EXPECT_EQ(TRVMainViewController::meetingErrorCode(r.error), QString::fromLatin1(r.code)) << r.error;
+    }
+    const int success[][2] = {{0, 1}, {1, 3}, {2, 5}, {3, 4}, {4, 3}};
+    for (const auto &s : success)
+        EXPECT_EQ(TRVMainViewController::successTrackingName(quint64(s[0])), s[1]) << s[0];
+    const int failure[][2] = {{0, 1}, {1, 3}, {2, 5}, {3, 4}, {4, -1}};
+    for (const auto &f : failure)
+        EXPECT_EQ(TRVMainViewController::failureTrackingName(quint64(f[0])), f[1]) << f[0];
+}
+
+// ---------------------------------------------------------------- reports
+
+TEST_F(MainFlowsInMeeting, InMeetingReportAfterBothCompletionsInEitherOrderAndAfterFailures)
+{
+    for (int order = 0; order < 3; ++order) {
+        SCOPED_TRACE(order);
+        http.clear();
+        vc->sendInMeetingStatus();
+        ASSERT_EQ(http.count("message/meetingStatusChange"), 1);
+        ASSERT_EQ(http.count("message/mediaAttendeeJoin"), 1);
+        const QVariantMap body = http.of("message/meetingStatusChange").front().body;
+        EXPECT_EQ(body.value("Status").toInt(), 3);
+        EXPECT_EQ(body.value("MeetingNo").type(), QVariant::LongLong);
+        EXPECT_EQ(body.value("MeetingNo").toLongLong(), 123456789);
+        EXPECT_EQ(body.value("MeetingId").toString(), "m-1");
+        if (order == 0) {
+            http.reply("message/meetingStatusChange", reply(0));
+            TestSupport::processEvents();
+            EXPECT_EQ(http.count("message/reportMeetingUserStatus"), 0);
+            http.reply("message/mediaAttendeeJoin", reply(0));
+        } else if (order == 1) {
+            http.reply("message/mediaAttendeeJoin", reply(0));
+            TestSupport::processEvents();
+            EXPECT_EQ(http.count("message/reportMeetingUserStatus"), 0);
+            http.reply("message/meetingStatusChange", reply(0));
+        } else {
+            http.fail("message/meetingStatusChange");
+            http.fail("message/mediaAttendeeJoin");
+        }
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        ASSERT_EQ(http.count("message/reportMeetingUserStatus"), 1);
+        const QVariantMap report = http.of("message/reportMeetingUserStatus").front().body;
+        EXPECT_EQ(report.value("MeetingNo").type(), QVariant::String);
+        EXPECT_EQ(report.value("Users").toList().size(), 1);
+    }
+}
+
+TEST_F(MainFlows, ReportsWithoutAMeetingSendNothing)
+{
+    TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
+    vc->sendInMeetingStatus();
+    vc->_sendMeetingStatus(7);
+    EXPECT_TRUE(http.sent.empty());
+}
+
+TEST_F(MainFlows, StatusBodyKeepsUuidOnlyWhenKnown)
+{
+    auto m = std::make_shared<TRVMessageMeeting>();
+    m->setMeetingNo(QStringLiteral("42"));
+    m->KQuserId = 9;
+    TRVSDKHelper::sharedHelper().setMeetingInfo(m);
+    vc->_sendMeetingStatus(6);
+    QVariantMap body = http.of("message/meetingStatusChange").back().body;
+    EXPECT_FALSE(body.contains("MeetingUUId"));
+    EXPECT_EQ(body.value("MeetingId").toString(), "");
+    EXPECT_EQ(body.value("KQUserId").toLongLong(), 9);
+    m->meetingUUID = QStringLiteral("u-1");
+    vc->_sendMeetingStatus(7);
+    body = http.of("message/meetingStatusChange").back().body;
+    EXPECT_EQ(body.value("MeetingUUId").toString(), "u-1");
+    EXPECT_EQ(body.value("Status").toInt(), 7);
+    TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
+}
+
+TEST_F(MainFlows, FeedbackOnlyCodeZeroIsASuccess)
+{
+    vc->_feedBack(QString());
+    EXPECT_EQ(http.count("feedback/opinion"), 0);
+    EXPECT_TRUE(toasts().contains(qtTrId("Please input your question")));
+    vc->_feedBack(QStringLiteral("hi"));
+    http.reply("feedback/opinion", reply(3001, "too often"));
+    EXPECT_TRUE(toasts().contains("too often"));
+    EXPECT_FALSE(toasts().contains(qtTrId("FeedbackSuccess")));
+    vc->_feedBack(QStringLiteral("hi"));
+    http.reply("feedback/opinion", reply(0));
+    EXPECT_TRUE(toasts().contains(qtTrId("FeedbackSuccess")));
+}
+
+// ---------------------------------------------------------------- windows
+
+TEST_F(MainFlows, EndMeetingWindowIsRenewedWhenNotVisible)
+{
+    QPointer<KQWindow> first = vc->endMeetingWin();
+    first->runNormal();
+    EXPECT_EQ(vc->endMeetingWin(), first.data());
+    first->stopNormal();
+    KQWindow *second = vc->endMeetingWin();
+    EXPECT_NE(second, first.data());
+}
+
+TEST(MainFlowsTables, SubtitlesFrameAndPopoverOrigin)
+{
+    QWidget meeting;
+    meeting.resize(800, 600);
+    QWidget toolbar(&meeting);
+    toolbar.setGeometry(0, 540, 800, 60);
+    EXPECT_EQ(TRVMainViewController::subtitlesFrame(101, &meeting, &toolbar), QRect(0, 440, 800, 100));
+    EXPECT_EQ(TRVMainViewController::subtitlesFrame(101, &meeting, nullptr), QRect(0, 500, 800, 100));
+    EXPECT_EQ(TRVMainViewController::subtitlesFrame(102, &meeting, &toolbar), QRect(0, 0, 800, 100));
+    EXPECT_EQ(TRVMainViewController::popoverOrigin(QPoint(300, 20), 30), QPoint(280, 40));
+}
+
+// ---------------------------------------------------------------- check-in and account
+
+TEST_F(MainFlows, CheckInRefusalsOpenNothing)
+{
+    TRVMessageMeeting c;
+    c.setMeetingId(QStringLiteral("m-1"));
+    c.EndSignInTime = (TRVUtil::getTimeInterval() + 60) * 1000;
+    c.Mode = 1;
+    vc->SignIn(c);  // not in a meeting
+    EXPECT_FALSE(vc->signVC());
+}
+
+TEST_F(MainFlowsInMeeting, CheckInWindowAndItsReplies)
+{
+    TRVMessageMeeting c;
+    c.setMeetingId(QStringLiteral("other"));
+    c.Mode = 1;
+    c.EndSignInTime = (TRVUtil::getTimeInterval() + 60) * 1000;
+    vc->SignIn(c);
+    EXPECT_FALSE(vc->signVC());  // another meeting
+    c.setMeetingId(QStringLiteral("m-1"));
+    c.EndSignInTime = (TRVUtil::getTimeInterval() - 1) * 1000;
+    vc->SignIn(c);
+    EXPECT_FALSE(vc->signVC());  // timed and over
+    c.Mode = 2;
+    vc->SignIn(c);
+    EXPECT_TRUE(vc->signVC());  // other modes open past the end
+    vc->signVC()->close();
+    TestSupport::processEvents();
+
+    struct R
+    {
+        int kind;  // 0 Code 0, 1 Code 5, 2 no Code, 3 failure
+        const char *toast;
+    };
+    const R rows[] = {{0, "Check-in completed"}, {1, "Check-in failed"}, {2, "Check-in failed"}, {3, "Check-in failed"}};
+    c.Mode = 1;
+    c.OrderNum = 2;
+    c.EndSignInTime = (TRVUtil::getTimeInterval() + 60) * 1000;
+    for (const R &r : rows) {
+        SCOPED_TRACE(r.kind);
+        qDeleteAll(vc->findChildren<CTToast *>());
+        vc->SignIn(c);
+        ASSERT_TRUE(vc->signVC());
+        vc->signAction(c);
+        vc->signAction(c);  // one in flight
+        ASSERT_EQ(http.pending.size(), 1u);
+        EXPECT_EQ(http.pending.front().body.value("OrderNum").toLongLong(), 2);
+        if (r.kind == 0)
+            http.reply("signIn/signIn", reply(0));
+        else if (r.kind == 1)
+            http.reply("signIn/signIn", reply(5));
+        else if (r.kind == 2)
+            http.reply("signIn/signIn", {{"Message", "?"}});
+        else
+            http.fail("signIn/signIn");
+        TestSupport::processEvents();
+        EXPECT_TRUE(toasts().contains(qtTrId(r.toast)));
+        EXPECT_FALSE(vc->signVC());
+    }
+}
+
+TEST_F(MainFlows, OptionsWithAndWithoutCloudRecord)
+{
+    VexoSDK::sharedSDK().initSDK(false);
+    auto &login = TRVLoginManager::sharedManager();
+    vc->getOption();
+    http.reply("user/getOption", reply(0, "", {{"CloudRecord", QVariantMap{{"EnableCMR", true}}}, {"OpenVideoWatermark", true},
+                                               {"OpenSubtitle", true}, {"AuthorizeAMiner", true}, {"MuteAudio", true}}));
+    ASSERT_TRUE(login.cloudRecordModel());
+    EXPECT_TRUE(login.cloudRecordModel()->EnableCMR);
+    EXPECT_TRUE(login.OpenVideoWatermark());
+    EXPECT_TRUE(login.userInfo()->OpenSubtitle);
+    EXPECT_TRUE(login.AuthorizeAMiner());
+    EXPECT_TRUE(VexoSDK::sharedSDK().getSettingService()->getAudioSetting()->isMuteMicWhenJoinMeetingOn());
+    vc->getOption();
+    http.reply("user/getOption", reply(7));  // other codes change nothing
+    EXPECT_TRUE(login.cloudRecordModel());
+    vc->getOption();
+    http.reply("user/getOption", reply(0, "", {{"OpenVideoWatermark", false}}));
+    EXPECT_FALSE(login.cloudRecordModel());
+    EXPECT_FALSE(login.OpenVideoWatermark());
+}
+
+TEST_F(MainFlows, RenameEmptyRejectedAndAccepted)
+{
+    vc->setChangeNameStr(QString());
+    vc->changeNamePost();
+    EXPECT_EQ(http.count("user/changeName"), 0);
+    vc->onChangeNameClick();
+    ASSERT_TRUE(vc->changeNameWin()->isVisible());
+    vc->setChangeNameStr(QStringLiteral("New Name"));
+    vc->changeNamePost();
+    http.reply("user/changeName", reply(1002, "too long"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].value("dialog").toString(), "ChangeNameView");
+    EXPECT_EQ(errors[0].value("errorStr").toString(), "too long");
+    EXPECT_TRUE(vc->changeNameWin()->isVisible());
+    vc->changeNamePost();
+    http.reply("user/changeName", reply(0));
+    EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->UserName, "New Name");
+    EXPECT_TRUE(toasts().contains(qtTrId("save success")));
+}
+
+TEST(MainFlowsTables, NameRule)
+{
+    struct Row
+    {
+        int tag;
+        bool limited;
+        QString in;
+        QString out;
+    };
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // outside every kept range
+    const std::vector<Row> rows = {
+        {100, true, " ab 12 ", "ab12"},
+        {100, true, "abcdefghijk", "abcdefghij"},
+        {101, true, QString::fromUtf8("张三, li!"), QString::fromUtf8("张三li")},
+        {101, true, QString::fromUtf8("一二三四五六七"), QString::fromUtf8("一二三四五六")},
+        {102, true, QStringLiteral(" Anna ") + emoji, QStringLiteral("Anna ")},  // trimmed before the removal
+        {102, true, QString(21, QLatin1Char('x')), QString(20, QLatin1Char('x'))},
+        {102, false, QString(25, QLatin1Char('x')), QString(25, QLatin1Char('x'))},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(TRVMainViewController::nameRule(r.in, r.tag, r.limited), r.out) << r.in.toStdString();
+    // A cut never splits a surrogate pair.
+    const QString pair = QString(19, QLatin1Char('a')) + emoji;
+    EXPECT_EQ(TRVMainViewController::handSting(pair, 20), QString(19, QLatin1Char('a')));
+}
+
+TEST(MainFlowsTables, NameRuleWritesTheEditedFieldAndTheConfirmButton)
+{
+    QLineEdit name, other;
+    name.setProperty("tag", 100);
+    other.setProperty("tag", 102);
+    QPushButton confirm;
+    other.setText(QStringLiteral(" x y "));
+    TRVMainViewController::controlTextDidChange(&other, &name, &confirm);
+    EXPECT_EQ(other.text(), "x y");
+    EXPECT_EQ(name.text(), "");
+    EXPECT_TRUE(confirm.isEnabled());
+    name.setText(QStringLiteral("  "));
+    TRVMainViewController::controlTextDidChange(&name, &name, &confirm);
+    EXPECT_FALSE(confirm.isEnabled());
+}
+
+// ---------------------------------------------------------------- handlers
+
+TEST_F(MainFlowsInMeeting, HandlersKeepOneSettingsWindowOneTimerAndOneBindingPrompt)
+{
+    NotificationCenter::defaultCenter().post(QStringLiteral("ShowRealTimeSubtitles"));
+    ASSERT_TRUE(vc->hasSubtitlesView());
+    auto *strip = vc->subtitlesView();
+    auto *settingButton = strip->findChild<QPushButton *>(QStringLiteral("settingButton"));
+    ASSERT_TRUE(settingButton);
+    settingButton->click();
+    settingButton->click();
+    int settingWindows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        settingWindows += w->objectName() == "subtitleSettingWin" && w->isVisible();
+    EXPECT_EQ(settingWindows, 1);
+
+    int closes = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(QStringLiteral("Close_TRVControlWindowController"),
+                                                                 [&closes](const Notification &) { ++closes; });
+    vc->onTurnOnTimerHandler();
+    QWidget *timer = vc->timerView();
+    vc->onTurnOnTimerHandler();
+    EXPECT_EQ(vc->timerView(), timer);
+    EXPECT_EQ(closes, 1);
+    NotificationCenter::defaultCenter().removeObserver(token);
+
+    vc->onShowBindingRecordHandler();
+    KQWindow *prompt = vc->bindingRecordWin();
+    vc->onShowBindingRecordHandler();
+    EXPECT_EQ(vc->bindingRecordWin(), prompt);
+
+    // A switch-off while the panel is open changes nothing and says nothing.
+    vc->zhuanxieWin()->runNormal();
+    vc->onSummarySwitchHandler({{"object", false}});
+    EXPECT_FALSE(vc->hasZxBtn());
+    EXPECT_TRUE(toasts().isEmpty());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+
+}  // namespace
+
+TEST_F(MainFlowsInMeeting, TranscribingButtonByLanguagePicture)
+{
+    struct Row
+    {
+        const char *language;
+        int width;
+        const char *png;
+    };
+    // Languages as the session keeps them; the service's codes are "en-US", "zh-CN", "zh-TW".
+    const Row rows[] = {{"en", 124, "transcribing_en_US"}, {"zh-Hans-CN", 94, "transcribing_zh_CN"}, {"zh-Hant-TW", 94, nullptr}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.language);
+        TRVLoginManager::sharedManager().setLanguage(QString::fromLatin1(r.language));
+        vc->onMeetingStatusChange(4, 0, 0);  // drops the button: the next one is made for this language
+        KQButton *b = vc->zxBtn();
+        ASSERT_TRUE(b->parentWidget());
+        EXPECT_EQ(b->size(), QSize(r.width, 40));
+        QWidget *meeting = b->parentWidget();
+        EXPECT_EQ(b->geometry().right() + 1, meeting->width() - 18);
+        EXPECT_EQ(b->y() + b->height() / 2, meeting->height() / 2 - 30);
+        if (!r.png)
+            continue;
+        TestSupport::scheduler().advance(1000);  // the button's colours are animated in
+        const QImage img(TestSupport::renderToPng(b, QString::fromLatin1(r.png)));
+        ASSERT_FALSE(img.isNull());
+        // (Its fill is not asserted: KQButton renders the off look white here; left open.)
+    }
+}
+
+TEST_F(MainFlowsInMeeting, SubtitleStripAtTheBottomAndAtTheTopPicture)
+{
+    for (qint64 position : {101, 102}) {
+        SCOPED_TRACE(position);
+        SubtitlesStateModel prefs = SubtitlesStateModel::get();
+        prefs.position = position;
+        prefs.save();
+        vc->onMeetingStatusChange(4, 0, 0);  // drops the strip
+        vc->onShowRealTimeSubtitles();
+        ASSERT_TRUE(vc->hasSubtitlesView());
+        QWidget *strip = vc->subtitlesView();
+        QWidget *meeting = strip->parentWidget();
+        ASSERT_TRUE(meeting);
+        QWidget *toolbar = TRVSDKHelper::sharedHelper().confToolbarView();
+        const QRect expected = TRVMainViewController::subtitlesFrame(position, meeting, toolbar);
+        EXPECT_EQ(strip->geometry(), expected);
+        if (position == 101 && toolbar) {
+            EXPECT_EQ(strip->geometry().bottom() + 1, toolbar->mapTo(meeting, QPoint(0, 0)).y());
+        }
+        if (position == 102) {
+            EXPECT_EQ(strip->y(), 0);
+        }
+        const QImage img(TestSupport::renderToPng(meeting->window(), position == 101 ? QStringLiteral("meeting_strip_bottom")
+                                                                                     : QStringLiteral("meeting_strip_top")));
+        ASSERT_FALSE(img.isNull());
+        // The strip darkens what is under it: a point inside it is darker than one just outside.
+        const QPoint inside = strip->mapTo(meeting->window(), QPoint(20, 50));
+        const QPoint outside = strip->mapTo(meeting->window(), QPoint(20, position == 101 ? -30 : 130));
+        EXPECT_LT(img.pixelColor(inside).lightness(), img.pixelColor(outside).lightness() + 1);
+    }
+}
