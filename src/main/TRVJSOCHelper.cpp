@@ -117,31 +117,58 @@ void console(const char *kind, const QVariant &a)
     std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
 }
 
-// Run in a checked frame right after the bridge was put on `app` (before any page script). It
-// takes the operation groups from the bridge, copies each group's method functions (the engine
-// lists them by signature; one function per name resolves the overloads at each call) and fields
-// onto a plain object, and puts that object, frozen, on `app` for good. The engine frees a
-// method function together with its group's script object, so the groups must live as long as
-// `app`: the field getters hold them in their closure, out of the page's reach, and neither
-// `app` nor its members can be deleted. A window kept for a document of the same origin keeps
+// Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
+// (before any page script). It takes the handle's operation groups and makes, for each name, a
+// plain function that looks the operation up on its group at each call and calls it (the
+// engine's method function calls its own object whatever `this` is), or throws once the group
+// is gone with its document; fields become getters the same way. The page gets only these
+// functions, on a plain object put frozen on `app` for good: never a group, never one of the
+// engine's method objects (which the engine frees with their object's script wrapper, so one
+// the page kept could be called after it was freed). The built-ins the functions use are taken
+// now, before the page can replace them. A window kept for a document of the same origin keeps
 // its `app` ("kept"). A constant: nothing from outside goes into it.
 const char kGatherOperations[] = R"JS((function (w) {
   'use strict';
-  var bridge = w.app;
-  if (!bridge || typeof bridge.operationGroups !== 'function')
+  var handle = w.app;
+  if (!handle || typeof handle.operationGroups !== 'function')
     return 'kept';
   delete w.app;
-  var groups = bridge.operationGroups(), app = {};
+  var groups = handle.operationGroups(), app = {};
+  var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
   var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1};
-  groups.forEach(function (group, i) {
+  function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
+  function operation(g, name) {
+    return function () {
+      var f = g[name];  // throws, or is not a function, once the group is gone
+      if (typeof f !== 'function')
+        throw gone(name);
+      switch (arguments.length) {
+      case 0: return f();
+      case 1: return f(arguments[0]);
+      case 2: return f(arguments[0], arguments[1]);
+      case 3: return f(arguments[0], arguments[1], arguments[2]);
+      default: return apply(f, undefined, arguments);
+      }
+    };
+  }
+  function field(g, name) {
+    return function () {
+      var v;
+      try { v = g[name]; } catch (e) { v = null; }
+      if (v === undefined || v === null)
+        throw gone(name);
+      return v;
+    };
+  }
+  groups.forEach(function (group) {
     for (var key in group) {
       var name = key.split('(')[0];
       if (qobject[name] === 1 || Object.prototype.hasOwnProperty.call(app, name))
         continue;
       if (key.indexOf('(') >= 0)
-        app[name] = group[name];
+        Object.defineProperty(app, name, {enumerable: true, value: operation(group, name)});
       else
-        Object.defineProperty(app, name, {enumerable: true, get: (function (n) { return function () { return groups[i][n]; }; })(name)});
+        Object.defineProperty(app, name, {enumerable: true, get: field(group, name)});
     }
   });
   Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
@@ -167,9 +194,15 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     const auto u = user();
     m_tabName = QStringLiteral("File%1").arg(u ? u->UserId : QString());
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    m_operations = {new TRVJSOCAccountOps(this),  new TRVJSOCTokenOps(this),    new TRVJSOCConfigOps(this),
-                    new TRVJSOCMeetingOps(this),  new TRVJSOCAttendeeOps(this), new TRVJSOCVoiceOps(this),
-                    new TRVJSOCFileOps(this),     new TRVJSOCSubtitleOps(this), new TRVJSOCUtilityOps(this)};
+    addOperations<TRVJSOCAccountOps>(this);
+    addOperations<TRVJSOCTokenOps>(this);
+    addOperations<TRVJSOCConfigOps>(this);
+    addOperations<TRVJSOCMeetingOps>(this);
+    addOperations<TRVJSOCAttendeeOps>(this);
+    addOperations<TRVJSOCVoiceOps>(this);
+    addOperations<TRVJSOCFileOps>(this);
+    addOperations<TRVJSOCSubtitleOps>(this);
+    addOperations<TRVJSOCUtilityOps>(this);
     if (!view)
         return;
     auto *page = new TRVBridgePage(view);
@@ -209,17 +242,39 @@ bool TRVJSOCOperations::event(QEvent *e)
     return QObject::event(e);
 }
 
-void TRVJSOCHelper::addOperations(TRVJSOCOperations *ops)
+bool TRVJSOCDocument::event(QEvent *e)
 {
+    if (e->type() == QEvent::DeferredDelete) {
+        e->accept();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TRVJSOCDocument::add(TRVJSOCOperations *ops)
+{
+    ops->setParent(this);
     m_operations << ops;
 }
 
-QVariantList TRVJSOCHelper::operationGroups() const
+QVariantList TRVJSOCDocument::operationGroups() const
 {
     QVariantList groups;
     for (TRVJSOCOperations *ops : m_operations)
         groups << QVariant::fromValue<QObject *>(ops);
     return groups;
+}
+
+int TRVJSOCHelper::documentCount() const
+{
+    return m_documents.size();
+}
+
+void TRVJSOCHelper::dropDocument(QWebFrame *frame)
+{
+    // Deleting the groups is what makes the old document's functions throw; nothing of the page
+    // holds them but those functions.
+    delete m_documents.take(frame);
 }
 
 TRVBridgePage *TRVJSOCHelper::page() const
@@ -238,6 +293,7 @@ void TRVJSOCHelper::watchFrame(QWebFrame *frame)
     if (!frame)
         return;
     QPointer<QWebFrame> f(frame);
+    connect(frame, &QObject::destroyed, this, [this, frame] { dropDocument(frame); });
     connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
         if (f)
             exposeTo(f);
@@ -258,13 +314,23 @@ void TRVJSOCHelper::exposeTo(QWebFrame *frame)
     if (origin.port() > 0)
         url.setPort(origin.port());
     if (!TRVPageAddress::isBridgeOrigin(url)) {
+        dropDocument(frame);
         TRVLogs::logLevelInfo(QStringLiteral("no app for %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
                               TRVLogs::TagPage);
         return;
     }
-    frame->addToJavaScriptWindowObject(QStringLiteral("app"), this);
+    auto *document = new TRVJSOCDocument(this);
+    for (const Group &g : m_groups)
+        document->add(g.make());
+    frame->addToJavaScriptWindowObject(QStringLiteral("app"), document);
     const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
-    if (result != QLatin1String("gathered") && result != QLatin1String("kept"))
+    if (result == QLatin1String("gathered")) {
+        dropDocument(frame);  // the frame's previous document, if any
+        m_documents.insert(frame, document);
+        return;
+    }
+    delete document;  // kept: the window's `app` stays on its own document's handle
+    if (result != QLatin1String("kept"))
         TRVLogs::logLevelError(QStringLiteral("bridge: the page got no app (gathering failed)"), TRVLogs::TagPage);
 }
 
@@ -313,8 +379,8 @@ QStringList TRVJSOCHelper::pageNames() const
     QStringList names;
     const int ownMethods = QObject::staticMetaObject.methodCount();
     const int ownProperties = QObject::staticMetaObject.propertyCount();
-    for (const TRVJSOCOperations *ops : m_operations) {
-        const QMetaObject *mo = ops->metaObject();
+    for (const Group &g : m_groups) {
+        const QMetaObject *mo = g.meta;
         for (int i = ownMethods; i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
             if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)

@@ -189,6 +189,54 @@ TEST_F(JSOCHelperTest, OperationKeptByThePageOutlivesAGarbageCollection)
     EXPECT_EQ(js(QStringLiteral("app.GetToken('x')")).toString(), QStringLiteral("tok-1"));
 }
 
+TEST_F(JSOCHelperTest, KeptOperationOfAGoneDocumentThrowsInsteadOfActing)
+{
+    // A page keeps a child frame's operation and field, then removes the frame (and collects
+    // garbage), or the frame gets a new document: each kept member throws a script error (it
+    // neither acts nor crashes the client); the page's own `app` answers on.
+    make();
+    const QString keep = QStringLiteral(
+        "window.k=c.app.GetToken; window.kf=Object.getOwnPropertyDescriptor(c.app,'tabName').get;"
+        "window.k3=c.app.SendChat4WebinarMeeting; window.before=k()+' '+kf();");
+    const QString outcome = QStringLiteral(
+        "(function(){var r=[];[k,kf,function(){return k3(1,2,3,4)}].forEach(function(f){"
+        "try{r.push('returned '+f())}catch(e){r.push('threw')}});"
+        "return r.join()})()");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> end;
+    } cases[] = {
+        {"frame removed", [this] { js(QStringLiteral("f.remove(); f=null; c=null;")); }},
+        {"frame removed, garbage collected",
+         [this] {
+             js(QStringLiteral("f.parentNode.removeChild(f); f=null; c=null; for(var i=0;i<20000;i++){window.junk=[{a:i}]}"));
+             QWebSettings::clearMemoryCaches();
+         }},
+        {"frame navigated",
+         [this] {
+             QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
+             ASSERT_NE(child, nullptr);
+             child->setHtml(QStringLiteral("<html><body>next</body></html>"), TRVPageAddress::pageUrl(QStringLiteral("meeting")));
+             TestSupport::processEvents();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(QStringLiteral("var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;") + keep);
+        ASSERT_EQ(m_helper->documentCount(), 2);
+        EXPECT_EQ(js(QStringLiteral("before")).toString(), QStringLiteral("tok-1 File100001"));
+        c.end();
+        TestSupport::processEvents();
+        EXPECT_EQ(js(QStringLiteral("typeof k")).toString(), QStringLiteral("function"));
+        EXPECT_EQ(js(outcome).toString(), QStringLiteral("threw,threw,threw"));
+        EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+    }
+    // With the bridge gone, the page's own members throw too.
+    m_helper.reset();
+    EXPECT_EQ(js(QStringLiteral("try{app.GetToken()}catch(e){'threw'}")).toString(), QStringLiteral("threw"));
+}
+
 TEST_F(JSOCHelperTest, EachNewDocumentAndChildFrameGetsItsOwnApp)
 {
     make<TRVMeetingHelper>();
