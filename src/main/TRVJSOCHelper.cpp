@@ -3,6 +3,7 @@
 #include "core/CloudRecord.h"
 #include "core/CustomHTTPProtocol.h"
 #include "core/HostStorage.h"
+#include "core/LogRedaction.h"
 #include "core/RsaManager.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
@@ -340,7 +341,7 @@ void TRVJSOCHelper::frameLoadFinished(QWebFrame *)
     if (!p)
         return;
     const QString mainUrl = p->mainFrame()->url().toString();
-    TRVLogs::logLevelInfo(QStringLiteral("loaded:%1").arg(p->mainFrame()->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+    TRVLogs::logLevelInfo(QStringLiteral("loaded:%1").arg(LogRedaction::describeUrl(p->mainFrame()->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))),
                           TRVLogs::TagSDK);
     TRVReqsLogManager::sharedManager().reportHanderWithWebViewUrl(QVariant(), mainUrl.toLower(), 4, m_startTime);
     if (qobject_cast<TRVMeetingHelper *>(this) && HostStorage::getHostJSStoreData() == QLatin1String("1")) {
@@ -395,7 +396,10 @@ QStringList TRVJSOCHelper::pageNames() const
 
 void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tags) const
 {
-    TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("%1:%2").arg(QLatin1String(name), detail),
+    // What a page passes is outside text: through the one redaction rule, bounded.
+    TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
+                                           : QStringLiteral("%1:%2").arg(QLatin1String(name),
+                                                                         LogRedaction::describeText(detail.left(kMaxConsoleLine))),
                           tags ? tags : quint64(TRVLogs::TagPage));
 }
 
@@ -799,10 +803,10 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
     const QJsonObject o = parseObject(json);
     if (o.size() > 2) {
         TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
-                     QStringLiteral("H5") + jsonText(o.value(QStringLiteral("Message"))));
+                     QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(json.left(kMaxConsoleLine)), TRVLogs::TagH5);
+    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json.left(kMaxConsoleLine))), TRVLogs::TagH5);
 }
 
 void TRVJSOCHelper::log_(const QVariant &a) { console("log", a); }

@@ -139,14 +139,17 @@ TEST_F(StartupE2E, ALaterLaunchHandsItsLinkToTheRunningClientAndEnds)
         return;
     QProcess *first = startFirst();
     ASSERT_EQ(logFiles().size(), 1);
-    EXPECT_EQ(launchAgain({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&vak=VAK-SECRET-991")}), 0);
+    EXPECT_EQ(launchAgain({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&vak=VAK-SECRET-991&pwd=PWD-SECRET-552")}), 0);
     ASSERT_TRUE(waitForMessage(QStringLiteral("linkdelayMethod:"))) << messages().join('\n').toStdString();
     const QStringList m = messages();
     EXPECT_EQ(m.filter(QStringLiteral("another launch: link")).size(), 1);
-    EXPECT_EQ(m.filter(QStringLiteral("link:{\"num\":\"4455\",\"vak\":\"<redacted>\"}")).size(), 1);
+    EXPECT_EQ(m.filter(QStringLiteral("link:{\"num\":\"4455\",\"pwd\":\"<redacted>\",\"vak\":\"<redacted>\"}")).size(), 1)
+        << m.join('\n').toStdString();
     EXPECT_EQ(logFiles().size(), 1) << "the later launch opened no log file";
-    EXPECT_FALSE(rawLogs().contains(QLatin1String("VAK-SECRET-991")));
-    EXPECT_FALSE(m.join('\n').contains(QLatin1String("VAK-SECRET-991")));
+    for (const char *secret : {"VAK-SECRET-991", "PWD-SECRET-552"}) {
+        EXPECT_FALSE(rawLogs().contains(QLatin1String(secret))) << secret;
+        EXPECT_FALSE(m.join('\n').contains(QLatin1String(secret))) << secret;
+    }
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 

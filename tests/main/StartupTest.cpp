@@ -175,6 +175,9 @@ TEST(LaunchLinkTest, ParsesOurLinksOnly)
         EXPECT_EQ(r.error.isEmpty(), c.ours);
     }
     EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"vak", "one-time"}}), QStringLiteral("{\"num\":\"1\",\"vak\":\"<redacted>\"}"));
+    // The one redaction rule: a join link's password and an address inside a value are hidden too.
+    EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"pwd", "PW-1"}, {"back", "https://u:PW-2@h.example/?token=TK-3"}}),
+              QStringLiteral("{\"back\":\"https://u:<redacted>@h.example/?token=<redacted>\",\"num\":\"1\",\"pwd\":\"<redacted>\"}"));
     EXPECT_TRUE(LaunchLink::looksLikeLink(QStringLiteral("talvorine://x"), QStringLiteral("talvorine")));
     EXPECT_FALSE(LaunchLink::looksLikeLink(QStringLiteral("--quit-at-first-window"), QStringLiteral("talvorine")));
 }
