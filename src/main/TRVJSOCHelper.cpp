@@ -46,6 +46,7 @@
 #include <QWebView>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -892,22 +893,53 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
     if (u && TRVPageAddress::isServiceOrigin(url))
         req.setRawHeader("v-token", u->Token().toUtf8());
     QNetworkReply *reply = CustomHTTPProtocol::sharedDemux()->get(req);
-    // An export is a spreadsheet: a reply beyond the bound is cut off and nothing is saved.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxExportBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, dir, name = r.fileName] {
+    // The body streams into a new file of its own in the folder, counted on every read: past
+    // the bound (or on any failure) the reply is aborted and the file removed. Only a 2xx reply
+    // is an export (a redirect's or an error page's body is not).
+    auto file = std::make_shared<ExportFile>();
+    auto refuse = [reply, file](const QString &why) {
+        file->discard();
+        TRVLogs::logLevelError(QStringLiteral("downloadPars: not saved (%1)").arg(why), TRVLogs::TagPage);
+        reply->setProperty("trvRefused", true);
+        reply->abort();
+    };
+    auto take = [reply, file, dir, name = r.fileName, refuse]() -> bool {
+        if (reply->property("trvRefused").toBool())
+            return false;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) {
+            refuse(QStringLiteral("status %1").arg(status));
+            return false;
+        }
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxExportBytes) {
+            refuse(QStringLiteral("longer than %1 bytes").arg(kMaxExportBytes));
+            return false;
+        }
+        QString error;
+        if (file->path().isEmpty() && !file->open(dir, name, kMaxExportBytes, &error)) {
+            refuse(error);
+            return false;
+        }
+        while (reply->bytesAvailable() > 0) {
+            if (!file->write(reply->read(64 * 1024))) {
+                refuse(QStringLiteral("longer than %1 bytes or not writable").arg(kMaxExportBytes));
+                return false;
+            }
+        }
+        return true;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, [take] { take(); });
+    connect(reply, &QNetworkReply::finished, this, [reply, file, take] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply->property("trvRefused").toBool())
             return;
-        const QString target = TRVBridgeArguments::freeFileName(dir, name);
-        if (target.isEmpty())
+        if (reply->error() != QNetworkReply::NoError) {
+            file->discard();
             return;
-        QSaveFile f(target);
-        if (!f.open(QIODevice::WriteOnly) || f.write(reply->readAll()) < 0 || !f.commit())
+        }
+        if (!take() || !file->finish())
             return;
-        TRVTask::taskOpen(QFileInfo(target).absolutePath());
+        TRVTask::taskOpen(QFileInfo(file->path()).absolutePath());
     });
 }
 
