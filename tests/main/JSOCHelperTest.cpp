@@ -376,6 +376,35 @@ TEST_F(JSOCHelperTest, PageAddressRule)
     EXPECT_EQ(TRVPageAddress::pageUrl(QStringLiteral("file")), app + QStringLiteral("/win/file"));
 }
 
+TEST_F(JSOCHelperTest, BridgeOriginIsTheExactOriginOfTheConfiguredPages)
+{
+    // Each address beside the configured page origin, and whether it is a bridge origin: the same
+    // origin only (a host suffix, a sub-domain, another port or scheme are others).
+    const QUrl app(TRVLoginManager::sharedManager().configInfoModel()->app);
+    ASSERT_FALSE(app.host().isEmpty());
+    const QString host = app.host();
+    const int port = app.port(443);
+    const auto at = [&](const QString &scheme, const QString &h, int p) {
+        return QUrl(QStringLiteral("%1://%2:%3/win/x").arg(scheme, h).arg(p));
+    };
+    struct Case
+    {
+        const char *name;
+        QUrl url;
+        bool bridge;
+    } cases[] = {
+        {"the origin", at(QStringLiteral("https"), host, port), true},
+        {"the origin, host in capitals", at(QStringLiteral("https"), host.toUpper(), port), true},
+        {"a longer host ending in it", at(QStringLiteral("https"), QStringLiteral("x") + host, port), false},
+        {"a sub-domain of it", at(QStringLiteral("https"), QStringLiteral("a.") + host, port), false},
+        {"its host with a suffix", at(QStringLiteral("https"), host + QStringLiteral(".evil.example"), port), false},
+        {"the next port", at(QStringLiteral("https"), host, port + 1), false},
+        {"http on its port", at(QStringLiteral("http"), host, port), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TRVPageAddress::isBridgeOrigin(c.url), c.bridge) << c.name << " " << c.url.toString().toStdString();
+}
+
 TEST_F(JSOCHelperTest, LoadFinishedSteps)
 {
     int urlErrors = 0;

@@ -153,7 +153,22 @@ TEST(LaunchLinkTest, ParsesOurLinksOnly)
         QVariantMap items;
     };
     const QString tooLong = QStringLiteral("talvorine://join?num=") + QString(LaunchLink::kMaxLength, QLatin1Char('1'));
+    // Edges: a link of exactly kMaxLength characters and one past it; kMaxItems items and one more.
+    const QString prefix = QStringLiteral("talvorine://join?num=");
+    const QString atLength = prefix + QString(LaunchLink::kMaxLength - prefix.size(), QLatin1Char('1'));
+    const QString pastLength = atLength + QLatin1Char('1');
+    QString atItems = QStringLiteral("talvorine://join?"), pastItems;
+    QVariantMap itemsAt;
+    for (int i = 0; i < LaunchLink::kMaxItems; ++i) {
+        atItems += QStringLiteral("%1i%2=%2").arg(i ? QStringLiteral("&") : QString()).arg(i);
+        itemsAt.insert(QStringLiteral("i%1").arg(i), QString::number(i));
+    }
+    pastItems = atItems + QStringLiteral("&last=x");
     const Case cases[] = {
+        {atLength, true, {{"num", QString(LaunchLink::kMaxLength - prefix.size(), QLatin1Char('1'))}}},
+        {pastLength, false, {}},
+        {atItems, true, itemsAt},
+        {pastItems, true, itemsAt},  // the 65th item is not read
         {"talvorine://join?num=123", true, {{"num", "123"}}},
         {"TALVORINE://join?num=1&num=2", true, {{"num", "2"}}},
         {"talvorine://join", true, {}},
@@ -335,6 +350,12 @@ TEST(InstanceChannelTest, MessagesAreOneBoundedLine)
         {"quit\n", false, M::Reopen, ""},
         {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage, 'a') + "\n", false, M::Reopen, ""},
         {QByteArray("open \xff\xfe\n"), false, M::Reopen, ""},
+        // a NUL inside the link
+        {QByteArray("open talvorine://j?num=1\0&pwd=2\n", 32), false, M::Reopen, ""},
+        // the bound counts the whole line: at it, and one past it
+        {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage - 6, 'a') + "\n", true, M::Open,
+         QString(InstanceChannel::kMaxMessage - 6, QLatin1Char('a'))},
+        {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage - 5, 'a') + "\n", false, M::Reopen, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw.left(40).toStdString());
