@@ -273,6 +273,16 @@ int TRVJSOCHelper::documentCount() const
     return m_documents.size();
 }
 
+QVariantList TRVJSOCHelper::operationGroups()
+{
+    if (!m_detached) {
+        m_detached = new TRVJSOCDocument(this);
+        for (const Group &g : m_groups)
+            m_detached->add(g.make());
+    }
+    return m_detached->operationGroups();
+}
+
 void TRVJSOCHelper::dropDocument(QWebFrame *frame)
 {
     // Deleting the groups is what makes the old document's functions throw; nothing of the page

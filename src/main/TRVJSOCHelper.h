@@ -76,6 +76,9 @@ public:
 
     /// The document handles alive now (one per frame whose document has `app`), for tests.
     int documentCount() const;
+    /// A set of this bridge's operation groups that belongs to no document (made at the first
+    /// call, kept with the bridge), for tests that walk every operation natively.
+    QVariantList operationGroups();
 
     static constexpr qint64 kStartBroadcastDelayMs = 1000;
     static constexpr qint64 kGotoJoinMeetingDelayMs = 1000;
@@ -241,6 +244,7 @@ private:
     };
     std::vector<Group> m_groups;                // made anew for each document
     QHash<QWebFrame *, TRVJSOCDocument *> m_documents;  // children of the bridge
+    TRVJSOCDocument *m_detached = nullptr;              // operationGroups()' set
 };
 
 /// One document's hold on the bridge: the operation groups made for that document alone, their
