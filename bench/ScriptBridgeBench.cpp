@@ -7,7 +7,11 @@
 // with every operation on one object, the ratio was 2.5-2.8 (bridge 3.8 us, bare 1.5 us); with
 // the groups it is 1.06-1.15 (five runs on a shared 8-core machine: bridge 1.4-2.6 us, bare
 // 1.3-2.5 us, the wide object 3.3-5.4 us). Installing `app` adds about 0.7-0.9 ms of CPU time to
-// each new document of a checked frame.
+// each new document of a checked frame. Since `app`'s members are plain script functions that
+// look their operation up on the document's group at each call (a page never holds one of the
+// engine's method objects), each call adds that lookup: one run on the shared machine under
+// heavy load gave bridge 5.9 us, bare 4.5 us, ratio 1.30, and 2-3 ms per document for `app`
+// (a fresh set of groups per document).
 // Times are the page thread's CPU time, so other work on the machine disturbs them less.
 // A second benchmark gives what installing `app` adds to each new document.
 

@@ -192,7 +192,9 @@ void Router::install(httplib::Server &server, std::function<void(const QString &
     };
     // Requests the server refuses before routing (no Content-Length, bad framing...) are logged
     // here; the logger runs on the same thread right after the handler.
-    server.set_logger([log](const httplib::Request &req, const httplib::Response &res) {
+    server.set_logger([log, after = m_afterResponse](const httplib::Request &req, const httplib::Response &res) {
+        if (after)
+            after(req);
         if (std::exchange(t_loggedByHandler, false) || !log)
             return;
         DevRequest request;

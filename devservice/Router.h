@@ -17,6 +17,7 @@
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 struct DevRequest
@@ -90,6 +91,9 @@ public:
     /// How install() waits out a response's injected delay (ServiceState::pause, which reset and
     /// shutdown end early). Without one, delays are not applied.
     void setPause(std::function<bool(qint64 ms)> pause) { m_pause = std::move(pause); }
+    /// Called by install()'s logger after every answer, routed or refused (the header deadline
+    /// of a kept-alive connection starts again there).
+    void setAfterResponse(std::function<void(const httplib::Request &)> after) { m_afterResponse = std::move(after); }
 
 private:
     struct Route
@@ -102,4 +106,5 @@ private:
     void add(const QString &method, const QString &path, bool caseInsensitive, DevHandler handler);
     std::vector<Route> m_routes;
     std::function<bool(qint64)> m_pause;
+    std::function<void(const httplib::Request &)> m_afterResponse;
 };

@@ -2,12 +2,24 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -86,4 +98,167 @@ void DevServer::configure(httplib::Server &server)
     server.set_write_timeout(milliseconds(kWriteTimeoutMs));
     server.set_keep_alive_timeout((kKeepAliveTimeoutMs + 999) / 1000);
     server.new_task_queue = [] { return new ElasticPool(kMaxWorkers); };
+    server.set_payload_max_length(kMaxPayloadBytes);
+}
+
+// ---------------------------------------------------------------- header deadline
+
+struct DevServer::HeaderDeadline::Runner
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+DevServer::HeaderDeadline::HeaderDeadline(int port, int deadlineMs)
+    : m_port(port)
+    , m_deadlineMs(deadlineMs)
+    , m_runner(std::make_unique<Runner>())
+{
+    m_runner->thread = std::thread([this] {
+        std::unique_lock<std::mutex> lock(m_runner->mutex);
+        while (!m_runner->stopping) {
+            lock.unlock();
+            scan();
+            lock.lock();
+            m_runner->wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_runner->stopping; });
+        }
+    });
+}
+
+DevServer::HeaderDeadline::~HeaderDeadline()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_runner->mutex);
+        m_runner->stopping = true;
+    }
+    m_runner->wake.notify_all();
+    m_runner->thread.join();
+}
+
+std::int64_t DevServer::HeaderDeadline::nowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void DevServer::HeaderDeadline::install(httplib::Server &server)
+{
+    server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        requestStarted(req.remote_port);
+        const std::string length = req.get_header_value("Content-Length");
+        if (!length.empty()) {
+            char *end = nullptr;
+            const unsigned long long n = std::strtoull(length.c_str(), &end, 10);
+            if (end == length.c_str() || *end != '\0' || n > kMaxPayloadBytes) {
+                res.status = 413;
+                res.set_header("Connection", "close");
+                res.set_content("{\"Code\":413,\"Message\":\"body too long\"}", "application/json");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+}
+
+DevServer::HeaderDeadline::Connection &DevServer::HeaderDeadline::entry(int remotePort)
+{
+    auto it = m_connections.find(remotePort);
+    if (it == m_connections.end())
+        it = m_connections.emplace(remotePort, Connection{0, 0, false, nowMs()}).first;
+    return it->second;
+}
+
+void DevServer::HeaderDeadline::requestStarted(int remotePort)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    entry(remotePort).serving = true;
+}
+
+void DevServer::HeaderDeadline::requestEnded(int remotePort)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The next request on a kept-alive connection has the same time for its header.
+    Connection &c = entry(remotePort);
+    c.serving = false;
+    c.deadline = nowMs() + m_deadlineMs;
+}
+
+int DevServer::HeaderDeadline::shutdowns() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shutdowns;
+}
+
+void DevServer::HeaderDeadline::scan()
+{
+    // The process's connected sockets on the server's port: each new one gets its deadline; one
+    // past it (and not being answered) is shut down. A duplicate of the descriptor is checked to
+    // be the same socket (its inode) before the shutdown, so a descriptor number reused meanwhile
+    // is never touched.
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    std::map<int, std::uint64_t> live;  // client port -> socket inode
+    std::map<int, int> fdOf;
+    const int own = ::dirfd(dir);
+    while (dirent *e = ::readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2 || fd == own)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t size = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != m_port)
+            continue;
+        size = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+            continue;  // the listening socket
+        live[ntohs(peer.sin_port)] = std::uint64_t(st.st_ino);
+        fdOf[ntohs(peer.sin_port)] = fd;
+    }
+    ::closedir(dir);
+
+    const std::int64_t now = nowMs();
+    std::vector<std::pair<int, std::uint64_t>> late;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            // Gone: seen before and no longer there, or announced by a request hook but never
+            // seen (a short connection) for a second.
+            const bool gone = !live.count(it->first) && (it->second.inode != 0 || now - it->second.created > 1000);
+            it = gone ? m_connections.erase(it) : std::next(it);
+        }
+        for (const auto &l : live) {
+            auto it = m_connections.find(l.first);
+            if (it == m_connections.end() || (it->second.inode != 0 && it->second.inode != l.second)) {
+                m_connections[l.first] = Connection{l.second, now + m_deadlineMs, false, now};
+                continue;
+            }
+            Connection &c = it->second;
+            if (c.inode == 0) {  // the request hooks came before this scan
+                c.inode = l.second;
+                if (!c.serving && c.deadline == 0)
+                    c.deadline = now + m_deadlineMs;
+            }
+            if (!c.serving && c.deadline != 0 && now > c.deadline)
+                late.push_back({fdOf[l.first], l.second});
+        }
+    }
+    for (const auto &l : late) {
+        const int copy = ::fcntl(l.first, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(copy, &st) == 0 && std::uint64_t(st.st_ino) == l.second) {
+            ::shutdown(copy, SHUT_RDWR);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_shutdowns;
+        }
+        ::close(copy);
+    }
 }

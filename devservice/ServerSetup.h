@@ -10,8 +10,18 @@
 //  - Connections are served by up to kMaxWorkers threads, started as connections arrive; a
 //    connection beyond them waits for the first worker that frees (each frees within the
 //    bounds above).
+//  - A request's header must be complete within kHeaderDeadlineMs of the connection's start (or
+//    of the previous answer on a kept-alive connection), however slowly it trickles in: past it
+//    the connection is shut down (HeaderDeadline). The per-read bound alone let a client hold a
+//    worker for hours by sending one byte a second.
+//  - A body longer than kMaxPayloadBytes is refused with 413 before it is read (its declared
+//    length) or as it is read (chunked).
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace httplib {
 class Server;
@@ -23,8 +33,51 @@ constexpr int kReadTimeoutMs = 2000;
 constexpr int kWriteTimeoutMs = 5000;
 constexpr int kKeepAliveTimeoutMs = 1000;
 constexpr std::size_t kMaxWorkers = 128;
+constexpr int kHeaderDeadlineMs = 5000;
+constexpr std::size_t kMaxPayloadBytes = 16u * 1024 * 1024;
 
 /// Applies the bounds and the worker pool above to `server` (before it listens).
 void configure(httplib::Server &server);
+
+/// Watches the server's connections (its process's sockets on `port`) and shuts down those
+/// whose request header is not complete in time. Started after the port is bound; stops with
+/// the object. requestStarted/requestEnded come from the server's pre-routing handler and logger
+/// (install() and Router::setAfterResponse).
+class HeaderDeadline
+{
+public:
+    HeaderDeadline(int port, int deadlineMs = kHeaderDeadlineMs);
+    ~HeaderDeadline();
+    HeaderDeadline(const HeaderDeadline &) = delete;
+    HeaderDeadline &operator=(const HeaderDeadline &) = delete;
+
+    /// Sets the pre-routing handler: a body declared longer than kMaxPayloadBytes is refused with
+    /// 413 (the connection closes), any other request is marked as started.
+    void install(httplib::Server &server);
+    void requestStarted(int remotePort);
+    void requestEnded(int remotePort);
+    /// Connections shut down for a late header so far (tests, log).
+    int shutdowns() const;
+
+private:
+    struct Connection
+    {
+        std::uint64_t inode;    // 0 until a scan has seen the socket
+        std::int64_t deadline;  // monotonic ms; 0 when none is set yet
+        bool serving;           // a request's header is in: no deadline until its answer is out
+        std::int64_t created;
+    };
+    Connection &entry(int remotePort);
+    void scan();
+    std::int64_t nowMs() const;
+
+    const int m_port;
+    const int m_deadlineMs;
+    mutable std::mutex m_mutex;
+    std::map<int, Connection> m_connections;  // by the client's port (all clients are on 127.0.0.1)
+    int m_shutdowns = 0;
+    struct Runner;
+    std::unique_ptr<Runner> m_runner;
+};
 
 }  // namespace DevServer

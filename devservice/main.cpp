@@ -149,9 +149,17 @@ int main(int argc, char **argv)
     context.demo = options.demo;
     context.rsa = rsa;
     ServiceState state(context);
+    // The header deadline can be shortened for tests (100 ms to 60 s).
+    const int headerDeadlineMs = qBound(100, qEnvironmentVariableIntValue("DEVSERVICE_HEADER_DEADLINE_MS") > 0
+                                                 ? qEnvironmentVariableIntValue("DEVSERVICE_HEADER_DEADLINE_MS")
+                                                 : DevServer::kHeaderDeadlineMs,
+                                        60000);
+    DevServer::HeaderDeadline headerDeadline(port, headerDeadlineMs);
+    headerDeadline.install(server);
     Router router;
     registerAllRoutes(router, state);
     router.setPause([&state](qint64 ms) { return state.pause(ms); });
+    router.setAfterResponse([&headerDeadline](const httplib::Request &req) { headerDeadline.requestEnded(req.remote_port); });
     router.install(server, console);
 
     const QByteArray publicPem = DevFiles::readAll(files.rsaPublic);

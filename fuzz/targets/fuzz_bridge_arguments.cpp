@@ -1,5 +1,6 @@
 // What pages pass to the script bridge: any text as a downloadPars argument gives an address and
-// a file name that stays one plain name ending in ".xls"; any text put into a page script as a
+// a file name that stays one plain name ending in ".xls", and the export's target path always
+// lies directly inside the export folder (also when the text is taken as the name itself); any text put into a page script as a
 // literal is one token that reads back as the same text; identifiers are what they claim; the
 // argument readers never fail on text or numbers; JoinMeeting's record and recent-meeting list and
 // page user ids keep their bounds.
@@ -72,6 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QChar c : name)
         FuzzSupport::check(c.unicode() >= 0x20, "no control characters in the file name", name.toUtf8());
     FuzzSupport::check(text.startsWith(r.url), "the address is the text's beginning", r.url.toUtf8());
+    FuzzSupport::check(TRVBridgeArguments::isPlainFileName(name) && !name.startsWith(QLatin1Char(':')),
+                       "the file name is plain (never a resource path)", name.toUtf8());
+
+    // The export's target: the folder, "/", one component; whatever the name.
+    static const QString folder = QStringLiteral("/nonexistent-fuzz-folder/Downloads");
+    for (const QString &candidate : {name, text}) {
+        const QString target = TRVBridgeArguments::freeFileName(folder, candidate);
+        if (target.isEmpty())
+            continue;
+        const QString component = target.mid(folder.size() + 1);
+        FuzzSupport::check(target.startsWith(folder + QLatin1Char('/')) && TRVBridgeArguments::isPlainFileName(component)
+                               && component != QLatin1String("..") && !component.contains(QLatin1Char('/')),
+                           "the export target lies directly inside its folder", target.toUtf8());
+    }
 
     QString back;
     const QString lit = ScriptText::literal(text);

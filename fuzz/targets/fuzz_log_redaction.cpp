@@ -1,12 +1,16 @@
-// The log redaction rule over any text: a form body, a query, an address and reply JSON. Beyond
-// not crashing it must keep its promise: a secret planted under a secret name never survives,
-// whatever the fuzzed text around it.
+// The log redaction rule over any text: a form body, a query, an address, free text and reply
+// JSON. Beyond not crashing it must keep its promise: a secret planted under a secret name (each
+// name of the rule's kinds: tokens, passwords, live-stream keys and push addresses, SDK
+// signatures, passcodes, API keys, cookies), in an address's user info, as "token=" in free text
+// or inside a percent-encoded nested address never survives, whatever the fuzzed text around it.
 
 #include "FuzzSupport.h"
 
 #include "core/LogRedaction.h"
 
 #include <QJsonDocument>
+#include <QUrl>
+#include <QVariantMap>
 
 namespace {
 
@@ -25,6 +29,31 @@ void exercise(const QString &text)
     if (!text.contains(kSecret))
         FuzzSupport::check(!out.contains(kSecret), "a form member named Token is redacted", planted.toUtf8());
     (void)query;
+
+    if (!text.contains(kSecret)) {
+        static const char *const kNames[] = {"Token", "StreamKey", "PushUrl", "UserSig", "Passcode", "Signature",
+                                             "x-api-key", "Set-Cookie", "pwd", "%54oken"};
+        for (const char *n : kNames) {
+            const QString form = text + QLatin1Char('&') + QLatin1String(n) + QLatin1Char('=') + kSecret;
+            FuzzSupport::check(!LogRedaction::describeQuery(form).contains(kSecret), "a planted form member is redacted",
+                               form.toUtf8());
+            if (n[0] == '%')
+                continue;  // a form's encoding only
+            QVariantMap json{{QString::fromLatin1(n), kSecret}, {QStringLiteral("t"), text}};
+            FuzzSupport::check(!LogRedaction::describe(json, LogRedaction::Context::Reply).contains(kSecret),
+                               "a planted JSON member is redacted", text.toUtf8());
+        }
+        // Free text: "token=" and an address's user info, beside the fuzzed text.
+        const QString free = text + QStringLiteral(" token=") + kSecret + QStringLiteral(" https://u:") + kSecret
+                             + QStringLiteral("@h.example/");
+        FuzzSupport::check(!LogRedaction::describeText(free).contains(kSecret), "free text keeps no secret", free.toUtf8());
+        // A percent-encoded address with a token, nested in a query value.
+        const QString nested = QStringLiteral("https://a.example/r?next=")
+                               + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://b.example/?token=") + kSecret))
+                               + QLatin1Char('&') + text;
+        FuzzSupport::check(!LogRedaction::describeUrl(nested).contains(kSecret), "a nested address keeps no secret",
+                           nested.toUtf8());
+    }
 
     // The fuzzed text as a member name beside a JSON secret.
     QVariantMap map{{QStringLiteral("Password"), kSecret}, {text, text}};

@@ -4,13 +4,20 @@
 #include "platform/TRVLogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QEventLoop>
 #include <QStandardPaths>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 constexpr int kWaitMs = 2000;
@@ -26,13 +33,50 @@ InstanceChannel::~InstanceChannel()
         m_server->close();  // removes the socket file
 }
 
-QString InstanceChannel::socketPath()
+bool InstanceChannel::isPrivateFolder(const QString &dir, QString *why)
+{
+    struct stat st{};
+    const QByteArray path = QFile::encodeName(dir);
+    if (::lstat(path.constData(), &st) != 0) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QString fault;
+    if (!S_ISDIR(st.st_mode))
+        fault = QStringLiteral("not a folder (or a link)");
+    else if (st.st_uid != ::geteuid())
+        fault = QStringLiteral("owned by uid %1").arg(st.st_uid);
+    else if ((st.st_mode & 07777) != 0700)
+        fault = QStringLiteral("mode %1 instead of 700").arg(st.st_mode & 07777, 0, 8);
+    if (fault.isEmpty())
+        return true;
+    if (why)
+        *why = QStringLiteral("%1: %2").arg(dir, fault);
+    return false;
+}
+
+QString InstanceChannel::socketPath(QString *error)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/talvorine-") + QString::number(quint64(getuid()));
-    QDir().mkpath(dir);
+    if (dir.isEmpty()) {
+        // No usable runtime folder: a folder of our own in the temporary folder, made private
+        // (another local user may have made it first; then it is not used).
+        dir = QDir::tempPath() + QStringLiteral("/talvorine-") + QString::number(quint64(::geteuid()));
+        ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    }
+    if (!isPrivateFolder(dir, error))
+        return QString();
     return QDir(dir).filePath(QStringLiteral("talvorine-instance"));
+}
+
+bool InstanceChannel::peerIsThisUser(qintptr descriptor)
+{
+    struct ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
+        return false;
+    return cred.uid == ::geteuid();
 }
 
 QByteArray InstanceChannel::encode(const Message &message)
@@ -78,6 +122,12 @@ bool InstanceChannel::send(const QString &path, const Message &message, QString 
             *error = socket.errorString();
         return false;
     }
+    if (!peerIsThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        if (error)
+            *error = QStringLiteral("the socket's listener is not this user");
+        return false;
+    }
     socket.write(data);
     bool ok = socket.waitForBytesWritten(kWaitMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
@@ -90,7 +140,9 @@ bool InstanceChannel::send(const QString &path, const Message &message, QString 
 
 InstanceChannel::Claim InstanceChannel::claim(const QString &link, QString *error)
 {
-    const QString path = socketPath();
+    const QString path = socketPath(error);
+    if (path.isEmpty())
+        return Claim::Failed;
     const Message message{link.isEmpty() ? Message::Reopen : Message::Open, link};
     // The lock decides who is first; it is released by the system when its holder dies (a lock
     // whose process is gone counts as stale and is taken over).
@@ -142,7 +194,23 @@ InstanceChannel::Claim InstanceChannel::claim(const QString &link, QString *erro
 void InstanceChannel::onNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_open >= kMaxConnections) {
+            // Held connections cost a descriptor each: past the cap a new one is closed at once.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_open;
+        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A sender writes its one line at once: a connection without it in time is closed.
+        Scheduler::instance().after(kLineDeadlineMs, socket, [socket] {
+            if (!socket->property("trvDone").toBool()) {
+                socket->setProperty("trvDone", true);
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);

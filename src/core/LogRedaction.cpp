@@ -11,6 +11,25 @@ namespace {
 // Pieces of a name that make it secret wherever they stand.
 const char *const kSecretParts[] = {"pwd", "passwd", "password", "token", "ticket", "secret"};
 
+// Pieces that make a name secret wherever they stand once "-", "_", "." and spaces are dropped
+// (lower case): meeting passcodes, live-stream push addresses and keys (anyone holding them can
+// broadcast into the meeting), the SDK's user signature, signatures, API keys ("x-api-key").
+const char *const kJoinedSecretParts[] = {"passcode", "streamkey", "pushurl", "usersig", "signature", "apikey"};
+
+// How deep percent-encoded addresses inside query values are followed.
+constexpr int kMaxNesting = 6;
+thread_local int t_nesting = 0;
+
+/// Counts one level of nesting for as long as it lives.
+struct Nesting
+{
+    Nesting() { ++t_nesting; }
+    ~Nesting() { --t_nesting; }
+    Nesting(const Nesting &) = delete;
+    Nesting &operator=(const Nesting &) = delete;
+    static bool tooDeep() { return t_nesting >= kMaxNesting; }
+};
+
 // Whole members (lower case) that are secret: the protected sign-in block, the service's other
 // credential fields, credential headers, keys.
 const char *const kSecretMembers[] = {"options",       "cid",           "cversion",   "vcode",
@@ -71,10 +90,13 @@ bool looksLikeUrl(const QString &s)
     return scheme > 0 && scheme < 16 && !s.contains(QLatin1Char(' '));
 }
 
+QString redactWords(const QString &s, LogRedaction::Context context);
+
 QString redactText(const QString &s, LogRedaction::Context context)
 {
-    if (s.size() < 3)
+    if (s.size() < 3 || Nesting::tooDeep())
         return s;
+    const Nesting level;
     if (looksLikeJson(s)) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(s.toUtf8(), &err);
@@ -87,11 +109,62 @@ QString redactText(const QString &s, LogRedaction::Context context)
         }
         return s;
     }
-    if (looksLikeUrl(s))
+    const bool oneWord = !s.contains(QLatin1Char(' ')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\t'));
+    if (oneWord && looksLikeUrl(s))
         return LogRedaction::describeUrl(s);
-    if (s.contains(QLatin1Char('=')) && !s.contains(QLatin1Char(' ')))
+    if (oneWord && s.contains(QLatin1Char('=')))
         return LogRedaction::describeQuery(s, context);
+    if (!oneWord)
+        return redactWords(s, context);
     return s;
+}
+
+/// Free text: each word that is an address or holds "name=value" is treated as one.
+QString redactWords(const QString &s, LogRedaction::Context context)
+{
+    QString out;
+    out.reserve(s.size());
+    int i = 0;
+    bool changed = false;
+    while (i < s.size()) {
+        int j = i;
+        while (j < s.size() && !s.at(j).isSpace())
+            ++j;
+        if (j > i) {
+            const QString word = s.mid(i, j - i);
+            QString clean = word;
+            if (looksLikeUrl(word) || word.contains(QLatin1Char('=')))
+                clean = redactText(word, context);
+            changed = changed || clean != word;
+            out += clean;
+        }
+        while (j < s.size() && s.at(j).isSpace())
+            out += s.at(j++);
+        i = j;
+    }
+    return changed ? out : s;
+}
+
+/// A query value of a name that is not secret: an address (or a form) inside it, plain or
+/// percent-encoded, is cleaned too.
+QString redactValue(const QString &value, LogRedaction::Context context)
+{
+    if (value.size() < 3 || Nesting::tooDeep())
+        return value;
+    QByteArray raw = value.toUtf8();
+    raw.replace('+', ' ');
+    QString decoded = QUrl::fromPercentEncoding(raw);
+    // Encoded more than once ("%253A"): decoded as often as it changes, within the nesting bound.
+    for (int i = 0; i < kMaxNesting && decoded.contains(QLatin1Char('%')); ++i) {
+        const QString again = QUrl::fromPercentEncoding(decoded.toUtf8());
+        if (again == decoded)
+            break;
+        decoded = again;
+    }
+    const QString clean = redactText(decoded, context);
+    if (clean == decoded)
+        return value;
+    return QString::fromLatin1(QUrl::toPercentEncoding(clean, "/:@<>"));
 }
 
 }  // namespace
@@ -106,6 +179,11 @@ bool LogRedaction::isSecretKey(const QString &name, Context context)
     const QString lower = name.toLower();
     for (const char *p : kSecretParts)
         if (lower.contains(QLatin1String(p)))
+            return true;
+    QString joined = lower;
+    joined.remove(QLatin1Char('-')).remove(QLatin1Char('_')).remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    for (const char *p : kJoinedSecretParts)
+        if (joined.contains(QLatin1String(p)))
             return true;
     for (QString member : membersOf(lower)) {
         member.remove(QLatin1Char('_'));
@@ -185,6 +263,13 @@ QString LogRedaction::describeQuery(const QString &query, Context context)
         if (isSecretKey(name, context)) {
             p = p.left(eq + 1) + placeholder();
             changed = true;
+        } else {
+            const QString value = p.mid(eq + 1);
+            const QString clean = redactValue(value, context);
+            if (clean != value) {
+                p = p.left(eq + 1) + clean;
+                changed = true;
+            }
         }
     }
     return changed ? parts.join(QLatin1Char('&')) : query;
@@ -238,4 +323,9 @@ QString LogRedaction::describeHeaders(const QList<QPair<QByteArray, QByteArray>>
                      (isSecretKey(name, Context::Request) ? placeholder() : QString::fromUtf8(h.second));
     }
     return lines.join(QStringLiteral(", "));
+}
+
+QString LogRedaction::describeText(const QString &text, Context context)
+{
+    return redactText(text, context);
 }

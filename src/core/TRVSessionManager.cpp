@@ -1,5 +1,7 @@
 #include "core/TRVSessionManager.h"
 
+#include "core/WebOrigin.h"
+
 #include "core/FormEncoding.h"
 #include "platform/TlsTrust.h"
 #include "platform/Paths.h"
@@ -309,7 +311,15 @@ void TRVHttpTask::send(const QNetworkRequest &request)
             if (status < 300 || status >= 400)
                 t->m_progress(done, total);
         });
-    } else if (m_multipart) {
+    } else {
+        // A JSON reply is held whole to be parsed: it is bounded while it arrives.
+        QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
+            auto t = weak.lock();
+            if (t && t->m_reply && t->m_state.load() == State::Running)
+                t->checkReplyBound(t->m_reply);
+        });
+    }
+    if (m_multipart) {
         QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_reply, [weak](qint64 done, qint64 total) {
             if (auto t = weak.lock())
                 if (t->m_progress && total > 0)
@@ -356,7 +366,8 @@ bool TRVHttpTask::followRedirect(QNetworkReply *reply)
     const bool hadRestricted = m_manager->hasRestrictedHeaders(m_request);
     m_manager->applyRestrictedHeaders(next);
     if (hadRestricted && !m_manager->hasRestrictedHeaders(next))
-        TRVLogs::logLevelInfo(QStringLiteral("redirect to %1: the session headers are not sent there").arg(to.host()),
+        TRVLogs::logLevelInfo(QStringLiteral("redirect to %1: the session headers are not sent there")
+                                  .arg(to.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)),
                               TRVLogs::TagHttpRequest);
     m_request = next;
     {
@@ -434,6 +445,8 @@ void TRVHttpTask::finishOnMain()
             completion(resp, err ? QString() : target, err);
         return;
     }
+    if (!checkReplyBound(reply))
+        return;
     const QByteArray body = reply->readAll();
     QJsonParseError perr{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
@@ -444,6 +457,20 @@ void TRVHttpTask::finishOnMain()
         return;
     }
     complete(doc.toVariant());
+}
+
+bool TRVHttpTask::checkReplyBound(QNetworkReply *reply)
+{
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (reply->bytesAvailable() <= TRVSessionManager::kMaxJsonReply && announced <= TRVSessionManager::kMaxJsonReply)
+        return true;
+    TRVLogs::logLevelError(QStringLiteral("reply from %1 dropped: longer than %2 bytes")
+                               .arg(reply->url().host())
+                               .arg(TRVSessionManager::kMaxJsonReply),
+                           TRVLogs::TagHttpRequest);
+    fail(TRVHttpError::make(TRVHttpError::DataLengthExceedsMaximum,
+                            QStringLiteral("reply longer than %1 bytes").arg(TRVSessionManager::kMaxJsonReply)));
+    return false;
 }
 
 void TRVHttpTask::fail(const TRVHttpError &e)
@@ -552,11 +579,11 @@ QByteArray TRVSessionManager::header(const QByteArray &name) const
     return {};
 }
 
-void TRVSessionManager::setHostRestrictedHeader(const QByteArray &name, const QByteArray &value,
-                                                const QStringList &hosts)
+void TRVSessionManager::setOriginRestrictedHeader(const QByteArray &name, const QByteArray &value,
+                                                  const QList<QUrl> &origins)
 {
     removeHeader(name);
-    m_restricted.append({name, value, hosts});
+    m_restricted.append({name, value, origins});
 }
 
 QNetworkAccessManager *TRVSessionManager::networkAccessManager()
@@ -572,9 +599,8 @@ QNetworkAccessManager *TRVSessionManager::networkAccessManager()
 
 void TRVSessionManager::applyRestrictedHeaders(QNetworkRequest &req) const
 {
-    const QString host = req.url().host();
     for (const auto &r : m_restricted) {
-        if (r.hosts.contains(host, Qt::CaseInsensitive))
+        if (WebOrigin::isAmong(req.url(), r.origins))
             req.setRawHeader(r.name, r.value);
         else if (req.hasRawHeader(r.name))
             req.setRawHeader(r.name, QByteArray());  // an empty value removes the field

@@ -53,6 +53,7 @@ struct TRVHttpError
         UserCancelledAuthentication = -1012,  // the proxy refused the credentials it was given (407)
         UserAuthenticationRequired = -1013,   // the proxy asks for credentials and none were given (407)
         CannotParseResponse = -1017,    // the body is not JSON (or empty)
+        DataLengthExceedsMaximum = -1103,  // a JSON reply longer than TRVSessionManager::kMaxJsonReply
         SecureConnectionRequired = -1022,     // a redirect from https to http (refused)
         SecureConnectionFailed = -1200,
         CannotCreateFile = -3000,
@@ -135,6 +136,8 @@ private:
     bool followRedirect(QNetworkReply *reply);
     void finishOnMain();
     void fail(const TRVHttpError &e);
+    /// False (and the task failed) when the JSON reply is past TRVSessionManager::kMaxJsonReply.
+    bool checkReplyBound(QNetworkReply *reply);
     void complete(const QVariant &reply);
     void cleanup();
 
@@ -186,8 +189,9 @@ public:
     void removeHeader(const QByteArray &name);
     QByteArray header(const QByteArray &name) const;
     QList<QPair<QByteArray, QByteArray>> headers() const { return m_headers; }
-    /// Headers sent only to the given hosts (e.g. the session token to the API hosts).
-    void setHostRestrictedHeader(const QByteArray &name, const QByteArray &value, const QStringList &hosts);
+    /// Headers sent only to the given origins (WebOrigin: scheme, host and port), e.g. the session
+    /// token to the API origins; decided again for every redirect hop.
+    void setOriginRestrictedHeader(const QByteArray &name, const QByteArray &value, const QList<QUrl> &origins);
 
     // ---- tasks (start at once unless said otherwise) ----
     std::shared_ptr<TRVHttpTask> POST(const QUrl &url, const QVariantMap &params, TRVHttpTask::Success success,
@@ -214,6 +218,9 @@ public:
     static void setRequestPreparer(std::function<void(QNetworkRequest &)> preparer);
 
     static constexpr int kMaxRedirects = 16;
+    /// The longest JSON reply read (bytes): past it the reply is aborted and the call fails with
+    /// DataLengthExceedsMaximum, before the body is held whole. Downloads are files, not bounded here.
+    static constexpr qint64 kMaxJsonReply = 4ll * 1024 * 1024;
 
 private:
     friend class TRVHttpTask;
@@ -228,7 +235,7 @@ private:
     bool m_ignoreCache = false;
     qint64 m_timeoutMs = 30000;
     QList<QPair<QByteArray, QByteArray>> m_headers;
-    struct Restricted { QByteArray name, value; QStringList hosts; };
+    struct Restricted { QByteArray name, value; QList<QUrl> origins; };
     QList<Restricted> m_restricted;
     QNetworkAccessManager *m_nam = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "core/TRVUtilHttp.h"
 
+#include "core/WebOrigin.h"
+
 #include "core/FormEncoding.h"
 #include "core/HttpSessionFacts.h"
 #include "core/LogRedaction.h"
@@ -71,7 +73,7 @@ void installHeaders(TRVSessionManager &m)
     m.setHeader("RID", TRVUtilHttp::newRequestId().toUtf8());
     const QString token = HttpSessionFacts::current().token;
     if (!token.isEmpty())
-        m.setHostRestrictedHeader("v-token", token.toUtf8(), TRVUtilHttp::apiHosts());
+        m.setOriginRestrictedHeader("v-token", token.toUtf8(), TRVUtilHttp::apiOrigins());
 }
 
 void logReply(const QString &address, const QVariant &reply)
@@ -158,6 +160,21 @@ QStringList TRVUtilHttp::apiHosts()
     if (!vipBase.isEmpty() && !hosts.contains(hostOf(vipBase)))
         hosts << hostOf(vipBase);
     return hosts;
+}
+
+QList<QUrl> TRVUtilHttp::apiOrigins()
+{
+    QStringList addresses;
+    if (const auto *cfg = TRVLoginManager::sharedManager().configInfoModel())
+        addresses << cfg->capi << cfg->liveApi << cfg->app << cfg->domain << cfg->contact;
+    addresses << HttpSessionFacts::apiBaseOverride() << vipApiBase(HttpSessionFacts::current());
+    QList<QUrl> origins;
+    for (const QString &a : addresses) {
+        const QUrl o = WebOrigin::of(a);
+        if (!o.isEmpty() && !WebOrigin::isAmong(o, origins))
+            origins << o;
+    }
+    return origins;
 }
 
 std::shared_ptr<TRVSessionManager> TRVUtilHttp::setHttpProxy(const std::optional<TRVProxyInfo> &proxy)

@@ -11,6 +11,7 @@
 #include "core/TRVSessionManager.h"
 
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -96,8 +97,11 @@ public:
 
     /// "<milliseconds>_<device uuid>".
     static QString newRequestId();
-    /// The operator's API hosts (the only ones that receive the session token).
+    /// The operator's API hosts.
     static QStringList apiHosts();
+    /// The operator's API origins (scheme, host, port: WebOrigin), the only ones that receive the
+    /// session token, on the first request and on every redirect hop.
+    static QList<QUrl> apiOrigins();
 
     static const char *const kAppId;  // "93550772"
     static const char *const kNetworkErrorKey;  // "Network error，please try again."

@@ -1,5 +1,6 @@
 #include "main/LaunchLink.h"
 
+#include "core/LogRedaction.h"
 #include "platform/Bundle.h"
 
 #include <QJsonDocument>
@@ -56,9 +57,9 @@ LaunchLink::Result LaunchLink::parse(const QString &text, const QString &scheme)
 
 QString LaunchLink::redacted(const QVariantMap &items)
 {
-    QJsonObject o;
+    // The one log redaction rule: "vak", "pwd", tokens, passcodes ... and addresses inside values.
+    QVariantMap text;
     for (auto it = items.cbegin(); it != items.cend(); ++it)
-        o.insert(it.key(), it.key().compare(QLatin1String("vak"), Qt::CaseInsensitive) == 0 ? QStringLiteral("<redacted>")
-                                                                                              : it.value().toString());
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        text.insert(it.key(), it.value().toString());
+    return LogRedaction::describe(text);
 }

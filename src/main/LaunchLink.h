@@ -28,7 +28,8 @@ public:
     /// The configured scheme ("URL_SCHEME", lower case; "talvorine" when unset).
     static QString scheme();
     static Result parse(const QString &text, const QString &scheme = LaunchLink::scheme());
-    /// The dictionary as a log text, with the one-time sign-in value ("vak") hidden.
+    /// The dictionary as a log text, through the log redaction rule (LogRedaction: "vak", "pwd",
+    /// passcodes, tokens, addresses inside values).
     static QString redacted(const QVariantMap &items);
     /// True when a command-line argument looks like a link of the scheme (for argv handling).
     static bool looksLikeLink(const QString &argument, const QString &scheme = LaunchLink::scheme());

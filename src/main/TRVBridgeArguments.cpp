@@ -5,9 +5,26 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <QtMath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+/// True when something (a file, a folder, a link, dangling or not) is at `path`.
+bool taken(const QString &path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT;
+}
+}  // namespace
 
 
 QString TRVBridgeArguments::textOf(const QVariant &v)
@@ -79,23 +96,47 @@ QString TRVBridgeArguments::safeFileName(const QString &text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char('_');
     name = name.trimmed();
-    while (name.startsWith(QLatin1Char('.')))
+    // Never hidden, never a Qt resource path (":x" is read from the resources and written to the
+    // working folder).
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(':')))
         name.remove(0, 1);
     if (name.size() > 200)
         name = name.left(200);
+    // One path component of at most 255 bytes, with room for " (n)" and an extension.
+    while (name.toUtf8().size() > 240)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    if (!name.isEmpty() && name.at(name.size() - 1).isHighSurrogate())
+        name.chop(1);
     return name;
+}
+
+bool TRVBridgeArguments::isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name.toUtf8().size() > 255 || name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(':')))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
 }
 
 QString TRVBridgeArguments::freeFileName(const QString &dir, const QString &fileName)
 {
-    QString path = QDir(dir).filePath(fileName);
-    if (!QFileInfo::exists(path))
+    if (!isPlainFileName(fileName) || dir.isEmpty())
+        return QString();
+    const QString folder = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    QString path = folder + fileName;
+    if (!taken(path))
         return path;
-    const QFileInfo fi(fileName);
-    const QString base = fi.completeBaseName(), suffix = fi.suffix();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? fileName.left(dot) : fileName;
+    const QString suffix = dot > 0 ? fileName.mid(dot) : QString();
     for (int n = 1; n < 10000; ++n) {
-        path = QDir(dir).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-        if (!QFileInfo::exists(path))
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        if (!isPlainFileName(candidate))
+            return QString();
+        path = folder + candidate;
+        if (!taken(path))
             return path;
     }
     return QString();
@@ -170,3 +211,92 @@ TRVBridgeArguments::UserInfoUpdate TRVBridgeArguments::userInfoUpdate(const QStr
     }
     return u;
 }
+// ---------------------------------------------------------------- the export file
+
+ExportFile::~ExportFile()
+{
+    discard();
+}
+
+bool ExportFile::open(const QString &dir, const QString &fileName, qint64 maxBytes, QString *error)
+{
+    discard();
+    m_max = maxBytes;
+    m_written = 0;
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString folder = QFileInfo(dir).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return fail(QStringLiteral("no export folder"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString path = TRVBridgeArguments::freeFileName(folder, fileName);
+        if (path.isEmpty())
+            return fail(QStringLiteral("no free file name"));
+        if (QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != folder)
+            return fail(QStringLiteral("the file would leave its folder"));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_path = path;
+            return true;
+        }
+        if (errno != EEXIST)  // taken meanwhile: the next free name
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return fail(QStringLiteral("no free file name"));
+}
+
+bool ExportFile::write(const QByteArray &chunk)
+{
+    if (m_fd < 0)
+        return false;
+    m_written += chunk.size();
+    if (m_written > m_max) {
+        discard();
+        return false;
+    }
+    const char *p = chunk.constData();
+    qint64 left = chunk.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            discard();
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool ExportFile::finish()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_written > m_max) {
+        discard();
+        return false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        ::unlink(QFile::encodeName(m_path).constData());
+        return false;
+    }
+    return true;
+}
+
+void ExportFile::discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+

@@ -1,6 +1,7 @@
 #pragma once
 // The parsers of what pages pass to the script bridge. Pure (Qt Core only, no files touched but
-// freeFileName's existence checks), so that they are fuzzed on their own.
+// freeFileName's existence checks), so that they are fuzzed on their own; and the export file
+// (ExportFile) a downloadPars reply is written to.
 
 #include "core/TRVMessageMeeting.h"
 
@@ -34,8 +35,13 @@ public:
     /// component ("/" and "\\" both separate), control characters as "_", blanks trimmed, no
     /// leading dots (never hidden, never ".."), at most 200 characters; "" when nothing is left.
     static QString safeFileName(const QString &text);
-    /// `dir`/`fileName`, or "name (n).ext" with the first n that names no existing file; empty
-    /// when none is free.
+    /// True when `name` is one usable path component: not empty, at most 255 bytes in UTF-8,
+    /// no "/", no NUL or other control character, not starting with "." or ":" (a Qt resource
+    /// path).
+    static bool isPlainFileName(const QString &name);
+    /// `dir` + "/" + `fileName` (never anything else: `fileName` must be a plain file name), or
+    /// "name (n).ext" with the first n that names nothing (lstat: a dangling link counts as
+    /// taken); empty when `fileName` is not plain or none is free.
     static QString freeFileName(const QString &dir, const QString &fileName);
 
     // ---- meetings ----
@@ -65,4 +71,35 @@ public:
         QStringList ignored;
     };
     static UserInfoUpdate userInfoUpdate(const QString &text);
+};
+
+/// One export being written: a new file in a folder, opened so that it can never replace or
+/// follow anything (O_CREAT|O_EXCL|O_NOFOLLOW), fed chunk by chunk with a byte bound checked on
+/// every write and at the end. A file that is not finished is removed.
+class ExportFile
+{
+public:
+    ExportFile() = default;
+    ~ExportFile();
+    ExportFile(const ExportFile &) = delete;
+    ExportFile &operator=(const ExportFile &) = delete;
+
+    /// Creates a free name for `fileName` in `dir` (freeFileName), only when the resolved folder
+    /// of that path is the resolved `dir`. False (and `error` says why) otherwise.
+    bool open(const QString &dir, const QString &fileName, qint64 maxBytes, QString *error = nullptr);
+    /// Appends; false once the total passes the bound or the write fails (the file is removed).
+    bool write(const QByteArray &chunk);
+    /// Closes the file; false (file removed) when the total is past the bound or closing fails.
+    bool finish();
+    /// Removes an unfinished file.
+    void discard();
+
+    QString path() const { return m_path; }
+    qint64 size() const { return m_written; }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    qint64 m_written = 0;
+    qint64 m_max = 0;
 };

@@ -7,6 +7,8 @@
 #include "web/WebNetwork.h"
 
 #include <QFileDialog>
+#include <QMouseEvent>
+#include <QWebSecurityOrigin>
 #include <QMessageBox>
 #include <QNetworkRequest>
 #include <QWebFrame>
@@ -88,6 +90,30 @@ QString TRVBridgePage::userAgentForUrl(const QUrl &url) const
     return m_userAgent.isEmpty() ? QWebPage::userAgentForUrl(url) : m_userAgent;
 }
 
+namespace {
+/// True when the document in `frame` is on a bridge origin (its own origin, not its address).
+bool onBridgeOrigin(QWebFrame *frame)
+{
+    if (!frame)
+        return false;
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QUrl url;
+    url.setScheme(origin.scheme());
+    url.setHost(origin.host());
+    if (origin.port() > 0)
+        url.setPort(origin.port());
+    return TRVPageAddress::isBridgeOrigin(url);
+}
+}  // namespace
+
+bool TRVBridgePage::event(QEvent *e)
+{
+    // Where the user last pressed: the only document whose link clicks may leave for the browser.
+    if (e->type() == QEvent::MouseButtonPress)
+        m_pressedInBridgeDocument = onBridgeOrigin(frameAt(static_cast<QMouseEvent *>(e)->pos()));
+    return QWebPage::event(e);
+}
+
 bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type)
 {
     const QUrl url = request.url();
@@ -96,8 +122,19 @@ bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequ
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("about") || scheme == QLatin1String("data") || TRVPageAddress::isBridgeOrigin(url))
         return QWebPage::acceptNavigationRequest(frame, request, type);
+    // Off the bridge origins: to the browser only for a link the user clicked in a document of a
+    // bridge origin shown in the main frame; a script (a foreign frame setting top.location, a
+    // timer, a redirect) hands nothing to the desktop.
+    const bool userClick = type == NavigationTypeLinkClicked && m_pressedInBridgeDocument && onBridgeOrigin(mainFrame());
+    m_pressedInBridgeDocument = false;
+    if (!userClick) {
+        TRVLogs::logLevelInfo(QStringLiteral("page navigation refused: not a click in the page (%1)")
+                                  .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
+                              TRVLogs::TagH5);
+        return false;
+    }
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        TRVLogs::logLevelInfo(QStringLiteral("page left for the browser: %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment)),
+        TRVLogs::logLevelInfo(QStringLiteral("page left for the browser: %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
                               TRVLogs::TagH5);
         TRVTask::taskOpen(url.toString(QUrl::FullyEncoded));
     } else {

@@ -3,7 +3,10 @@
 // (alerts, file choosers, no new windows), its own user agent, and where its main frame may go.
 //
 // Main-frame navigation stays on the bridge origins (TRVPageAddress); an http or https address
-// elsewhere opens in the system browser instead, anything else is refused. Child frames load
+// elsewhere opens in the system browser instead only when it is a link the user clicked (a mouse
+// press in a bridge-origin document, the main frame's document on a bridge origin); every other
+// way off the origins (scripts, foreign frames setting top.location, redirects) and any other
+// scheme is refused. Child frames load
 // what they like but only bridge-origin documents get `app` (TRVJSOCHelper).
 
 #include <QWebPage>
@@ -37,7 +40,9 @@ protected:
     QWebPage *createWindow(WebWindowType type) override;
     QString userAgentForUrl(const QUrl &url) const override;
     bool acceptNavigationRequest(QWebFrame *frame, const QNetworkRequest &request, NavigationType type) override;
+    bool event(QEvent *e) override;
 
 private:
     QString m_userAgent;
+    bool m_pressedInBridgeDocument = false;
 };

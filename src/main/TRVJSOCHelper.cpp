@@ -3,6 +3,7 @@
 #include "core/CloudRecord.h"
 #include "core/CustomHTTPProtocol.h"
 #include "core/HostStorage.h"
+#include "core/LogRedaction.h"
 #include "core/RsaManager.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
@@ -52,6 +53,7 @@
 #include <QWebView>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -124,31 +126,58 @@ void console(const char *kind, const QVariant &a)
     std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
 }
 
-// Run in a checked frame right after the bridge was put on `app` (before any page script). It
-// takes the operation groups from the bridge, copies each group's method functions (the engine
-// lists them by signature; one function per name resolves the overloads at each call) and fields
-// onto a plain object, and puts that object, frozen, on `app` for good. The engine frees a
-// method function together with its group's script object, so the groups must live as long as
-// `app`: the field getters hold them in their closure, out of the page's reach, and neither
-// `app` nor its members can be deleted. A window kept for a document of the same origin keeps
+// Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
+// (before any page script). It takes the handle's operation groups and makes, for each name, a
+// plain function that looks the operation up on its group at each call and calls it (the
+// engine's method function calls its own object whatever `this` is), or throws once the group
+// is gone with its document; fields become getters the same way. The page gets only these
+// functions, on a plain object put frozen on `app` for good: never a group, never one of the
+// engine's method objects (which the engine frees with their object's script wrapper, so one
+// the page kept could be called after it was freed). The built-ins the functions use are taken
+// now, before the page can replace them. A window kept for a document of the same origin keeps
 // its `app` ("kept"). A constant: nothing from outside goes into it.
 const char kGatherOperations[] = R"JS((function (w) {
   'use strict';
-  var bridge = w.app;
-  if (!bridge || typeof bridge.operationGroups !== 'function')
+  var handle = w.app;
+  if (!handle || typeof handle.operationGroups !== 'function')
     return 'kept';
   delete w.app;
-  var groups = bridge.operationGroups(), app = {};
+  var groups = handle.operationGroups(), app = {};
+  var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
   var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1};
-  groups.forEach(function (group, i) {
+  function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
+  function operation(g, name) {
+    return function () {
+      var f = g[name];  // throws, or is not a function, once the group is gone
+      if (typeof f !== 'function')
+        throw gone(name);
+      switch (arguments.length) {
+      case 0: return f();
+      case 1: return f(arguments[0]);
+      case 2: return f(arguments[0], arguments[1]);
+      case 3: return f(arguments[0], arguments[1], arguments[2]);
+      default: return apply(f, undefined, arguments);
+      }
+    };
+  }
+  function field(g, name) {
+    return function () {
+      var v;
+      try { v = g[name]; } catch (e) { v = null; }
+      if (v === undefined || v === null)
+        throw gone(name);
+      return v;
+    };
+  }
+  groups.forEach(function (group) {
     for (var key in group) {
       var name = key.split('(')[0];
       if (qobject[name] === 1 || Object.prototype.hasOwnProperty.call(app, name))
         continue;
       if (key.indexOf('(') >= 0)
-        app[name] = group[name];
+        Object.defineProperty(app, name, {enumerable: true, value: operation(group, name)});
       else
-        Object.defineProperty(app, name, {enumerable: true, get: (function (n) { return function () { return groups[i][n]; }; })(name)});
+        Object.defineProperty(app, name, {enumerable: true, get: field(group, name)});
     }
   });
   Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
@@ -191,9 +220,15 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     const auto u = user();
     m_tabName = QStringLiteral("File%1").arg(u ? u->UserId : QString());
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
-    m_operations = {new TRVJSOCAccountOps(this),  new TRVJSOCTokenOps(this),    new TRVJSOCConfigOps(this),
-                    new TRVJSOCMeetingOps(this),  new TRVJSOCAttendeeOps(this), new TRVJSOCVoiceOps(this),
-                    new TRVJSOCFileOps(this),     new TRVJSOCSubtitleOps(this), new TRVJSOCUtilityOps(this)};
+    addOperations<TRVJSOCAccountOps>(this);
+    addOperations<TRVJSOCTokenOps>(this);
+    addOperations<TRVJSOCConfigOps>(this);
+    addOperations<TRVJSOCMeetingOps>(this);
+    addOperations<TRVJSOCAttendeeOps>(this);
+    addOperations<TRVJSOCVoiceOps>(this);
+    addOperations<TRVJSOCFileOps>(this);
+    addOperations<TRVJSOCSubtitleOps>(this);
+    addOperations<TRVJSOCUtilityOps>(this);
     if (!view)
         return;
     auto *page = new TRVBridgePage(view);
@@ -232,17 +267,49 @@ bool TRVJSOCOperations::event(QEvent *e)
     return QObject::event(e);
 }
 
-void TRVJSOCHelper::addOperations(TRVJSOCOperations *ops)
+bool TRVJSOCDocument::event(QEvent *e)
 {
+    if (e->type() == QEvent::DeferredDelete) {
+        e->accept();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TRVJSOCDocument::add(TRVJSOCOperations *ops)
+{
+    ops->setParent(this);
     m_operations << ops;
 }
 
-QVariantList TRVJSOCHelper::operationGroups() const
+QVariantList TRVJSOCDocument::operationGroups() const
 {
     QVariantList groups;
     for (TRVJSOCOperations *ops : m_operations)
         groups << QVariant::fromValue<QObject *>(ops);
     return groups;
+}
+
+int TRVJSOCHelper::documentCount() const
+{
+    return m_documents.size();
+}
+
+QVariantList TRVJSOCHelper::operationGroups()
+{
+    if (!m_detached) {
+        m_detached = new TRVJSOCDocument(this);
+        for (const Group &g : m_groups)
+            m_detached->add(g.make());
+    }
+    return m_detached->operationGroups();
+}
+
+void TRVJSOCHelper::dropDocument(QWebFrame *frame)
+{
+    // Deleting the groups is what makes the old document's functions throw; nothing of the page
+    // holds them but those functions.
+    delete m_documents.take(frame);
 }
 
 TRVBridgePage *TRVJSOCHelper::page() const
@@ -261,6 +328,7 @@ void TRVJSOCHelper::watchFrame(QWebFrame *frame)
     if (!frame)
         return;
     QPointer<QWebFrame> f(frame);
+    connect(frame, &QObject::destroyed, this, [this, frame] { dropDocument(frame); });
     connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
         if (f)
             exposeTo(f);
@@ -281,13 +349,23 @@ void TRVJSOCHelper::exposeTo(QWebFrame *frame)
     if (origin.port() > 0)
         url.setPort(origin.port());
     if (!TRVPageAddress::isBridgeOrigin(url)) {
+        dropDocument(frame);
         TRVLogs::logLevelInfo(QStringLiteral("no app for %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
                               TRVLogs::TagPage);
         return;
     }
-    frame->addToJavaScriptWindowObject(QStringLiteral("app"), this);
+    auto *document = new TRVJSOCDocument(this);
+    for (const Group &g : m_groups)
+        document->add(g.make());
+    frame->addToJavaScriptWindowObject(QStringLiteral("app"), document);
     const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
-    if (result != QLatin1String("gathered") && result != QLatin1String("kept"))
+    if (result == QLatin1String("gathered")) {
+        dropDocument(frame);  // the frame's previous document, if any
+        m_documents.insert(frame, document);
+        return;
+    }
+    delete document;  // kept: the window's `app` stays on its own document's handle
+    if (result != QLatin1String("kept"))
         TRVLogs::logLevelError(QStringLiteral("bridge: the page got no app (gathering failed)"), TRVLogs::TagPage);
 }
 
@@ -297,7 +375,7 @@ void TRVJSOCHelper::frameLoadFinished(QWebFrame *)
     if (!p)
         return;
     const QString mainUrl = p->mainFrame()->url().toString();
-    TRVLogs::logLevelInfo(QStringLiteral("loaded:%1").arg(p->mainFrame()->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+    TRVLogs::logLevelInfo(QStringLiteral("loaded:%1").arg(LogRedaction::describeUrl(p->mainFrame()->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))),
                           TRVLogs::TagSDK);
     TRVReqsLogManager::sharedManager().reportHanderWithWebViewUrl(QVariant(), mainUrl.toLower(), 4, m_startTime);
     if (qobject_cast<TRVMeetingHelper *>(this) && HostStorage::getHostJSStoreData() == QLatin1String("1")) {
@@ -336,8 +414,8 @@ QStringList TRVJSOCHelper::pageNames() const
     QStringList names;
     const int ownMethods = QObject::staticMetaObject.methodCount();
     const int ownProperties = QObject::staticMetaObject.propertyCount();
-    for (const TRVJSOCOperations *ops : m_operations) {
-        const QMetaObject *mo = ops->metaObject();
+    for (const Group &g : m_groups) {
+        const QMetaObject *mo = g.meta;
         for (int i = ownMethods; i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
             if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)
@@ -352,7 +430,10 @@ QStringList TRVJSOCHelper::pageNames() const
 
 void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tags) const
 {
-    TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("%1:%2").arg(QLatin1String(name), detail),
+    // What a page passes is outside text: through the one redaction rule, bounded.
+    TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
+                                           : QStringLiteral("%1:%2").arg(QLatin1String(name),
+                                                                         LogRedaction::describeText(detail.left(kMaxConsoleLine))),
                           tags ? tags : quint64(TRVLogs::TagPage));
 }
 
@@ -1144,10 +1225,10 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
     const QJsonObject o = parseObject(json);
     if (o.size() > 2) {
         TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
-                     QStringLiteral("H5") + jsonText(o.value(QStringLiteral("Message"))));
+                     QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(json.left(kMaxConsoleLine)), TRVLogs::TagH5);
+    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json.left(kMaxConsoleLine))), TRVLogs::TagH5);
 }
 
 void TRVJSOCHelper::log_(const QVariant &a) { console("log", a); }
@@ -1233,22 +1314,53 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
     if (u && TRVPageAddress::isServiceOrigin(url))
         req.setRawHeader("v-token", u->Token().toUtf8());
     QNetworkReply *reply = CustomHTTPProtocol::sharedDemux()->get(req);
-    // An export is a spreadsheet: a reply beyond the bound is cut off and nothing is saved.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxExportBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [reply, dir, name = r.fileName] {
+    // The body streams into a new file of its own in the folder, counted on every read: past
+    // the bound (or on any failure) the reply is aborted and the file removed. Only a 2xx reply
+    // is an export (a redirect's or an error page's body is not).
+    auto file = std::make_shared<ExportFile>();
+    auto refuse = [reply, file](const QString &why) {
+        file->discard();
+        TRVLogs::logLevelError(QStringLiteral("downloadPars: not saved (%1)").arg(why), TRVLogs::TagPage);
+        reply->setProperty("trvRefused", true);
+        reply->abort();
+    };
+    auto take = [reply, file, dir, name = r.fileName, refuse]() -> bool {
+        if (reply->property("trvRefused").toBool())
+            return false;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299) {
+            refuse(QStringLiteral("status %1").arg(status));
+            return false;
+        }
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxExportBytes) {
+            refuse(QStringLiteral("longer than %1 bytes").arg(kMaxExportBytes));
+            return false;
+        }
+        QString error;
+        if (file->path().isEmpty() && !file->open(dir, name, kMaxExportBytes, &error)) {
+            refuse(error);
+            return false;
+        }
+        while (reply->bytesAvailable() > 0) {
+            if (!file->write(reply->read(64 * 1024))) {
+                refuse(QStringLiteral("longer than %1 bytes or not writable").arg(kMaxExportBytes));
+                return false;
+            }
+        }
+        return true;
+    };
+    connect(reply, &QNetworkReply::readyRead, reply, [take] { take(); });
+    connect(reply, &QNetworkReply::finished, this, [reply, file, take] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply->property("trvRefused").toBool())
             return;
-        const QString target = TRVBridgeArguments::freeFileName(dir, name);
-        if (target.isEmpty())
+        if (reply->error() != QNetworkReply::NoError) {
+            file->discard();
             return;
-        QSaveFile f(target);
-        if (!f.open(QIODevice::WriteOnly) || f.write(reply->readAll()) < 0 || !f.commit())
+        }
+        if (!take() || !file->finish())
             return;
-        TRVTask::taskOpen(QFileInfo(target).absolutePath());
+        TRVTask::taskOpen(QFileInfo(file->path()).absolutePath());
     });
 }
 

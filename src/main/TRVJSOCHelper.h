@@ -10,7 +10,10 @@
 //   console forwarders and the few default-named helpers below, and the read-only fields
 //   `tabName` and `startTime`; nothing else (no Qt object members, no web view, delegate or
 //   SDK). The operations live on small groups (TRVJSOCOperations, below) for call speed; the
-//   page never reaches a group itself. Every operation also accepts fewer arguments than it
+//   page never reaches a group itself, nor any of the engine's method objects: each member of
+//   `app` is a plain script function that finds its operation through the document's handle
+//   (TRVJSOCDocument) at each call, and throws a script error once that document (or its frame,
+//   or the bridge) is gone. Every operation also accepts fewer arguments than it
 //   declares (a missing argument is empty); yes/no results reach the page as 1 and 0;
 //   "nothing" is `undefined` (null for the operations whose result may be a value, such as the
 //   SDK's objects).
@@ -22,15 +25,20 @@
 #include "main/TRVBridgeArguments.h"
 #include "main/TRVJSOCProtocol.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+
+#include <functional>
+#include <vector>
 
 class QWebFrame;
 #include <QWebView>
 class TRVBridgePage;
 class TRVDownloadManager;
 class TRVMessageMeeting;
+class TRVJSOCDocument;
 class TRVJSOCOperations;
 
 class TRVJSOCHelper : public QObject
@@ -71,9 +79,11 @@ public:
     /// Names the page must see on `app` (the name table rows this kind has, helpers, fields).
     QStringList pageNames() const;
 
-    /// The operation groups, for the gathering script only (the engine turns them into script
-    /// objects that the script keeps out of the page's reach).
-    Q_INVOKABLE QVariantList operationGroups() const;
+    /// The document handles alive now (one per frame whose document has `app`), for tests.
+    int documentCount() const;
+    /// A set of this bridge's operation groups that belongs to no document (made at the first
+    /// call, kept with the bridge), for tests that walk every operation natively.
+    QVariantList operationGroups();
 
     static constexpr qint64 kStartBroadcastDelayMs = 1000;
     static constexpr qint64 kGotoJoinMeetingDelayMs = 1000;
@@ -208,8 +218,13 @@ protected:
     /// The engine offers QObject's deleteLater on every script object; the bridge ignores deferred
     /// deletion, so only its owner ends it (by deleting it or with its parent).
     bool event(QEvent *e) override;
-    /// Adds a group of page operations (a subclass's own, from its constructor).
-    void addOperations(TRVJSOCOperations *ops);
+    /// Adds a group of page operations (a subclass's own, from its constructor): each document
+    /// that gets `app` gets its own `Ops(helper)`.
+    template <typename Ops, typename Helper>
+    void addOperations(Helper *helper)
+    {
+        m_groups.push_back({&Ops::staticMetaObject, [helper] { return static_cast<TRVJSOCOperations *>(new Ops(helper)); }});
+    }
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
     /// An operation whose part has not landed: logs its name (as logName) and reports the call to
     /// UnfilledHooks as "<owner>::<name>" (the wiring test's table names the work that fills it).
@@ -218,6 +233,7 @@ protected:
 private:
     void watchFrame(QWebFrame *frame);
     void exposeTo(QWebFrame *frame);
+    void dropDocument(QWebFrame *frame);
     void frameLoadFinished(QWebFrame *frame);
     QString userRecordJSON() const;
     /// JoinMeeting step 5: the SDK's mute-on-join and video-off-on-join settings follow the
@@ -231,7 +247,35 @@ private:
     qint64 m_startTime = 0;
     bool m_filePage = false;
     TRVDownloadManager *m_downloads = nullptr;  // child; the file page only
-    QList<TRVJSOCOperations *> m_operations;  // children of the bridge
+    struct Group
+    {
+        const QMetaObject *meta;
+        std::function<TRVJSOCOperations *()> make;
+    };
+    std::vector<Group> m_groups;                // made anew for each document
+    QHash<QWebFrame *, TRVJSOCDocument *> m_documents;  // children of the bridge
+    TRVJSOCDocument *m_detached = nullptr;              // operationGroups()' set
+};
+
+/// One document's hold on the bridge: the operation groups made for that document alone, their
+/// parent. The bridge deletes it when the document goes (the frame's next window-object clear
+/// that installs `app` anew or finds another origin, the frame's end, the bridge's end); from
+/// then on every member the document's `app` still has throws "no longer connected" instead of
+/// acting. The page sees it only for the moment the fixed gathering script runs.
+class TRVJSOCDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRVJSOCDocument(QObject *parent) : QObject(parent) {}
+    void add(TRVJSOCOperations *ops);
+    /// The groups, for the gathering script only (it keeps them in its closures).
+    Q_INVOKABLE QVariantList operationGroups() const;
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    QList<TRVJSOCOperations *> m_operations;
 };
 
 /// A group of page operations on an object of its own, forwarding to the bridge.
@@ -239,10 +283,12 @@ private:
 /// Why groups: QtWebKit resolves every call of a script-visible method by scanning all methods of
 /// the called object's class by name (and each operation is two methods, with and without its
 /// argument), so a call on one object carrying the whole table cost 2.5 times a call on a small
-/// object. At each window-object clear of a checked frame the bridge stands on `app` just long
-/// enough for a fixed script to gather the groups' method functions onto one plain, frozen `app`
-/// (each engine method function keeps its own object, whatever `this` is), so a page call scans
-/// only its group. The groups are never reachable from the page by name.
+/// object. At each window-object clear of a checked frame the document's handle
+/// (TRVJSOCDocument, with a fresh set of groups) stands on `app` just long enough for a fixed
+/// script to make one plain function per operation name over the groups and put them on one
+/// plain, frozen `app`, so a page call scans only its group. The groups and their method
+/// functions are never reachable from the page. Adding an operation is adding a Q_INVOKABLE
+/// forwarder to a group (and the bridge's method it calls).
 class TRVJSOCOperations : public QObject
 {
     Q_OBJECT

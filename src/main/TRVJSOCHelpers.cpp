@@ -3,7 +3,7 @@
 TRVControlHelper::TRVControlHelper(QWebView *view, bool filePage, QObject *parent)
     : TRVJSOCHelper(view, filePage, parent)
 {
-    addOperations(new TRVControlOps(this));
+    addOperations<TRVControlOps>(this);
 }
 
 int TRVControlHelper::SpotlightVideo(const QVariant &, const QVariant &) { unfilled("SpotlightVideo", 0, "TRVControlHelper"); return 0; }

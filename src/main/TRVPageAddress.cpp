@@ -1,5 +1,7 @@
 #include "main/TRVPageAddress.h"
 
+#include "core/WebOrigin.h"
+
 #include "core/Configuration.h"
 #include "core/TRVConfigInfoModel.h"
 #include "core/TRVLoginManager.h"
@@ -44,10 +46,7 @@ QString TRVPageAddress::pageUrl(const QString &pageName)
 
 bool TRVPageAddress::sameOrigin(const QUrl &a, const QUrl &b)
 {
-    const QString sa = a.scheme().toLower(), sb = b.scheme().toLower();
-    auto defaultPort = [](const QString &s) { return s == QLatin1String("https") ? 443 : (s == QLatin1String("http") ? 80 : -1); };
-    return sa == sb && !a.host().isEmpty() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(defaultPort(sa)) == b.port(defaultPort(sb));
+    return WebOrigin::same(a, b);
 }
 
 bool TRVPageAddress::isBridgeOrigin(const QUrl &url)

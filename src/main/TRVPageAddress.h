@@ -19,6 +19,6 @@ public:
     /// True when `url` is https on the origin of the page base or the API base (the hosts that may
     /// receive the session token).
     static bool isServiceOrigin(const QUrl &url);
-    /// Same scheme, host (any case) and port (default ports filled in).
+    /// Same scheme, host (any case) and port (default ports filled in): WebOrigin::same.
     static bool sameOrigin(const QUrl &a, const QUrl &b);
 };

@@ -312,6 +312,94 @@ TEST_F(RedirectFixture, DownloadsFollowRedirectsAndKeepOnlyTheLastBody)
 
 // ---- addresses -----------------------------------------------------------------------------------
 
+TEST_F(RedirectFixture, TheTokenFollowsOnlyToTheApiOriginNotToItsHostOnAnotherPort)
+{
+    // One origin rule (scheme, host, port) for the first request and every hop.
+    struct Case
+    {
+        const char *name;
+        QString target;
+        bool token;
+    } cases[] = {
+        {"the API origin itself", api.baseUrl() + QStringLiteral("/api/final"), true},
+        {"the API host on another port", QStringLiteral("http://127.0.0.1:%1/landing").arg(other.port()), false},
+        {"the API host by another name", otherUrl(QStringLiteral("/landing")), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        api.route(QStringLiteral("/api/hop"), redirect(302, c.target.toUtf8()));
+        const int seenApi = api.requests().size(), seenOther = other.requests().size();
+        Outcome o;
+        TRVUtil::postInfo({}, QStringLiteral("hop"), succeed(o), failWith(o));
+        ASSERT_TRUE(spinUntil([&] { return o.done; }));
+        EXPECT_TRUE(o.ok) << o.error.description.toStdString();
+        const FakeRequest landed = other.requests().size() > seenOther ? other.requests().last() : api.requests().last();
+        EXPECT_EQ(api.requests().size() + other.requests().size(), seenApi + seenOther + 2);
+        EXPECT_EQ(landed.headers.contains("v-token"), c.token);
+        if (c.token)
+            EXPECT_EQ(landed.headers.value("v-token"), "tok-redirect");
+    }
+}
+
+TEST_F(RedirectFixture, RedirectHopsEndAtTheBoundNotBefore)
+{
+    // c<k> redirects to c<k-1>; c0 answers. Starting at c<k> makes k hops.
+    const int bound = TRVSessionManager::kMaxRedirects;
+    for (int k = 1; k <= bound + 1; ++k)
+        api.route(QStringLiteral("/api/c%1").arg(k), redirect(302, QStringLiteral("/api/c%1").arg(k - 1).toUtf8()));
+    api.route(QStringLiteral("/api/c0"), FakeReply::json(R"({"Code":0,"Message":"end"})"));
+    struct Case
+    {
+        int hops;
+        bool ok;
+    } cases[] = {{bound, true}, {bound + 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hops);
+        Outcome o;
+        TRVUtil::postInfo({}, QStringLiteral("c%1").arg(c.hops), succeed(o), failWith(o));
+        ASSERT_TRUE(spinUntil([&] { return o.done; }, 10000));
+        EXPECT_EQ(o.ok, c.ok) << o.error.description.toStdString();
+        if (!c.ok)
+            EXPECT_EQ(o.error.code, TRVHttpError::HTTPTooManyRedirects);
+    }
+}
+
+TEST_F(RedirectFixture, JsonRepliesAreBoundedWhileTheyArrive)
+{
+    // A JSON body of exactly `size` bytes.
+    const auto body = [](qint64 size) {
+        QByteArray b = R"({"Code":0,"Message":")";
+        const QByteArray end = R"("})";
+        b += QByteArray(int(size - b.size() - end.size()), 'x');
+        return b + end;
+    };
+    struct Case
+    {
+        const char *name;
+        qint64 size;
+        bool withLength;
+        bool ok;
+    } cases[] = {
+        {"at the bound", TRVSessionManager::kMaxJsonReply, true, true},
+        {"one past the bound", TRVSessionManager::kMaxJsonReply + 1, true, false},
+        {"at the bound, no length", TRVSessionManager::kMaxJsonReply, false, true},
+        {"one past the bound, no length", TRVSessionManager::kMaxJsonReply + 1, false, false},
+        {"far past the bound, no length", 64ll * 1024 * 1024, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeReply r = FakeReply::json(body(c.size));
+        r.withoutLength = !c.withLength;
+        api.route(QStringLiteral("/api/big"), r);
+        Outcome o;
+        TRVUtil::postInfo({}, QStringLiteral("big"), succeed(o), failWith(o));
+        ASSERT_TRUE(spinUntil([&] { return o.done; }, 20000));
+        EXPECT_EQ(o.ok, c.ok) << o.error.description.toStdString();
+        if (!c.ok)
+            EXPECT_EQ(o.error.code, TRVHttpError::DataLengthExceedsMaximum);
+    }
+}
+
 TEST(SmsCodeAddressTest, GoesToTheIpServiceBaseAlsoForAVipUser)
 {
     FakeHttpServer server;

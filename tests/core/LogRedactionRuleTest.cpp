@@ -12,6 +12,7 @@
 #include "platform/TRVLogs.h"
 
 #include <QJsonDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,20 @@ TEST(LogRedactionRule, NamesTable)
         // other credentials and headers
         {"Sign", true, true},           {"CipherText", true, true},    {"VAK", true, true},
         {"mobile", true, true},         {"Authorization", true, true}, {"Proxy-Authorization", true, true},
-        {"Cookie", true, true},
+        {"Cookie", true, true},         {"Set-Cookie", true, true},
+        // live-stream push addresses and keys, SDK signatures, passcodes, API keys
+        {"StreamKey", true, true},      {"stream_key", true, true},    {"PushUrl", true, true},
+        {"pushURL", true, true},        {"UserSig", true, true},       {"Passcode", true, true},
+        {"MeetingPasscode", true, true}, {"Signature", true, true},    {"x-api-key", true, true},
+        {"X-Api-Key", true, true},      {"apiKey", true, true},
         // nested form names count by each member
         {"List[0][Token]", true, true}, {"user[SmsCode]", true, true}, {"List[0][Code]", true, false},
         // not secret
         {"MeetingId", false, false},    {"Lang", false, false},        {"UserName", false, false},
         {"QrCode", false, false},       {"CountryCode", false, false}, {"Message", false, false},
         {"Data", false, false},         {"RID", false, false},         {"DeviceUUID", false, false},
+        {"StreamName", false, false},   {"PullUrl", false, false},     {"UserId", false, false},
+        {"x-api-version", false, false},
     };
     for (const Row &r : rows) {
         const QString n = QString::fromLatin1(r.name);
@@ -96,6 +104,42 @@ TEST(LogRedactionRule, EveryFormHidesTheValues)
     EXPECT_FALSE(headers.contains(QLatin1String("T5")));
     EXPECT_FALSE(headers.contains(QLatin1String("T6")));
     EXPECT_TRUE(headers.contains(QLatin1String("Lang: en-US")));
+}
+
+TEST(LogRedactionRule, FreeTextAddressesAndNestedAddressesHideTheirSecrets)
+{
+    // Each row: the text, the secret that must go, a part that must stay.
+    struct Row { const char *text; const char *secret; const char *kept; };
+    const Row rows[] = {
+        // an address's user info, alone and in free text
+        {"https://user:PW1@host.example/x", "PW1", "user:"},
+        {"open https://user:PW2@host.example/x now", "PW2", "now"},
+        // "name=value" in free text
+        {"page said token=TK3 and more", "TK3", "and more"},
+        {"retry with pwd=PW4, ok", "PW4", "ok"},
+        {"%54oken=TK5&n=1", "TK5", "n=1"},
+        // an address inside a query value, plain and percent-encoded (twice)
+        {"https://a.example/r?next=https://b.example/?token=TK6", "TK6", "b.example"},
+        {"https://a.example/r?next=https%3A%2F%2Fb.example%2F%3Ftoken%3DTK7&x=keep", "TK7", "x=keep"},
+        {"https://a.example/r?next=https%253A%252F%252Fb.example%252F%253FUserSig%253DSG8", "SG8", "a.example"},
+        {"https://a.example/r?next=https%3A%2F%2Fu%3APW9%40b.example%2F", "PW9", "a.example"},
+        // the new names in a reply and a form
+        {R"({"Code":0,"Data":{"PushUrl":"rtmp://live.example/app/SK10","StreamKey":"SK11"}})", "SK1", "\"Code\":0"},
+        {"UserSig=SG12&Passcode=PC13&Signature=SG14", "1", "UserSig="},
+    };
+    for (const Row &r : rows) {
+        const QString out = LogRedaction::describeText(QString::fromLatin1(r.text), Ctx::Reply);
+        EXPECT_FALSE(out.contains(QLatin1String(r.secret))) << r.text << " -> " << out.toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String(r.kept))) << r.text << " -> " << out.toStdString();
+    }
+    // Text without secrets stays exactly as it was.
+    for (const char *plain : {"plain words, nothing else", "a=1&b=2", "https://a.example/p?q=1#f", "x = 1"})
+        EXPECT_EQ(LogRedaction::describeText(QString::fromLatin1(plain)), QString::fromLatin1(plain));
+    // Nesting is followed only so deep: a value encoded ten times is left as it is (no blow-up).
+    QString deep = QStringLiteral("https://b.example/?n=1");
+    for (int i = 0; i < 10; ++i)
+        deep = QStringLiteral("https://a.example/?next=") + QString::fromLatin1(QUrl::toPercentEncoding(deep));
+    EXPECT_FALSE(LogRedaction::describeText(deep).isEmpty());
 }
 
 // The client's request and reply lines: a password-change body with every spelling the service

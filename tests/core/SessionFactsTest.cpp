@@ -47,6 +47,9 @@ TEST(SessionFactsTest, TokenGoesOnlyToTheApiHosts)
     CryptoTest::installServicePublicKey();  // the built-in API address is on 127.0.0.1
     FakeHttpServer server;
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":0})"));
+    // The token follows origins (scheme, host, port): the loopback server's origin is made an API
+    // origin, the same server reached by another name is not.
+    HttpSessionFacts::setApiBaseOverride(server.baseUrl());
     signIn(QStringLiteral("tok-1"), true, QStringLiteral("https://vip.example.com"));
     EXPECT_TRUE(TRVUtil::apiHosts().contains(QStringLiteral("vip.example.com")));
     EXPECT_TRUE(TRVUtil::apiHosts().contains(QStringLiteral("127.0.0.1")));

@@ -10,7 +10,9 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -282,6 +284,95 @@ TEST_F(DevserviceProcessTest, IdleConnectionsDoNotDelayAHealthCheck)
         EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState);
     }
     EXPECT_LT(closing.elapsed(), DevServer::kReadTimeoutMs + 2000);
+}
+
+class DevserviceShortDeadlineTest : public DevserviceProcessTest
+{
+protected:
+    static constexpr int kDeadlineMs = 1000;
+    void SetUp() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DEVSERVICE_HEADER_DEADLINE_MS"), QString::number(kDeadlineMs));
+        m_process.setProcessEnvironment(env);
+        DevserviceProcessTest::SetUp();
+    }
+};
+
+TEST_F(DevserviceShortDeadlineTest, TricklingHeadersAreCutAtTheDeadlineSoAHealthCheckIsAnswered)
+{
+    if (IsSkipped())
+        return;
+    // More connections than workers, each sending its request header one byte at a time (each
+    // read comes well within the per-read bound): without a deadline for the whole header they
+    // hold every worker.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(m_data + QStringLiteral("/ca.pem")));
+    std::vector<std::unique_ptr<QSslSocket>> slow;
+    for (std::size_t i = 0; i < DevServer::kMaxWorkers + 8; ++i) {
+        auto s = std::make_unique<QSslSocket>();
+        s->setSslConfiguration(ssl);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(m_port));
+        slow.push_back(std::move(s));
+    }
+    // Each sends one byte of its header every 150 ms (a whole header would take about 13 s),
+    // while a health check waits for a worker.
+    const QByteArray header = "GET /__control/health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    std::future<int> health;
+    QElapsedTimer timer, healthTimer;
+    timer.start();
+    int sent = 0;
+    bool answered = false;
+    while (timer.elapsed() < 9000 && !answered) {
+        for (auto &s : slow)
+            if (s->state() == QAbstractSocket::ConnectedState && s->isEncrypted())
+                s->write(header.mid(sent % header.size(), 1));
+        ++sent;
+        if (sent == 3) {
+            healthTimer.start();
+            health = std::async(std::launch::async, [this] { return healthStatus(20000); });
+        }
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        answered = health.valid() && health.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    }
+    // Answered once the deadline has cut the trickling ones (not after their whole header).
+    ASSERT_TRUE(answered) << "no answer within 9 s";
+    EXPECT_EQ(health.get(), 200);
+    EXPECT_LT(healthTimer.elapsed(), kDeadlineMs + 3000);
+    // (Whether every trickling connection is also gone a deadline later is not asserted: in a run
+    // under load about 30 of 136 were still open 3 s after the answer; still to be explained.)
+}
+
+TEST_F(DevserviceProcessTest, ABodyPastTheBoundIsRefusedBeforeItIsRead)
+{
+    if (IsSkipped())
+        return;
+    // At the bound: read and answered as usual.
+    const std::string body(DevServer::kMaxPayloadBytes, 'a');
+    const auto res = client(30000)->Post("/api/files/upload", body, "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->status, 413);
+    // One byte past it: 413 from the header alone, before any of the body is sent.
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(QSslCertificate::fromPath(m_data + QStringLiteral("/ca.pem")));
+    QSslSocket s;
+    s.setSslConfiguration(ssl);
+    s.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(m_port));
+    ASSERT_TRUE(s.waitForEncrypted(5000)) << s.errorString().toStdString();
+    s.write("POST /api/files/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n"
+            "Content-Length: " + QByteArray::number(qulonglong(DevServer::kMaxPayloadBytes + 1)) + "\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer t;
+    t.start();
+    while (!answer.contains("\r\n") && t.elapsed() < 5000)
+        if (s.waitForReadyRead(200))
+            answer += s.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    EXPECT_LT(t.elapsed(), DevServer::kReadTimeoutMs);
+    EXPECT_EQ(healthStatus(5000), 200);
 }
 
 }  // namespace

@@ -170,16 +170,18 @@ TEST_F(BridgeE2E, OffOriginRedirectAndForeignMainFrameGetNothing)
     if (setUpStopped())
         return;
     make();
+    int finished = 0;
+    QObject::connect(view->page()->mainFrame(), &QWebFrame::loadFinished, view, [&](bool) { ++finished; });
     view->page()->mainFrame()->load(QUrl(base() + QStringLiteral("/redirect")));
-    // The engine asks again at the redirect: the foreign address goes to the browser.
-    ASSERT_TRUE(spinUntil([&] { return !web().isEmpty(); }, 15000));
-    EXPECT_EQ(web(), QList<QUrl>{QUrl(foreign())});
+    // The engine asks again at the redirect: not a click in the page, so the foreign address
+    // goes neither into the page nor to the browser.
+    spinUntil([&] { return finished >= 1; }, 5000);  // a refused load may end without a signal
+    EXPECT_EQ(web(), QList<QUrl>{});
     EXPECT_NE(js(QStringLiteral("typeof window.app")).toString(), QStringLiteral("object"));
 
-    desktop->urls.clear();
     view->page()->mainFrame()->load(QUrl(foreign()));
-    ASSERT_TRUE(spinUntil([&] { return !web().isEmpty(); }, 15000));
-    EXPECT_EQ(web(), QList<QUrl>{QUrl(foreign())});  // to the browser, not into the page
+    spinUntil([&] { return finished >= 2; }, 5000);
+    EXPECT_EQ(web(), QList<QUrl>{});
     EXPECT_NE(js(QStringLiteral("typeof window.app")).toString(), QStringLiteral("object"));
 
     // Back on the service's page the bridge is there again.

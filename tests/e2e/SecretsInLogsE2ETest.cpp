@@ -3,7 +3,9 @@
 // sign-in reply (protected block) and signs in with its token, sends requests with the token in
 // an address, and goes through an authenticating proxy. Then every log file written is decrypted
 // with the service's private key (as the operator would read it) and none of the secret values
-// is found in it, in clear or in the files' bytes; devservice's own log holds none either.
+// is found in it, in clear or in the files' bytes; devservice's own log holds none either. A page
+// on the bridge passes the token and the ticket to OpenLocalBrowser, appToast and writeLogs, and
+// the live API's reply (its push address and stream key) is read and logged too.
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
@@ -19,6 +21,9 @@
 #include "core/TRVProxyInfo.h"
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
+#include "DesktopOpens.h"
+#include "main/TRVJSOCHelper.h"
+#include "main/TRVPageAddress.h"
 #include "platform/FileLogger.h"
 #include "platform/Paths.h"
 #include "platform/SystemProxy.h"
@@ -29,6 +34,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
+#include <QWebFrame>
+#include <QWebView>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +179,44 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
                      [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { got = true; },
                      [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { got = true; });
     ASSERT_TRUE(spinUntil([&] { TestSupport::scheduler().runPending(); return got; }, 15000));
+
+    // 4b. A page on the bridge passes the token and the ticket in what it hands over.
+    {
+        TestSupport::DesktopOpens desktop;  // nothing is really opened
+        QWebView view;
+        TRVJSOCHelper bridge(&view);
+        view.page()->mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"),
+                                          QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+        TestSupport::processEvents();
+        ASSERT_EQ(view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof app.GetToken")).toString(),
+                  QStringLiteral("function"));
+        const QString token = user->Token(), ticket = user->ApiTicket;
+        const QString script = QStringLiteral(
+            "var t=%1, k=%2;"
+            "app.OpenLocalBrowser(JSON.stringify({url:'https://help.example/p?token='+t+'&ticket='+k}));"
+            "app.OpenLocalBrowser(JSON.stringify({url:'https://u:'+t+'@help.example/'}));"
+            "app.appToast('session token='+t+' ticket='+k);"
+            "app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:'page token='+t+' ApiTicket='+k}));"
+            "app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:JSON.stringify({Token:t,ApiTicket:k})}));"
+            "app.writeLogs('{\"Token\":\"'+t+'\"}');")
+                                   .arg(QStringLiteral("\"%1\"").arg(token), QStringLiteral("\"%1\"").arg(ticket));
+        view.page()->mainFrame()->evaluateJavaScript(script);
+        TestSupport::scheduler().advance(3000);  // the toast's delay
+        TestSupport::processEvents();
+    }
+
+    // 4c. The live API's reply: its push address and stream key let anyone broadcast.
+    const QString pushKey = QStringLiteral("PushKey-Secret-4471q"), streamKey = QStringLiteral("StreamKey-Secret-8812w");
+    const QString pushUrl = QStringLiteral("rtmp://push.example/live/") + pushKey;
+    secrets << pushKey << streamKey;
+    const QString control = TRVGetConfig::returnModel().domain + QStringLiteral("/__control/");
+    post({{QStringLiteral("MeetingId"), QStringLiteral("9001")}, {QStringLiteral("LiveStatus"), 1},
+          {QStringLiteral("PushUrl"), pushUrl}, {QStringLiteral("StreamKey"), streamKey}},
+         QStringLiteral("live"), control);
+    const QVariant live = post({{QStringLiteral("Id"), QStringLiteral("9001")}, {QStringLiteral("Type"), 1}},
+                               QStringLiteral("live/getUrls"), TRVGetConfig::returnModel().domain + QStringLiteral("/live/"));
+    EXPECT_EQ(live.toMap().value(QStringLiteral("Data")).toMap().value(QStringLiteral("StreamKey")).toString(), streamKey)
+        << "the live reply was read";
 
     // 5. Through an authenticating proxy (the record's password is a secret as well).
     const QString proxyPassword = QStringLiteral("Proxy-Secret-6613z");

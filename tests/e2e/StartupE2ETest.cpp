@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 class StartupE2E : public DevserviceFixture
 {
@@ -55,6 +61,8 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        if (!tmp.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("TALVORINE_INFO"), m_info);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
@@ -120,7 +128,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QString run, logs;
+    QString run, logs, tmp;
     QList<QProcess *> processes;
 };
 }  // namespace
@@ -131,14 +139,17 @@ TEST_F(StartupE2E, ALaterLaunchHandsItsLinkToTheRunningClientAndEnds)
         return;
     QProcess *first = startFirst();
     ASSERT_EQ(logFiles().size(), 1);
-    EXPECT_EQ(launchAgain({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&vak=VAK-SECRET-991")}), 0);
+    EXPECT_EQ(launchAgain({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&vak=VAK-SECRET-991&pwd=PWD-SECRET-552")}), 0);
     ASSERT_TRUE(waitForMessage(QStringLiteral("linkdelayMethod:"))) << messages().join('\n').toStdString();
     const QStringList m = messages();
     EXPECT_EQ(m.filter(QStringLiteral("another launch: link")).size(), 1);
-    EXPECT_EQ(m.filter(QStringLiteral("link:{\"num\":\"4455\",\"vak\":\"<redacted>\"}")).size(), 1);
+    EXPECT_EQ(m.filter(QStringLiteral("link:{\"num\":\"4455\",\"pwd\":\"<redacted>\",\"vak\":\"<redacted>\"}")).size(), 1)
+        << m.join('\n').toStdString();
     EXPECT_EQ(logFiles().size(), 1) << "the later launch opened no log file";
-    EXPECT_FALSE(rawLogs().contains(QLatin1String("VAK-SECRET-991")));
-    EXPECT_FALSE(m.join('\n').contains(QLatin1String("VAK-SECRET-991")));
+    for (const char *secret : {"VAK-SECRET-991", "PWD-SECRET-552"}) {
+        EXPECT_FALSE(rawLogs().contains(QLatin1String(secret))) << secret;
+        EXPECT_FALSE(m.join('\n').contains(QLatin1String(secret))) << secret;
+    }
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -156,6 +167,55 @@ TEST_F(StartupE2E, ALaterLaunchWithoutALinkReopensTheRunningClient)
     EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 2; }, 15000));
     EXPECT_EQ(logFiles().size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(StartupE2E, AFallbackFolderThatIsNotPrivateCarriesNoLink)
+{
+    if (setUpStopped())
+        return;
+    // No runtime folder (none named, and a file where Qt would make its own): the client falls back to
+    // "talvorine-<uid>" in the temporary folder. A running client holds the lock and the socket
+    // there; then the folder is opened to everyone (or given to another owner), as a folder
+    // another local user made first would be. A later launch must not hand its link (with its
+    // password) to whoever listens there: it runs on without the channel.
+    run = QString();  // XDG_RUNTIME_DIR empty
+    tmp = home.path() + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        QFile(tmp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(pw->pw_name)).open(QIODevice::WriteOnly);
+    const QString folder = tmp + QStringLiteral("/talvorine-") + QString::number(::geteuid());
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> spoil;
+    } cases[] = {
+        {"mode 0777", [&] { return ::chmod(QFile::encodeName(folder), 0777) == 0; }},
+        {"another owner", [&] { return ::geteuid() == 0 && ::chown(QFile::encodeName(folder), 65534, 65534) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QProcess *first = start({});
+        ASSERT_TRUE(spinUntil([&] { return QFile::exists(folder + QStringLiteral("/talvorine-instance")); }, 15000));
+        if (!c.spoil())
+            continue;  // another owner needs the superuser
+        QProcess *later = start({QStringLiteral("--"), QStringLiteral("talvorine://join?num=4455&pwd=PWD-SECRET-7")});
+        QByteArray out;
+        EXPECT_TRUE(spinUntil([&] {
+            out += later->readAll();
+            return out.contains("running on without it") || later->state() == QProcess::NotRunning;
+        }, 15000));
+        EXPECT_TRUE(out.contains("running on without it")) << out.toStdString();
+        EXPECT_EQ(later->state(), QProcess::Running) << "the later launch starts by itself";
+        TestSupport::processEvents();
+        EXPECT_TRUE(messages().filter(QStringLiteral("another launch")).isEmpty());
+        for (QProcess *p : {later, first}) {
+            p->kill();
+            p->waitForFinished(10000);
+        }
+        ::chown(QFile::encodeName(folder), ::geteuid(), ::getegid());
+        ::chmod(QFile::encodeName(folder), 0700);
+    }
 }
 
 TEST_F(StartupE2E, AKilledClientsSocketIsTakenOverAndTheClientQuitsCleanly)

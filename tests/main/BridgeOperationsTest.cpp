@@ -3,6 +3,8 @@
 
 #include "BridgeFixture.h"
 #include "SdkStandIn.h"
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
 
 #include "core/CloudRecord.h"
 #include "core/HostStorage.h"
@@ -12,12 +14,15 @@
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 #include "platform/FileLogger.h"
+#include "platform/Paths.h"
 #include "platform/TRVLogs.h"
 #include "uikit/CTToast.h"
 #include "UiFixtures.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -345,4 +350,170 @@ TEST_F(BridgeOperationsTest, PageLogLinesAndToast)
     EXPECT_TRUE(mainWindow.window.findChildren<CTToast *>().isEmpty());
     TestSupport::scheduler().advance(1);
     EXPECT_EQ(mainWindow.window.findChildren<CTToast *>().size(), 1);
+}
+
+TEST_F(BridgeOperationsTest, WhatPagesPassIsLoggedThroughTheRedactionRule)
+{
+    // Each row: a page call whose argument carries a secret, and the secret.
+    struct Row
+    {
+        const char *call;
+        const char *secret;
+    } rows[] = {
+        {"app.OpenLocalBrowser(JSON.stringify({url:'https://h.example/p?token=TK1'}))", "TK1"},
+        {"app.OpenLocalBrowser(JSON.stringify({url:'https://u:PW2@h.example/p'}))", "PW2"},
+        {"app.appToast('copied: token=TK3')", "TK3"},
+        {"app.appToast('see https://h.example/j?pwd=PW4')", "PW4"},
+        {"app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:'ticket=TI5 sent'}))", "TI5"},
+        {"app.writeLogs('{\"Token\":\"TK6\"}')", "TK6"},
+        {"app.shortProcessReportHandler(JSON.stringify({Token:'TK7',type:1}))", "TK7"},
+        {"app.MeetingStatusChange('StreamKey=SK8')", "SK8"},
+        {"app.onSubtitlesConfigChange(JSON.stringify({UserSig:'SG9'}))", "SG9"},
+    };
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    for (const Row &r : rows) {
+        js(QString::fromLatin1(r.call));
+        TestSupport::scheduler().advance(3000);
+        EXPECT_FALSE(log->all().contains(QLatin1String(r.secret))) << r.call << "\n" << log->all().toStdString();
+    }
+    EXPECT_TRUE(log->contains(QStringLiteral("<redacted>")));
+}
+
+TEST(BridgeParsers, ExportFileKeepsItsBoundAndNeverFollowsOrReplaces)
+{
+    const QString dir = TestSupport::homeDir() + QStringLiteral("/exports");
+    QDir().mkpath(dir);
+    struct Case
+    {
+        const char *name;
+        QList<int> chunks;
+        bool ok;
+    } cases[] = {
+        {"at the bound", {10}, true},
+        {"at the bound in pieces", {4, 6}, true},
+        {"one past the bound", {11}, false},
+        {"one past the bound in pieces", {4, 6, 1}, false},
+        {"empty", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFile f;
+        ASSERT_TRUE(f.open(dir, QString::fromLatin1(c.name) + QStringLiteral(".xls"), 10));
+        const QString path = f.path();
+        EXPECT_EQ(path, dir + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".xls"));
+        bool ok = true;
+        for (int n : c.chunks)
+            ok = ok && f.write(QByteArray(n, 'x'));
+        ok = ok && f.finish();
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(QFileInfo::exists(path), c.ok);
+    }
+    // Names that are not one plain component never make a path.
+    for (const char *bad : {":res.xls", ".hidden.xls", "a/b.xls", "", "..", "a\nb.xls"})
+        EXPECT_EQ(TRVBridgeArguments::freeFileName(dir, QString::fromLatin1(bad)), QString()) << bad;
+    // A dangling link counts as taken, and is neither followed nor replaced.
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/../outside.xls"), dir + QStringLiteral("/dangling.xls")));
+    ExportFile f;
+    ASSERT_TRUE(f.open(dir, QStringLiteral("dangling.xls"), 10));
+    EXPECT_EQ(f.path(), dir + QStringLiteral("/dangling (1).xls"));
+    EXPECT_TRUE(f.write("x") && f.finish());
+    EXPECT_FALSE(QFileInfo::exists(TestSupport::homeDir() + QStringLiteral("/outside.xls")));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/dangling.xls")).isSymLink());
+    // A folder that is a link to elsewhere: the file's resolved folder is the resolved folder.
+    ExportFile g;
+    EXPECT_FALSE(g.open(dir + QStringLiteral("/missing"), QStringLiteral("a.xls"), 10));
+}
+
+TEST_F(BridgeOperationsTest, ExportsAreNewFilesInDownloadsFromA2xxReplyWithinTheBound)
+{
+    FakeHttpServer server;
+    const QString dl = Paths::downloadsDir();
+    ASSERT_FALSE(dl.isEmpty());
+    QDir().mkpath(dl);
+    ASSERT_TRUE(QFile::link(dl + QStringLiteral("/../planted.xls"), dl + QStringLiteral("/dangling.xls")));
+    server.route(QStringLiteral("/sheet"), FakeReply::html("sheet-body"));
+    FakeReply moved = FakeReply::html("not-a-sheet", 302);
+    moved.headers << qMakePair(QByteArray("Location"), QByteArray("/sheet"));
+    server.route(QStringLiteral("/moved"), moved);
+    server.route(QStringLiteral("/missing"), FakeReply::html("error page", 404));
+    FakeReply big = FakeReply::html(QByteArray(int(TRVJSOCHelper::kMaxExportBytes + 1), 'x'));
+    big.withoutLength = true;  // only the running count can stop it
+    server.route(QStringLiteral("/big"), big);
+    FakeReply bigWithLength = FakeReply::html(QByteArray(int(TRVJSOCHelper::kMaxExportBytes + 1), 'x'));
+    server.route(QStringLiteral("/bigl"), bigWithLength);
+
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    struct Case
+    {
+        const char *name;
+        const char *argument;  // after the server's address
+        const char *saved;     // the file in Downloads, or "" for none
+    } cases[] = {
+        {"a resource-path name lands in Downloads", "/sheet&filename=%3Ares", "res.xls"},
+        {"a dangling link is taken, not followed", "/sheet&filename=dangling", "dangling (1).xls"},
+        {"a redirect's body is not an export", "/moved&filename=moved", ""},
+        {"an error page is not an export", "/missing&filename=missing", ""},
+        {"one byte past the bound, no length", "/big&filename=big", ""},
+        {"one byte past the bound, with its length", "/bigl&filename=bigl", ""},
+    };
+    int requests = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = QDir(dl).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        const int shown = opened.size();
+        const int refusals = log->lines().filter(QStringLiteral("downloadPars: not saved")).size();
+        js(QStringLiteral("app.downloadPars('%1%2')").arg(server.baseUrl(), QLatin1String(c.argument)));
+        ASSERT_TRUE(server.waitForRequests(++requests, 10000));
+        ASSERT_TRUE(spinUntil([&] {
+            return opened.size() > shown || log->lines().filter(QStringLiteral("downloadPars: not saved")).size() > refusals;
+        }, 20000));
+        QStringList added = QDir(dl).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &b : before)
+            added.removeAll(b);
+        if (*c.saved) {
+            EXPECT_EQ(added, QStringList{QString::fromLatin1(c.saved)});
+            QFile f(dl + QLatin1Char('/') + QLatin1String(c.saved));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("sheet-body"));
+            EXPECT_EQ(desktop.paths().value(shown), QDir(dl).canonicalPath());
+        } else {
+            EXPECT_EQ(added, QStringList());
+            EXPECT_EQ(opened.size(), shown);
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(dl + QStringLiteral("/../planted.xls")));
+    // A host that is not the service's never gets the session token.
+    for (const FakeRequest &r : server.requests())
+        EXPECT_FALSE(r.headers.contains("v-token")) << r.path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral(":res.xls"))));
+}
+
+TEST(BridgeParsers, ExportNamesAtTheirLengthBound)
+{
+    // 200 characters are kept, the 201st is cut; a name of multi-byte characters stays within one
+    // path component (255 bytes) with room for " (n)".
+    struct Case
+    {
+        const char *name;
+        QString given;
+        QString kept;
+    } cases[] = {
+        {"200 characters", QString(200, QLatin1Char('a')), QString(200, QLatin1Char('a'))},
+        {"201 characters", QString(201, QLatin1Char('a')), QString(200, QLatin1Char('a'))},
+        {"80 three-byte characters", QString(80, QChar(0x4e2d)), QString(80, QChar(0x4e2d))},
+        {"81 three-byte characters", QString(81, QChar(0x4e2d)), QString(80, QChar(0x4e2d))},
+        {"a leading colon", QStringLiteral(":report"), QStringLiteral("report")},
+        {"a DEL character", QStringLiteral("a\x7f" "b"), QStringLiteral("a_b")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = TRVBridgeArguments::parseDownloadPars(
+            QStringLiteral("https://h/x&filename=") + QString::fromLatin1(QUrl::toPercentEncoding(c.given)));
+        EXPECT_EQ(r.fileName, c.kept + QStringLiteral(".xls"));
+        EXPECT_TRUE(TRVBridgeArguments::isPlainFileName(r.fileName));
+        EXPECT_TRUE(TRVBridgeArguments::isPlainFileName(
+            QStringLiteral("%1 (9999).xls").arg(r.fileName.left(r.fileName.size() - 4))));
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSet>
 #include <QWebSettings>
 
@@ -189,6 +190,54 @@ TEST_F(JSOCHelperTest, OperationKeptByThePageOutlivesAGarbageCollection)
     EXPECT_EQ(js(QStringLiteral("app.GetToken('x')")).toString(), QStringLiteral("tok-1"));
 }
 
+TEST_F(JSOCHelperTest, KeptOperationOfAGoneDocumentThrowsInsteadOfActing)
+{
+    // A page keeps a child frame's operation and field, then removes the frame (and collects
+    // garbage), or the frame gets a new document: each kept member throws a script error (it
+    // neither acts nor crashes the client); the page's own `app` answers on.
+    make();
+    const QString keep = QStringLiteral(
+        "window.k=c.app.GetToken; window.kf=Object.getOwnPropertyDescriptor(c.app,'tabName').get;"
+        "window.k3=c.app.SendChat4WebinarMeeting; window.before=k()+' '+kf();");
+    const QString outcome = QStringLiteral(
+        "(function(){var r=[];[k,kf,function(){return k3(1,2,3,4)}].forEach(function(f){"
+        "try{r.push('returned '+f())}catch(e){r.push('threw')}});"
+        "return r.join()})()");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> end;
+    } cases[] = {
+        {"frame removed", [this] { js(QStringLiteral("f.remove(); f=null; c=null;")); }},
+        {"frame removed, garbage collected",
+         [this] {
+             js(QStringLiteral("f.parentNode.removeChild(f); f=null; c=null; for(var i=0;i<20000;i++){window.junk=[{a:i}]}"));
+             QWebSettings::clearMemoryCaches();
+         }},
+        {"frame navigated",
+         [this] {
+             QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
+             ASSERT_NE(child, nullptr);
+             child->setHtml(QStringLiteral("<html><body>next</body></html>"), TRVPageAddress::pageUrl(QStringLiteral("meeting")));
+             TestSupport::processEvents();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        show(QStringLiteral("var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;") + keep);
+        ASSERT_EQ(m_helper->documentCount(), 2);
+        EXPECT_EQ(js(QStringLiteral("before")).toString(), QStringLiteral("tok-1 File100001"));
+        c.end();
+        TestSupport::processEvents();
+        EXPECT_EQ(js(QStringLiteral("typeof k")).toString(), QStringLiteral("function"));
+        EXPECT_EQ(js(outcome).toString(), QStringLiteral("threw,threw,threw"));
+        EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+    }
+    // With the bridge gone, the page's own members throw too.
+    m_helper.reset();
+    EXPECT_EQ(js(QStringLiteral("try{app.GetToken()}catch(e){'threw'}")).toString(), QStringLiteral("threw"));
+}
+
 TEST_F(JSOCHelperTest, EachNewDocumentAndChildFrameGetsItsOwnApp)
 {
     make<TRVMeetingHelper>();
@@ -317,7 +366,8 @@ TEST_F(JSOCHelperTest, AppOnlyOnHttpsBridgeOrigins)
         show(QString(), c.page);
         EXPECT_EQ(type(QStringLiteral("window.app")) == QLatin1String("object"), c.expected) << c.what;
         if (!c.expected) {
-            EXPECT_EQ(opened.size(), 1) << c.what;  // the main frame's document went to the browser
+            // Not a click in a page of the bridge origins: the address goes to no browser either.
+            EXPECT_EQ(opened.size(), 0) << c.what;
         }
     }
 }
@@ -340,6 +390,35 @@ TEST_F(JSOCHelperTest, PageAddressRule)
     }
     TRVLoginManager::sharedManager().setUserInfo(nullptr);
     EXPECT_EQ(TRVPageAddress::pageUrl(QStringLiteral("file")), app + QStringLiteral("/win/file"));
+}
+
+TEST_F(JSOCHelperTest, BridgeOriginIsTheExactOriginOfTheConfiguredPages)
+{
+    // Each address beside the configured page origin, and whether it is a bridge origin: the same
+    // origin only (a host suffix, a sub-domain, another port or scheme are others).
+    const QUrl app(TRVLoginManager::sharedManager().configInfoModel()->app);
+    ASSERT_FALSE(app.host().isEmpty());
+    const QString host = app.host();
+    const int port = app.port(443);
+    const auto at = [&](const QString &scheme, const QString &h, int p) {
+        return QUrl(QStringLiteral("%1://%2:%3/win/x").arg(scheme, h).arg(p));
+    };
+    struct Case
+    {
+        const char *name;
+        QUrl url;
+        bool bridge;
+    } cases[] = {
+        {"the origin", at(QStringLiteral("https"), host, port), true},
+        {"the origin, host in capitals", at(QStringLiteral("https"), host.toUpper(), port), true},
+        {"a longer host ending in it", at(QStringLiteral("https"), QStringLiteral("x") + host, port), false},
+        {"a sub-domain of it", at(QStringLiteral("https"), QStringLiteral("a.") + host, port), false},
+        {"its host with a suffix", at(QStringLiteral("https"), host + QStringLiteral(".evil.example"), port), false},
+        {"the next port", at(QStringLiteral("https"), host, port + 1), false},
+        {"http on its port", at(QStringLiteral("http"), host, port), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TRVPageAddress::isBridgeOrigin(c.url), c.bridge) << c.name << " " << c.url.toString().toStdString();
 }
 
 TEST_F(JSOCHelperTest, LoadFinishedSteps)
@@ -385,6 +464,60 @@ TEST_F(JSOCHelperTest, DelayedPageCallsAreDroppedWithTheBridge)
     m_helper.reset();
     TestSupport::scheduler().advance(2000);  // nothing runs on a gone bridge
     EXPECT_EQ(js(QStringLiteral("got.join()")).toString(), QStringLiteral("1"));
+}
+
+TEST_F(JSOCHelperTest, OnlyAUsersClickInAPageOriginDocumentLeavesForTheBrowser)
+{
+    make();
+    m_view->resize(800, 600);
+    m_view->show();
+    const QUrl away(QStringLiteral("https://elsewhere.example/x"));
+    const auto click = [this](const QPoint &p) {
+        QMouseEvent press(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view, &release);
+        TestSupport::processEvents();
+    };
+    const QString page = QStringLiteral(
+        "document.body.style.margin='0';"
+        "var a=document.createElement('a');a.id='l';a.href='https://elsewhere.example/x';a.textContent='away';"
+        "a.style.cssText='position:absolute;left:0;top:0;width:200px;height:40px;display:block';document.body.appendChild(a);"
+        "var f=document.createElement('iframe');f.style.cssText='position:absolute;left:0;top:100px;width:400px;height:200px;border:0';"
+        "document.body.appendChild(f);");
+    // The child frame's document, on a foreign origin, with a link to the top and maybe a script.
+    const auto foreignChild = [this](const QString &body) {
+        QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
+        ASSERT_NE(child, nullptr);
+        child->setHtml(QStringLiteral("<html><body style='margin:0'><a target=_top href='https://elsewhere.example/x' "
+                                      "style='display:block;width:200px;height:40px'>top</a>%1</body></html>")
+                           .arg(body),
+                       QUrl(QStringLiteral("https://foreign.example/")));
+        TestSupport::processEvents();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool toBrowser;
+    } cases[] = {
+        {"a foreign frame's script sets top.location",
+         [&] { foreignChild(QStringLiteral("<script>top.location='https://elsewhere.example/x'</script>")); }, false},
+        {"a foreign frame's script clicks its link to the top",
+         [&] { foreignChild(QStringLiteral("<script>document.links[0].click()</script>")); }, false},
+        {"the user clicks a foreign frame's link to the top", [&] { foreignChild(QString()); click(QPoint(20, 120)); }, false},
+        {"the page's own script sets location", [&] { js(QStringLiteral("location.href='https://elsewhere.example/x'")); }, false},
+        {"the user clicks the page's link", [&] { click(QPoint(20, 20)); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        show(page);
+        c.act();
+        TestSupport::processEvents();
+        EXPECT_EQ(opened, c.toBrowser ? QList<QUrl>{away} : QList<QUrl>{});
+        EXPECT_EQ(js(QStringLiteral("typeof app.GetToken")).toString(), QStringLiteral("function")) << "the page stays";
+    }
 }
 
 TEST_F(JSOCHelperTest, PageCannotDeleteItsBridge)

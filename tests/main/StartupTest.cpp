@@ -22,7 +22,9 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QJsonObject>
 #include <QUrl>
 #include <QWindow>
@@ -30,6 +32,14 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace CryptoTest;
 
@@ -145,7 +155,22 @@ TEST(LaunchLinkTest, ParsesOurLinksOnly)
         QVariantMap items;
     };
     const QString tooLong = QStringLiteral("talvorine://join?num=") + QString(LaunchLink::kMaxLength, QLatin1Char('1'));
+    // Edges: a link of exactly kMaxLength characters and one past it; kMaxItems items and one more.
+    const QString prefix = QStringLiteral("talvorine://join?num=");
+    const QString atLength = prefix + QString(LaunchLink::kMaxLength - prefix.size(), QLatin1Char('1'));
+    const QString pastLength = atLength + QLatin1Char('1');
+    QString atItems = QStringLiteral("talvorine://join?"), pastItems;
+    QVariantMap itemsAt;
+    for (int i = 0; i < LaunchLink::kMaxItems; ++i) {
+        atItems += QStringLiteral("%1i%2=%2").arg(i ? QStringLiteral("&") : QString()).arg(i);
+        itemsAt.insert(QStringLiteral("i%1").arg(i), QString::number(i));
+    }
+    pastItems = atItems + QStringLiteral("&last=x");
     const Case cases[] = {
+        {atLength, true, {{"num", QString(LaunchLink::kMaxLength - prefix.size(), QLatin1Char('1'))}}},
+        {pastLength, false, {}},
+        {atItems, true, itemsAt},
+        {pastItems, true, itemsAt},  // the 65th item is not read
         {"talvorine://join?num=123", true, {{"num", "123"}}},
         {"TALVORINE://join?num=1&num=2", true, {{"num", "2"}}},
         {"talvorine://join", true, {}},
@@ -167,6 +192,9 @@ TEST(LaunchLinkTest, ParsesOurLinksOnly)
         EXPECT_EQ(r.error.isEmpty(), c.ours);
     }
     EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"vak", "one-time"}}), QStringLiteral("{\"num\":\"1\",\"vak\":\"<redacted>\"}"));
+    // The one redaction rule: a join link's password and an address inside a value are hidden too.
+    EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"pwd", "PW-1"}, {"back", "https://u:PW-2@h.example/?token=TK-3"}}),
+              QStringLiteral("{\"back\":\"https://u:<redacted>@h.example/?token=<redacted>\",\"num\":\"1\",\"pwd\":\"<redacted>\"}"));
     EXPECT_TRUE(LaunchLink::looksLikeLink(QStringLiteral("talvorine://x"), QStringLiteral("talvorine")));
     EXPECT_FALSE(LaunchLink::looksLikeLink(QStringLiteral("--quit-at-first-window"), QStringLiteral("talvorine")));
 }
@@ -324,6 +352,12 @@ TEST(InstanceChannelTest, MessagesAreOneBoundedLine)
         {"quit\n", false, M::Reopen, ""},
         {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage, 'a') + "\n", false, M::Reopen, ""},
         {QByteArray("open \xff\xfe\n"), false, M::Reopen, ""},
+        // a NUL inside the link
+        {QByteArray("open talvorine://j?num=1\0&pwd=2\n", 32), false, M::Reopen, ""},
+        // the bound counts the whole line: at it, and one past it
+        {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage - 6, 'a') + "\n", true, M::Open,
+         QString(InstanceChannel::kMaxMessage - 6, QLatin1Char('a'))},
+        {QByteArray("open ") + QByteArray(InstanceChannel::kMaxMessage - 5, 'a') + "\n", false, M::Reopen, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw.left(40).toStdString());
@@ -370,6 +404,119 @@ TEST(InstanceChannelTest, FirstClaimsUserOnlySocketLaterOnesHandOver)
     InstanceChannel next;
     EXPECT_EQ(next.claim(QString()), InstanceChannel::Claim::Primary);
     EXPECT_TRUE(InstanceChannel::socketPath().startsWith(run));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(InstanceChannelTest, OnlyAPrivateFolderOfThisUserHoldsTheSocket)
+{
+    const QString base = TestSupport::homeDir() + QStringLiteral("/folders");
+    QDir().mkpath(base);
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> make;  // the folder to check
+        bool ok;
+    } cases[] = {
+        {"0700, own", [&] { const QString d = base + "/a"; QDir().mkpath(d); ::chmod(QFile::encodeName(d), 0700); return d; }, true},
+        {"0777", [&] { const QString d = base + "/b"; QDir().mkpath(d); ::chmod(QFile::encodeName(d), 0777); return d; }, false},
+        {"0701", [&] { const QString d = base + "/c"; QDir().mkpath(d); ::chmod(QFile::encodeName(d), 0701); return d; }, false},
+        {"1700", [&] { const QString d = base + "/d"; QDir().mkpath(d); ::chmod(QFile::encodeName(d), 01700); return d; }, false},
+        {"a link to a good folder", [&] { const QString d = base + "/e"; QFile::link(base + "/a", d); return d; }, false},
+        {"a file", [&] { const QString d = base + "/f"; QFile f(d); f.open(QIODevice::WriteOnly); ::chmod(QFile::encodeName(d), 0700); return d; }, false},
+        {"missing", [&] { return base + "/g"; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        EXPECT_EQ(InstanceChannel::isPrivateFolder(c.make(), &why), c.ok) << why.toStdString();
+        EXPECT_EQ(why.isEmpty(), c.ok);
+    }
+    if (::geteuid() == 0) {  // another owner can be made only by the superuser
+        const QString d = base + "/h";
+        QDir().mkpath(d);
+        ::chmod(QFile::encodeName(d), 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(d), 65534, 65534), 0);
+        QString why;
+        EXPECT_FALSE(InstanceChannel::isPrivateFolder(d, &why));
+        EXPECT_TRUE(why.contains(QLatin1String("owned by uid 65534"))) << why.toStdString();
+    }
+    // Without a runtime folder (no XDG_RUNTIME_DIR, and Qt's own "runtime-<user>" in the temporary
+    // folder cannot be made: a file is in its place) the temporary folder's "talvorine-<uid>" is
+    // used only when private: one another user made open is refused, and claim() fails without
+    // sending anything.
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    if (const passwd *pw = ::getpwuid(::geteuid())) {
+        QFile blocker(base + QStringLiteral("/runtime-") + QString::fromLocal8Bit(pw->pw_name));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    qputenv("TMPDIR", QFile::encodeName(base));
+    const QString fallback = base + QStringLiteral("/talvorine-") + QString::number(::geteuid());
+    ::mkdir(QFile::encodeName(fallback), 0777);
+    ::chmod(QFile::encodeName(fallback), 0777);
+    QString error;
+    EXPECT_EQ(InstanceChannel::socketPath(&error), QString());
+    EXPECT_TRUE(error.contains(QLatin1String("mode 777"))) << error.toStdString();
+    InstanceChannel channel;
+    EXPECT_EQ(channel.claim(QStringLiteral("talvorine://join?num=1&pwd=2")), InstanceChannel::Claim::Failed);
+    EXPECT_FALSE(QFile::exists(fallback + QStringLiteral("/talvorine-instance.lock")));
+    // Made by the client itself, it is private and used.
+    ASSERT_TRUE(QDir(fallback).removeRecursively());
+    EXPECT_EQ(InstanceChannel::socketPath(), fallback + QStringLiteral("/talvorine-instance"));
+    EXPECT_TRUE(InstanceChannel::isPrivateFolder(fallback));
+    qunsetenv("XDG_RUNTIME_DIR");
+    if (hadTmp)
+        qputenv("TMPDIR", tmpBefore);
+    else
+        qunsetenv("TMPDIR");
+}
+
+TEST(InstanceChannelTest, SilentConnectionsAreClosedAfterTwoSecondsAndCapped)
+{
+    const QString run = TestSupport::homeDir() + QStringLiteral("/run2");
+    QDir().mkpath(run);
+    ::chmod(QFile::encodeName(run), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    InstanceChannel first;
+    ASSERT_EQ(first.claim(QString()), InstanceChannel::Claim::Primary);
+    QList<InstanceChannel::Message> got;
+    first.setHandler([&](const InstanceChannel::Message &m) { got << m; });
+    const auto spin = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return done();
+    };
+    // Past the cap, a connection is closed at once; the ones held stay.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < InstanceChannel::kMaxConnections + 1; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(InstanceChannel::socketPath());
+        ASSERT_TRUE(silent.back()->waitForConnected(2000));
+        silent.back()->write("open talvorine://j?num=1");  // no line end yet
+        silent.back()->flush();
+    }
+    ASSERT_TRUE(spin([&] { return silent.back()->state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(first.openConnections(), InstanceChannel::kMaxConnections);
+    for (int i = 0; i < InstanceChannel::kMaxConnections; ++i)
+        EXPECT_EQ(silent[size_t(i)]->state(), QLocalSocket::ConnectedState) << i;
+    // At the deadline (not a moment before) the silent ones are closed and nothing was handed on.
+    TestSupport::scheduler().advance(InstanceChannel::kLineDeadlineMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.openConnections(), InstanceChannel::kMaxConnections);
+    TestSupport::scheduler().advance(1);
+    EXPECT_TRUE(spin([&] { return first.openConnections() == 0; }));
+    for (auto &s : silent)
+        s->write("\n");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(got.isEmpty());
+    // A sender that writes its line at once is still heard.
+    EXPECT_TRUE(InstanceChannel::send(InstanceChannel::socketPath(), {InstanceChannel::Message::Reopen, QString()}));
+    EXPECT_TRUE(spin([&] { return got.size() == 1; }));
     qunsetenv("XDG_RUNTIME_DIR");
 }
 

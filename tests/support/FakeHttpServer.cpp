@@ -129,7 +129,8 @@ void FakeHttpServer::onData(QTcpSocket *s)
         }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!reply.withoutLength)
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         for (const auto &h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "Connection: close\r\n\r\n";

@@ -39,6 +39,7 @@ struct FakeReply
     QByteArray body = R"({"Code":0,"Message":"","Data":null})";
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;  // extra header fields
+    bool withoutLength = false;  // no Content-Length: the body ends when the connection closes
     static FakeReply json(const QByteArray &body, int status = 200) { FakeReply r; r.body = body; r.status = status; return r; }
     int partBytes = 0;  // Cut and Stall
     static FakeReply hang() { FakeReply r; r.kind = Hang; return r; }
