@@ -16,8 +16,7 @@
 //   POST /__control/joinMeeting  MeetingNo [Id] [Topic] [OwnerId] [Password] [groupOnly]
 //                                [ended] [booked] [locked] (flags "true"/"false"): adds or
 //                                changes a meeting to join by number (wrong tries start again)
-//   POST /__control/options      any fields: stored as user options ("true"/"false" become
-//                                booleans, "CloudRecord" a JSON object)
+//   (POST /__control/options, which sets the stored options, lives with "user/setOption")
 
 #include "Faults.h"
 #include "Router.h"
@@ -209,15 +208,6 @@ void registerJoinRoutes(Router &router, ServiceState &state)
             if (r.hasField(QStringLiteral("locked")))
                 m.locked = isTrue(r.field(QStringLiteral("locked")));
             m.wrongPasswords = 0;
-            return 0;
-        });
-        return DevResponse::json({{QStringLiteral("ok"), true}});
-    });
-
-    router.post(QStringLiteral("/__control/options"), [&state](const DevRequest &r) {
-        state.with([&r](ServiceData &d) {
-            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
-                d.meeting.options.insert(it.key(), it.value());
             return 0;
         });
         return DevResponse::json({{QStringLiteral("ok"), true}});

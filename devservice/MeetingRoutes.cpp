@@ -10,7 +10,9 @@
 //   GET  /__control/im          the messaging answers: invitation answers, receipts, IPv6 reports
 //   POST /__control/options     refuse=<option key>: "user/setOption" answers 1002 "The option
 //                               <key> cannot be changed" to a request carrying that key, and
-//                               stores nothing of it; refuse="" accepts every key again.
+//                               stores nothing of it; refuse="" accepts every key again. Any
+//                               other field is stored as the user's option ("user/getOption"
+//                               reads "true"/"false" as booleans, "CloudRecord" as a JSON object).
 //                               {"ok":true,"refused":[...]}
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
@@ -314,13 +316,18 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         return DevResponse::json({{QStringLiteral("ok"), true}});
     });
     router.post(QStringLiteral("/__control/options"), [&state](const DevRequest &r) {
-        if (!r.hasField(QStringLiteral("refuse")))
-            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("refuse=<option key> is required")}}, 400);
+        if (r.fields.isEmpty())
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("refuse=<option key> or option fields are required")}}, 400);
+        const bool refuse = r.hasField(QStringLiteral("refuse"));
         const QString key = r.field(QStringLiteral("refuse"));
-        const QJsonArray refused = state.with([&key](ServiceData &d) {
-            if (key.isEmpty())
+        const QJsonArray refused = state.with([&r, &key, refuse](ServiceData &d) {
+            // Every other field is stored as the user's option (read back by "user/getOption").
+            for (auto it = r.fields.begin(); it != r.fields.end(); ++it)
+                if (it.key() != QLatin1String("refuse"))
+                    d.meeting.options.insert(it.key(), it.value());
+            if (refuse && key.isEmpty())
                 d.meeting.refusedOptions.clear();
-            else
+            else if (refuse)
                 d.meeting.refusedOptions.insert(key);
             QJsonArray out;
             for (const QString &k : d.meeting.refusedOptions)

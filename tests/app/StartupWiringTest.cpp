@@ -225,8 +225,10 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
     });
     step("the messaging session", [] { TRVIMManager::sharedManager().connectServer(); });
 
-    // The top bar's menus (the popovers make them).
+    // The top bar's menus (the popovers make them). The password sheet an earlier step presented
+    // keeps the menus shut, as it does for a user; the walk lets them open again.
     step("the account menu", [vc] {
+        vc->popovers()->setIsAltering(false);
         vc->popovers()->onIconClick(nullptr);
         vc->popovers()->closePopover();
     });
