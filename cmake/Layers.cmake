@@ -26,12 +26,13 @@ function(trv_layer_files out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# trv_layer_includes(TARGET NAME [DIRS d...] [EXCLUDE d...] [FILES f...]): makes
+# trv_layer_includes(TARGET NAME [INTERFACE] [DIRS d...] [EXCLUDE d...] [FILES f...]): makes
 # <build>/layers/NAME with a link per visible folder (a folder with an excluded subfolder becomes a
 # real folder of links to its entries) and per visible file, and makes it the target's public
-# include root.
+# include root (INTERFACE: only its users' include root; the target's own sources get theirs per
+# folder, trv_feature_includes). A target of "-" makes the folder only.
 function(trv_layer_includes target name)
-  cmake_parse_arguments(L "" "" "DIRS;EXCLUDE;FILES" ${ARGN})
+  cmake_parse_arguments(L "INTERFACE" "" "DIRS;EXCLUDE;FILES" ${ARGN})
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
   file(REMOVE_RECURSE ${root})
   file(MAKE_DIRECTORY ${root})
@@ -63,5 +64,44 @@ function(trv_layer_includes target name)
     file(MAKE_DIRECTORY ${parent})
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${f} ${root}/${f} SYMBOLIC)
   endforeach()
-  target_include_directories(${target} PUBLIC ${root})
+  if(target STREQUAL "-")
+    return()
+  elseif(L_INTERFACE)
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# trv_feature_root(OUT FOLDER): the include root of the application layer's feature folder FOLDER.
+function(trv_feature_root out folder)
+  set(${out} ${CMAKE_BINARY_DIR}/layers/app-${folder} PARENT_SCOPE)
+endfunction()
+
+# trv_feature_includes(TARGET ORDER f... [EXCLUDE e...]): the feature folders of one library, lowest
+# first. Each folder F gets the include root <build>/layers/app-F with F and the folders before it
+# (without the EXCLUDE files), and each source of src/F compiles with that root alone (a source
+# property), so a folder that includes a later folder's header stops at the #include. The lower
+# layers come with the target's links. A folder that does not exist yet gets its root all the same
+# (its link waits for it). The target's generated sources (moc) see every folder.
+function(trv_feature_includes target)
+  cmake_parse_arguments(L "" "" "ORDER;EXCLUDE" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  set(below)
+  foreach(f ${L_ORDER})
+    list(APPEND below ${f})
+    trv_feature_root(root ${f})
+    trv_layer_includes(- app-${f} DIRS ${below} EXCLUDE ${L_EXCLUDE})
+    set(own ${sources})
+    list(FILTER own INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/${f}/")
+    if(own)
+      set_source_files_properties(${own} PROPERTIES INCLUDE_DIRECTORIES ${root})
+    endif()
+  endforeach()
+  # AUTOMOC compiles the moc output of every header in one source of the target's own.
+  get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+  if(NOT autogen)
+    set(autogen ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen)
+  endif()
+  set_source_files_properties(${autogen}/mocs_compilation.cpp PROPERTIES INCLUDE_DIRECTORIES ${root})
 endfunction()

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

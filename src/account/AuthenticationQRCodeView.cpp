@@ -4,13 +4,13 @@
 #include "core/RequestModel.h"
 #include "core/TRVLoginPorts.h"
 #include "core/TRVMeetingService.h"
-#include "login/TRVPictureText.h"
-#include "main/TRVMainWindowPorts.h"
+#include "core/TRVPictureText.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "uikit/KQButton.h"
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
@@ -187,10 +187,12 @@ void AuthenticationQRCodeView::setupIM()
 {
     // Messaging is connected whatever the token reply holds, also after a transport failure.
     auto connect = [] {
-        if (services().connectServer)
+        if (services().connectServer) {
             services().connectServer();
-        else
-            TRVMainWindowPorts::shared().messaging().connectServer(nullptr);
+        } else {
+            TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
+            UnfilledHooks::note(QStringLiteral("AuthenticationQRCodeView::connectServer"));
+        }
     };
     if (services().fetchImToken) {
         services().fetchImToken([connect](const std::optional<RequestModel> &) { connect(); });

@@ -32,9 +32,10 @@ public:
     static constexpr qint64 kRefreshMs = 3600 * 1000;
 
     using Answer = std::function<void(const std::optional<RequestModel> &)>;
-    /// What the dialog reaches outside itself; tests replace it. Null members keep the defaults:
-    /// TRVMeetingService's "user/GetIdVerifyQrCode" and "User/GetImToken", the main window's
-    /// messaging port (connect) and the session manager's messaging sign-out.
+    /// What the dialog reaches outside itself; the application installs `connectServer` (the
+    /// messaging session's connect) at start-up and tests replace any. Null members keep the
+    /// defaults: TRVMeetingService's "user/GetIdVerifyQrCode" and "User/GetImToken", a logged
+    /// "no messaging session" (connect) and the session manager's messaging sign-out.
     struct Services
     {
         std::function<void(Answer)> fetchQrCode;

@@ -4,7 +4,7 @@
 #include "core/TRVMeetingService.h"
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 #include "platform/Bundle.h"
 #include "platform/Singletons.h"
 #include "uikit/CTToast.h"

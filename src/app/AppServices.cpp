@@ -2,7 +2,9 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
+#include "main/TRVMainWindowPorts.h"
 
+#include "account/AuthenticationQRCodeView.h"
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
@@ -11,6 +13,7 @@
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "settings/TRVAboutUs.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVTextHub.h"
 
 void AppServices::install()
@@ -23,6 +26,12 @@ void AppServices::install()
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();
+    // The window switch the features below the main window call (TRVAppWindows).
+    TRVAppWindows::install(&AppDelegate::shared());
+    // The real-name dialog connects the messaging session the main window uses.
+    AuthenticationQRCodeView::Services realName;
+    realName.connectServer = [] { TRVMainWindowPorts::shared().messaging().connectServer(nullptr); };
+    AuthenticationQRCodeView::setServices(std::move(realName));
     installWindowFactories();
 }
 

@@ -18,12 +18,12 @@
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
-#include "main/AppDelegate.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVTextField.h"
@@ -312,5 +312,5 @@ void TRVJoinStartViewController::_loadMianWindowController()
     QWidget *main = TRVLoginPages::newMainWindow();
     HostStorage::setHostJSStoreData(QStringLiteral("1"));
     TRVLoginManager::sharedManager().setLeaveCurrentView(false);
-    AppDelegate::shared().creatWindow(main);
+    TRVAppWindows::instance().creatWindow(main);
 }

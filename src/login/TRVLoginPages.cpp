@@ -1,11 +1,13 @@
 #include "login/TRVLoginPages.h"
 
-#include "main/AppDelegate.h"
-
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVViewHelpers.h"
+
+#include <QVariant>
 
 namespace {
 struct Hooks
@@ -24,18 +26,19 @@ Hooks &hooks()
 void missing(const char *page)
 {
     TRVLogs::logLevelError(QStringLiteral("no %1 is installed").arg(QLatin1String(page)), TRVLogs::TagStartup);
+    UnfilledHooks::note(QStringLiteral("TRVLoginPages::") + QLatin1String(page));
 }
 }  // namespace
 
 void TRVLoginPages::setPwdLoginFactory(PageFactory f) { hooks().pwdLogin = std::move(f); }
 void TRVLoginPages::setJoinStartFactory(PageFactory f) { hooks().joinStart = std::move(f); }
 void TRVLoginPages::setSettingFactory(SettingPageFactory f) { hooks().setting = std::move(f); }
-void TRVLoginPages::setMainWindowFactory(PageFactory f) { AppDelegate::shared().setMainWindowFactory(std::move(f)); }
+void TRVLoginPages::setMainWindowFactory(PageFactory f) { TRVAppWindows::instance().setMainWindowFactory(std::move(f)); }
 
 QWidget *TRVLoginPages::newMainWindow()
 {
     TRV_ASSERT_MAIN_THREAD();
-    QWidget *window = AppDelegate::shared().newMainWindow();
+    QWidget *window = TRVAppWindows::instance().newMainWindow();
     if (!window) {
         missing("main window");
         return nullptr;

@@ -30,7 +30,7 @@ public:
     static void setPwdLoginFactory(PageFactory f);
     static void setJoinStartFactory(PageFactory f);
     static void setSettingFactory(SettingPageFactory f);
-    /// The main window the sign-in step hands over to: AppDelegate's one main-window factory (the
+    /// The main window the sign-in step hands over to: the application's one main-window factory (TRVAppWindows) (the
     /// app shell installs it; tests may replace it here). Windows made for the sign-in step are
     /// marked as main windows.
     static void setMainWindowFactory(PageFactory f);

@@ -13,7 +13,7 @@
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVCustomHub.h"
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 #include "login/TRVSdkAuthWait.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"
@@ -23,7 +23,6 @@
 #include "core/TRVMeetingService.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
-#include "main/AppDelegate.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -35,6 +34,7 @@
 #include "uikit/CTBaseButton.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
@@ -886,20 +886,20 @@ bool TRVPwdLoginController::firstLoginAlter()
 
 void TRVPwdLoginController::_enterMainWindow()
 {
-    AppDelegate &app = AppDelegate::shared();
+    TRVAppWindows &app = TRVAppWindows::instance();
     if (TRVLoginPages::isMainWindow(app.currentWindow()) || m_mainWindowAsked)
         return;
     m_mainWindowAsked = true;
     // The sign-in window stays on screen until the main window is installed (creatWindow closes
     // it), so the process never runs without a window in the gap.
     auto install = [] {
-        AppDelegate &d = AppDelegate::shared();
+        TRVAppWindows &d = TRVAppWindows::instance();
         if (TRVLoginPages::isMainWindow(d.currentWindow()))
             return;
         d.creatWindow(TRVLoginPages::newMainWindow());
     };
-    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))
-        Scheduler::instance().after(kMainWindowDelayMs, &app, install);
+    if (HostStorage::getOpenInfo().contains(QStringLiteral("num")))  // guarded by the process, as the switch is
+        Scheduler::instance().after(kMainWindowDelayMs, QCoreApplication::instance(), install);
     else
         install();
 }

@@ -12,7 +12,7 @@
 #include "core/TRVLoginInfo.h"
 #include "core/TRVSessionManager.h"
 #include "login/TRVLoginPages.h"
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 #include "login/TRVSdkAuthWait.h"
 #include "sdkbridge/TRVSDKObservers.h"
 #include "uikit/TRVTextField.h"

@@ -15,11 +15,11 @@
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
-#include "main/AppDelegate.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVAppWindows.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVTextField.h"
@@ -249,7 +249,7 @@ void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackIn
     switch (type) {
     case 0: {
         TRVLoginManager::sharedManager().setLeaveCurrentView(false);
-        AppDelegate::shared().creatWindow(TRVLoginPages::newMainWindow());
+        TRVAppWindows::instance().creatWindow(TRVLoginPages::newMainWindow());
         break;
     }
     case 1:

@@ -99,6 +99,7 @@ AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()
 {
+    TRVAppWindows::uninstall(this);
     delete m_tray;
     delete m_trayMenu;
 }
@@ -156,16 +157,16 @@ void AppDelegate::applicationWillFinishLaunching()
     std::fprintf(stderr, "SDKVersion -- %s\n", qPrintable(VexoSDK::sharedSDK().getSDKVersionNumber()));
     // 2. Crash protection: an escaped exception is logged and the logs flushed before the abort.
     std::set_terminate(onTerminate);
-    trace("1 SDK version");
+    trace("1-2 SDK version, terminate handler");
     // 3-4. Configuration and language.
     TRVGetConfig::readConfig();
     TRVLoginManager::sharedManager().setLanguage(TRVDevice::language());
     Bundle::mainBundle().setLanguage(TRVDevice::jsFommartLanguage());
-    trace("2 terminate handler");
+    trace("3-4 configuration, language");
     // 5-6. Registered defaults.
     UserDefaults::standard().registerDefaults({{QStringLiteral("NSApplicationCrashOnExceptions"), true},
                                                {QStringLiteral("UserAgent"), userAgent()}});
-    trace("3-4 configuration, language");
+    trace("5-6 defaults");
     // 7-10. Loggers; every new file begins with writeHeader()'s lines, written in clear.
     if (!LogHub::fileLogger()) {
         LogHub::addLogger(std::make_shared<ConsoleLogger>());
@@ -175,34 +176,34 @@ void AppDelegate::applicationWillFinishLaunching()
         TRVLogs::attachNewFileNotification();
         fileLogger->currentFilePath();
     }
-    trace("5-6 defaults");
+    trace("7-10 loggers");
     // 11. Debug logging.
     TRVLogs::setLogDebug(true);
     // 12-14. Log key drawn, "#QRK=" written in clear, then the encryption hook.
     AES::startLogEncryption();
-    trace("7-10 loggers");
+    trace("11-14 debug switch, log key");
     // 15. System profile.
     TRVLogs::logLevelInfo(QStringLiteral("#SystemProfile=%1").arg(TRVDevice::getSystemProfiler()), TRVLogs::TagStartup);
-    trace("11-14 debug switch, log key");
+    trace("15 system profile");
     // 16-17. Stored sign-in error and invitation flag.
     HostStorage::RemoveLoginError();
     HostStorage::setHasInviteAlter(false);
-    trace("15 system profile");
+    trace("16-17 flags");
     // 18. Meeting SDK (with the session's UI hooks).
     installSessionHooks();
     // The SDK bridge holds the SDK's delegates; the session reaches the SDK through it.
     TRVSDKHelper::installAsSessionPort();
     TRVLoginManager::sharedManager().initMeetingSDK();
-    trace("16-17 flags");
+    trace("18 meeting SDK");
     // 19. Probe tracking provider.
     if (!m_trackingRegistered) {
         m_trackingRegistered = true;
         TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
     }
-    trace("18 meeting SDK");
+    trace("19 tracking");
     // 20. The restored session.
     handLoginInfo();
-    trace("19-20 tracking, restored session");
+    trace("20 restored session");
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

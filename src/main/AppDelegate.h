@@ -33,6 +33,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "uikit/TRVAppWindows.h"
+
 #include <functional>
 #include <future>
 #include <memory>
@@ -41,12 +43,10 @@
 class QMenu;
 class QSystemTrayIcon;
 
-class AppDelegate : public QObject
+class AppDelegate : public QObject, public TRVAppWindows
 {
     Q_OBJECT
 public:
-    using WindowFactory = std::function<QWidget *()>;
-
     static AppDelegate &shared();
     AppDelegate();
     ~AppDelegate() override;
@@ -80,18 +80,19 @@ public:
     static QString userAgent();
 
     // ---- windows ----
-    QWidget *currentWindow() const { return m_currentWindow.data(); }
-    void setCurrentWindow(QWidget *window) { m_currentWindow = window; }
+    // The features below src/main reach these through TRVAppWindows (installed by AppServices).
+    QWidget *currentWindow() const override { return m_currentWindow.data(); }
+    void setCurrentWindow(QWidget *window) override { m_currentWindow = window; }
     /// Nothing for null; otherwise brings `window` to the front as the active window, centres it,
     /// closes the previous current window and keeps the new one.
-    void creatWindow(QWidget *window);
-    void setMainWindowFactory(WindowFactory f) { m_mainFactory = std::move(f); }
+    void creatWindow(QWidget *window) override;
+    void setMainWindowFactory(WindowFactory f) override { m_mainFactory = std::move(f); }
     void setSignInWindowFactory(WindowFactory f) { m_signInFactory = std::move(f); }
     bool hasSignInWindowFactory() const { return bool(m_signInFactory); }
     /// A new sign-in window from the installed factory (null without one).
-    QWidget *newSignInWindow();
+    QWidget *newSignInWindow() override;
     /// A new main window from the installed factory, or null when none is installed.
-    QWidget *newMainWindow();
+    QWidget *newMainWindow() override;
     /// Shows `window` (or the current window) and brings it to the front.
     static void showWindow(QWidget *window);
     static void centerWindow(QWidget *window);

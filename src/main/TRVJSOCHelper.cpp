@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "platform/TlsTrust.h"
 #include "platform/UserDefaults.h"
 #include "sdkbridge/TRVSDKHelper.h"
@@ -333,6 +334,12 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
                           tags ? tags : quint64(TRVLogs::TagPage));
 }
 
+void TRVJSOCHelper::unfilled(const char *name, quint64 tags, const char *owner) const
+{
+    logName(name, QString(), tags);
+    UnfilledHooks::note(QLatin1String(owner) + QStringLiteral("::") + QLatin1String(name));
+}
+
 // ---------------------------------------------------------------- account, token, configuration
 
 qint64 TRVJSOCHelper::getMeetingCapability(const QVariant &)
@@ -561,7 +568,7 @@ void TRVJSOCHelper::RequestError(const QVariant &code, const QVariant &msg)
 
 // ---------------------------------------------------------------- meetings
 
-void TRVJSOCHelper::JoinMeeting(const QVariant &) { logName("JoinMeeting", QString(), TRVLogs::TagMeetingControl); }
+void TRVJSOCHelper::JoinMeeting(const QVariant &) { unfilled("JoinMeeting", TRVLogs::TagMeetingControl); }
 void TRVJSOCHelper::EnablePlayChimeWhenEnterOrExit(const QVariant &) { logName("EnablePlayChimeWhenEnterOrExit"); }
 
 void TRVJSOCHelper::SkipToMeeting(const QVariant &a)
@@ -601,42 +608,42 @@ int TRVJSOCHelper::CloseVoiceControl(const QVariant &)
     return 1;
 }
 
-int TRVJSOCHelper::getMeetingStatusHandler(const QVariant &) { logName("getMeetingStatusHandler"); return 0; }
-QVariant TRVJSOCHelper::MeetingStatusChange(const QVariant &) { logName("MeetingStatusChange"); return 0; }
-void TRVJSOCHelper::UnMuteVideo(const QVariant &) { logName("UnMuteVideo"); }
-void TRVJSOCHelper::MuteVideo(const QVariant &) { logName("MuteVideo"); }
-int TRVJSOCHelper::isUserDeprompt(const QVariant &) { logName("isUserDeprompt"); return 0; }
-QString TRVJSOCHelper::GetBroadcastStatus(const QVariant &) { logName("GetBroadcastStatus"); return QStringLiteral("0"); }
-void TRVJSOCHelper::StartLiveStream(const QVariant &) { logName("StartLiveStream"); }
-int TRVJSOCHelper::PromptORDeprompt(const QVariant &, const QVariant &) { logName("PromptORDeprompt"); return 0; }
-int TRVJSOCHelper::AllowOrDisallowAttendeeTalk(const QVariant &, const QVariant &) { logName("AllowOrDisallowAttendeeTalk"); return 0; }
-int TRVJSOCHelper::IsSupportAttendeeTalk(const QVariant &) { logName("IsSupportAttendeeTalk"); return 0; }
-int TRVJSOCHelper::AllowOrDisallowPanelistStartVideo(const QVariant &, const QVariant &) { logName("AllowOrDisallowPanelistStartVideo"); return 0; }
-int TRVJSOCHelper::GetChatStatus(const QVariant &) { logName("GetChatStatus"); return 0; }
-int TRVJSOCHelper::SendChatTo(const QVariant &, const QVariant &) { logName("SendChatTo"); return 0; }
-int TRVJSOCHelper::SendChat4WebinarMeeting(const QVariant &, const QVariant &, const QVariant &) { logName("SendChat4WebinarMeeting"); return 0; }
-QVariant TRVJSOCHelper::GetWebinarMeetingStatus(const QVariant &) { logName("GetWebinarMeetingStatus"); return QVariant(); }
-int TRVJSOCHelper::RaiseHand(const QVariant &) { logName("RaiseHand"); return 0; }
-int TRVJSOCHelper::LowerHand(const QVariant &) { logName("LowerHand"); return 0; }
-int TRVJSOCHelper::LowerAllHands(const QVariant &) { logName("LowerAllHands"); return 0; }
-int TRVJSOCHelper::RecodingPermission(const QVariant &, const QVariant &) { logName("RecodingPermission"); return 0; }
-int TRVJSOCHelper::CanUnMuteBySelf(const QVariant &) { logName("CanUnMuteBySelf"); return 0; }
-int TRVJSOCHelper::playChimeWhenEnterOrExit(const QVariant &) { logName("playChimeWhenEnterOrExit"); return 0; }
-int TRVJSOCHelper::saveChatHistory(const QVariant &) { logName("saveChatHistory"); return 0; }
-QVariant TRVJSOCHelper::GetQuestionList(const QVariant &) { logName("GetQuestionList"); return QVariant(); }
-void TRVJSOCHelper::openNativeSetting(const QVariant &) { logName("openNativeSetting"); }
-QVariant TRVJSOCHelper::joinMeetInfoHandler() { logName("joinMeetInfoHandler"); return QVariant(); }
-QString TRVJSOCHelper::GetLocalRecordingCount(const QVariant &) { logName("GetLocalRecordingCount"); return QStringLiteral("0"); }
-void TRVJSOCHelper::ShowLocalRecording(const QVariant &) { logName("ShowLocalRecording"); }
+int TRVJSOCHelper::getMeetingStatusHandler(const QVariant &) { unfilled("getMeetingStatusHandler"); return 0; }
+QVariant TRVJSOCHelper::MeetingStatusChange(const QVariant &) { unfilled("MeetingStatusChange"); return 0; }
+void TRVJSOCHelper::UnMuteVideo(const QVariant &) { unfilled("UnMuteVideo"); }
+void TRVJSOCHelper::MuteVideo(const QVariant &) { unfilled("MuteVideo"); }
+int TRVJSOCHelper::isUserDeprompt(const QVariant &) { unfilled("isUserDeprompt"); return 0; }
+QString TRVJSOCHelper::GetBroadcastStatus(const QVariant &) { unfilled("GetBroadcastStatus"); return QStringLiteral("0"); }
+void TRVJSOCHelper::StartLiveStream(const QVariant &) { unfilled("StartLiveStream"); }
+int TRVJSOCHelper::PromptORDeprompt(const QVariant &, const QVariant &) { unfilled("PromptORDeprompt"); return 0; }
+int TRVJSOCHelper::AllowOrDisallowAttendeeTalk(const QVariant &, const QVariant &) { unfilled("AllowOrDisallowAttendeeTalk"); return 0; }
+int TRVJSOCHelper::IsSupportAttendeeTalk(const QVariant &) { unfilled("IsSupportAttendeeTalk"); return 0; }
+int TRVJSOCHelper::AllowOrDisallowPanelistStartVideo(const QVariant &, const QVariant &) { unfilled("AllowOrDisallowPanelistStartVideo"); return 0; }
+int TRVJSOCHelper::GetChatStatus(const QVariant &) { unfilled("GetChatStatus"); return 0; }
+int TRVJSOCHelper::SendChatTo(const QVariant &, const QVariant &) { unfilled("SendChatTo"); return 0; }
+int TRVJSOCHelper::SendChat4WebinarMeeting(const QVariant &, const QVariant &, const QVariant &) { unfilled("SendChat4WebinarMeeting"); return 0; }
+QVariant TRVJSOCHelper::GetWebinarMeetingStatus(const QVariant &) { unfilled("GetWebinarMeetingStatus"); return QVariant(); }
+int TRVJSOCHelper::RaiseHand(const QVariant &) { unfilled("RaiseHand"); return 0; }
+int TRVJSOCHelper::LowerHand(const QVariant &) { unfilled("LowerHand"); return 0; }
+int TRVJSOCHelper::LowerAllHands(const QVariant &) { unfilled("LowerAllHands"); return 0; }
+int TRVJSOCHelper::RecodingPermission(const QVariant &, const QVariant &) { unfilled("RecodingPermission"); return 0; }
+int TRVJSOCHelper::CanUnMuteBySelf(const QVariant &) { unfilled("CanUnMuteBySelf"); return 0; }
+int TRVJSOCHelper::playChimeWhenEnterOrExit(const QVariant &) { unfilled("playChimeWhenEnterOrExit"); return 0; }
+int TRVJSOCHelper::saveChatHistory(const QVariant &) { unfilled("saveChatHistory"); return 0; }
+QVariant TRVJSOCHelper::GetQuestionList(const QVariant &) { unfilled("GetQuestionList"); return QVariant(); }
+void TRVJSOCHelper::openNativeSetting(const QVariant &) { unfilled("openNativeSetting"); }
+QVariant TRVJSOCHelper::joinMeetInfoHandler() { unfilled("joinMeetInfoHandler"); return QVariant(); }
+QString TRVJSOCHelper::GetLocalRecordingCount(const QVariant &) { unfilled("GetLocalRecordingCount"); return QStringLiteral("0"); }
+void TRVJSOCHelper::ShowLocalRecording(const QVariant &) { unfilled("ShowLocalRecording"); }
 
-void TRVJSOCHelper::DownloadCloudFiles(const QVariant &) { logName("DownloadCloudFiles"); }
-QString TRVJSOCHelper::GetDownloadList(const QVariant &) { logName("GetDownloadList"); return QString(); }
-void TRVJSOCHelper::OpenDownloadFile(const QVariant &, const QVariant &) { logName("OpenDownloadFile"); }
-void TRVJSOCHelper::CancleDownloadFile(const QVariant &) { logName("CancleDownloadFile"); }
-void TRVJSOCHelper::DeleteDownloadedFile(const QVariant &) { logName("DeleteDownloadedFile"); }
-QString TRVJSOCHelper::getFileStatus(const QVariant &) { logName("getFileStatus"); return QString(); }
-void TRVJSOCHelper::RegistrationMerrow(const QVariant &) { logName("RegistrationMerrow"); }
-void TRVJSOCHelper::updateUserInfoHandler(const QVariant &) { logName("updateUserInfoHandler"); }
+void TRVJSOCHelper::DownloadCloudFiles(const QVariant &) { unfilled("DownloadCloudFiles"); }
+QString TRVJSOCHelper::GetDownloadList(const QVariant &) { unfilled("GetDownloadList"); return QString(); }
+void TRVJSOCHelper::OpenDownloadFile(const QVariant &, const QVariant &) { unfilled("OpenDownloadFile"); }
+void TRVJSOCHelper::CancleDownloadFile(const QVariant &) { unfilled("CancleDownloadFile"); }
+void TRVJSOCHelper::DeleteDownloadedFile(const QVariant &) { unfilled("DeleteDownloadedFile"); }
+QString TRVJSOCHelper::getFileStatus(const QVariant &) { unfilled("getFileStatus"); return QString(); }
+void TRVJSOCHelper::RegistrationMerrow(const QVariant &) { unfilled("RegistrationMerrow"); }
+void TRVJSOCHelper::updateUserInfoHandler(const QVariant &) { unfilled("updateUserInfoHandler"); }
 
 // ---------------------------------------------------------------- subtitles, tracking, utilities
 

@@ -205,6 +205,9 @@ protected:
     /// Adds a group of page operations (a subclass's own, from its constructor).
     void addOperations(TRVJSOCOperations *ops);
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
+    /// An operation whose part has not landed: logs its name (as logName) and reports the call to
+    /// UnfilledHooks as "<owner>::<name>" (the wiring test's table names the work that fills it).
+    void unfilled(const char *name, quint64 tags = 0, const char *owner = "TRVJSOCHelper") const;
 
 private:
     void watchFrame(QWebFrame *frame);

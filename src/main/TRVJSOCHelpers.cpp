@@ -6,20 +6,20 @@ TRVControlHelper::TRVControlHelper(QWebView *view, bool filePage, QObject *paren
     addOperations(new TRVControlOps(this));
 }
 
-int TRVControlHelper::SpotlightVideo(const QVariant &, const QVariant &) { logName("SpotlightVideo"); return 0; }
-int TRVControlHelper::EnableMuteOnEntry(const QVariant &) { logName("EnableMuteOnEntry"); return 0; }
-int TRVControlHelper::LockMeeting(const QVariant &) { logName("LockMeeting"); return 0; }
-int TRVControlHelper::UnlockMeeting(const QVariant &) { logName("UnlockMeeting"); return 0; }
-int TRVControlHelper::SetAsHost(const QVariant &) { logName("SetAsHost"); return 0; }
-void TRVControlHelper::RemoveUser(const QVariant &) { logName("RemoveUser"); }
-QString TRVControlHelper::GetMeetingParticipants(const QVariant &) { logName("GetMeetingParticipants"); return QString(); }
-int TRVControlHelper::MuteAudio(const QVariant &) { logName("MuteAudio"); return 0; }
-int TRVControlHelper::UnMuteAudio(const QVariant &) { logName("UnMuteAudio"); return 0; }
-int TRVControlHelper::MuteAllAudio(const QVariant &) { logName("MuteAllAudio"); return 0; }
-int TRVControlHelper::UnMuteAllAudio(const QVariant &) { logName("UnMuteAllAudio"); return 0; }
-int TRVControlHelper::AskAttendeeToStartVideo(const QVariant &) { logName("AskAttendeeToStartVideo"); return 0; }
-int TRVControlHelper::StopAttendeeVideo(const QVariant &) { logName("StopAttendeeVideo"); return 0; }
-QString TRVControlHelper::GetWatiRoomUserList(const QVariant &) { logName("GetWatiRoomUserList"); return QString(); }
+int TRVControlHelper::SpotlightVideo(const QVariant &, const QVariant &) { unfilled("SpotlightVideo", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::EnableMuteOnEntry(const QVariant &) { unfilled("EnableMuteOnEntry", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::LockMeeting(const QVariant &) { unfilled("LockMeeting", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::UnlockMeeting(const QVariant &) { unfilled("UnlockMeeting", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::SetAsHost(const QVariant &) { unfilled("SetAsHost", 0, "TRVControlHelper"); return 0; }
+void TRVControlHelper::RemoveUser(const QVariant &) { unfilled("RemoveUser", 0, "TRVControlHelper"); }
+QString TRVControlHelper::GetMeetingParticipants(const QVariant &) { unfilled("GetMeetingParticipants", 0, "TRVControlHelper"); return QString(); }
+int TRVControlHelper::MuteAudio(const QVariant &) { unfilled("MuteAudio", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::UnMuteAudio(const QVariant &) { unfilled("UnMuteAudio", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::MuteAllAudio(const QVariant &) { unfilled("MuteAllAudio", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::UnMuteAllAudio(const QVariant &) { unfilled("UnMuteAllAudio", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::AskAttendeeToStartVideo(const QVariant &) { unfilled("AskAttendeeToStartVideo", 0, "TRVControlHelper"); return 0; }
+int TRVControlHelper::StopAttendeeVideo(const QVariant &) { unfilled("StopAttendeeVideo", 0, "TRVControlHelper"); return 0; }
+QString TRVControlHelper::GetWatiRoomUserList(const QVariant &) { unfilled("GetWatiRoomUserList", 0, "TRVControlHelper"); return QString(); }
 
 QVariant TRVControlHelper::MeetingStatusChange(const QVariant &a)
 {

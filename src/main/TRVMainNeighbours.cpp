@@ -1,6 +1,7 @@
 #include "main/TRVMainNeighbours.h"
 
 #include "platform/Singletons.h"
+#include "platform/UnfilledHooks.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
 #include "platform/UserDefaults.h"
 
@@ -50,6 +51,11 @@ SubtitlesStateModel SubtitlesStateModel::fromJSONObject(const QJsonObject &o)
     m.textColor = o.value(QLatin1String("textColor")).toString();
     m.fontSize = number("fontSize");
     return m;
+}
+
+void TRVMainNeighbours::unfilled(const char *hook)
+{
+    UnfilledHooks::note(QStringLiteral("TRVMainNeighbours::") + QLatin1String(hook));
 }
 
 bool TRVMainNeighbours::openNetworkDetection() { return TRVNetworkDetectionWindowController::open(); }

@@ -4,8 +4,10 @@
 // TRVLoginManager, usage tracking TrackingRepo, the broadcast proxy TRVProxy, the desktop opener
 // TRVTask); only the owners still missing are reached here, one hook each with a harmless
 // default, and each group names the owner it waits for. The application wires the real
-// implementation at start-up and tests replace them. Also the stand-ins of two classes of later
-// parts: the stored subtitle preferences and the messaging observer interface. Main thread only.
+// implementation at start-up and tests replace them; a default that waits for its owner reports
+// its calls to UnfilledHooks (the wiring test's table names the work that fills each). Also the
+// stand-ins of two classes of later parts: the stored subtitle preferences and the messaging
+// observer interface. Main thread only.
 
 #include <QJsonObject>
 #include <QString>
@@ -47,40 +49,45 @@ class TRVMainNeighbours
 {
 public:
     static TRVMainNeighbours &shared();
+    /// The defaults below that wait for their owner report each call (UnfilledHooks).
+    static void unfilled(const char *hook);
 
     // ---- messaging session observers (wait for the full TRVIMManager: today it has no
     // observer lists) ----
     std::function<void(TRVIMMessageObserver *delegate, QObject *guard)> setMsgDelegate =
-        [](TRVIMMessageObserver *, QObject *) {};
+        [](TRVIMMessageObserver *, QObject *) { unfilled("setMsgDelegate"); };
     /// Adds an observer for as long as `guard` lives (once per observer).
     std::function<void(TRVIMMessageObserver *observer, QObject *guard)> addMessageObserver =
-        [](TRVIMMessageObserver *, QObject *) {};
+        [](TRVIMMessageObserver *, QObject *) { unfilled("addMessageObserver"); };
 
     // ---- account dialogs (wait for src/account) ----
-    std::function<void()> onChangeNameClick = [] {};
-    std::function<void()> onRestPwdClick = [] {};
-    std::function<void()> onLogoutClick = [] {};
+    std::function<void()> onChangeNameClick = [] { unfilled("onChangeNameClick"); };
+    std::function<void()> onRestPwdClick = [] { unfilled("onRestPwdClick"); };
+    std::function<void()> onLogoutClick = [] { unfilled("onLogoutClick"); };
 
     static bool openNetworkDetection();
 
     // ---- settings tools (wait for src/settings: update flow, pre-meeting settings, network
     // detection, reachability) ----
     /// The update check (main thread; its I/O is asynchronous).
-    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) {};
+    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) { unfilled("updateCheck"); };
     /// True when the last update check answered Code 0 with an upgrade strategy.
-    std::function<bool()> hasNewVersion = [] { return false; };
-    std::function<void()> showPremeetingSettings = [] {};
+    std::function<bool()> hasNewVersion = [] {
+        unfilled("hasNewVersion");
+        return false;
+    };
+    std::function<void()> showPremeetingSettings = [] { unfilled("showPremeetingSettings"); };
     /// The network detection window: open one unless one is open (true when opened). The
     /// default is TRVNetworkDetectionWindowController::open.
     std::function<bool()> showNetworkDetection = openNetworkDetection;
     /// Starts the network reachability monitor of the main view (`_startMonitoring`).
-    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) {};
+    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) { unfilled("startMonitoring"); };
 
     // ---- meeting dialogs (wait for src/dialogs) ----
     /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
-    std::function<void()> closeMainDialogs = [] {};
+    std::function<void()> closeMainDialogs = [] { unfilled("closeMainDialogs"); };
 
     // ---- AI assistant page (waits for TRVAIAssistantController) ----
     /// Presents the AI assistant over `page`, sized to it.
-    std::function<void(QWidget *page)> presentAIAssistant = [](QWidget *) {};
+    std::function<void(QWidget *page)> presentAIAssistant = [](QWidget *) { unfilled("presentAIAssistant"); };
 };

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
@@ -493,7 +494,12 @@ void TRVMainViewController::reportIP()
 // ---------------------------------------------------------------- hooks of the neighbouring parts
 
 namespace {
-void hook(const char *name) { TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage); }
+// Logs the call; until its part lands the hook only does that (UnfilledHooks: the wiring test).
+void hook(const char *name)
+{
+    TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage);
+    UnfilledHooks::note(QStringLiteral("TRVMainViewController::") + QLatin1String(name));
+}
 }  // namespace
 
 void TRVMainViewController::checkLinkMeeting() { hook("checkLinkMeeting"); m_isLinking = false; m_loading->hide(); m_loadImg->hide(); }
@@ -526,6 +532,7 @@ void TRVMainViewController::changeNamePost() { hook("changeNamePost"); }
 void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned int, unsigned int)
 {
     TRVLogs::logLevelInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status), TRVLogs::TagPage);
+    UnfilledHooks::note(QStringLiteral("TRVMainViewController::onMeetingStatusChange:"));
 }
 void TRVMainViewController::restoreAudioAndVideo() { hook("restoreAudioAndVideo"); }
 void TRVMainViewController::onRingWindowRespond(const QVariantMap &, int) { hook("onRingWindowRespond:type:"); }

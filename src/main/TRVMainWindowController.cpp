@@ -55,7 +55,20 @@ void logMain(const QString &message) { TRVLogs::logLevelInfo(message, TRVLogs::T
 TRVSDKHelper &bridge() { return TRVSDKHelper::sharedHelper(); }
 
 /// Whether a meeting is running (the SDK's status 3).
-bool inMeeting() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus() == TRVSDKHelper::kStatusInMeeting; }
+/// A meeting is current from the SDK's first status of a start or join (connecting, waiting for
+/// the host, the waiting room, in the meeting, reconnecting, leaving) until it ends: every such
+/// meeting ends with status 7 (a failed one sends 6, then 7), where an expired session waits.
+bool meetingCurrent()
+{
+    switch (VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus()) {
+    case VexoSDKMeetingStatus_Idle:
+    case VexoSDKMeetingStatus_Failed:
+    case VexoSDKMeetingStatus_Ended:
+        return false;
+    default:
+        return true;
+    }
+}
 
 TRVPageFactory *pages() { return TRVPageModule::shared().factory(); }
 
@@ -439,14 +452,14 @@ void TRVMainWindowController::handToken4005()
     if (m_isAlter)
         return;
     m_isAlter = true;
-    const QString message = inMeeting()
+    const QString message = meetingCurrent()
                                 ? text("The account information has expired and some functions cannot be used. For a "
                                        "normal experience, please log in again after ending the meeting")
                                 : ErrorUtil::exchangeError(4005).value_or(text("LN_fail_LoadedAgain"));
     showSessionAlert(message, TRVAlertActionStyleDestructive, [] {
         HostStorage::removeArchiveObjForKey(storageUserInfoKey);
         TRVSDKHelper &helper = bridge();
-        if (inMeeting()) {
+        if (meetingCurrent()) {
             helper.setCTokenExpired(true);  // signed out when the meeting ends
             return;
         }

@@ -3,6 +3,7 @@
 #include "core/TRVUtilHttp.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "platform/UnfilledHooks.h"
 
 namespace {
 class NoMessaging final : public TRVMainMessagingPort
@@ -11,6 +12,7 @@ public:
     void connectServer(TRVMainWindowController *) override
     {
         TRVLogs::logLevelInfo(QStringLiteral("connectServer: no messaging session is available yet"), TRVLogs::TagMessaging);
+        UnfilledHooks::note(QStringLiteral("TRVMainMessagingPort::connectServer"));
     }
 };
 }  // namespace

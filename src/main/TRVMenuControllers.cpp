@@ -1,6 +1,7 @@
 #include "main/TRVMenuControllers.h"
 
 #include "core/TRVUserInfo.h"
+#include "platform/UnfilledHooks.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 TRVAccountInfoController::TRVAccountInfoController(QWidget *parent)
     : QWidget(parent)
 {
+    UnfilledHooks::note(QStringLiteral("TRVAccountInfoController"));  // a stand-in until the account's own
     auto *layout = new QVBoxLayout(this);
     m_name = new QLabel(this);
     m_name->setStyleSheet(QStringLiteral("font-weight:bold;font-size:14px;"));
@@ -39,6 +41,7 @@ void TRVAccountInfoController::choose(unsigned choice)
 TRVSettingTabViewController::TRVSettingTabViewController(QWidget *parent)
     : QWidget(parent)
 {
+    UnfilledHooks::note(QStringLiteral("TRVSettingTabViewController"));  // a stand-in until the settings' own
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(2);
     const char *const keys[kRows] = {"MeetingSet", "CheckUpdate", "AboutUs", "FAQ", "Feedback", "PreMeetingSet", "NetworkDetection"};

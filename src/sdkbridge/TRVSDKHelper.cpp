@@ -2,7 +2,6 @@
 
 #include "sdkbridge/TRVSDKHelper.h"
 
-#include "main/AppDelegate.h"
 
 #include "core/LogRedaction.h"
 #include "core/TRVClientProxy.h"
@@ -19,6 +18,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/sdk/VexoSDK.h"
+#include "uikit/TRVAppWindows.h"
 
 #include <QDir>
 
@@ -410,7 +410,7 @@ void TRVSDKHelper::_sdkLogout()
 
 void TRVSDKHelper::_logout()
 {
-    AppDelegate &app = AppDelegate::shared();
+    TRVAppWindows &app = TRVAppWindows::instance();
     if (QWidget *current = app.currentWindow()) {
         app.setCurrentWindow(nullptr);
         current->close();

@@ -1,7 +1,7 @@
 #include "settings/TRVNetworkDetectionWindowController.h"
 
 #include "core/TRVCkeckNetWork.h"
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"

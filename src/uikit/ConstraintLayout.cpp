@@ -389,12 +389,17 @@ struct SolveCache
 };
 
 // Rounds an edge to whole pixels, half-way values upwards on both sides of 0, so a frame's rounded
-// size never depends on where it sits. Absurd values (a runaway multiplier) are held in range.
+// size never depends on where it sits. The value is first snapped to a grid of 2^-20 px: a
+// reduction leaves noise of about 1e-14 (308.5 + 49.999999999999964 is 358.49999999999996), which
+// must not decide a half-way rounding (the frame would be 49 high at y 308.5 and 50 elsewhere).
+// Absurd values (a runaway multiplier) are held in range.
 int edge(double v)
 {
     if (!std::isfinite(v))
         return 0;
-    return int(std::floor(qBound(-1e7, v, 1e7) + 0.5));
+    constexpr double kGrid = 1 << 20;
+    const double snapped = std::round(qBound(-1e7, v, 1e7) * kGrid) / kGrid;
+    return int(std::floor(snapped + 0.5));
 }
 
 QRect roundedFrame(const QRectF &f)

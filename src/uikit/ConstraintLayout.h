@@ -22,8 +22,10 @@
 // fallback that contradicts what is already fixed is skipped silently.
 //
 // Frames are solved in floating point; widgets get them rounded edge by edge with the same rule for
-// every edge (half-way values round up, towards +infinity), so neighbours never overlap or leave
-// gaps through rounding and a frame's rounded size does not depend on where it sits.
+// every edge (half-way values round up, towards +infinity; a value is first snapped to a grid of
+// 2^-20 px, so the floating-point noise of the solve never tips a half-way value), so neighbours
+// never overlap or leave gaps through rounding and a frame's rounded size does not depend on where
+// it sits.
 //
 // Cost: the system is eliminated sparsely (horizontal and vertical unknowns never share a row unless
 // a constraint ties a width to a height, so the two axes are in effect solved apart), and the

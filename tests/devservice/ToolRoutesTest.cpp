@@ -7,7 +7,7 @@
 #include "Routes.h"
 #include "ServiceState.h"
 
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 
 #include <QImage>
 #include <QJsonDocument>

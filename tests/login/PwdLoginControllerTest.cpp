@@ -15,7 +15,7 @@
 #include "login/TRVCustomHub.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVLoginPages.h"
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"

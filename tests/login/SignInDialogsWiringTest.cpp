@@ -17,7 +17,7 @@
 #include "core/TRVLoginPorts.h"
 #include "login/TRVCustomHub.h"
 #include "login/TRVJoinStartViewController.h"
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVRegitsterController.h"
 #include "login/TRVSignInOptionRows.h"

@@ -441,6 +441,38 @@ TEST_F(MainWindowFlow, ExpiryInsideAMeetingWaitsForItsEndThenSignsOut)
     EXPECT_FALSE(helper.cTokenExpired());
 }
 
+TEST_F(MainWindowFlow, ExpiryWhileJoiningWaitsForTheMeetingsEndLikeInside)
+{
+    // A user still joining (the SDK connecting) has a current meeting: the session ends with it.
+    authorizeSdk();
+    TRVLoginManager::sharedManager().setHasToken(false);
+    TRVMainWindowController *c = open();
+    c->loginSDK();
+    TestSupport::scheduler().advance(1000);
+    driver.setConnectDelayMs(60000);
+    TRVMessageMeeting m;
+    m.Action = 1;
+    m.setMeetingId(QStringLiteral("M-2"));
+    m.setMeetingNo(QStringLiteral("123456780"));
+    helper.startMeetingWithInfo(m);
+    TestSupport::scheduler().advance(5000);
+    ASSERT_EQ(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 1u);  // connecting
+    c->handToken4005();
+    ASSERT_TRUE(c->sessionAlert());
+    EXPECT_TRUE(c->sessionAlert()->trvmessage().contains("after ending the meeting"));
+    clickAlert(c);
+    TestSupport::scheduler().advance(2000);
+    EXPECT_TRUE(helper.cTokenExpired());
+    EXPECT_EQ(loginSdk->logouts, 0);
+    // The join goes through, then the meeting ends: the sign-out follows at status 7.
+    TestSupport::scheduler().advance(60000);
+    ASSERT_EQ(VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(), 3u);
+    helper.leaveMeetingWithCmd(1);
+    TestSupport::scheduler().advance(2000);
+    EXPECT_EQ(loginSdk->logouts, 1);
+    EXPECT_FALSE(helper.cTokenExpired());
+}
+
 TEST_F(MainWindowFlow, SdkFailuresEndInTheFailureAlert)
 {
     TRVLoginManager::sharedManager().setHasToken(false);

@@ -5,7 +5,7 @@
 #include "settings/TRVNetworkDetectionService.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
 
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 #include "platform/Bundle.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTBaseButton.h"

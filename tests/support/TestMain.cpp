@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "main/AppDelegate.h"
 #include "platform/Clock.h"
 #include "platform/FileLogger.h"
 #include "platform/Scheduler.h"
@@ -82,6 +83,9 @@ class HarnessListener : public ::testing::EmptyTestEventListener
         g_scheduler = std::make_shared<VirtualScheduler>(g_clock);
         Clock::setInstance(g_clock);
         Scheduler::setInstance(g_scheduler);
+        // The features switch windows through the application delegate, as in the application
+        // (AppServices::install() installs it there).
+        TRVAppWindows::install(&AppDelegate::shared());
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {

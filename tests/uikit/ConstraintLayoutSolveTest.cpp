@@ -130,6 +130,39 @@ void underdetermined(bool bBelow)
     EXPECT_EQ(b->geometry(), QRect(70, 50, 50, 30));
 }
 
+// An edge that carries the solve's floating-point noise rounds as its exact value does: the rounded
+// size does not depend on where the frame sits.
+void noisyEdges()
+{
+    Scene s({400, 500}, {QRect(0, 0, 10, 10)});
+    QWidget *child = s.kids[0];
+    struct Edge
+    {
+        double position, size;
+        int left, width;
+    };
+    const Edge edges[] = {
+        {308.5, 49.999999999999964, 309, 50},  // 358.49999999999996 is 358.5: 50, not 49
+        {0.5, 49.999999999999964, 1, 50},
+        {0, 231.49999999999997, 0, 232},       // not 231
+        {100.25, 20.5, 100, 21},               // away from half-way nothing changes
+    };
+    for (const Edge &e : edges) {
+        SCOPED_TRACE(e.position);
+        for (bool vertical : {false, true}) {
+            ConstraintLayout::uninstallAll(child);
+            snp(child).makeConstraints([&](ConstraintMaker &m) {
+                (vertical ? m.top() : m.left()).equalTo(e.position);
+                (vertical ? m.height() : m.width()).equalTo(e.size);
+                (vertical ? m.left() : m.top()).equalTo(0.0);
+                (vertical ? m.width() : m.height()).equalTo(10.0);
+            });
+            EXPECT_EQ(vertical ? child->y() : child->x(), e.left);
+            EXPECT_EQ(vertical ? child->height() : child->width(), e.width);
+        }
+    }
+}
+
 TEST(ConstraintLayoutSolveTest, RuleCases)
 {
     const RuleCase cases[] = {
@@ -139,6 +172,7 @@ TEST(ConstraintLayoutSolveTest, RuleCases)
         {"ten resize round trips without creep", noCreep},
         {"underdetermined, a below b", [] { underdetermined(false); }},
         {"underdetermined, b below a", [] { underdetermined(true); }},
+        {"edges with floating-point noise", noisyEdges},
     };
     for (const RuleCase &k : cases) {
         SCOPED_TRACE(k.name);
@@ -148,7 +182,8 @@ TEST(ConstraintLayoutSolveTest, RuleCases)
 
 // ---- the sparse elimination against a plain dense one, on random layouts ----
 
-int edge(double v) { return int(std::floor(v + 0.5)); }
+// The header's rule: snapped to 2^-20 px, then half-way values up.
+int edge(double v) { return int(std::floor(std::round(v * 1048576.0) / 1048576.0 + 0.5)); }
 
 QRectF currentFrame(const QWidget *v)
 {

@@ -1,4 +1,4 @@
-#include "login/TRVPictureText.h"
+#include "core/TRVPictureText.h"
 
 QImage TRVPictureText::decode(const QString &text)
 {

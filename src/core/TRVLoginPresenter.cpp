@@ -1,4 +1,4 @@
-#include "login/TRVLoginPresenter.h"
+#include "core/TRVLoginPresenter.h"
 
 #include "core/TRVCkeckNetWork.h"
 #include "platform/Scheduler.h"

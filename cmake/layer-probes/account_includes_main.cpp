@@ -1,0 +1,2 @@
+// Must not compile: the account dialogs reaching up into the main window.
+#include "main/TRVMainWindowPorts.h"

@@ -1,0 +1,2 @@
+// Must not compile: the main window reaching up into the start-up wiring.
+#include "app/AppServices.h"

@@ -1,0 +1,2 @@
+// Must not compile: subtitles reaching up into messaging (messaging feeds them).
+#include "messaging/TRVIMManager.h"

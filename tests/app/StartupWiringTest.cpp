@@ -1,0 +1,332 @@
+// The production start-up's wiring: every hook that the start-up (the delegate's sequence and
+// AppServices::install()) leaves in place is walked, and a hook that only logs (its placeholder
+// reports the call to UnfilledHooks) fails the test unless the one table below names it, with the
+// issue that fills it. A row whose hook no longer only logs fails too, so that filling a hook
+// removes its row; the table is empty once every owner has landed. The same list, with the
+// issues, is in docs/ARCHITECTURE.md §10 "Unfilled hooks".
+
+#include "../core/CryptoTestSupport.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>  // before the alert header, which holds one in a QPointer
+
+#include "app/AppServices.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVLoginPages.h"
+#include "main/AppDelegate.h"
+#include "main/TRVJSOCHelper.h"
+#include "main/TRVJSOCHelpers.h"
+#include "main/TRVMainNeighbours.h"
+#include "main/TRVMainPopovers.h"
+#include "main/TRVMainViewController.h"
+#include "main/TRVMainWindowPorts.h"
+#include "main/TRVMenuControllers.h"
+#include "platform/UnfilledHooks.h"
+#include "uikit/TRVAppWindows.h"
+
+#include <QMetaMethod>
+#include <QPointer>
+#include <QWebView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace {
+
+// ---- the hooks that still only log in the production start-up ------------------------------
+// One row per hook, with the issue that fills it. Filling a hook removes its row (nothing else
+// here changes); keep the issue comment lines, so that rows of different issues never touch.
+struct Unfilled
+{
+    const char *hook;
+    int issue;
+};
+const Unfilled kUnfilled[] = {
+    // issue 27: meeting flows of the main view
+    {"TRVMainViewController::checkLinkMeeting", 27},
+    {"TRVMainViewController::handleJoinMeeting", 27},
+    {"TRVMainViewController::handOpenUrlMeeting:", 27},
+    {"TRVMainViewController::getMeetingInfo:", 27},
+    {"TRVMainViewController::zxBtnAction", 27},
+    {"TRVMainViewController::mrwRegistrationWindowShow", 27},
+    {"TRVMainViewController::mrwRegistrationWindowHide:", 27},
+    {"TRVMainViewController::onMeetingInfoButtonClicked:", 27},
+    {"TRVMainViewController::messageAction:", 27},
+    {"TRVMainViewController::SignIn:", 27},
+    {"TRVMainViewController::signAction:", 27},
+    {"TRVMainViewController::getOption", 27},
+    {"TRVMainViewController::getAiAssistantURL", 27},
+    {"TRVMainViewController::changeNamePost", 27},
+    {"TRVMainViewController::stopMeeting", 27},
+    {"TRVMainViewController::onMeetingStatusChange:", 27},
+    {"TRVMainViewController::restoreAudioAndVideo", 27},
+    {"TRVMainViewController::sendInMeetingStatus", 27},
+    {"TRVMainViewController::_sendMeetingStatus:", 27},
+    {"TRVMainViewController::_removeLimitAlert:", 27},
+    {"TRVMainViewController::onShowSubtitlesHandler:", 27},
+    {"TRVMainViewController::onShowRealTimeSubtitles:", 27},
+    {"TRVMainViewController::onShowRealTimeTranscription:", 27},
+    {"TRVMainViewController::onSummarySwitchHandler:", 27},
+    {"TRVMainViewController::onTurnOnTimerHandler:", 27},
+    {"TRVMainViewController::onShowBindingRecordHandler:", 27},
+    {"TRVMainNeighbours::onRestPwdClick", 27},
+    {"TRVMainNeighbours::onChangeNameClick", 27},
+    {"TRVMainNeighbours::showPremeetingSettings", 27},
+    {"TRVMainNeighbours::closeMainDialogs", 27},
+
+    // issue 28: remaining bridges, control pages and downloads
+    {"TRVMainNeighbours::presentAIAssistant", 28},
+    {"TRVJSOCHelper::JoinMeeting", 28},
+    {"TRVJSOCHelper::getMeetingStatusHandler", 28},
+    {"TRVJSOCHelper::MeetingStatusChange", 28},
+    {"TRVJSOCHelper::UnMuteVideo", 28},
+    {"TRVJSOCHelper::MuteVideo", 28},
+    {"TRVJSOCHelper::isUserDeprompt", 28},
+    {"TRVJSOCHelper::GetBroadcastStatus", 28},
+    {"TRVJSOCHelper::StartLiveStream", 28},
+    {"TRVJSOCHelper::PromptORDeprompt", 28},
+    {"TRVJSOCHelper::AllowOrDisallowAttendeeTalk", 28},
+    {"TRVJSOCHelper::IsSupportAttendeeTalk", 28},
+    {"TRVJSOCHelper::AllowOrDisallowPanelistStartVideo", 28},
+    {"TRVJSOCHelper::GetChatStatus", 28},
+    {"TRVJSOCHelper::SendChatTo", 28},
+    {"TRVJSOCHelper::SendChat4WebinarMeeting", 28},
+    {"TRVJSOCHelper::GetWebinarMeetingStatus", 28},
+    {"TRVJSOCHelper::RaiseHand", 28},
+    {"TRVJSOCHelper::LowerHand", 28},
+    {"TRVJSOCHelper::LowerAllHands", 28},
+    {"TRVJSOCHelper::RecodingPermission", 28},
+    {"TRVJSOCHelper::CanUnMuteBySelf", 28},
+    {"TRVJSOCHelper::playChimeWhenEnterOrExit", 28},
+    {"TRVJSOCHelper::saveChatHistory", 28},
+    {"TRVJSOCHelper::GetQuestionList", 28},
+    {"TRVJSOCHelper::openNativeSetting", 28},
+    {"TRVJSOCHelper::joinMeetInfoHandler", 28},
+    {"TRVJSOCHelper::GetLocalRecordingCount", 28},
+    {"TRVJSOCHelper::ShowLocalRecording", 28},
+    {"TRVJSOCHelper::DownloadCloudFiles", 28},
+    {"TRVJSOCHelper::GetDownloadList", 28},
+    {"TRVJSOCHelper::OpenDownloadFile", 28},
+    {"TRVJSOCHelper::CancleDownloadFile", 28},
+    {"TRVJSOCHelper::DeleteDownloadedFile", 28},
+    {"TRVJSOCHelper::getFileStatus", 28},
+    {"TRVJSOCHelper::RegistrationMerrow", 28},
+    {"TRVJSOCHelper::updateUserInfoHandler", 28},
+    {"TRVControlHelper::SpotlightVideo", 28},
+    {"TRVControlHelper::EnableMuteOnEntry", 28},
+    {"TRVControlHelper::LockMeeting", 28},
+    {"TRVControlHelper::UnlockMeeting", 28},
+    {"TRVControlHelper::SetAsHost", 28},
+    {"TRVControlHelper::RemoveUser", 28},
+    {"TRVControlHelper::GetMeetingParticipants", 28},
+    {"TRVControlHelper::MuteAudio", 28},
+    {"TRVControlHelper::UnMuteAudio", 28},
+    {"TRVControlHelper::MuteAllAudio", 28},
+    {"TRVControlHelper::UnMuteAllAudio", 28},
+    {"TRVControlHelper::AskAttendeeToStartVideo", 28},
+    {"TRVControlHelper::StopAttendeeVideo", 28},
+    {"TRVControlHelper::GetWatiRoomUserList", 28},
+
+    // issue 29: messaging
+    {"TRVMainMessagingPort::connectServer", 29},
+    {"TRVMainNeighbours::setMsgDelegate", 29},
+    {"TRVMainNeighbours::addMessageObserver", 29},
+    {"TRVMainViewController::onIMReceiveMeeting:", 29},
+    {"TRVMainViewController::onIMMessageReceive:", 29},
+    {"TRVMainViewController::onRingWindowRespond:type:", 29},
+
+    // issue 32: account dialogs
+    {"TRVAccountInfoController", 32},
+    {"TRVMainNeighbours::onLogoutClick", 32},
+
+    // issue 34: settings and tools
+    {"TRVSettingTabViewController", 34},
+    {"TRVLoginPages::TRVSettingViewCtroller", 34},
+    {"TRVMainNeighbours::updateCheck", 34},
+    {"TRVMainNeighbours::hasNewVersion", 34},
+    {"TRVMainNeighbours::startMonitoring", 34},
+};
+
+/// What the walk found: each placeholder reached, with the first step that reached it.
+using Reached = std::map<QString, QString>;
+
+/// The test's verdict: a placeholder reached but not in the table, and a row not reached.
+QStringList problems(const Reached &reached, const std::vector<Unfilled> &table)
+{
+    QStringList out;
+    std::set<QString> listed;
+    for (const Unfilled &u : table)
+        listed.insert(QString::fromLatin1(u.hook));
+    for (const auto &[hook, step] : reached)
+        if (!listed.count(hook))
+            out << QStringLiteral("%1 only logs in the production start-up (reached by %2): fill it, or add a row "
+                                  "naming the issue that fills it")
+                       .arg(hook, step);
+    for (const Unfilled &u : table)
+        if (!reached.count(QString::fromLatin1(u.hook)))
+            out << QStringLiteral("%1 (issue %2) no longer only logs, or is gone: remove its row")
+                       .arg(QLatin1String(u.hook))
+                       .arg(u.issue);
+    return out;
+}
+
+/// Calls every page operation of `bridge`'s groups without an argument, except `skip`.
+void callOperations(TRVJSOCHelper &bridge, const std::set<QByteArray> &skip)
+{
+    for (const QVariant &g : bridge.operationGroups()) {
+        QObject *group = g.value<QObject *>();
+        const QMetaObject *mo = group->metaObject();
+        for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() != QMetaMethod::Method || m.parameterCount() != 0 || skip.count(m.name()))
+                continue;
+            QVariant ignored;
+            m.invoke(group, Qt::DirectConnection);
+        }
+    }
+}
+
+class StartupWiring : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CryptoTest::installServicePublicKey();
+        TRVAppWindows::install(nullptr);  // the start-up installs it
+        // The production start-up: the delegate's sequence, then the layers' wiring.
+        AppDelegate::shared().applicationWillFinishLaunching();
+        AppServices::install();
+        // Requests of the walked hooks stay here (the transports are not hooks).
+        TRVMainWindowPorts::shared().setPoster([](const QVariantMap &, const QString &, TRVLoginManager::PostSuccess,
+                                                  TRVLoginManager::PostFailure) {});
+        auto user = std::make_shared<TRVUserInfo>();
+        user->UserId = QStringLiteral("100001");
+        user->IsPersonal = true;
+        TRVLoginManager::sharedManager().setUserInfo(user);
+    }
+    void step(const QString &name, const std::function<void()> &run)
+    {
+        UnfilledHooks::clear();
+        run();
+        for (const QString &hook : UnfilledHooks::noted())
+            reached.emplace(hook, name);
+    }
+    Reached reached;
+};
+
+}  // namespace
+
+TEST(StartupWiringVerdict, AnUnlistedPlaceholderAndAStaleRowBothFail)
+{
+    const std::vector<Unfilled> table{{"A::listed", 27}, {"A::stale", 28}};
+    const QStringList p = problems({{"A::listed", "walk"}, {"A::unlisted", "walk"}}, table);
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p.at(0).startsWith(QLatin1String("A::unlisted only logs")));
+    EXPECT_TRUE(p.at(1).startsWith(QLatin1String("A::stale (issue 28) no longer only logs")));
+    EXPECT_TRUE(problems({{"A::listed", "walk"}, {"A::stale", "walk"}}, table).isEmpty());
+}
+
+TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
+{
+    TRVAppWindows &windows = TRVAppWindows::instance();
+    ASSERT_TRUE(TRVAppWindows::isInstalled());
+    EXPECT_EQ(&windows, static_cast<TRVAppWindows *>(&AppDelegate::shared()));
+
+    // The window switch and the sign-in window's pages.
+    step("the sign-in window", [&] { delete windows.newSignInWindow(); });
+    step("the sign-in pages", [] {
+        delete TRVLoginPages::newPwdLoginController();
+        delete TRVLoginPages::newJoinStartViewController();
+        delete TRVLoginPages::newSettingViewCtroller([] {});
+    });
+
+    // The main window from the production factory, and its view's hooks.
+    QPointer<QWidget> mainWindow;
+    step("the main window", [&] { mainWindow = windows.newMainWindow(); });
+    ASSERT_TRUE(mainWindow);
+    auto *vc = mainWindow->findChild<TRVMainViewController *>();
+    ASSERT_TRUE(vc);
+    step("the main view's hooks", [vc] {
+        vc->checkLinkMeeting();
+        vc->handleJoinMeeting();
+        vc->getOption();
+        vc->getAiAssistantURL();
+        vc->stopMeeting();
+        vc->mrwRegistrationWindowShow();
+        vc->mrwRegistrationWindowHide();
+        vc->onShowSubtitlesHandler();
+        vc->onShowRealTimeSubtitles();
+        vc->onShowRealTimeTranscription();
+        vc->onSummarySwitchHandler({});
+        vc->onTurnOnTimerHandler();
+        vc->onShowBindingRecordHandler();
+        vc->onIMReceiveMeeting({});
+        vc->onIMMessageReceive({});
+        vc->handOpenUrlMeeting({});
+        vc->getMeetingInfo(QString());
+        vc->zxBtnAction();
+        vc->onMeetingInfoButtonClicked();
+        vc->messageAction();
+        vc->SignIn({});
+        vc->signAction();
+        vc->changeNamePost();
+        vc->onMeetingStatusChange(0, 0, 0);
+        vc->restoreAudioAndVideo();
+        vc->onRingWindowRespond({}, 0);
+        vc->sendInMeetingStatus();
+        vc->_sendMeetingStatus(0);
+        vc->_removeLimitAlert();
+    });
+
+    // The neighbours the main view reaches through TRVMainNeighbours.
+    step("the main view's neighbours", [vc] {
+        TRVMainNeighbours &nb = TRVMainNeighbours::shared();
+        QObject guard;
+        nb.setMsgDelegate(nullptr, &guard);
+        nb.addMessageObserver(nullptr, &guard);
+        nb.onChangeNameClick();
+        nb.onRestPwdClick();
+        nb.onLogoutClick();
+        nb.updateCheck(nullptr);
+        nb.hasNewVersion();
+        nb.showPremeetingSettings();
+        nb.startMonitoring(vc);
+        nb.closeMainDialogs();
+        nb.presentAIAssistant(vc);
+    });
+    step("the messaging session", [] { TRVMainWindowPorts::shared().messaging().connectServer(nullptr); });
+
+    // The top bar's menus (the popovers make them).
+    step("the account menu", [vc] {
+        vc->popovers()->onIconClick(nullptr);
+        vc->popovers()->closePopover();
+    });
+    step("the settings menu", [vc] {
+        vc->popovers()->onSettingClick(nullptr);
+        vc->popovers()->closePopover();
+    });
+
+    // The script bridge's operations, as a page calls them (every group, no argument). Left out:
+    // those that open a browser or write a file of the user's.
+    const std::set<QByteArray> skip{"OpenUrl", "OpenLocalBrowser", "downloadPars", "copyText"};
+    step("the page bridge", [&] {
+        QWebView view;
+        TRVJSOCHelper bridge(&view);
+        callOperations(bridge, skip);
+    });
+    step("the control page bridge", [&] {
+        QWebView view;
+        TRVControlHelper bridge(&view);
+        callOperations(bridge, skip);
+    });
+    TestSupport::processEvents();
+    delete mainWindow.data();
+
+    for (const QString &p : problems(reached, std::vector<Unfilled>(std::begin(kUnfilled), std::end(kUnfilled))))
+        ADD_FAILURE() << p.toStdString();
+}
