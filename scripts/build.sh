@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds. Usage: scripts/build.sh [--asan] [build-dir]
+# Environment: TRV_JOBS (parallel jobs; default all cores), TRV_BUILD_TYPE (default Release: -O2
+# without debug information; RelWithDebInfo for a debugger, in a folder of its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TYPE=RelWithDebInfo
+TYPE=${TRV_BUILD_TYPE:-Release}
 if [ "${1:-}" = "--asan" ]; then TYPE=Asan; shift; fi
 BUILD=${1:-build}
 [ "$TYPE" = "Asan" ] && [ -z "${1:-}" ] && BUILD=build-asan

@@ -3,7 +3,10 @@
 # Usage: scripts/fuzz.sh [seconds]      each target runs `seconds` (default 60) or FUZZ_RUNS inputs
 #                                       (default 1000000), whichever ends first
 # Environment: FUZZ_RUNS, FUZZ_JOBS (targets run at once; default half the cores, at least 1),
-#              FUZZ_BUILD (build folder; default build-fuzz).
+#              FUZZ_BUILD (build folder; default build-fuzz), FUZZ_MIN_CORES (default 4): on a
+#              machine with fewer cores nothing is built or run (the clang build alone would take
+#              a quarter of CI's time on two cores); the seed corpora still replay under ctest
+#              in the normal build (label "fuzz").
 # The seed corpora in fuzz/corpus/<target>/ are read, never written: new inputs go to
 # BUILD/corpus/<target>/, findings to BUILD/findings/, each target's output to BUILD/logs/.
 # Exits non-zero when a target fails (a crash, a sanitizer report, a broken check, a leak).
@@ -14,9 +17,14 @@ RUNS=${FUZZ_RUNS:-1000000}
 BUILD=${FUZZ_BUILD:-build-fuzz}
 CORES=$(nproc)
 JOBS=${FUZZ_JOBS:-$(( CORES / 2 > 0 ? CORES / 2 : 1 ))}
+MIN_CORES=${FUZZ_MIN_CORES:-4}
 if ! [[ "$SECONDS_EACH" =~ ^[0-9]+$ ]] || [ "$SECONDS_EACH" -lt 1 ]; then
   echo "usage: $0 [seconds]" >&2
   exit 2
+fi
+if [ "$CORES" -lt "$MIN_CORES" ]; then
+  echo "Fuzzing skipped: $CORES cores (libFuzzer runs from $MIN_CORES); the seed corpora replay under ctest (label fuzz)"
+  exit 0
 fi
 
 # clang with the libFuzzer and sanitizer runtimes.
@@ -33,6 +41,8 @@ fi
 
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD
+# As in scripts/build.sh: a build in another folder (CI's fresh clone) gets the cache's hits.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 # Precompiled headers are cacheable only with these (their time stamps and macros are checked by
 # the compiler itself).
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}

@@ -79,7 +79,7 @@ KeychainBackend::Runner backend(QString *why)
 
 QString &serviceSuffix()
 {
-    static QString suffix;  // written once by the test harness before any job
+    static QString suffix;  // written by the test harness before each test case, on the main thread
     return suffix;
 }
 

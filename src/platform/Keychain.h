@@ -44,8 +44,9 @@ public:
     static Result removeSync(const QString &service, const QString &account, int timeoutMs = defaultTimeoutMs());
 
     static int defaultTimeoutMs() { return 5000; }
-    /// Tests only: appended to every service name, so that test processes running side by side
-    /// against one Secret Service never see each other's items. Set once, before any job.
+    /// Tests only: appended to every service name, so that test processes and the cases inside
+    /// one process never see each other's items. Set on the main thread between cases, never while
+    /// a job is being started.
     static void setServiceSuffixForTesting(const QString &suffix);
     static QString statusName(Status s);
 };

@@ -19,6 +19,9 @@
 #include <memory>
 
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QFileInfo>
 #include <QString>
 
@@ -37,11 +40,44 @@ protected:
         // Before the Bundle is first used in this test (singletons are reset between tests).
         qputenv("TALVORINE_INFO", QFile::encodeName(m_info));
         ASSERT_TRUE(Bundle::mainBundle().infoError().isEmpty()) << Bundle::mainBundle().infoError().toStdString();
+        // Every test starts from devservice's start state: the one service outlives each test, and
+        // a test before this one (in whatever order ctest ran them) may have left switches, faults,
+        // accounts or its clock changed.
+        resetService();
     }
     void TearDown() override { qunsetenv("TALVORINE_INFO"); }
 
     /// True when SetUp skipped the test or failed; the subclass's SetUp then stops.
     bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    /// Puts devservice back to its start state ("/__control/reset"). It reads the port and the CA
+    /// from the data folder and talks on a network manager of its own, so none of the client's
+    /// caches (configuration, TLS trust) is filled before the test sets them up.
+    void resetService()
+    {
+        QFile portFile(m_data + QStringLiteral("/port"));
+        ASSERT_TRUE(portFile.open(QIODevice::ReadOnly)) << "devservice wrote no port file in " << m_data.toStdString();
+        const int port = portFile.readAll().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        const QList<QSslCertificate> ca = QSslCertificate::fromPath(m_data + QStringLiteral("/ca.pem"));
+        ASSERT_FALSE(ca.isEmpty()) << "no devservice CA in " << m_data.toStdString();
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(ca);
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/__control/reset").arg(port)));
+        request.setSslConfiguration(ssl);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkAccessManager nam;
+        QNetworkReply *reply = nam.post(request, QByteArray());
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!finished.wait(15000) && finished.isEmpty())
+            reply->abort();
+        const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
+        const QString error = reply->errorString();
+        const bool ok = reply->error() == QNetworkReply::NoError && body.value(QStringLiteral("ok")) == QJsonValue(true);
+        delete reply;
+        ASSERT_TRUE(ok) << "devservice reset failed: " << error.toStdString();
+    }
 
     /// A call of devservice's control API ("/__control/<path>"): POST with `fields` as a form, or
     /// GET; the reply's JSON object (empty after a recorded failure). It talks to devservice on a

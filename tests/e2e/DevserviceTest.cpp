@@ -143,4 +143,27 @@ TEST_F(DevserviceTest, ControlResetRestoresTheStartState)
     EXPECT_EQ(fraudDetect(), start);
 }
 
+// A test that leaves the shared service changed (switches taken out of the configuration reply, a
+// fault pending) does not reach the next one: the fixture's set-up puts the service back first.
+// (Before, the configuration reply of a test that ran after such a test lacked "WebIM".)
+TEST_F(DevserviceTest, WhatATestLeavesChangedIsBackAtTheStartForTheNext)
+{
+    const QSslConfiguration ssl = TlsTrust::clientConfiguration();
+    const HttpResult clear = post(controlUrl(QStringLiteral("config")),
+                                  {{QStringLiteral("WebIM"), QString()}, {QStringLiteral("EnableReportIp"), QString()}}, ssl);
+    ASSERT_EQ(clear.status, 200) << clear.errorText.toStdString();
+    const HttpResult fault = post(controlUrl(QStringLiteral("fault")),
+                                  {{QStringLiteral("path"), QStringLiteral("config/getConfig")}, {QStringLiteral("kind"), QStringLiteral("error")}}, ssl);
+    ASSERT_EQ(fault.status, 200) << fault.errorText.toStdString();
+
+    resetService();  // what the next test's set-up does
+    ASSERT_FALSE(HasFatalFailure());
+    const HttpResult r = post(apiUrl(QStringLiteral("config/getConfig")), {}, ssl);
+    ASSERT_EQ(r.error, QNetworkReply::NoError) << r.errorText.toStdString();
+    EXPECT_EQ(r.json().value(QStringLiteral("Code")), QJsonValue(0)) << r.body.toStdString();
+    const QJsonObject data = r.json().value(QStringLiteral("Data")).toObject();
+    for (const char *key : {"WebIM", "EnableReportIp"})
+        EXPECT_TRUE(data.contains(QLatin1String(key))) << key;
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -20,6 +21,12 @@
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_base;
+// The environment as the harness set it up: every case starts with it (a case that changes a
+// variable and stops early does not leave it to the next case of the process).
+QProcessEnvironment g_environment;
+// The keychain suffix handed down by a parent test process (its child shares its items), else empty.
+QByteArray g_inheritedKeychainSuffix;
+int g_caseNumber = 0;
 std::shared_ptr<VirtualScheduler> g_scheduler;
 std::shared_ptr<VirtualClock> g_clock;
 QString g_binaryName;
@@ -39,10 +46,39 @@ void wipeFolders()
     makeFolders();
 }
 
+void restoreEnvironment()
+{
+    const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : now.keys()) {
+        if (!g_environment.contains(name))
+            qunsetenv(name.toLocal8Bit().constData());
+    }
+    for (const QString &name : g_environment.keys()) {
+        const QString value = g_environment.value(name);
+        if (!now.contains(name) || now.value(name) != value)
+            qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
+    }
+}
+
+/// Test processes and the cases inside one run side by side against one Secret Service, which
+/// outlives them: each case keeps its own items (" (test <pid>.<case>)"); a child process started
+/// by a case inherits the case's suffix and shares its items.
+void useKeychainOfCase()
+{
+    QByteArray suffix = g_inheritedKeychainSuffix;
+    if (suffix.isEmpty()) {
+        suffix = QByteArray(" (test ") + QByteArray::number(QCoreApplication::applicationPid()) + '.'
+                 + QByteArray::number(++g_caseNumber) + ')';
+        qputenv("TRV_TEST_KEYCHAIN_SUFFIX", suffix);
+    }
+    Keychain::setServiceSuffixForTesting(QString::fromLocal8Bit(suffix));
+}
+
 class HarnessListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override
     {
+        useKeychainOfCase();
         g_clock = std::make_shared<VirtualClock>();
         g_scheduler = std::make_shared<VirtualScheduler>(g_clock);
         Clock::setInstance(g_clock);
@@ -62,6 +98,7 @@ class HarnessListener : public ::testing::EmptyTestEventListener
         g_scheduler.reset();
         g_clock.reset();
         wipeFolders();
+        restoreEnvironment();
     }
 };
 }  // namespace
@@ -127,15 +164,14 @@ int main(int argc, char **argv)
     qputenv("LANG", "en_US.UTF-8");
     qputenv("LANGUAGE", "en_US");
 
-    // Test processes run side by side against one Secret Service: each keeps its own items (a
-    // child process started by a test inherits its parent's).
-    if (qEnvironmentVariableIsEmpty("TRV_TEST_KEYCHAIN_SUFFIX"))
-        qputenv("TRV_TEST_KEYCHAIN_SUFFIX", QByteArray(" (test ") + QByteArray::number(QCoreApplication::applicationPid()) + ")");
-    Keychain::setServiceSuffixForTesting(QString::fromLocal8Bit(qgetenv("TRV_TEST_KEYCHAIN_SUFFIX")));
+    // Each case's keychain items are its own (useKeychainOfCase); a child process keeps its parent's.
+    g_inheritedKeychainSuffix = qgetenv("TRV_TEST_KEYCHAIN_SUFFIX");
+    useKeychainOfCase();
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleMock(&argc, argv);
+    g_environment = QProcessEnvironment::systemEnvironment();
     ::testing::UnitTest::GetInstance()->listeners().Append(new HarnessListener);
     const int rc = RUN_ALL_TESTS();
     Singletons::resetAll();
