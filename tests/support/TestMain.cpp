@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -32,12 +33,15 @@ std::shared_ptr<VirtualClock> g_clock;
 QString g_binaryName;
 
 const char *const kSubdirs[] = {"home", "home/.config", "home/.local/share", "home/.cache", "home/Documents",
-                                "home/Downloads"};
+                                "home/Downloads", "home/.runtime"};
 
 void makeFolders()
 {
     for (const char *d : kSubdirs)
         QDir().mkpath(g_base->path() + QLatin1Char('/') + QLatin1String(d));
+    // XDG_RUNTIME_DIR must be the user's alone (0700), or Qt falls back to one shared folder.
+    QFile::setPermissions(g_base->path() + QStringLiteral("/home/.runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void wipeFolders()
@@ -158,6 +162,11 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", home + "/.config");
     qputenv("XDG_DATA_HOME", home + "/.local/share");
     qputenv("XDG_CACHE_HOME", home + "/.cache");
+    // A runtime folder of its own: the single-instance channel's socket and lock live there, and
+    // without it every test process (and every client they start) shared /tmp/runtime-<user> with
+    // every other run on the machine (StartupE2E's stored-session case, run alone, failed 1 of 2
+    // times that way and passed 4 of 4 with a folder of its own).
+    qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
     qunsetenv("TALVORINE_INFO");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
