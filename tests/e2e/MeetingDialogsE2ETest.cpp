@@ -186,8 +186,10 @@ TEST_F(MeetingDialogsE2E, SwitchesAreStoredAndEveryFaultPutsTheSwitchBack)
     click(view->autoRecordBtn());
     ASSERT_TRUE(waitFor([&] {
         const QVariantMap o = meetings().value(QStringLiteral("options")).toMap();
+        // The client's own value too: an earlier test may have left the same options stored.
         return o.value(QStringLiteral("OpenVideoWatermark")) == QStringLiteral("true")
-               && o.value(QStringLiteral("AutoCloudRecord")) == QStringLiteral("true");
+               && o.value(QStringLiteral("AutoCloudRecord")) == QStringLiteral("true")
+               && TRVLoginManager::sharedManager().OpenVideoWatermark();
     }));
     run(200);
     EXPECT_TRUE(TRVLoginManager::sharedManager().OpenVideoWatermark());
