@@ -14,7 +14,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
-#include "platform/UnfilledHooks.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
@@ -489,16 +488,8 @@ void TRVMainViewController::reportIP()
     });
 }
 
-// ---------------------------------------------------------------- hooks of the neighbouring parts
+// ---------------------------------------------------------------- the menus and the live stream
 
-namespace {
-// Logs the call; until its part lands the hook only does that (UnfilledHooks: the wiring test).
-void hook(const char *name)
-{
-    TRVLogs::logLevelInfo(QString::fromLatin1(name), TRVLogs::TagPage);
-    UnfilledHooks::note(QStringLiteral("TRVMainViewController::") + QLatin1String(name));
-}
-}  // namespace
 
 void TRVMainViewController::onUpdate(QWidget *sender) { m_popovers->onUpdate(sender); }
 void TRVMainViewController::stopMeeting() { endMeetingWin()->runNormal(); }

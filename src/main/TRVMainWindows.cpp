@@ -38,15 +38,6 @@ KQWindow *fixedWindow(QWidget *view)
     return window;
 }
 
-void dropWindow(QPointer<KQWindow> &w)
-{
-    if (!w)
-        return;
-    w->stopNormal();
-    w->deleteLater();
-    w = nullptr;
-}
-
 }  // namespace
 
 KQWindow *TRVMainViewController::changeNameWin()

@@ -336,8 +336,9 @@ TEST_F(RedirectFixture, TheTokenFollowsOnlyToTheApiOriginNotToItsHostOnAnotherPo
         const FakeRequest landed = other.requests().size() > seenOther ? other.requests().last() : api.requests().last();
         EXPECT_EQ(api.requests().size() + other.requests().size(), seenApi + seenOther + 2);
         EXPECT_EQ(landed.headers.contains("v-token"), c.token);
-        if (c.token)
+        if (c.token) {
             EXPECT_EQ(landed.headers.value("v-token"), "tok-redirect");
+        }
     }
 }
 
@@ -359,8 +360,9 @@ TEST_F(RedirectFixture, RedirectHopsEndAtTheBoundNotBefore)
         TRVUtil::postInfo({}, QStringLiteral("c%1").arg(c.hops), succeed(o), failWith(o));
         ASSERT_TRUE(spinUntil([&] { return o.done; }, 10000));
         EXPECT_EQ(o.ok, c.ok) << o.error.description.toStdString();
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(o.error.code, TRVHttpError::HTTPTooManyRedirects);
+        }
     }
 }
 
@@ -395,8 +397,9 @@ TEST_F(RedirectFixture, JsonRepliesAreBoundedWhileTheyArrive)
         TRVUtil::postInfo({}, QStringLiteral("big"), succeed(o), failWith(o));
         ASSERT_TRUE(spinUntil([&] { return o.done; }, 20000));
         EXPECT_EQ(o.ok, c.ok) << o.error.description.toStdString();
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(o.error.code, TRVHttpError::DataLengthExceedsMaximum);
+        }
     }
 }
 
