@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include "ChildProcess.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ QStringList ids(const QList<TRVFileModel> &rows)
 bool runChildKilled(const QString &test, const QString &db)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestSupport::childEnvironment();
     env.insert(QStringLiteral("TRV_CHILD_DB"), db);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);

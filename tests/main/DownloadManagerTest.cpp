@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "ChildProcess.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -455,7 +457,7 @@ TEST_F(DownloadFixture, AProcessKilledMidDownloadLeavesAWholeTableAndTheNextStar
 {
     const QString dbFile = QDir(TestSupport::homeDir()).filePath(QStringLiteral("Documents/child.sqlite"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = TestSupport::childEnvironment();
     env.insert(QStringLiteral("TRV_CHILD_DB"), dbFile);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
@@ -497,6 +499,7 @@ TEST_F(DownloadFixture, DISABLED_ChildWithAFileSizeLimit)
 TEST(DownloadManagerFaults, AFullDiskEndsTheDownloadWithFourAndRemovesThePartialFile)
 {
     QProcess child;
+    child.setProcessEnvironment(TestSupport::childEnvironment());
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=DownloadFixture.DISABLED_ChildWithAFileSizeLimit"), QStringLiteral("--gtest_also_run_disabled_tests")});

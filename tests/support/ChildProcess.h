@@ -12,15 +12,22 @@
 namespace TestSupport {
 
 /// Runs `--gtest_filter=<test>` (a DISABLED_ test) without a session bus and checks that it passed.
+/// This process's environment for a child run of one case of the same binary: without ctest's
+/// shard variables (the parent may run as one shard; the child runs its one case).
+inline QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+        env.remove(QLatin1String(name));
+    return env;
+}
+
 inline void runWithoutSessionBus(const QString &test)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = childEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/trv-no-bus"));
     env.remove(QStringLiteral("DISPLAY"));
-    // The parent may run as one shard of its binary (ctest's shards); the child runs its one case.
-    for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
-        env.remove(QLatin1String(name));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
