@@ -36,6 +36,8 @@ QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publi
     for (const char *key : {"IP_SERVICE_HOST", "IP_REPORT_HOST", "LOG_UPLOAD_HOST", "COLLECT_LOG_HOST", "NETDETECT_ACCOUNT_HOST",
                             "NETDETECT_LAUNCHER_HOST", "NETDETECT_H5_HOST", "NETDETECT_IM_HOST", "NETDETECT_CAPI_HOST"})
         info.insert(QString::fromLatin1(key), host);
+    // The mini-app page lives on another origin than the service's pages (it never gets `app`).
+    info.insert(QStringLiteral("MINI_APP_BASE_URL"), QStringLiteral("https://localhost:%1/miniapp").arg(port));
     return info;
 }
 

@@ -4,6 +4,12 @@
 //                               "order.html"); each defines the page functions native code calls
 //                               and records every call in window.nativeCalls; window.pageInfo
 //                               says what the page saw of `app`
+//   GET  /h5/win/control, voiceControl, create_live   the participants (refreshUserStatus) and the
+//                               control operations on buttons; window.controlLog
+//   GET  /h5/win/merrow         the binding page: updateUserInfoHandler (bound, unbound, extra fields)
+//   GET  /miniapp/middle/index.html  the mini-app page (load it on https://localhost:PORT): back
+//                               to its redirectUrl after 1.5 s; window.miniInfo
+//   GET  /ai/                   the AI assistant: "filename=...&Signature=..." links, app.AIClose
 //   GET  /h5/win/probe          calls every name of the bridge's name table bare and reports each
 //                               result kind ("string", "number", "undefined", "null", "absent",
 //                               "threw ...") to POST /__control/probe (page = the "page" query)
@@ -29,8 +35,9 @@
 
 namespace {
 
-const char *const kPageNames[] = {"meeting", "contact", "schedule", "file", "control", "voiceControl",
-                                  "create_live", "feedback", "merrow", "order.html"};
+// The pages without a behaviour of their own ("control", "voiceControl", "create_live" and "merrow"
+// have theirs: controlPage, merrowPage).
+const char *const kPageNames[] = {"meeting", "contact", "schedule", "file", "feedback", "order.html"};
 
 // Every name of the bridge's name table, in its order.
 const char kTableNames[] =
@@ -129,10 +136,122 @@ DevResponse plainPage(const QString &title)
                          .arg(title)));
 }
 
+// The control pages: the participants (GetMeetingParticipants, GetWatiRoomUserList), refreshed by
+// refreshUserStatus; a row's buttons act on that participant, the bar's on the meeting. Every event
+// and answer goes to window.controlLog; the create_live page adds its live-stream start.
+DevResponse controlPage(const QString &name)
+{
+    const QString body = QStringLiteral(
+                             "<header id=\"title\">%1</header><main>"
+                             "<div class=\"row\" id=\"bar\">"
+                             "<button id=\"muteAll\">Mute all</button> <button id=\"unmuteAll\">Unmute all</button> "
+                             "<button id=\"lock\">Lock</button> <button id=\"unlock\">Unlock</button> "
+                             "<label><input type=\"checkbox\" id=\"entry\"> Mute on entry</label>"
+                             "%2</div>"
+                             "<div id=\"people\"></div><div class=\"muted\">Waiting room</div><div id=\"waiting\"></div></main>")
+                             .arg(name.toHtmlEscaped(),
+                                  name == QLatin1String("create_live")
+                                      ? QStringLiteral(" <button id=\"live\">Start live stream</button>")
+                                      : QString());
+    const QString script = commonScript() + QStringLiteral(
+        "window.controlLog=[];"
+        "function log(t){controlLog.push(t);if(controlLog.length>200)controlLog.shift();}"
+        "function rows(text){if(!text)return [];try{var d=JSON.parse(text).Data;return d.Participants||[];}catch(e){return [];}}"
+        "function render(){if(!window.app)return;"
+        " var list=rows(app.GetMeetingParticipants(''));var el=document.getElementById('people');el.innerHTML='';"
+        " list.forEach(function(u){var d=document.createElement('div');d.className='row';d.id='u-'+u.UserID;"
+        "  var n=document.createElement('b');n.textContent=u.Name+(u.IsHost?' (host)':'')+(u.IsMySelf?' (me)':'');d.appendChild(n);"
+        "  var st=document.createElement('span');st.className='muted';"
+        "  st.textContent=' '+(u.IsAudioMuted?'muted':'speaking')+' · '+(u.IsVideoOn?'video on':'video off')+(u.Email?' · '+u.Email:'');"
+        "  d.appendChild(st);"
+        "  [['Mute','MuteAudio'],['Unmute','UnMuteAudio'],['Ask video','AskAttendeeToStartVideo'],['Stop video','StopAttendeeVideo'],"
+        "   ['Spotlight','SpotlightVideo'],['Make host','SetAsHost'],['Remove','RemoveUser']].forEach(function(b){"
+        "   var k=document.createElement('button');k.textContent=b[0];k.className='op-'+b[1];"
+        "   k.onclick=function(){var r=b[1]==='SpotlightVideo'?app.SpotlightVideo(true,u.UserID):app[b[1]](u.UserID);"
+        "    log(b[1]+'('+u.UserID+')='+r);render();};d.appendChild(document.createTextNode(' '));d.appendChild(k);});"
+        "  el.appendChild(d);});"
+        " var w=rows(app.GetWatiRoomUserList(''));var we=document.getElementById('waiting');we.innerHTML='';"
+        " w.forEach(function(u){var d=document.createElement('div');d.className='row';d.textContent=u.Name;we.appendChild(d);});"
+        " window.participantCount=list.length;window.waitingCount=w.length;}"
+        "window.refreshUserStatus=function(t){nativeCalls.push('refreshUserStatus('+t+')');log('event '+t);render();};"
+        "window.H323Handler=function(a){nativeCalls.push('H323Handler('+a+')');log('H323Handler');render();};"
+        "window.updateSchedule=function(a){nativeCalls.push('updateSchedule('+a+')');render();};"
+        "window.MeetingStatusChange=function(a){nativeCalls.push('MeetingStatusChange('+a+')');log('status '+a);};"
+        "function bind(id,f){var e=document.getElementById(id);if(e)e.onclick=f;}"
+        "bind('muteAll',function(){log('MuteAllAudio='+app.MuteAllAudio(''));render();});"
+        "bind('unmuteAll',function(){log('UnMuteAllAudio='+app.UnMuteAllAudio(''));render();});"
+        "bind('lock',function(){log('LockMeeting='+app.LockMeeting(''));});"
+        "bind('unlock',function(){log('UnlockMeeting='+app.UnlockMeeting(''));});"
+        "bind('entry',function(){log('EnableMuteOnEntry='+app.EnableMuteOnEntry(this.checked));});"
+        "bind('live',function(){app.StartLiveStream(JSON.stringify({autoClose:false}));log('StartLiveStream');});"
+        "render();");
+    // (The page functions are assigned after the common recorders, which they replace.)
+    return page(html(name, body, script));
+}
+
+// The binding page: reports the account state through updateUserInfoHandler. Arriving from the
+// mini-app page it reports a bound account; its buttons report bound, unbound, or bound with
+// fields a page must not change (Token, UserId, ApiDomain).
+DevResponse merrowPage()
+{
+    const QString body = QStringLiteral(
+        "<header>merrow</header><main><div class=\"row\" id=\"state\"></div>"
+        "<button id=\"bound\">Bound</button> <button id=\"unbound\">Unbound</button> "
+        "<button id=\"extra\">Bound with extra fields</button></main>");
+    const QString script = commonScript() + QStringLiteral(
+        "function report(o){if(window.app){app.updateUserInfoHandler(JSON.stringify(o));}window.reported=o;}"
+        "document.getElementById('state').textContent=pageInfo.hasApp?'cloud drive':'no app';"
+        "document.getElementById('bound').onclick=function(){report({BindingMerrow:true});};"
+        "document.getElementById('unbound').onclick=function(){report({BindingMerrow:false});};"
+        "document.getElementById('extra').onclick=function(){report({BindingMerrow:true,Token:'page-token',UserId:'1',ApiDomain:'https://evil.example'});};"
+        "if(document.referrer.indexOf('/miniapp/')>=0)setTimeout(function(){report({BindingMerrow:true});},300);");
+    return page(html(QStringLiteral("merrow"), body, script));
+}
+
+// The operator's mini-app page: reads its fragment's query, shows what it got (never the key), and
+// returns to redirectUrl after a moment as the real one does once the account is bound.
+DevResponse miniAppPage()
+{
+    const QString script = QStringLiteral(
+        "var q=location.hash.split('?')[1]||'';var p={};"
+        "q.split('&').forEach(function(kv){var i=kv.indexOf('=');if(i>0)p[kv.slice(0,i)]=decodeURIComponent(kv.slice(i+1));});"
+        "window.miniInfo={hasApp:typeof window.app!=='undefined',keys:Object.keys(p),appTitle:p.appTitle,"
+        " redirectUrl:p.redirectUrl,uuid:p.uuid,keyLength:(p.appKey||'').length};"
+        "document.getElementById('state').textContent='Binding the cloud drive of '+(p.mobile||'?')+' for '+(p.appTitle||'?');"
+        "if(p.redirectUrl&&/^https:/.test(p.redirectUrl))setTimeout(function(){location.href=p.redirectUrl;},1500);");
+    return page(html(QStringLiteral("mini-app"), QStringLiteral("<header>Cloud drive</header><main><div class=\"row\" id=\"state\"></div></main>"), script));
+}
+
+// The AI assistant page: file links ("filename=...&Signature=...") to files of this service, and
+// the close button (app.AIClose).
+DevResponse aiPage()
+{
+    const QString body = QStringLiteral(
+        "<header>AI Assistant</header><main>"
+        "<div class=\"row\">Meeting summary ready. <a id=\"summary\" href=\"/files/test.mp4?size=2048&filename=Meeting%20summary.pdf&Signature=c2lnbmVk\">Meeting summary.pdf</a></div>"
+        "<div class=\"row\"><a id=\"folder\" href=\"/files/test.mp4?size=1024&filename=notes%2Fdeep%2Fminutes.txt&Signature=c2ln\">minutes (folder path)</a></div>"
+        "<div class=\"row\"><a id=\"nosig\" href=\"/files/test.mp4?size=512&filename=plain.txt&Expires=1\">plain.txt (no signature)</a></div>"
+        "<div class=\"row\"><a id=\"noname\" href=\"/files/test.mp4?filename=&Signature=c2ln\">nameless link</a></div>"
+        "<div class=\"row\"><a id=\"other\" href=\"/ai/other\">another assistant page</a></div>"
+        "<div class=\"row\"><input type=\"file\" id=\"upload\"> <button id=\"close\">Close</button></div></main>");
+    const QString script = QStringLiteral(
+        "window.pageInfo={hasApp:typeof window.app==='object',names:window.app?Object.keys(app):[]};"
+        "document.getElementById('close').onclick=function(){app.AIClose('');};");
+    return page(html(QStringLiteral("AI Assistant"), body, script));
+}
+
 }  // namespace
 
 void registerPageRoutes(Router &router, ServiceState &state)
 {
+    for (const char *n : {"control", "voiceControl", "create_live"}) {
+        const QString name = QString::fromLatin1(n);
+        router.get(QStringLiteral("/h5/win/") + name, [name](const DevRequest &) { return controlPage(name); });
+    }
+    router.get(QStringLiteral("/h5/win/merrow"), [](const DevRequest &) { return merrowPage(); });
+    router.get(QStringLiteral("/miniapp/middle/index.html"), [](const DevRequest &) { return miniAppPage(); });
+    router.get(QStringLiteral("/ai/"), [](const DevRequest &) { return aiPage(); });
+    router.get(QStringLiteral("/ai/other"), [](const DevRequest &) { return plainPage(QStringLiteral("ai-other")); });
     for (const char *n : kPageNames) {
         const QString name = QString::fromLatin1(n);
         router.get(QStringLiteral("/h5/win/") + name, [name](const DevRequest &) { return servicePage(name); });

@@ -176,6 +176,21 @@ def transcribing():
     ])
 
 
+def copy_icon():
+    """The control window's copy button: two overlapping sheets, outlined."""
+    w = h = 16
+    grey = rgb(0x5C6370)
+
+    def outline(x0, y0, x1, y1):
+        return lambda x, y: abs(sd_round_rect(x, y, x0, y0, x1, y1, 2)) - 0.65
+
+    return w, h, render(w, h, [
+        (outline(5.5, 1.5, 14.5, 10.5), grey, 1.0),
+        (lambda x, y: sd_round_rect(x, y, 1.5, 5.5, 10.5, 14.5, 2), (255, 255, 255), 1.0),
+        (outline(1.5, 5.5, 10.5, 14.5), grey, 1.0),
+    ])
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -195,6 +210,7 @@ def main():
         "timer_reset": timer_button("reset"),
         "timer_close": timer_button("close"),
         "zhuanxie": transcribing(),
+        "fuzhi-A": copy_icon(),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

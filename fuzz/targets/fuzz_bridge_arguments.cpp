@@ -3,12 +3,15 @@
 // lies directly inside the export folder (also when the text is taken as the name itself); any text put into a page script as a
 // literal is one token that reads back as the same text; identifiers are what they claim; the
 // argument readers never fail on text or numbers; JoinMeeting's record and recent-meeting list and
-// page user ids keep their bounds.
+// page user ids keep their bounds; the AI assistant's file names are plain; mini-app values stay
+// one value.
 
 #include "FuzzSupport.h"
 
 #include "main/TRVBridgeArguments.h"
 #include "web/ScriptText.h"
+
+#include <QUrl>
 
 #include <cstring>
 
@@ -123,6 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto update = TRVBridgeArguments::userInfoUpdate(text);
     FuzzSupport::check(update.isObject || (!update.BindingMerrow && update.ignored.isEmpty()), "nothing from a non-object", bytes);
     FuzzSupport::check(!(update.BindingMerrow && update.ignored.contains(QStringLiteral("BindingMerrow"))), "taken or ignored, not both", bytes);
+    // The AI assistant's file links: no name without "filename=", and a name is one plain
+    // component (or "": nothing happens).
+    if (const auto ai = TRVBridgeArguments::aiFileName(text)) {
+        FuzzSupport::check(QUrl::fromPercentEncoding(text.toUtf8()).contains(QLatin1String("filename=")), "a file link names a file", bytes);
+        FuzzSupport::check(ai->isEmpty() || TRVBridgeArguments::isPlainFileName(*ai), "the AI file name is plain", ai->toUtf8());
+    }
+    // The mini-app address: no value adds a query field or ends the address.
+    for (const QString &v : {TRVBridgeArguments::miniAppTitle(text), TRVBridgeArguments::miniAppQueryValue(text)})
+        FuzzSupport::check(!v.contains(QLatin1Char('&')) && !v.contains(QLatin1Char('=')) && !v.contains(QLatin1Char('#'))
+                               && !v.contains(QLatin1Char('?')),
+                           "a mini-app value is one value", v.toUtf8());
+    FuzzSupport::check(QUrl::fromPercentEncoding(TRVBridgeArguments::miniAppQueryValue(text).toUtf8()) == QString::fromUtf8(text.toUtf8()),
+                       "a mini-app value decodes to the text", bytes);
     // User ids: 0 or the id itself, never a wrapped value.
     const unsigned int id = TRVBridgeArguments::userIdOf(QVariant(text));
     FuzzSupport::check(id == 0 || QString::number(id) == text.trimmed() || text.trimmed().startsWith(QLatin1Char('+'))

@@ -167,6 +167,14 @@
         <source>MeetingControl</source>
         <translation>Meeting Control</translation>
     </message>
+    <message id="Manage Participants">
+        <source>Manage Participants</source>
+        <translation>Manage Participants</translation>
+    </message>
+    <message id="LN_Live_Setting">
+        <source>LN_Live_Setting</source>
+        <translation>Live Settings</translation>
+    </message>
     <message id="Your internet connection is unstable">
         <source>Your internet connection is unstable</source>
         <translation>Your internet connection is unstable</translation>
@@ -671,6 +679,14 @@ Please contact customer service to open an enterprise account</translation>
     <message id="Transcribing">
         <source>Transcribing</source>
         <translation>Transcribing</translation>
+    </message>
+    <message id="During file download, you can view it in the download folder after the download is complete">
+        <source>During file download, you can view it in the download folder after the download is complete</source>
+        <translation>During file download, you can view it in the download folder after the download is complete</translation>
+    </message>
+    <message id="Download completed">
+        <source>Download completed</source>
+        <translation>Download completed</translation>
     </message>
     <message id="Binding successful">
         <source>Binding successful</source>

@@ -167,6 +167,14 @@
         <source>MeetingControl</source>
         <translation>会议控制</translation>
     </message>
+    <message id="Manage Participants">
+        <source>Manage Participants</source>
+        <translation>管理参会人</translation>
+    </message>
+    <message id="LN_Live_Setting">
+        <source>LN_Live_Setting</source>
+        <translation>直播设置</translation>
+    </message>
     <message id="Your internet connection is unstable">
         <source>Your internet connection is unstable</source>
         <translation>您的网络连接不稳定</translation>
@@ -671,6 +679,14 @@
     <message id="Transcribing">
         <source>Transcribing</source>
         <translation>转写中</translation>
+    </message>
+    <message id="During file download, you can view it in the download folder after the download is complete">
+        <source>During file download, you can view it in the download folder after the download is complete</source>
+        <translation>文件下载中，下载完成后可在下载文件夹中查看</translation>
+    </message>
+    <message id="Download completed">
+        <source>Download completed</source>
+        <translation>下载完成</translation>
     </message>
     <message id="Binding successful">
         <source>Binding successful</source>

@@ -167,6 +167,14 @@
         <source>MeetingControl</source>
         <translation>會議控制</translation>
     </message>
+    <message id="Manage Participants">
+        <source>Manage Participants</source>
+        <translation>管理參會人</translation>
+    </message>
+    <message id="LN_Live_Setting">
+        <source>LN_Live_Setting</source>
+        <translation>直播設定</translation>
+    </message>
     <message id="Your internet connection is unstable">
         <source>Your internet connection is unstable</source>
         <translation>您的網路連線不穩定</translation>
@@ -671,6 +679,14 @@
     <message id="Transcribing">
         <source>Transcribing</source>
         <translation>轉寫中</translation>
+    </message>
+    <message id="During file download, you can view it in the download folder after the download is complete">
+        <source>During file download, you can view it in the download folder after the download is complete</source>
+        <translation>檔案下載中，下載完成後可在下載資料夾中查看</translation>
+    </message>
+    <message id="Download completed">
+        <source>Download completed</source>
+        <translation>下載完成</translation>
     </message>
     <message id="Binding successful">
         <source>Binding successful</source>

@@ -35,6 +35,16 @@ TRVSDKUserInfo TRVSDKUserInfo::initWith(const TRVSDKParticipant *user)
     return info;
 }
 
+QStringList TRVSDKUserInfo::modelOmittedProperties() const
+{
+    QStringList out;
+    if (Email.isEmpty())
+        out << QStringLiteral("Email");
+    if (Name.isEmpty())
+        out << QStringLiteral("Name");
+    return out;
+}
+
 TRVKUserInfo TRVKUserInfo::initWith(const TRVSDKParticipant *user)
 {
     const TRVSDKParticipant p = user ? *user : TRVSDKParticipant();

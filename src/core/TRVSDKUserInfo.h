@@ -86,6 +86,8 @@ public:
 
     /// A record filled from an SDK participant (nullptr: id 0, role 0, in the meeting).
     static TRVSDKUserInfo initWith(const TRVSDKParticipant *user);
+    /// Mapper hook: a field without a value is left out (an empty `Email` or `Name`).
+    QStringList modelOmittedProperties() const;
     template <class User>
     static TRVSDKUserInfo initWith(User *user)
     {

@@ -86,6 +86,39 @@ TRVBridgeArguments::DownloadRequest TRVBridgeArguments::parseDownloadPars(const 
     return r;
 }
 
+std::optional<QString> TRVBridgeArguments::aiFileName(const QString &encodedAddress)
+{
+    static const QString key = QStringLiteral("filename=");
+    const QString decoded = QUrl::fromPercentEncoding(encodedAddress.toUtf8());
+    if (!decoded.contains(key))
+        return std::nullopt;
+    // Split first, then decode: an encoded "&" or "/" inside the name stays part of the name.
+    const QString &text = encodedAddress.contains(key) ? encodedAddress : decoded;
+    const int start = text.indexOf(key) + key.size();
+    int end = text.indexOf(QLatin1String("&Signature="), start);
+    if (end < 0)
+        end = text.indexOf(QLatin1Char('&'), start);
+    return safeFileName(end < 0 ? text.mid(start) : text.mid(start, end - start));
+}
+
+namespace {
+QString percentEncoded(const QString &text, const char *set)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() != 0 && c.unicode() < 0x80 && std::strchr(set, char(c.unicode())))
+            out += QStringLiteral("%%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+}  // namespace
+
+QString TRVBridgeArguments::miniAppTitle(const QString &name) { return percentEncoded(name, "#[]@!$'()*+,;\"<>%{}|^~`&=?"); }
+
+QString TRVBridgeArguments::miniAppQueryValue(const QString &value) { return percentEncoded(value, "%&=?#"); }
+
 QString TRVBridgeArguments::safeFileName(const QString &text)
 {
     QString name = QUrl::fromPercentEncoding(text.toUtf8());

@@ -44,6 +44,20 @@ public:
     /// taken); empty when `fileName` is not plain or none is free.
     static QString freeFileName(const QString &dir, const QString &fileName);
 
+    /// The AI assistant page's file links. Nothing when the address, percent-decoded, holds no
+    /// "filename=" (the page navigates). Otherwise the name to save under, "" when there is none
+    /// (neither navigate nor download): cut from the address as it came, from the first
+    /// "filename=" to the next "&Signature=" (without one, to the next "&"), only then decoded,
+    /// and reduced to one safe last component (safeFileName).
+    static std::optional<QString> aiFileName(const QString &encodedAddress);
+
+    /// The mini-app page's title: the product name with the characters percent-encoded that the
+    /// page reads as syntax: # [ ] @ ! $ ' ( ) * + , ; " < > % { } | ^ ~ ` and also & = ? (every
+    /// other character, spaces and non-ASCII letters included, unchanged).
+    static QString miniAppTitle(const QString &name);
+    /// A mini-app query value with "%", "&", "=", "?" and "#" percent-encoded (the rest unchanged).
+    static QString miniAppQueryValue(const QString &value);
+
     // ---- meetings ----
     /// JoinMeeting's record: a JSON object's text mapped onto the meeting record; nothing for
     /// anything else (no record, nothing starts).

@@ -68,8 +68,4 @@ public:
     // ---- meeting dialogs (wait for src/dialogs) ----
     /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
     std::function<void()> closeMainDialogs = [] { unfilled("closeMainDialogs"); };
-
-    // ---- AI assistant page (waits for TRVAIAssistantController) ----
-    /// Presents the AI assistant over `page`, sized to it.
-    std::function<void(QWidget *page)> presentAIAssistant = [](QWidget *) { unfilled("presentAIAssistant"); };
 };

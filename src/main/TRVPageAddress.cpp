@@ -6,6 +6,14 @@
 #include "core/TRVConfigInfoModel.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
+#include "main/TRVBridgeArguments.h"
+#include "platform/Bundle.h"
+#include "platform/Clock.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
 
 namespace {
 
@@ -65,4 +73,34 @@ bool TRVPageAddress::isServiceOrigin(const QUrl &url)
         return true;
     const auto user = TRVLoginManager::sharedManager().userInfo();
     return user && user->IsVip && httpsOrigin(QUrl(user->ApiDomain), url);
+}
+
+// ---------------------------------------------------------------- mini-app page
+
+const char *const TRVPageAddress::kMiniAppBaseKey = "MINI_APP_BASE_URL";
+const char *const TRVPageAddress::kMiniAppIdKey = "MINI_APP_ID";
+const char *const TRVPageAddress::kMiniAppKeyKey = "MINI_APP_KEY";
+
+namespace {
+
+QString info(const char *key) { return Bundle::mainBundle().infoValue(QString::fromLatin1(key)).toString(); }
+
+}  // namespace
+
+QString TRVPageAddress::miniAppUuid()
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
+    QString text = QStringLiteral("%1_%2").arg(info(kMiniAppIdKey), now.toString(QStringLiteral("yyyyMMddHHmmsszzz")));
+    for (int i = 0; i < 3; ++i)
+        text += QString::number(QRandomGenerator::global()->bounded(10));
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString TRVPageAddress::miniAppUrl(const QString &redirectUrl)
+{
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    return QStringLiteral("%1/middle/index.html#/middlePage?pageType=0&appId=%2&appKey=%3&deviceId=%4&appTitle=%5&mobile=%6&redirectUrl=%7&uuid=%8")
+        .arg(info(kMiniAppBaseKey), info(kMiniAppIdKey), info(kMiniAppKeyKey), TRVUtil::uuidString(),
+             TRVBridgeArguments::miniAppTitle(Bundle::mainBundle().localizedString(QStringLiteral("AppName"))),
+             TRVBridgeArguments::miniAppQueryValue(user ? user->IMId : QString()), TRVBridgeArguments::miniAppQueryValue(redirectUrl), miniAppUuid());
 }

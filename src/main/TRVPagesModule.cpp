@@ -6,6 +6,8 @@
 
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVWebViewController.h"
+#include "main/MRWWebWindowController.h"
+#include "main/TRVAIAssistantController.h"
 #include "main/TRVWindowContoller.h"
 #include "messaging/TRVIMPage.h"
 
@@ -104,6 +106,14 @@ public:
     {
         if (auto *w = qobject_cast<TRVWindowContoller *>(window))
             w->helper()->StartBroadcast(text);
+    }
+
+    QWidget *makeCloudDriveWindow() override { return new MRWWebWindowController; }
+
+    void presentAIAssistant(QWidget *page) override
+    {
+        if (page)
+            new TRVAIAssistantController(page);
     }
 
     QWidget *makeFeedbackPage(QWidget *container, const QRect &geometry, const QString &address) override

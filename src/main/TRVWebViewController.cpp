@@ -2,6 +2,7 @@
 
 #include "main/TRVBridgePage.h"
 #include "main/TRVPageAddress.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVWindowContoller.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
@@ -68,6 +69,7 @@ void TRVVoiceControlHost::closeVoiceControl()
         TRVWindowContoller *w = m_controlWVc;
         m_controlWVc = nullptr;
         w->setControlClose({});
+        w->setCloseHandler({});
         w->close();
         w->deleteLater();  // may be inside a call from its own page
     }
@@ -94,7 +96,11 @@ void TRVVoiceControlHost::openVoiceControl(QObject *self, bool deferShow)
     m_controlWVc = new TRVWindowContoller(TRVPageAddress::pageUrl(QStringLiteral("voiceControl")));
     m_controlWVc->controlShow();
     sdk.setIsVoiceControl(true);
-    m_controlWVc->setControlClose([this] { closeVoiceControl(); });
+    // Whichever way the window goes (its close button, the meeting's end), the host forgets it.
+    m_controlWVc->setCloseHandler([this] {
+        if (m_controlWVc)
+            closeVoiceControl();
+    });
     if (m_observing)
         return;
     m_observing = true;
@@ -148,7 +154,11 @@ void TRVMeetingController::JumpToSchedule(const QString &text)
 
 void TRVMeetingController::joinVoiceMeeting(const QString &) { openVoiceControl(this, false); }
 
-void TRVMeetingController::onPushAIHandler() { TRVMainNeighbours::shared().presentAIAssistant(this); }
+void TRVMeetingController::onPushAIHandler()
+{
+    if (TRVPageFactory *pages = TRVPageModule::shared().factory())
+        pages->presentAIAssistant(this);
+}
 
 // ---------------------------------------------------------------- schedule page
 

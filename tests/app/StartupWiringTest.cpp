@@ -51,21 +51,6 @@ const Unfilled kUnfilled[] = {
     // issue 27: meeting flows of the main view
 
     // issue 28: remaining bridges, control pages and downloads
-    {"TRVMainNeighbours::presentAIAssistant", 28},
-    {"TRVControlHelper::SpotlightVideo", 28},
-    {"TRVControlHelper::EnableMuteOnEntry", 28},
-    {"TRVControlHelper::LockMeeting", 28},
-    {"TRVControlHelper::UnlockMeeting", 28},
-    {"TRVControlHelper::SetAsHost", 28},
-    {"TRVControlHelper::RemoveUser", 28},
-    {"TRVControlHelper::GetMeetingParticipants", 28},
-    {"TRVControlHelper::MuteAudio", 28},
-    {"TRVControlHelper::UnMuteAudio", 28},
-    {"TRVControlHelper::MuteAllAudio", 28},
-    {"TRVControlHelper::UnMuteAllAudio", 28},
-    {"TRVControlHelper::AskAttendeeToStartVideo", 28},
-    {"TRVControlHelper::StopAttendeeVideo", 28},
-    {"TRVControlHelper::GetWatiRoomUserList", 28},
 
     // issue 32: account dialogs
     {"TRVAccountInfoController", 32},
@@ -221,7 +206,6 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         nb.showPremeetingSettings();
         nb.startMonitoring(vc);
         nb.closeMainDialogs();
-        nb.presentAIAssistant(vc);
     });
     step("the messaging session", [] { TRVIMManager::sharedManager().connectServer(); });
 

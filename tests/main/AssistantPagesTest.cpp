@@ -1,0 +1,246 @@
+// The AI assistant page (TRVAIAssistantController: its address, its one-operation `app`, file
+// links) and the cloud-drive window (MRWWebWindowController: binding page or mini-app page, the
+// mini-app address, its fixed size), with pictures of both.
+
+#include "BridgeFixture.h"
+
+#include "core/ToastSink.h"
+#include "main/MRWWebWindowController.h"
+#include "main/TRVAIAssistantController.h"
+#include "main/TRVBridgeArguments.h"
+#include "platform/Bundle.h"
+#include "sdkbridge/TRVSDKHelper.h"
+#include "uikit/CTBaseButton.h"
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QWebFrame>
+
+#include <optional>
+#include <set>
+
+namespace {
+
+const char kAssistant[] = "https://localhost:38443/assistant/";
+
+}  // namespace
+
+TEST(AIFileNameTest, FileLinksGiveOneSafeNameSplitBeforeDecoding)
+{
+    struct Case { const char *url; std::optional<QString> name; };
+    const Case cases[] = {
+        {"https://a.example/f?filename=report.pdf&Signature=abc&x=1", QStringLiteral("report.pdf")},
+        {"https://a.example/f?filename=notes%2Fdeep%2Fminutes.txt&Signature=x", QStringLiteral("minutes.txt")},
+        {"https://a.example/f?filename=..%2F..%2F.bashrc&Signature=x", QStringLiteral("bashrc")},
+        {"https://a.example/f?filename=a%26b%3Dc.pdf&Signature=x", QStringLiteral("a&b=c.pdf")},  // split, then decode
+        {"https://a.example/f?filename=Meeting%20summary.pdf&Signature=x", QStringLiteral("Meeting summary.pdf")},
+        {"https://a.example/f?filename=plain.txt&Expires=1", QStringLiteral("plain.txt")},  // no Signature: up to "&"
+        {"https://a.example/f?filename=last.txt", QStringLiteral("last.txt")},
+        {"https://a.example/f?filename=&Signature=x", QString()},  // neither navigates nor downloads
+        {"https://a.example/f?filename=%2F&Signature=x", QString()},
+        {"https://a.example/f?q=filename%3Dx.txt", QStringLiteral("x.txt")},  // the key itself encoded
+        {"https://a.example/assistant/", std::nullopt},
+        {"https://a.example/f?name=report.pdf", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TRVBridgeArguments::aiFileName(QString::fromLatin1(c.url)), c.name) << c.url;
+}
+
+class AIAssistantTest : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        TRVSDKHelper::sharedHelper().setAIAssistantURL(QString::fromLatin1(kAssistant));
+        m_page = new QWidget;
+        m_page->resize(700, 500);
+        m_page->show();
+    }
+    void TearDown() override
+    {
+        TRVSDKHelper::sharedHelper().setAIAssistantURL(QString());
+        delete m_page;
+        BridgeFixture::TearDown();
+    }
+    TRVAIAssistantController *present()
+    {
+        m_ai = new TRVAIAssistantController(m_page);
+        return m_ai;
+    }
+    void showAt(const QString &url, const QString &body = QString())
+    {
+        m_ai->webview()->page()->mainFrame()->setHtml(
+            QStringLiteral("<html><body style='margin:0;background:#fff'>%1</body></html>").arg(body), QUrl(url));
+        TestSupport::processEvents();
+    }
+    QVariant eval(const QString &script) { return m_ai->webview()->page()->mainFrame()->evaluateJavaScript(script); }
+
+    QWidget *m_page = nullptr;
+    QPointer<TRVAIAssistantController> m_ai;
+};
+
+TEST_F(AIAssistantTest, TheAssistantsOwnPageGetsAFrozenAppWithAICloseOnly)
+{
+    TRVAIAssistantController *ai = present();
+    EXPECT_EQ(ai->assistantUrl(), QString::fromLatin1(kAssistant));  // the held address, no request
+    EXPECT_EQ(ai->geometry(), m_page->rect());
+    m_page->resize(640, 420);
+    EXPECT_EQ(ai->geometry(), m_page->rect());  // follows the page
+
+    showAt(QStringLiteral("https://localhost:38443/assistant/chat"));
+    EXPECT_EQ(eval(QStringLiteral("Object.keys(app).join(',')")).toString(), QStringLiteral("AIClose"));
+    EXPECT_TRUE(eval(QStringLiteral("Object.isFrozen(app)")).toBool());
+    eval(QStringLiteral("try { window.app = {}; delete window.app; app.AIClose = 1; } catch (e) {}"));
+    EXPECT_EQ(eval(QStringLiteral("typeof app.AIClose")).toString(), QStringLiteral("function"));
+
+    // The service's own pages may be shown, but get no assistant `app`; other origins are not shown.
+    const QString servicePage = TRVPageAddress::pageUrl(QStringLiteral("meeting"));
+    showAt(servicePage);
+    EXPECT_EQ(eval(QStringLiteral("location.href")).toString(), servicePage);
+    EXPECT_EQ(eval(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
+    for (const char *other : {"https://other.example/", "http://localhost:38443/assistant/"}) {
+        showAt(QString::fromLatin1(other));
+        EXPECT_EQ(eval(QStringLiteral("location.href")).toString(), servicePage) << other;
+    }
+
+    showAt(QStringLiteral("https://localhost:38443/assistant/"));
+    eval(QStringLiteral("app.AIClose('ignored')"));
+    EXPECT_TRUE(m_ai);  // never inside the page's own call
+    EXPECT_FALSE(m_ai->isVisible());
+    TestSupport::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_ai);
+}
+
+TEST_F(AIAssistantTest, FileLinksDownloadInsteadOfNavigatingAndOtherLinksNavigate)
+{
+    present();
+    showAt(QStringLiteral("https://localhost:38443/assistant/"));
+    const int toastsBefore = ToastSink::shownMessages().size();
+    // A file link: the page stays, the download's toast shows.
+    EXPECT_TRUE(m_ai->takeFileLink(QUrl(QStringLiteral("https://127.0.0.1:9/f?filename=report.pdf&Signature=x"))));
+    EXPECT_EQ(ToastSink::shownMessages().size(), toastsBefore + 1);
+    EXPECT_EQ(ToastSink::shownMessages().last(),
+              Bundle::mainBundle().localizedString(QStringLiteral("During file download, you can view it in the download folder after the download is complete")));
+    // No name: neither navigates nor downloads (no toast).
+    EXPECT_TRUE(m_ai->takeFileLink(QUrl(QStringLiteral("https://localhost:38443/f?filename=&Signature=x"))));
+    // Not http(s): refused.
+    EXPECT_TRUE(m_ai->takeFileLink(QUrl(QStringLiteral("file:///etc/passwd?filename=passwd&Signature=x"))));
+    EXPECT_EQ(ToastSink::shownMessages().size(), toastsBefore + 1);
+    // Anything else is no file link.
+    EXPECT_FALSE(m_ai->takeFileLink(QUrl(QStringLiteral("https://localhost:38443/assistant/next"))));
+
+    eval(QStringLiteral("location.href = 'https://localhost:38443/assistant/x?filename=r.pdf&Signature=1'"));
+    TestSupport::processEvents();
+    EXPECT_EQ(m_ai->webview()->page()->mainFrame()->url(), QUrl(QStringLiteral("https://localhost:38443/assistant/")));
+}
+
+TEST_F(AIAssistantTest, PictureOfTheAssistantOverItsPage)
+{
+    m_page->setStyleSheet(QStringLiteral("background:#f5f7fa"));
+    present();
+    showAt(QStringLiteral("https://localhost:38443/assistant/"),
+           QStringLiteral("<div style='background:#2f6bff;height:60px'></div><div style='margin:20px;height:80px;background:#e8f0fe'></div>"));
+    const QString path = TestSupport::renderToPng(m_page, QStringLiteral("ai_assistant"));
+    const QImage img(path);
+    ASSERT_FALSE(img.isNull());
+    const qreal dpr = qreal(img.width()) / m_page->width();
+    auto px = [&](int x, int y) { return QColor(img.pixel(int(x * dpr), int(y * dpr))); };
+    EXPECT_EQ(px(10, 10), QColor(0x2f, 0x6b, 0xff));  // the assistant covers its page from the top
+    EXPECT_EQ(px(100, 120), QColor(0xe8, 0xf0, 0xfe));
+    EXPECT_EQ(px(690, 490), QColor(Qt::white));
+}
+
+class CloudDriveWindowTest : public BridgeFixture
+{
+protected:
+    void TearDown() override
+    {
+        delete m_window;
+        BridgeFixture::TearDown();
+    }
+    MRWWebWindowController *open()
+    {
+        delete m_window;
+        m_window = new MRWWebWindowController;
+        return m_window;
+    }
+    QPointer<MRWWebWindowController> m_window;
+};
+
+TEST_F(CloudDriveWindowTest, ABoundUserSeesTheBindingPageAnUnboundOneTheMiniApp)
+{
+    const QString binding = TRVPageAddress::pageUrl(QStringLiteral("merrow"));
+    m_user->BindingMerrow = true;
+    EXPECT_EQ(open()->loadedAddress(), binding);
+
+    m_user->BindingMerrow = false;
+    const QString mini = open()->loadedAddress();
+    const QString base = Bundle::mainBundle().infoValue(QStringLiteral("MINI_APP_BASE_URL")).toString();
+    ASSERT_TRUE(mini.startsWith(base + QStringLiteral("/middle/index.html#/middlePage?pageType=0&appId="))) << mini.toStdString();
+    const QUrlQuery q(mini.section(QLatin1Char('?'), 1));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("appId")), Bundle::mainBundle().infoValue(QStringLiteral("MINI_APP_ID")).toString());
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("appKey")).size(), 32);
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("mobile")), QStringLiteral("13800000001"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("redirectUrl"), QUrl::FullyDecoded), binding);
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("appTitle"), QUrl::FullyDecoded), Bundle::mainBundle().localizedString(QStringLiteral("AppName")));
+    const QString uuid = QString::fromUtf8(QByteArray::fromBase64(q.queryItemValue(QStringLiteral("uuid")).toLatin1()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1_\\d{20}$").arg(q.queryItemValue(QStringLiteral("appId")))).match(uuid).hasMatch())
+        << uuid.toStdString();
+    // A fresh uuid at every read.
+    std::set<QString> seen;
+    for (int i = 0; i < 6; ++i)
+        seen.insert(m_window->uuid());
+    EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(MiniAppAddressTest, OnlyTheSyntaxCharactersOfTheTitleAndAddressAreEncoded)
+{
+    EXPECT_EQ(TRVBridgeArguments::miniAppTitle(QStringLiteral("Talvorine 会议")), QStringLiteral("Talvorine 会议"));
+    EXPECT_EQ(TRVBridgeArguments::miniAppTitle(QStringLiteral("A#B")), QStringLiteral("A%23B"));
+    EXPECT_EQ(TRVBridgeArguments::miniAppTitle(QStringLiteral("A&B=C?D")), QStringLiteral("A%26B%3DC%3FD"));
+    EXPECT_EQ(TRVBridgeArguments::miniAppTitle(QStringLiteral("50%+[x]")), QStringLiteral("50%25%2B%5Bx%5D"));
+    EXPECT_EQ(TRVBridgeArguments::miniAppQueryValue(QStringLiteral("https://h/win/merrow?a=1&b=2#f")),
+              QStringLiteral("https://h/win/merrow%3Fa%3D1%26b%3D2%23f"));
+}
+
+TEST_F(CloudDriveWindowTest, TheWindowIsFixedAndItsCloseButtonClosesIt)
+{
+    MRWWebWindowController *w = open();
+    EXPECT_EQ(w->size(), QSize(MRWWebWindowController::kWidth, MRWWebWindowController::kHeight));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_EQ(w->closeButton()->geometry(), QRect(900 - 16 - 13, 15, 13, 13));
+    w->show();
+    // The bridge is the plain page bridge: the mini-app origin gets no app.
+    w->webview()->page()->mainFrame()->setHtml(QStringLiteral("<p>x</p>"), QUrl(QStringLiteral("https://localhost:1/miniapp/middle/index.html")));
+    TestSupport::processEvents();
+    EXPECT_EQ(w->webview()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
+
+    // Picture: the page fills the window under the close button.
+    w->webview()->page()->mainFrame()->setHtml(
+        QStringLiteral("<html><body style='margin:0;background:#fff'><div style='margin:40px;height:120px;background:#e8f0fe'></div></body></html>"),
+        QUrl(TRVPageAddress::pageUrl(QStringLiteral("merrow"))));
+    TestSupport::processEvents();
+    const QString path = TestSupport::renderToPng(w, QStringLiteral("cloud_drive_window"));
+    const QImage img(path);
+    ASSERT_FALSE(img.isNull());
+    const qreal dpr = qreal(img.width()) / w->width();
+    auto px = [&](int x, int y) { return QColor(img.pixel(int(x * dpr), int(y * dpr))); };
+    EXPECT_EQ(px(10, 10), QColor(Qt::white));
+    EXPECT_EQ(px(100, 100), QColor(0xe8, 0xf0, 0xfe));
+    int cross = 0;
+    for (int x = 871; x < 884; ++x)
+        for (int y = 15; y < 28; ++y)
+            cross += px(x, y).lightness() < 220;
+    EXPECT_GT(cross, 5);  // the close button's grey cross
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(6, 6), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(6, 6), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->closeButton(), &press);
+    QCoreApplication::sendEvent(w->closeButton(), &release);
+    TestSupport::processEvents();
+    EXPECT_FALSE(w->isVisible());
+}
