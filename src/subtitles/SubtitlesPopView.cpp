@@ -14,6 +14,7 @@
 #include "uikit/TRVViewHelpers.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 namespace {
 std::shared_ptr<TRVMessageMeeting> meeting() { return TRVSDKHelper::sharedHelper().meetingInfo(); }
@@ -89,7 +90,12 @@ SubtitlesPopView::SubtitlesPopView()
     m_emptyLbl->setAlternateImage(TRVImages::imageNamed(QStringLiteral("subtitles_empty_light")));
     m_emptyLbl->setImagePosition(KQButton::ImageRight);
     for (KQButton *b : {m_notOpenLbl, m_emptyLbl}) {
-        b->resize(b->sizeHint().expandedTo(QSize(160, 30)));
+        // Fitted: the title beside (listening) or under (not turned on) its image.
+        const QFontMetrics fm(b == m_emptyLbl ? systemFont(16, QFont::Medium) : systemFont(14));
+        const QSize image = b->image().isNull() ? QSize(0, 0) : b->image().size();
+        const int textW = fm.horizontalAdvance(b->title());
+        b->resize(b == m_emptyLbl ? QSize(textW + 6 + image.width() + 8, qMax(fm.height(), image.height()) + 4)
+                                  : QSize(qMax(textW, image.width()) + 8, image.height() + 6 + fm.height() + 4));
         b->move(kWidth / 2 + 5 - b->width() / 2, kHeight / 2 + 5 - b->height() / 2);
         b->raise();
     }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -204,10 +205,13 @@ void SubtitlesView::layoutChildren()
     m_closeBtn->setGeometry(f.closeBtn);
     m_settingBtn->setGeometry(f.settingBtn);
     m_unfoldBtn->setGeometry(f.unfoldBtn);
-    for (QWidget *w : {static_cast<QWidget *>(m_notOpenLbl), static_cast<QWidget *>(m_emptyLbl)}) {
-        const QSize s = w->sizeHint();
-        w->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
-    }
+    // Both notices centred at their fitted size (the listening button: its title and image).
+    const QFontMetrics fm(mediumFont(16));
+    const QSize image = m_emptyLbl->image().isNull() ? QSize(0, 0) : m_emptyLbl->image().size();
+    const QSize listening(fm.horizontalAdvance(m_emptyLbl->title()) + 6 + image.width() + 8, qMax(fm.height(), image.height()) + 4);
+    const QSize notOpen = m_notOpenLbl->sizeHint();
+    m_notOpenLbl->setGeometry((width() - notOpen.width()) / 2, (height() - notOpen.height()) / 2, notOpen.width(), notOpen.height());
+    m_emptyLbl->setGeometry((width() - listening.width()) / 2, (height() - listening.height()) / 2, listening.width(), listening.height());
     const bool bottom = m_position == SubtitlesStateModel::kPositionBottom;
     m_foldingBtn->setImage(TRVImages::imageNamed(bottom ? QStringLiteral("subtitles_arrow_down") : QStringLiteral("subtitles_arrow_up")));
     m_unfoldBtn->setImage(TRVImages::imageNamed(bottom ? QStringLiteral("subtitles_arrow_up") : QStringLiteral("subtitles_arrow_down")));

@@ -78,6 +78,7 @@ protected:
 
     void SetUp() override
     {
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
         TRVSDKHelper::sharedHelper().setMeetingInfo(meeting);
         meetingView.resize(800, 600);
         toolbar->setGeometry(0, 540, 800, 60);
@@ -273,15 +274,18 @@ TEST_F(SubtitleViews, StripPicturesBottomTopFoldedAndOff)
     meeting->SubtitleAndSummary.OpenSubtitle = true;
     meeting->subTitlesArr << row(QStringLiteral("A"), QStringLiteral("Good morning, everyone"), QStringLiteral("Ann"));
     TRVView::setBackgroundColor(&meetingView, QColor(0x40, 0x80, 0x40));
-    const struct { const char *name; qint64 position; QString colour; bool fold; bool on; } rows[] = {
-        {"strip_bottom_dark", 101, QStringLiteral("#ffffff"), false, true},
-        {"strip_top_light", 102, QStringLiteral("#202020"), false, true},
-        {"strip_folded", 101, QStringLiteral("#ffffff"), true, true},
-        {"strip_not_on", 101, QStringLiteral("#ffffff"), false, false},
+    const struct { const char *name; qint64 position; QString colour; bool fold; bool on; bool rows; } rows[] = {
+        {"strip_bottom_dark", 101, QStringLiteral("#ffffff"), false, true, true},
+        {"strip_top_light", 102, QStringLiteral("#202020"), false, true, true},
+        {"strip_folded", 101, QStringLiteral("#ffffff"), true, true, true},
+        {"strip_not_on", 101, QStringLiteral("#ffffff"), false, false, true},
+        {"strip_listening", 101, QStringLiteral("#ffffff"), false, true, false},
     };
+    const QList<SubtitlesMessageModel> spoken = meeting->subTitlesArr;
     for (const auto &r : rows) {
         SCOPED_TRACE(r.name);
         meeting->SubtitleAndSummary.OpenSubtitle = r.on;
+        meeting->subTitlesArr = r.rows ? spoken : QList<SubtitlesMessageModel>();
         savePrefs(14, r.colour, r.position);
         SubtitlesView *s = strip();
         if (r.fold)
@@ -298,6 +302,16 @@ TEST_F(SubtitleViews, StripPicturesBottomTopFoldedAndOff)
             EXPECT_TRUE(pixelIs(img, inside, expected, 12));
         }
         EXPECT_TRUE(pixelIs(img, s->geometry().topLeft() + QPoint(5, -5 + (r.position == 102 ? 110 : 0)), green));
+        EXPECT_EQ(!s->emptyLbl()->isHidden(), r.on && !r.rows);
+        EXPECT_EQ(!s->notOpenLbl()->isHidden(), !r.on);
+        if (r.on && !r.rows) {
+            // The listening label is drawn: some pixel of its title is far lighter than the backdrop.
+            const QRect label = s->emptyLbl()->geometry().translated(s->geometry().topLeft());
+            int light = 0;
+            for (int x = label.left(); x <= label.right(); ++x)
+                light += img.pixelColor(x, label.center().y()).lightness() > 90;
+            EXPECT_GT(light, 0);
+        }
         delete s;
     }
 }
