@@ -85,21 +85,26 @@ void BM_SubtitleLines(benchmark::State &state)
 
         QElapsedTimer run, batch;
         run.start();
-        qint64 longestNs = 0;
+        qint64 longestNs = 0, longestAt = 0, over16 = 0;
         double rssTenth = 0;
         for (qint64 i = 0; i < count;) {
             batch.start();
             for (int k = 0; k < 16 && i < count; ++k, ++i)
                 im.onIMReceiveMessages(texts.at(int(i % texts.size())));
             QCoreApplication::processEvents();
-            longestNs = qMax(longestNs, batch.nsecsElapsed());
+            const qint64 ns = batch.nsecsElapsed();
+            over16 += ns > 16000000;
+            if (ns > longestNs) {
+                longestNs = ns;
+                longestAt = i;
+            }
             if (i == count / 10 || (rssTenth == 0 && i >= count / 10))
                 rssTenth = rssMb();
         }
         const double seconds = run.nsecsElapsed() / 1e9;
-        std::printf("subtitle lines: %lld in %.1f s = %.0f lines/s; longest batch of 16 with its events %.2f ms; "
+        std::printf("subtitle lines: %lld in %.1f s = %.0f lines/s; longest batch of 16 with its events %.2f ms (at line %lld; %lld batches over 16 ms); "
                     "RSS %.1f MiB at a tenth, %.1f MiB at the end; rows %d + %d\n",
-                    static_cast<long long>(count), seconds, count / seconds, longestNs / 1e6, rssTenth, rssMb(),
+                    static_cast<long long>(count), seconds, count / seconds, longestNs / 1e6, static_cast<long long>(longestAt), static_cast<long long>(over16), rssTenth, rssMb(),
                     int(meeting->subTitlesArr.size()), int(meeting->summaryArr.size()));
         state.counters["lines_per_s"] = count / seconds;
         state.counters["longest_ms"] = longestNs / 1e6;
