@@ -16,6 +16,10 @@
 //                               {"ok":true,"refused":[...]}
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
+// "meeting/subtitleSettings", "meeting/summarySettings" and "meeting/closeSubtitleAndSummary"
+// store the meeting's switches and push them as Action 41 to every signed-in messaging session;
+// "Summary/GetInMeetingSummary" answers the meeting's transcript (the finals of a line stream,
+// MessagingRoutes.cpp) as one text.
 
 #include "Faults.h"
 #include "Router.h"
@@ -25,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <optional>
@@ -181,6 +186,22 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                     if (r.hasField(QString::fromLatin1(k)))
                         o.insert(QString::fromLatin1(k), r.field(QString::fromLatin1(k)) == QLatin1String("true"));
                 d.meeting.subtitles.insert(r.field(QStringLiteral("MeetingId")), o);
+                // The meeting's participants hear of the new switches (Action 41) on their
+                // messaging channel: every signed-in messaging session gets it.
+                QJsonObject message{{QStringLiteral("Action"), 41},
+                                    {QStringLiteral("MeetingId"), r.field(QStringLiteral("MeetingId"))},
+                                    {QStringLiteral("OpenSubtitle"), o.value(QStringLiteral("OpenSubtitle")).toBool()},
+                                    {QStringLiteral("OpenSummary"), o.value(QStringLiteral("OpenSummary")).toBool()}};
+                QSet<QString> ids(d.messaging.sessions.begin(), d.messaging.sessions.end());
+                for (const QString &imId : ids) {
+                    QList<MessagingData::Item> &queue = d.messaging.queues[imId];
+                    if (queue.size() >= MessagingData::kMaxQueued)
+                        continue;
+                    MessagingData::Item it;
+                    it.kind = QStringLiteral("message");
+                    it.text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+                    queue << it;
+                }
                 return 0;
             });
             return DevResponse::success();
@@ -189,11 +210,14 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
     api(QStringLiteral("User/GetImToken"), [](const DevRequest &) {
         return DevResponse::success(QJsonObject{{QStringLiteral("ImToken"), QStringLiteral("im-demo-token")}});
     });
-    api(QStringLiteral("Summary/GetInMeetingSummary"), [needMeeting](const DevRequest &r) {
+    api(QStringLiteral("Summary/GetInMeetingSummary"), [&state, needMeeting](const DevRequest &r) {
         if (auto e = needMeeting(r))
             return *e;
-        return DevResponse::success(QJsonObject{{QStringLiteral("MeetingId"), r.field(QStringLiteral("MeetingId"))},
-                                                {QStringLiteral("Summary"), QStringLiteral("Demo summary of the meeting.")}});
+        // The meeting's transcribed lines (the finals of /__control/im/push lines=) as one text.
+        const QString text = state.with([&r](ServiceData &d) {
+            return d.meeting.transcripts.value(r.field(QStringLiteral("MeetingId"))).join(QLatin1Char('\n'));
+        });
+        return DevResponse::success(QJsonValue(text));
     });
     api(QStringLiteral("meeting/subtitleGroup"), [needMeeting](const DevRequest &r) {
         if (auto e = needMeeting(r))

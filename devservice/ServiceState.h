@@ -44,6 +44,8 @@ struct MeetingData
     QJsonObject options;
     QSet<QString> refusedOptions;  ///< "user/setOption" answers 1002 for these keys (/__control/options)
     QJsonObject subtitles;
+    static constexpr int kMaxTranscriptLines = 5000;
+    QMap<QString, QStringList> transcripts;  ///< by MeetingId: "Name: text" of each final line pushed
     QJsonArray attendeeReports;
     QJsonArray feedbackBatches;
     bool ignoreFraud = false;
@@ -63,6 +65,7 @@ struct MeetingData
 struct MessagingData
 {
     static constexpr int kMaxQueued = 200;
+    static constexpr int kMaxQueuedLines = 20000;  ///< a subtitle line stream (/__control/im/push lines=)
     static constexpr qint64 kRedeliverAfterMs = 10000;
     struct Item
     {
@@ -72,6 +75,7 @@ struct MessagingData
         QString id;        ///< message: its "Id" (delivered again until acknowledged)
         qint64 deliveredMs = 0;
         int deliveries = 0;
+        qint64 dueMs = 0;  ///< not delivered before this service time (a line stream's pace)
     };
     QMap<QString, QList<Item>> queues;   ///< by IMId
     QMap<QString, QString> sessions;     ///< session -> IMId

@@ -176,6 +176,104 @@ def transcribing():
     ])
 
 
+def arrow(up, color=0xFFFFFF):
+    # A chevron on a 120 x 20 tab: the subtitle strip's fold and unfold buttons.
+    w, h = 24, 12
+    c = rgb(color)
+    y0, y1 = (9, 3) if up else (3, 9)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_segment(x, y, 6, y0, 12, y1, 1.1), c, 1.0),
+        (lambda x, y: sd_segment(x, y, 12, y1, 18, y0, 1.1), c, 1.0),
+    ])
+
+
+def strip_close():
+    w = h = 16
+    white = (255, 255, 255)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_segment(x, y, 4, 4, 12, 12, 0.9), white, 1.0),
+        (lambda x, y: sd_segment(x, y, 12, 4, 4, 12, 0.9), white, 1.0),
+    ])
+
+
+def strip_setting():
+    # A gear: a ring with four teeth.
+    w = h = 16
+    white = (255, 255, 255)
+
+    def ring(x, y):
+        return abs(math.hypot(x - 8, y - 8) - 4) - 1.3
+    layers = [(ring, white, 1.0)]
+    for ax, ay, bx, by in ((8, 1.5, 8, 3.5), (8, 12.5, 8, 14.5), (1.5, 8, 3.5, 8), (12.5, 8, 14.5, 8)):
+        layers.append((lambda x, y, ax=ax, ay=ay, bx=bx, by=by: sd_segment(x, y, ax, ay, bx, by, 1.2), white, 1.0))
+    return w, h, render(w, h, layers)
+
+
+def dots(color):
+    # Three dots: the listening notice's image.
+    w, h = 20, 8
+    c = rgb(color)
+    return w, h, render(w, h, [
+        (lambda x, y, cx=cx: sd_circle(x, y, cx, 4, 2), c, 1.0) for cx in (4, 10, 16)
+    ])
+
+
+def radio(selected):
+    w = h = 14
+    layers = [(lambda x, y: abs(math.hypot(x - 7, y - 7) - 5.5) - 0.7, rgb(0x035BED if selected else 0xB5B8BF), 1.0)]
+    if selected:
+        layers.append((lambda x, y: sd_circle(x, y, 7, 7, 3), rgb(0x035BED), 1.0))
+    return w, h, render(w, h, layers)
+
+
+def strip_place(top, selected):
+    # A screen with the strip drawn at the bottom or the top.
+    w, h = 40, 28
+    edge = rgb(0x035BED if selected else 0xB5B8BF)
+    sy0, sy1 = (4, 10) if top else (18, 24)
+    return w, h, render(w, h, [
+        (lambda x, y: sd_round_rect(x, y, 1, 1, 39, 27, 3), edge, 1.0),
+        (lambda x, y: sd_round_rect(x, y, 2.5, 2.5, 37.5, 25.5, 2), (255, 255, 255), 1.0),
+        (lambda x, y: sd_round_rect(x, y, 5, sy0, 35, sy1, 1), edge, 1.0),
+    ])
+
+
+def zx_icon(kind):
+    w = h = 16
+    grey = rgb(0x666666)
+    if kind == "title":
+        return transcribing()
+    if kind == "guanbi":
+        return w, h, render(w, h, [
+            (lambda x, y: sd_segment(x, y, 4, 4, 12, 12, 0.8), grey, 1.0),
+            (lambda x, y: sd_segment(x, y, 12, 4, 4, 12, 0.8), grey, 1.0),
+        ])
+    if kind == "fangda":
+        return w, h, render(w, h, [
+            (lambda x, y: abs(sd_round_rect(x, y, 3, 3, 13, 13, 1)) - 0.7, grey, 1.0),
+        ])
+    return w, h, render(w, h, [(lambda x, y: sd_segment(x, y, 3, 8, 13, 8, 0.8), grey, 1.0)])
+
+
+def merge_icon():
+    w = h = 16
+    grey = rgb(0x666666)
+    return w, h, render(w, h, [
+        (lambda x, y: abs(sd_round_rect(x, y, 2, 5, 11, 14, 1)) - 0.7, grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 7, 2, 14, 2, 0.7), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 14, 2, 14, 9, 0.7), grey, 1.0),
+    ])
+
+
+def not_open():
+    w = h = 48
+    return w, h, render(w, h, [
+        (lambda x, y: sd_round_rect(x, y, 6, 10, 42, 38, 4), rgb(0xD0D3DA), 1.0),
+        (lambda x, y: sd_segment(x, y, 12, 20, 36, 20, 1.5), (255, 255, 255), 1.0),
+        (lambda x, y: sd_segment(x, y, 12, 28, 28, 28, 1.5), (255, 255, 255), 1.0),
+    ])
+
+
 def copy_icon():
     """The control window's copy button: two overlapping sheets, outlined."""
     w = h = 16
@@ -211,6 +309,24 @@ def main():
         "timer_close": timer_button("close"),
         "zhuanxie": transcribing(),
         "fuzhi-A": copy_icon(),
+        "subtitles_arrow_up": arrow(True),
+        "subtitles_arrow_down": arrow(False),
+        "subtitles_close": strip_close(),
+        "subtitles_setting": strip_setting(),
+        "subtitles_empty_dark": dots(0x8484A4),
+        "subtitles_empty_light": dots(0xD7D7D7),
+        "subtitles_font_nor": radio(False),
+        "subtitles_font_sel": radio(True),
+        "subtitles_bottom_nor": strip_place(False, False),
+        "subtitles_bottom_sel": strip_place(False, True),
+        "subtitles_top_nor": strip_place(True, False),
+        "subtitles_top_sel": strip_place(True, True),
+        "subtitles_merge": merge_icon(),
+        "subtitles_notopen": not_open(),
+        "zx_title": zx_icon("title"),
+        "zx_fangda": zx_icon("fangda"),
+        "zx_suoxiao": zx_icon("suoxiao"),
+        "zx_guanbi": zx_icon("guanbi"),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

@@ -768,5 +768,77 @@ Please contact customer service to open an enterprise account</translation>
         <source>Real-time transcription has ended</source>
         <translation>Real-time transcription has ended</translation>
     </message>
+    <message id="LN_Subtitles are not turned on">
+        <source>LN_Subtitles are not turned on</source>
+        <translation>Subtitles are not turned on</translation>
+    </message>
+    <message id="LN_Listening">
+        <source>LN_Listening</source>
+        <translation>Listening</translation>
+    </message>
+    <message id="LN_Real-time subtitles">
+        <source>LN_Real-time subtitles</source>
+        <translation>Real-time subtitles</translation>
+    </message>
+    <message id="LN_Subtitles have been disabled by the host">
+        <source>LN_Subtitles have been disabled by the host</source>
+        <translation>Subtitles have been disabled by the host</translation>
+    </message>
+    <message id="Real time subtitles">
+        <source>Real time subtitles</source>
+        <translation>Real time subtitles</translation>
+    </message>
+    <message id="Font size">
+        <source>Font size</source>
+        <translation>Font size</translation>
+    </message>
+    <message id="Font color">
+        <source>Font color</source>
+        <translation>Font color</translation>
+    </message>
+    <message id="Font position">
+        <source>Font position</source>
+        <translation>Font position</translation>
+    </message>
+    <message id="Large">
+        <source>Large</source>
+        <translation>Large</translation>
+    </message>
+    <message id="Medium">
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message id="Small">
+        <source>Small</source>
+        <translation>Small</translation>
+    </message>
+    <message id="Bottom">
+        <source>Bottom</source>
+        <translation>Bottom</translation>
+    </message>
+    <message id="Top">
+        <source>Top</source>
+        <translation>Top</translation>
+    </message>
+    <message id="Start transcribing">
+        <source>Start transcribing</source>
+        <translation>Start transcribing</translation>
+    </message>
+    <message id="Export">
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message id="Mac does not support this feature, please transfer the host">
+        <source>Mac does not support this feature, please transfer the host</source>
+        <translation>This client does not support this feature, please transfer the host</translation>
+    </message>
+    <message id="Export failed">
+        <source>Export failed</source>
+        <translation>Export failed</translation>
+    </message>
+    <message id="After the meeting, you can view the transcribed file in the meeting details">
+        <source>After the meeting, you can view the transcribed file in the meeting details</source>
+        <translation>After the meeting, you can view the transcribed file in the meeting details</translation>
+    </message>
 </context>
 </TS>

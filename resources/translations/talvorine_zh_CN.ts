@@ -768,5 +768,77 @@
         <source>Real-time transcription has ended</source>
         <translation>实时转写已结束</translation>
     </message>
+    <message id="LN_Subtitles are not turned on">
+        <source>LN_Subtitles are not turned on</source>
+        <translation>字幕未开启</translation>
+    </message>
+    <message id="LN_Listening">
+        <source>LN_Listening</source>
+        <translation>正在聆听</translation>
+    </message>
+    <message id="LN_Real-time subtitles">
+        <source>LN_Real-time subtitles</source>
+        <translation>实时字幕</translation>
+    </message>
+    <message id="LN_Subtitles have been disabled by the host">
+        <source>LN_Subtitles have been disabled by the host</source>
+        <translation>主持人已关闭字幕</translation>
+    </message>
+    <message id="Real time subtitles">
+        <source>Real time subtitles</source>
+        <translation>实时字幕</translation>
+    </message>
+    <message id="Font size">
+        <source>Font size</source>
+        <translation>字号</translation>
+    </message>
+    <message id="Font color">
+        <source>Font color</source>
+        <translation>字体颜色</translation>
+    </message>
+    <message id="Font position">
+        <source>Font position</source>
+        <translation>字幕位置</translation>
+    </message>
+    <message id="Large">
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message id="Medium">
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message id="Small">
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message id="Bottom">
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message id="Top">
+        <source>Top</source>
+        <translation>顶部</translation>
+    </message>
+    <message id="Start transcribing">
+        <source>Start transcribing</source>
+        <translation>开始转写</translation>
+    </message>
+    <message id="Export">
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message id="Mac does not support this feature, please transfer the host">
+        <source>Mac does not support this feature, please transfer the host</source>
+        <translation>本客户端暂不支持此功能，请转移主持人</translation>
+    </message>
+    <message id="Export failed">
+        <source>Export failed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message id="After the meeting, you can view the transcribed file in the meeting details">
+        <source>After the meeting, you can view the transcribed file in the meeting details</source>
+        <translation>会议结束后，可在会议详情中查看转写文件</translation>
+    </message>
 </context>
 </TS>

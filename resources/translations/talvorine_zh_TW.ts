@@ -768,5 +768,77 @@
         <source>Real-time transcription has ended</source>
         <translation>即時轉寫已結束</translation>
     </message>
+    <message id="LN_Subtitles are not turned on">
+        <source>LN_Subtitles are not turned on</source>
+        <translation>字幕未開啟</translation>
+    </message>
+    <message id="LN_Listening">
+        <source>LN_Listening</source>
+        <translation>正在聆聽</translation>
+    </message>
+    <message id="LN_Real-time subtitles">
+        <source>LN_Real-time subtitles</source>
+        <translation>即時字幕</translation>
+    </message>
+    <message id="LN_Subtitles have been disabled by the host">
+        <source>LN_Subtitles have been disabled by the host</source>
+        <translation>主持人已關閉字幕</translation>
+    </message>
+    <message id="Real time subtitles">
+        <source>Real time subtitles</source>
+        <translation>即時字幕</translation>
+    </message>
+    <message id="Font size">
+        <source>Font size</source>
+        <translation>字號</translation>
+    </message>
+    <message id="Font color">
+        <source>Font color</source>
+        <translation>字體顏色</translation>
+    </message>
+    <message id="Font position">
+        <source>Font position</source>
+        <translation>字幕位置</translation>
+    </message>
+    <message id="Large">
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message id="Medium">
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message id="Small">
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message id="Bottom">
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message id="Top">
+        <source>Top</source>
+        <translation>頂部</translation>
+    </message>
+    <message id="Start transcribing">
+        <source>Start transcribing</source>
+        <translation>開始轉寫</translation>
+    </message>
+    <message id="Export">
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message id="Mac does not support this feature, please transfer the host">
+        <source>Mac does not support this feature, please transfer the host</source>
+        <translation>本客戶端暫不支援此功能，請轉移主持人</translation>
+    </message>
+    <message id="Export failed">
+        <source>Export failed</source>
+        <translation>匯出失敗</translation>
+    </message>
+    <message id="After the meeting, you can view the transcribed file in the meeting details">
+        <source>After the meeting, you can view the transcribed file in the meeting details</source>
+        <translation>會議結束後，可在會議詳情中查看轉寫檔案</translation>
+    </message>
 </context>
 </TS>

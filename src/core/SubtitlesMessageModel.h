@@ -20,7 +20,7 @@ class SubtitlesMessageModel
     Q_PROPERTY(QString UserId MEMBER UserId)
 
 public:
-    bool IsSubtitleInfo = false;  // clear: a transcription line
+    bool IsSubtitleInfo = false;  // marks a line of the stream; the meeting's switches, not this, choose the list
     QString MeetingId;
     QString MeetingNo;
     QString SendTime;  // as shown in the lists

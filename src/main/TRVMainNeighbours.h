@@ -5,8 +5,10 @@
 // TRVTask); only the owners still missing are reached here, one hook each with a harmless
 // default, and each group names the owner it waits for. The application wires the real
 // implementation at start-up and tests replace them; a default that waits for its owner reports
-// its calls to UnfilledHooks (the wiring test's table names the work that fills each). Also the
-// stand-in of the stored subtitle preferences. Main thread only.
+// its calls to UnfilledHooks (the wiring test's table names the work that fills each). Main thread
+// only. The stored subtitle preferences are subtitles/SubtitlesStateModel.h.
+
+#include "subtitles/SubtitlesStateModel.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -15,23 +17,6 @@
 class QObject;
 
 #include <functional>
-
-/// The stored subtitle preferences (user default "SubtitlesStateModel"), as the page sees them.
-struct SubtitlesStateModel
-{
-    bool isPop = false;
-    bool isOpenSubtitles = false;
-    bool isOpenSummary = false;
-    qint64 position = 0;
-    QString textColor;
-    double fontSize = 0;
-
-    static SubtitlesStateModel get();
-    void save() const;
-    QJsonObject toJSONObject() const;
-    /// Missing or mistyped members read as empty or zero.
-    static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
-};
 
 class QWidget;
 

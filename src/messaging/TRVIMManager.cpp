@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "subtitles/SubtitleLines.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -511,20 +512,31 @@ void TRVIMManager::onReceiveMessage(const TRVMessageMeeting &m)
     }
 }
 
-// The line merge of the subtitles feature fills these; until then each line is announced as it
-// came (the line's fields under "object"), which is what the strip and the panel observe.
+// Each line is merged into the current meeting record's list and holder (SubtitleLines); the
+// notification carries the changed last row (a SubtitlesMessageModel under "object"). Without a
+// meeting record nothing is stored and the notification carries the line itself.
 void TRVIMManager::messageIsSubtitleInfo(const QString &text)
 {
-    const QJsonObject line = QJsonDocument::fromJson(text.toUtf8()).object();
+    TRV_ASSERT_MAIN_THREAD();
+    SubtitlesMessageModel line = SubtitleLines::lineFromText(text);
+    const auto meeting = currentMeeting();
+    SubtitlesMessageModel row = meeting ? SubtitleLines::merge(meeting->subTitlesArr, meeting->subtitleFinalModel, std::move(line))
+                                        : std::move(line);
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kSubtitlesReceiveHandler), nullptr,
-                                             {{QStringLiteral("object"), line.toVariantMap()}});
+                                             {{QStringLiteral("object"), QVariant::fromValue(row)}});
 }
 
 void TRVIMManager::messageIsSummaryInfo(const QString &text)
 {
-    const QJsonObject line = QJsonDocument::fromJson(text.toUtf8()).object();
+    TRV_ASSERT_MAIN_THREAD();
+    SubtitlesMessageModel line = SubtitleLines::lineFromText(text);
+    const auto meeting = currentMeeting();
+    SubtitlesMessageModel row = meeting ? SubtitleLines::merge(meeting->summaryArr, meeting->summaryFinalModel, std::move(line))
+                                        : std::move(line);
+    if (meeting)
+        meeting->isZhuanxie = true;  // on every call, also for a line without text
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kTranscriptionReceiveHandler), nullptr,
-                                             {{QStringLiteral("object"), line.toVariantMap()}});
+                                             {{QStringLiteral("object"), QVariant::fromValue(row)}});
 }
 
 // ---- outside pieces -----------------------------------------------------------------------------

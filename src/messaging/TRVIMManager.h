@@ -117,8 +117,10 @@ public:
     /// time handled by its Action (an invitation to the delegate). A user record without Token or
     /// ApiTicket sends no receipt and drops the message.
     void onIMReceiveMessages(const QString &text);
-    /// Subtitle and transcription lines (posts "subtitlesReceiveHandler" /
-    /// "transcriptionReceiveHandler" with the line's fields under "object").
+    /// Subtitle and transcription lines: merged into the current meeting record's list and
+    /// holder (SubtitleLines::merge; the transcription twin also sets `isZhuanxie`), then
+    /// "subtitlesReceiveHandler" / "transcriptionReceiveHandler" posts the changed last row (a
+    /// SubtitlesMessageModel under "object"; the line itself without a record or rows).
     void messageIsSubtitleInfo(const QString &text);
     void messageIsSummaryInfo(const QString &text);
     /// Reads a message text into a record with its devices (what the intake maps); nothing for a

@@ -1,80 +1,111 @@
 #pragma once
-// The subtitle and transcription views as the main view uses them. The strip, its settings view,
-// the transcription panel and the transcription-ended notice are placeholders with their final
-// interfaces: they show their frame and a title, and each operation that their owners will fill
-// logs its call. Main thread only.
+// The live-subtitle strip over the meeting SDK's meeting view: a band 100 high across it, just
+// above the toolbar (position 101) or at the top edge (any other position), with the speaker's
+// name and time, the text being spoken, and fold, close and settings buttons. It follows the
+// meeting view's size and the toolbar's visibility (event filters on QPointers: either may go
+// first), shows the newest subtitle row as it changes (at most one repaint per frame), and the
+// not-turned-on text, the listening label or the text by the meeting's subtitle switch. It
+// keeps no meeting data: the record is read at each use and may be gone. Main thread only.
+//
+// Placement in the meeting view's top-down coordinates: the bottom line is the meeting view's
+// height when the toolbar is hidden or missing (a strip never sits above the view), else the
+// toolbar's top; position 101 puts the strip's bottom on it. The children's frames mirror the
+// design's upward table into top-down coordinates (childFrames).
+//
+// This header also brings the other subtitle views that the main view opens.
 
+#include "core/SubtitlesMessageModel.h"
+
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
-class QLabel;
-class QPushButton;
+class KQButton;
+class KQLabel;
+class QTextEdit;
+class SubtitleFrameGate;
+struct Notification;
 
-/// The subtitle strip over the meeting view (the frame its maker gives; the main view places it).
 class SubtitlesView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SubtitlesView(const QRect &frame, QWidget *parent = nullptr);
+    static constexpr int kHeight = 100;
 
-    /// Run when the strip's settings button is pressed.
+    /// The children's frames in the strip (W x H) for a position (101 bottom, else top).
+    struct Frames
+    {
+        QRect userNameLbl, scrollView, foldingBtn, closeBtn, settingBtn, unfoldBtn;
+    };
+    static Frames childFrames(int W, int H, qint64 position);
+    /// The strip's frame in a meeting view of `viewSize` for a toolbar whose top is `toolbarTop`
+    /// (nothing when the toolbar is hidden or missing).
+    static QRect stripFrame(const QSize &viewSize, std::optional<int> toolbarTop, qint64 position);
+
+    /// Builds the strip over the SDK bridge's meeting view and toolbar (when they exist).
+    explicit SubtitlesView(const QRect &frame, QWidget *parent = nullptr);
+    /// As above over the given views (tests).
+    SubtitlesView(const QRect &frame, QWidget *meetingView, QWidget *toolbarView, QWidget *parent = nullptr);
+    ~SubtitlesView() override;
+
+    /// Run by the settings button.
     std::function<void()> settingBlock;
-    /// Run when the strip's close button is pressed, after the strip hid itself.
+    /// Run by the close button; then the strip hides. Without it the button does nothing.
     std::function<void()> closeBlock;
 
+    void foldingHandler();
+    void unfoldHandler();
+    void closeHandler();
+    void settingHandler();
     void refreshFont();
     void refreshColor();
     void refreshPosition();
+    void onSubtitlesSwitchHandler(bool on);
+    void onSubtitlesReceiveHandler(const SubtitlesMessageModel &row);
 
-    QPushButton *settingButton() const { return m_setting; }
-    QPushButton *closeButton() const { return m_close; }
+    QWidget *contentView() const { return m_contentView; }
+    KQLabel *userNameLbl() const { return m_userNameLbl; }
+    QTextEdit *textView() const { return m_textView; }
+    KQLabel *notOpenLbl() const { return m_notOpenLbl; }
+    KQButton *emptyLbl() const { return m_emptyLbl; }
+    KQButton *foldingBtn() const { return m_foldingBtn; }
+    KQButton *unfoldBtn() const { return m_unfoldBtn; }
+    KQButton *settingButton() const { return m_settingBtn; }
+    KQButton *closeButton() const { return m_closeBtn; }
+    QColor backdropColor() const { return m_backdrop; }
+    int repaints() const;
 
-private:
-    QPushButton *m_setting = nullptr;
-    QPushButton *m_close = nullptr;
-};
-
-/// The subtitle preferences (font, colour, position); each block runs after the user changed
-/// that preference and it was stored.
-class SubtitleSettingView : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 240;
-    SubtitleSettingView();
-
-    std::function<void()> fontBlock;
-    std::function<void()> colorBlock;
-    std::function<void()> positionBlock;
-};
-
-/// The transcription panel, shown in a window beside the meeting window.
-class ZhuanXieView : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 320;
-    static constexpr int kHeight = 480;
-    ZhuanXieView();
-
-    /// Run after the panel's window has closed (its own close button).
-    void setCloseBlock(std::function<void()> block) { m_closeBlock = std::move(block); }
-    void closeWindow();
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
-    std::function<void()> m_closeBlock;
+    void build();
+    void layoutChildren();
+    void followMeetingView(bool relayout);
+    std::optional<int> toolbarTop() const;
+    void flushRow();
+
+    QPointer<QWidget> m_meetingView;
+    QPointer<QWidget> m_toolbarView;
+    QWidget *m_contentView = nullptr;
+    KQLabel *m_userNameLbl = nullptr;
+    QTextEdit *m_textView = nullptr;
+    KQButton *m_foldingBtn = nullptr;
+    KQButton *m_closeBtn = nullptr;
+    KQButton *m_settingBtn = nullptr;
+    KQLabel *m_notOpenLbl = nullptr;
+    KQButton *m_emptyLbl = nullptr;
+    KQButton *m_unfoldBtn = nullptr;
+    QColor m_backdrop;
+    qint64 m_position = 101;
+    SubtitleFrameGate *m_gate = nullptr;
+    std::optional<SubtitlesMessageModel> m_pendingRow;
 };
 
-/// The notice to the owner that the meeting's transcription has ended; closes its own window.
-class ZhuanxieEndView : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 180;
-    ZhuanxieEndView();
-    void closeWindow();
-};
+#include "subtitles/SubtitleSettingView.h"
+#include "subtitles/ZhuanXieView.h"
+#include "subtitles/ZhuanxieEndView.h"

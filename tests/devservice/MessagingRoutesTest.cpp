@@ -117,3 +117,63 @@ TEST_F(ImChannelTest, SignInPushPollAndRedeliveryUntilTheReceipt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImChannelTest, SubtitleLineStreamSwitchesAndTranscript)
+{
+    const QString session = signIn();
+    ASSERT_FALSE(session.isEmpty());
+    auto push = [&](QMap<QString, QString> fields) { return call(QStringLiteral("POST"), QStringLiteral("/__control/im/push"), fields); };
+    for (const auto &bad : {QMap<QString, QString>{{"lines", "0"}}, QMap<QString, QString>{{"lines", "3"}, {"pattern", "pp"}},
+                            QMap<QString, QString>{{"lines", "3"}, {"rate", "5000"}}, QMap<QString, QString>{{"lines", "3"}, {"speakers", ","}}})
+        EXPECT_TRUE(push(bad).contains(QStringLiteral("error")));
+
+    // Six lines at 2 per second: the first is due now, the others 500 ms apart (service clock).
+    EXPECT_TRUE(push({{"lines", "6"}, {"MeetingId", "m-1"}, {"length", "4"}, {"rate", "2"}, {"speakers", "Ann,Bob"}})
+                    .value(QStringLiteral("ok")).toBool());
+    QJsonArray items = poll(session);
+    ASSERT_EQ(items.size(), 1);
+    call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{QStringLiteral("advanceMs"), QStringLiteral("3000")}});
+    const QJsonArray rest = poll(session);
+    for (const QJsonValue &v : rest)
+        items.append(v);
+    ASSERT_EQ(items.size(), 6);
+    const char *pgs[] = {"1", "1", "0", "1", "1", "0"};
+    const char *names[] = {"Ann", "Ann", "Ann", "Bob", "Bob", "Bob"};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject line = QJsonDocument::fromJson(items[i].toObject().value(QStringLiteral("Text")).toString().toUtf8()).object();
+        EXPECT_TRUE(line.value(QStringLiteral("IsSubtitleInfo")).toBool());
+        EXPECT_EQ(line.value(QStringLiteral("IsPGS")).toString(), QString::fromLatin1(pgs[i]));
+        EXPECT_EQ(line.value(QStringLiteral("UserName")).toString(), QString::fromLatin1(names[i]));
+        EXPECT_EQ(line.value(QStringLiteral("MeetingId")).toString(), QStringLiteral("m-1"));
+        // Each piece of a sentence is 4 characters longer than the one before.
+        EXPECT_EQ(line.value(QStringLiteral("Msg")).toString().section(QLatin1Char(' '), 1).size(), 4 * (i % 3 + 1));
+    }
+
+    // A switch change reaches the signed-in sessions as Action 41.
+    EXPECT_EQ(code(call(QStringLiteral("POST"), QStringLiteral("/api/meeting/summarySettings"),
+                        {{QStringLiteral("MeetingId"), QStringLiteral("m-1")}, {QStringLiteral("OpenSummary"), QStringLiteral("true")}})),
+              0);
+    items = poll(session);
+    ASSERT_EQ(items.size(), 1);
+    const QJsonObject command = QJsonDocument::fromJson(items[0].toObject().value(QStringLiteral("Text")).toString().toUtf8()).object();
+    EXPECT_EQ(command.value(QStringLiteral("Action")).toInt(), 41);
+    EXPECT_TRUE(command.value(QStringLiteral("OpenSummary")).toBool());
+    EXPECT_FALSE(command.value(QStringLiteral("OpenSubtitle")).toBool());
+
+    // The transcript: the finals, one text.
+    const QJsonObject summary = call(QStringLiteral("POST"), QStringLiteral("/api/Summary/GetInMeetingSummary"),
+                                     {{QStringLiteral("MeetingId"), QStringLiteral("m-1")}});
+    EXPECT_EQ(code(summary), 0);
+    const QStringList lines = summary.value(QStringLiteral("Data")).toString().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("Ann: 0:2 ")));
+    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Bob: 1:2 ")));
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/Summary/GetInMeetingSummary"), {{QStringLiteral("MeetingId"), QStringLiteral("other")}})
+                  .value(QStringLiteral("Data")).toString(),
+              QString());
+}
+
+}  // namespace

@@ -166,6 +166,14 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
     SdkStandIn sdk;
     ASSERT_NO_FATAL_FAILURE(sdk.startAsHost());
     ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
+    // Nothing stored yet: the page is answered the preferences' defaults (all seven keys).
+    const QJsonObject fresh = obj(js(QStringLiteral("app.getSubtitlesConfig()")));
+    EXPECT_EQ(fresh.size(), 7);
+    EXPECT_TRUE(fresh.value(QStringLiteral("isShowSubtitles")).toBool());
+    EXPECT_EQ(fresh.value(QStringLiteral("fontSize")).toDouble(), 14.0);
+    EXPECT_EQ(fresh.value(QStringLiteral("textColor")).toString(), QStringLiteral("#ffffff"));
+    EXPECT_EQ(fresh.value(QStringLiteral("position")).toInt(), 101);
+    EXPECT_FALSE(fresh.value(QStringLiteral("isPop")).toBool());
     SubtitlesStateModel stored;
     stored.isPop = true;
     stored.position = 1;

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -625,10 +626,10 @@ TEST_F(MainFlowsInMeeting, HandlersKeepOneSettingsWindowOneTimerAndOneBindingPro
     NotificationCenter::defaultCenter().post(QStringLiteral("ShowRealTimeSubtitles"));
     ASSERT_TRUE(vc->hasSubtitlesView());
     auto *strip = vc->subtitlesView();
-    auto *settingButton = strip->findChild<QPushButton *>(QStringLiteral("settingButton"));
+    auto *settingButton = strip->findChild<QAbstractButton *>(QStringLiteral("settingButton"));
     ASSERT_TRUE(settingButton);
-    settingButton->click();
-    settingButton->click();
+    QTest::mouseClick(settingButton, Qt::LeftButton);
+    QTest::mouseClick(settingButton, Qt::LeftButton);
     int settingWindows = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         settingWindows += w->objectName() == "subtitleSettingWin" && w->isVisible();

@@ -1,0 +1,33 @@
+#pragma once
+// The merge of live subtitle and transcription lines into a meeting record's row list: one row
+// per uninterrupted turn of a speaker. Partial pieces ("IsPGS" "1") of a sentence replace each
+// other in the last row, appended to the finished sentences of the same turn; a final piece
+// ("IsPGS" "0") fixes the sentence, and the holder keeps the turn's finished text. The list works
+// on the record's own members (no copies of the list). Main thread only.
+
+#include "core/SubtitlesMessageModel.h"
+
+#include <QList>
+#include <QString>
+
+namespace SubtitleLines {
+
+/// The list keeps at most this many rows: the oldest goes before another is appended.
+constexpr int kMaxRows = 300;
+/// A finished row longer than this (UTF-16 units) is not extended: the next piece opens a row.
+constexpr int kMaxRowLength = 300;
+
+/// Removes one leading mark of "，", "。", "！", "？", ",", ".", ";", "、"; other texts unchanged.
+QString removePunctuation(const QString &text);
+
+/// A line from the message text (the JSON-to-object mapper's reading; an empty line when the text
+/// is not a JSON object).
+SubtitlesMessageModel lineFromText(const QString &text);
+
+/// Merges `line` into `rows` with its final-text holder and answers the row to announce: the last
+/// row, or `line` itself when the list is empty. A line without text changes nothing. A speaker
+/// without an id (empty "UserId") never continues a turn.
+SubtitlesMessageModel merge(QList<SubtitlesMessageModel> &rows, SubtitlesMessageModel &holder,
+                            SubtitlesMessageModel line);
+
+}  // namespace SubtitleLines

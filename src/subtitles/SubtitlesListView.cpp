@@ -1,0 +1,152 @@
+#include "subtitles/SubtitlesListView.h"
+
+#include "platform/Scheduler.h"
+#include "subtitles/SubtitleText.h"
+#include "subtitles/SubtitlesCell.h"
+#include "uikit/TRVColor.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+class SubtitlesListModel : public QAbstractListModel
+{
+public:
+    SubtitlesListModel(SubtitlesListView::Rows rows, QObject *parent) : QAbstractListModel(parent), m_rows(std::move(rows)) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid())
+            return 0;
+        const auto *rows = m_rows ? m_rows() : nullptr;
+        return rows ? rows->size() : 0;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const auto *rows = m_rows ? m_rows() : nullptr;
+        // A row that is gone (the list changed before the reload) reads as an empty line.
+        if (!rows || index.row() < 0 || index.row() >= rows->size())
+            return QVariant::fromValue(SubtitlesMessageModel());
+        return QVariant::fromValue(rows->at(index.row()));
+    }
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    SubtitlesListView::Rows m_rows;
+};
+
+class SubtitlesRowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit SubtitlesRowDelegate(SubtitlesListView *list) : QStyledItemDelegate(list), m_list(list) {}
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto row = index.data().value<SubtitlesMessageModel>();
+        const QFont font = SubtitlesCell::font();
+        const SubtitlesCell::Layout l = SubtitlesCell::layoutFor(row, option.rect.width(), font);
+        p->save();
+        p->fillRect(option.rect, Qt::white);
+        p->translate(option.rect.topLeft());
+        p->setFont(font);
+        p->setPen(TRVColor::colorWithHex(0x333333));
+        p->drawText(l.name, Qt::AlignLeft | Qt::AlignTop, SubtitleText::displayName(row.UserName));
+        p->setPen(TRVColor::colorWithHex(0x999999));
+        p->drawText(l.time, Qt::AlignLeft | Qt::AlignTop, row.SendTime);
+        p->setPen(TRVColor::colorWithHex(0x202020));
+        p->drawText(l.content, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, row.Msg);
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return QSize(m_list->viewport()->width(), m_list->rowHeight(index.data().value<SubtitlesMessageModel>()));
+    }
+
+private:
+    SubtitlesListView *m_list;
+};
+
+SubtitlesListView::SubtitlesListView(Rows rows, QWidget *parent) : QListView(parent), m_rows(std::move(rows))
+{
+    TRV_ASSERT_MAIN_THREAD();
+    setObjectName(QStringLiteral("tableView"));
+    m_model = new SubtitlesListModel(m_rows, this);
+    setModel(m_model);
+    setItemDelegate(new SubtitlesRowDelegate(this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setWordWrap(true);
+    m_gate = new SubtitleFrameGate(this, [this] {
+        if (!m_isScrolling)
+            reload();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &SubtitlesListView::onScrolled);
+}
+
+int SubtitlesListView::rowCount() const { return m_model->rowCount(); }
+
+void SubtitlesListView::rowsChanged()
+{
+    if (m_isScrolling)
+        return;
+    m_gate->mark();
+}
+
+void SubtitlesListView::reload()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_reloading = true;
+    m_model->reset();
+    scrollToBottom();
+    ++m_reloads;
+    m_reloading = false;
+}
+
+int SubtitlesListView::rowHeight(const SubtitlesMessageModel &row) const
+{
+    const int width = viewport()->width();
+    const QString key = QString::number(width) + QChar(0x1f) + row.UserName + QChar(0x1f) + row.SendTime + QChar(0x1f) + row.Msg;
+    const auto it = m_heights.constFind(key);
+    if (it != m_heights.constEnd())
+        return *it;
+    // Bounded: a few times the rows a list can hold.
+    if (m_heights.size() > 4 * 300)
+        m_heights.clear();
+    const int h = SubtitlesCell::layoutFor(row, width).height;
+    m_heights.insert(key, h);
+    return h;
+}
+
+void SubtitlesListView::resizeEvent(QResizeEvent *e)
+{
+    QListView::resizeEvent(e);
+    Scheduler::instance().cancel(m_resizeTask);
+    m_resizeTask = Scheduler::instance().after(kResizeReloadMs, this, [this] {
+        m_resizeTask = 0;
+        reload();
+    });
+}
+
+void SubtitlesListView::onScrolled(int value)
+{
+    if (m_reloading)
+        return;
+    // At (or past) the end the list follows the arriving rows.
+    if (value >= verticalScrollBar()->maximum())
+        return;
+    m_isScrolling = true;
+    Scheduler::instance().cancel(m_pauseTask);
+    m_pauseTask = Scheduler::instance().after(kScrollPauseMs, this, [this] {
+        m_pauseTask = 0;
+        m_isScrolling = false;
+    });
+}
