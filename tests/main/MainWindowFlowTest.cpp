@@ -34,6 +34,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QWebFrame>
 #include <QWebView>
@@ -818,6 +819,15 @@ TEST_F(MeetingHooks, SessionEndingAlertPicture)
 // one window); a module that failed refuses it with a message and makes no window.
 TEST_F(MeetingHooks, ControlWindowsAskedBeforeThePagesModuleWaitForIt)
 {
+    // Control windows an earlier case of this process left behind are not this case's.
+    auto controlWindows = [] {
+        QSet<QWidget *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<TRVWindowContoller *>(w) && w->objectName() == QLatin1String("control"))
+                found.insert(w);
+        return found;
+    };
+    const QSet<QWidget *> before = controlWindows();
     TRVPageModule &module = TRVPageModule::shared();
     module.unloadForTesting(false);
     c->loadControlWindow();
@@ -826,10 +836,7 @@ TEST_F(MeetingHooks, ControlWindowsAskedBeforeThePagesModuleWaitForIt)
     ASSERT_TRUE(module.load());
     ASSERT_TRUE(c->controlWVc());
     EXPECT_TRUE(c->controlWVc()->isVisible());
-    int windows = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        windows += qobject_cast<TRVWindowContoller *>(w) && w->objectName() == QLatin1String("control") ? 1 : 0;
-    EXPECT_EQ(windows, 1);
+    EXPECT_EQ((controlWindows() - before).size(), 1);
     c->controlWVc()->close();
     TestSupport::processEvents();
     EXPECT_FALSE(c->controlWVc());
