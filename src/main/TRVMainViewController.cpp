@@ -19,6 +19,7 @@
 #include "uikit/CTToast.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -108,6 +109,11 @@ void TRVMainViewController::_initSubviews()
             }
             updateButtonState(i);
         });
+        // The selected tab's title is bold: the tab is as wide as its bold title with the padding.
+        QFont bold = tab->font();
+        bold.setPixelSize(14);
+        bold.setBold(true);
+        tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 2 * 14 + 2);
         m_tabs[size_t(i)] = tab;
         bar->addWidget(tab);
     }

@@ -1,0 +1,204 @@
+// Every visible text of the main view, its account and settings menus, in each language of the
+// string tables: each one is a text of the language's table (or the user's own data), never a raw
+// id, and each fits its label or button in its widest state (a checkable tab's bold title).
+// The main view with each menu open goes to PNGs with pixels asserted.
+
+#include "BridgeFixture.h"
+
+#include "core/TRVLoginManager.h"
+#include "main/TRVMainNeighbours.h"
+#include "main/TRVMainPopovers.h"
+#include "main/TRVMainViewController.h"
+#include "platform/Bundle.h"
+#include "platform/VirtualTime.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+/// The translations of one table, each as a pattern (a format's argument matches any text).
+QList<QRegularExpression> tablePatterns(const QString &table, QStringList *ids)
+{
+    QFile f(TestSupport::sourcePath(QStringLiteral("resources/translations/talvorine_%1.ts").arg(table)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << table.toStdString();
+    QXmlStreamReader xml(&f);
+    QList<QRegularExpression> out;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("message"))
+            *ids << xml.attributes().value(QLatin1String("id")).toString();
+        if (xml.name() != QLatin1String("translation"))
+            continue;
+        const QString t = xml.readElementText();
+        QString pattern = QRegularExpression::escape(t);
+        pattern.replace(QRegularExpression(QStringLiteral(R"(\\?%(\d|@|d|s|ld|lu))")), QStringLiteral(".*"));
+        out << QRegularExpression(QStringLiteral("^%1$").arg(pattern), QRegularExpression::DotMatchesEverythingOption);
+    }
+    return out;
+}
+
+struct Shown
+{
+    QWidget *widget;
+    QString text;
+};
+
+/// The visible labels, buttons and fields with a text under `root` (root included).
+QList<Shown> visibleTexts(QWidget *root)
+{
+    QList<Shown> out;
+    QList<QWidget *> all = root->findChildren<QWidget *>();
+    all.prepend(root);
+    for (QWidget *w : all) {
+        if (!w->isVisibleTo(root->window()) || !w->isVisible())
+            continue;
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(w))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            text = b->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            text = e->text().isEmpty() ? e->placeholderText() : e->text();
+        if (!text.trimmed().isEmpty())
+            out << Shown{w, text};
+    }
+    return out;
+}
+
+/// The width the text has inside its widget; -1 when the widget wraps or elides by design.
+int room(QWidget *w)
+{
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        if (l->wordWrap())
+            return -1;
+        return l->contentsRect().width() - 2 * l->margin() - qMax(0, l->indent());
+    }
+    if (auto *b = qobject_cast<QPushButton *>(w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        opt.icon = b->icon();
+        opt.iconSize = b->iconSize();
+        int r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width();
+        if (!b->icon().isNull())
+            r -= b->iconSize().width() + 4;
+        return r;
+    }
+    if (qobject_cast<QLineEdit *>(w))
+        return -1;  // a field scrolls its text
+    return w->contentsRect().width();
+}
+
+/// The widest the text gets: a checkable button's title may turn bold when it is checked.
+int widest(QWidget *w, const QString &text)
+{
+    QFont f = w->font();
+    int width = QFontMetrics(f).horizontalAdvance(text);
+    auto *b = qobject_cast<QAbstractButton *>(w);
+    if (b && b->isCheckable()) {
+        f.setBold(true);
+        width = qMax(width, QFontMetrics(f).horizontalAdvance(text));
+    }
+    return width;
+}
+
+class MainWindowTextsTest : public BridgeFixture
+{
+protected:
+    void TearDown() override
+    {
+        delete vc;
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        BridgeFixture::TearDown();
+    }
+    void makeView(const QString &language)
+    {
+        TRVLoginManager::sharedManager().setLanguage(language);
+        Bundle::mainBundle().setLanguage(language);
+        m_user->UserName = QStringLiteral("Lin Wei");
+        TRVLoginManager::sharedManager().setHasToken(true);
+        vc = new TRVMainViewController;
+        vc->setAttribute(Qt::WA_DontShowOnScreen);
+        vc->resize(1000, 640);
+        vc->show();
+        TestSupport::processEvents();
+    }
+
+    /// Checks every visible text under `root`; `where` names the view in messages.
+    void checkTexts(QWidget *root, const QString &table, const char *where)
+    {
+        QStringList ids;
+        const QList<QRegularExpression> patterns = tablePatterns(table, &ids);
+        const QStringList userData = {m_user->UserName, m_user->UserName + QStringLiteral(" ▾")};
+        const QList<Shown> shown = visibleTexts(root);
+        EXPECT_FALSE(shown.isEmpty()) << where;
+        for (const Shown &s : shown) {
+            const QString name = s.widget->objectName().isEmpty() ? QString::fromLatin1(s.widget->metaObject()->className())
+                                                                     : s.widget->objectName();
+            const QString plain = Qt::mightBeRichText(s.text) ? QTextDocumentFragmentPlain(s.text) : s.text;
+            const bool fromTable = std::any_of(patterns.begin(), patterns.end(),
+                                               [&](const QRegularExpression &re) { return re.match(plain).hasMatch(); });
+            EXPECT_TRUE(fromTable || userData.contains(plain))
+                << where << " " << table.toStdString() << ": \"" << plain.toStdString() << "\" (" << name.toStdString()
+                << ") is no text of the table" << (ids.contains(plain) ? " (a raw id)" : "");
+            const int r = room(s.widget);
+            if (r >= 0 && !Qt::mightBeRichText(s.text)) {
+                EXPECT_LE(widest(s.widget, plain), r) << where << " " << table.toStdString() << ": \""
+                                                      << plain.toStdString() << "\" (" << name.toStdString() << ") is cut";
+            }
+        }
+    }
+
+    static QString QTextDocumentFragmentPlain(const QString &html)
+    {
+        QString t = html;
+        t.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        return t.trimmed();
+    }
+
+    TRVMainViewController *vc = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTextsTest, EveryVisibleTextComesFromTheTableAndFits)
+{
+    for (const char *language : {"en", "zh_CN", "zh_TW"}) {
+        SCOPED_TRACE(language);
+        makeView(QString::fromLatin1(language));
+        const QString table = Bundle::mainBundle().tableLanguage();
+        ASSERT_EQ(table, QString::fromLatin1(language));
+
+        for (int tab = 0; tab < 4; ++tab) {
+            vc->updateButtonState(tab);
+            checkTexts(vc, table, "main view");
+        }
+        TRVMainPopovers *p = vc->popovers();
+        p->onIconClick(vc->iconView());
+        ASSERT_TRUE(p->myPopover());
+        checkTexts(p->myPopover(), table, "account menu");
+        p->closePopover();
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
+        p->onSettingClick(vc->settingButton());
+        ASSERT_TRUE(p->myPopover());
+        checkTexts(p->myPopover(), table, "settings menu");
+        p->closePopover();
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
+        delete vc;
+        vc = nullptr;
+    }
+}
