@@ -170,8 +170,35 @@ protected:
         return t.trimmed();
     }
 
+    /// The main view with the open menu painted where it stands on the screen, saved as a PNG.
+    QImage shotWithPopover(QWidget *popover, const QString &name)
+    {
+        QImage img(vc->size(), QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            vc->render(&p);
+            if (popover)
+                popover->render(&p, popover->mapToGlobal(QPoint(0, 0)) - vc->mapToGlobal(QPoint(0, 0)));
+        }
+        const QString path = TestSupport::outputDir() + QStringLiteral("/%1.png").arg(name);
+        EXPECT_TRUE(img.save(path)) << path.toStdString();
+        return img;
+    }
+
     TRVMainViewController *vc = nullptr;
 };
+
+/// Counts the pixels darker than light grey inside `r` (text and lines drawn there).
+int inkIn(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    const QRect clipped = r.intersected(img.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+        for (int x = clipped.left(); x <= clipped.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 160;
+    return n;
+}
 
 }  // namespace
 
@@ -198,6 +225,34 @@ TEST_F(MainWindowTextsTest, EveryVisibleTextComesFromTheTableAndFits)
         checkTexts(p->myPopover(), table, "settings menu");
         p->closePopover();
         TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
+        delete vc;
+        vc = nullptr;
+    }
+}
+
+TEST_F(MainWindowTextsTest, PngsWithEachMenuOpen)
+{
+    for (const char *language : {"en", "zh_CN"}) {
+        SCOPED_TRACE(language);
+        makeView(QString::fromLatin1(language));
+        TRVMainPopovers *p = vc->popovers();
+        for (const char *menu : {"account", "settings"}) {
+            const bool account = QLatin1String(menu) == QLatin1String("account");
+            if (account)
+                p->onIconClick(vc->iconView());
+            else
+                p->onSettingClick(vc->settingButton());
+            QWidget *popover = p->myPopover();
+            ASSERT_TRUE(popover);
+            TestSupport::processEvents();
+            const QImage img = shotWithPopover(popover, QStringLiteral("main-menu-%1-%2").arg(QLatin1String(menu), QLatin1String(language)));
+            const QRect where(popover->mapToGlobal(QPoint(0, 0)) - vc->mapToGlobal(QPoint(0, 0)), popover->size());
+            // The menu lies inside the window and shows its entries (ink inside its rectangle).
+            EXPECT_TRUE(img.rect().contains(where)) << menu;
+            EXPECT_GT(inkIn(img, where), 50) << menu;
+            p->closePopover();
+            TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
+        }
         delete vc;
         vc = nullptr;
     }
