@@ -247,8 +247,16 @@ TEST_F(MainWindowTextsTest, PngsWithEachMenuOpen)
             TestSupport::processEvents();
             const QImage img = shotWithPopover(popover, QStringLiteral("main-menu-%1-%2").arg(QLatin1String(menu), QLatin1String(language)));
             const QRect where(popover->mapToGlobal(QPoint(0, 0)) - vc->mapToGlobal(QPoint(0, 0)), popover->size());
-            // The menu lies inside the window and shows its entries (ink inside its rectangle).
+            // The menu lies inside the window, right under its button with the right edges
+            // aligned, and shows its entries (ink inside its rectangle).
             EXPECT_TRUE(img.rect().contains(where)) << menu;
+            QWidget *button = account ? static_cast<QWidget *>(vc->iconView()) : vc->settingButton();
+            const QRect b(button->mapToGlobal(QPoint(0, 0)) - vc->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_EQ(where.top(), b.bottom() + 1 + TRVMainPopovers::kPopoverGap) << menu;
+            if (where.width() <= b.right() + 1)
+                EXPECT_EQ(where.right(), b.right()) << menu;
+            else
+                EXPECT_EQ(where.left(), 0) << menu;
             EXPECT_GT(inkIn(img, where), 50) << menu;
             p->closePopover();
             TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
