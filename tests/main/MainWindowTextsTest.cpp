@@ -13,6 +13,7 @@
 #include "platform/VirtualTime.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -263,5 +264,29 @@ TEST_F(MainWindowTextsTest, PngsWithEachMenuOpen)
         }
         delete vc;
         vc = nullptr;
+    }
+}
+
+TEST_F(MainWindowTextsTest, KeyboardFocusIsVisibleOnTheBarsButtons)
+{
+    makeView(QStringLiteral("en"));
+    QApplication::setActiveWindow(vc);
+    QList<QWidget *> buttons = {vc->tabButton(1), vc->settingButton(), vc->iconView()};
+    for (QWidget *b : buttons) {
+        ASSERT_TRUE(b);
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << b->objectName().toStdString();
+        vc->setFocus();
+        const QImage before = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        TestSupport::processEvents();
+        ASSERT_TRUE(b->hasFocus()) << b->objectName().toStdString();
+        const QImage after = b->grab().toImage();
+        // The focused button looks different (its ground turns light blue).
+        int blue = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                blue += after.pixelColor(x, y) == QColor(0xdc, 0xe8, 0xfd);
+        EXPECT_NE(before, after) << b->objectName().toStdString();
+        EXPECT_GT(blue, after.width() * after.height() / 4) << b->objectName().toStdString();
     }
 }
