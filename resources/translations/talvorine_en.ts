@@ -75,6 +75,10 @@
         <source>Cancle</source>
         <translation>Cancel</translation>
     </message>
+    <message id="newlogo_img">
+        <source>newlogo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Start_logo_img">
         <source>Start_logo_img</source>
         <translation>start_logo</translation>
@@ -328,6 +332,10 @@
         <translation>You cannot register a Talvorine account in your region
 Please contact customer service to open an enterprise account</translation>
     </message>
+    <message id="PictureCode">
+        <source>PictureCode</source>
+        <translation>Picture code</translation>
+    </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
         <translation>Please enter the characters in the picture</translation>
@@ -443,6 +451,78 @@ Please contact customer service to open an enterprise account</translation>
     <message id="Wired connection">
         <source>Wired connection</source>
         <translation>Wired connection</translation>
+    </message>
+    <message id="Meet">
+        <source>Meet</source>
+        <translation>Meetings</translation>
+    </message>
+    <message id="AddressBook">
+        <source>AddressBook</source>
+        <translation>Contacts</translation>
+    </message>
+    <message id="ScheduleMeeting">
+        <source>ScheduleMeeting</source>
+        <translation>Schedule</translation>
+    </message>
+    <message id="File">
+        <source>File</source>
+        <translation>Files</translation>
+    </message>
+    <message id="Setting">
+        <source>Setting</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="TR_Loading...">
+        <source>TR_Loading...</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="The pages could not be loaded. Please reinstall the application.">
+        <source>The pages could not be loaded. Please reinstall the application.</source>
+        <translation>The pages could not be loaded. Please reinstall the application.</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>Meeting settings</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>Network detection</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>Change password</translation>
+    </message>
+    <message id="ChangeName">
+        <source>ChangeName</source>
+        <translation>Change name</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>Sign out</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>You are using the latest version</translation>
+    </message>
+    <message id="Poor network environment, please switch network">
+        <source>Poor network environment, please switch network</source>
+        <translation>Poor network environment, please switch network</translation>
+    </message>
+    <message id="ok">
+        <source>ok</source>
+        <translation>OK</translation>
     </message>
     <message id="AboutUs">
         <source>AboutUs</source>

@@ -75,6 +75,10 @@
         <source>Cancle</source>
         <translation>取消</translation>
     </message>
+    <message id="newlogo_img">
+        <source>newlogo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Start_logo_img">
         <source>Start_logo_img</source>
         <translation>start_logo</translation>
@@ -328,6 +332,10 @@
         <translation>您所在的地区无法注册Talvorine账号
 请联系客服开通企业账号</translation>
     </message>
+    <message id="PictureCode">
+        <source>PictureCode</source>
+        <translation>图形验证码</translation>
+    </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
         <translation>请输入图中的字符</translation>
@@ -443,6 +451,78 @@
     <message id="Wired connection">
         <source>Wired connection</source>
         <translation>有线连接</translation>
+    </message>
+    <message id="Meet">
+        <source>Meet</source>
+        <translation>会议</translation>
+    </message>
+    <message id="AddressBook">
+        <source>AddressBook</source>
+        <translation>通讯录</translation>
+    </message>
+    <message id="ScheduleMeeting">
+        <source>ScheduleMeeting</source>
+        <translation>预约会议</translation>
+    </message>
+    <message id="File">
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message id="Setting">
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message id="TR_Loading...">
+        <source>TR_Loading...</source>
+        <translation>加载中…</translation>
+    </message>
+    <message id="The pages could not be loaded. Please reinstall the application.">
+        <source>The pages could not be loaded. Please reinstall the application.</source>
+        <translation>页面无法加载，请重新安装应用。</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>会议设置</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>检查更新</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>常见问题</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>网络检测</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>修改密码</translation>
+    </message>
+    <message id="ChangeName">
+        <source>ChangeName</source>
+        <translation>修改名称</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>当前已是最新版本</translation>
+    </message>
+    <message id="Poor network environment, please switch network">
+        <source>Poor network environment, please switch network</source>
+        <translation>网络环境较差，请切换网络</translation>
+    </message>
+    <message id="ok">
+        <source>ok</source>
+        <translation>确定</translation>
     </message>
     <message id="AboutUs">
         <source>AboutUs</source>

@@ -75,6 +75,10 @@
         <source>Cancle</source>
         <translation>取消</translation>
     </message>
+    <message id="newlogo_img">
+        <source>newlogo_img</source>
+        <translation>start_logo</translation>
+    </message>
     <message id="Start_logo_img">
         <source>Start_logo_img</source>
         <translation>start_logo</translation>
@@ -328,6 +332,10 @@
         <translation>您所在的地區無法註冊Talvorine帳號
 請聯繫客服開通企業帳號</translation>
     </message>
+    <message id="PictureCode">
+        <source>PictureCode</source>
+        <translation>圖形驗證碼</translation>
+    </message>
     <message id="Please enter the verification code">
         <source>Please enter the verification code</source>
         <translation>請輸入圖中的字元</translation>
@@ -443,6 +451,78 @@
     <message id="Wired connection">
         <source>Wired connection</source>
         <translation>有線連接</translation>
+    </message>
+    <message id="Meet">
+        <source>Meet</source>
+        <translation>會議</translation>
+    </message>
+    <message id="AddressBook">
+        <source>AddressBook</source>
+        <translation>通訊錄</translation>
+    </message>
+    <message id="ScheduleMeeting">
+        <source>ScheduleMeeting</source>
+        <translation>預約會議</translation>
+    </message>
+    <message id="File">
+        <source>File</source>
+        <translation>檔案</translation>
+    </message>
+    <message id="Setting">
+        <source>Setting</source>
+        <translation>設定</translation>
+    </message>
+    <message id="TR_Loading...">
+        <source>TR_Loading...</source>
+        <translation>載入中…</translation>
+    </message>
+    <message id="The pages could not be loaded. Please reinstall the application.">
+        <source>The pages could not be loaded. Please reinstall the application.</source>
+        <translation>頁面無法載入，請重新安裝應用程式。</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>會議設定</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>意見回饋</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>網路偵測</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>修改密碼</translation>
+    </message>
+    <message id="ChangeName">
+        <source>ChangeName</source>
+        <translation>修改名稱</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>登出</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>目前已是最新版本</translation>
+    </message>
+    <message id="Poor network environment, please switch network">
+        <source>Poor network environment, please switch network</source>
+        <translation>網路環境較差，請切換網路</translation>
+    </message>
+    <message id="ok">
+        <source>ok</source>
+        <translation>確定</translation>
     </message>
     <message id="AboutUs">
         <source>AboutUs</source>

@@ -1,5 +1,7 @@
 #include "login/TRVFirstViewController.h"
 
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "uikit/TRVAnswerButton.h"
@@ -8,10 +10,12 @@
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLayer.h"
+#include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVSuperView.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 
@@ -85,4 +89,30 @@ void TRVFirstViewController::resizeEvent(QResizeEvent *e)
     m_separator->setGeometry(0, 90, panelWidth, 1);
     m_leftButton->setGeometry(55, kPanelHeight - 12 - 21, 72, 21);
     m_rightButton->setGeometry(panelWidth - 55 - 72, kPanelHeight - 12 - 21, 72, 21);
+}
+
+bool TRVFirstViewController::presentIfPasswordChangeDue(QWidget *page, std::function<void()> reset,
+                                                        std::function<void()> enter)
+{
+    auto user = TRVLoginManager::sharedManager().userInfo();
+    if (!page || !user || !user->UpdatePwd)
+        return false;
+    auto *prompt = new TRVFirstViewController;
+    prompt->setGeometry(page->rect());
+    QPointer<QWidget> alive(page);
+    QPointer<TRVFirstViewController> p(prompt);
+    connect(prompt->leftButton(), &QPushButton::clicked, page, [alive, p, reset] {
+        if (p)
+            TRVPresentation::dismissController(p);
+        if (alive && reset)
+            reset();
+    });
+    connect(prompt->rightButton(), &QPushButton::clicked, page, [alive, p, enter] {
+        if (p)
+            TRVPresentation::dismissController(p);
+        if (alive && enter)
+            enter();
+    });
+    TRVPresentation::presentViewController(page, prompt, TRVPresentAnimator::create());
+    return true;
 }

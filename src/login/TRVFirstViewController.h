@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class TRVAnswerButton;
 class TRVSuperView;
 class QLabel;
@@ -19,6 +21,13 @@ public:
     static constexpr int kPanelHeight = 136;
 
     explicit TRVFirstViewController(QWidget *parent = nullptr);
+
+    /// The first sign-in rule of every sign-in page: presents the prompt over `page` and answers
+    /// true when the signed-in record asks for a new password (`UpdatePwd`); false (nothing
+    /// shown) otherwise. Left ("OK") dismisses it and runs `reset` (the page's reset page with
+    /// its number), right dismisses it and runs `enter` (the main window). The callbacks run
+    /// only while `page` lives.
+    static bool presentIfPasswordChangeDue(QWidget *page, std::function<void()> reset, std::function<void()> enter);
 
     TRVAnswerButton *leftButton() const { return m_leftButton; }
     TRVAnswerButton *rightButton() const { return m_rightButton; }

@@ -15,6 +15,7 @@
 #include "login/TRVCustomHub.h"
 #include "login/TRVFirstViewController.h"
 #include "login/TRVLoginPages.h"
+#include "login/TRVNewPwdController.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
@@ -230,6 +231,14 @@ void TRVJoinStartViewController::onCommitClick(QObject *)
         overlay->settleAfterSignIn(TRVLoginManager::sharedManager().loginWithInfo(info));
 }
 
+void TRVJoinStartViewController::onForgetPasswordClick(QObject *)
+{
+    auto *page = new TRVNewPwdController;
+    page->setDataDic({{QStringLiteral("newPwdAcoountKey"), accountTextField()->text()}});
+    page->setGeometry(rect());
+    TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
+}
+
 void TRVJoinStartViewController::backAction(QObject *)
 {
     TRVLoginManager::sharedManager().setLeaveCurrentView(false);
@@ -278,23 +287,10 @@ void TRVJoinStartViewController::_loginFailureHandle(const TRVLoginCallbackInfo 
 void TRVJoinStartViewController::_loginHandler()
 {
     const QVariantMap link = HostStorage::getOpenInfo();
-    auto user = TRVLoginManager::sharedManager().userInfo();
-    if (user && user->UpdatePwd) {
-        auto *prompt = new TRVFirstViewController;
-        prompt->setGeometry(rect());
-        QPointer<TRVJoinStartViewController> self(this);
-        QPointer<TRVFirstViewController> p(prompt);
-        connect(prompt->rightButton(), &QPushButton::clicked, this, [self, p] {
-            if (p)
-                TRVPresentation::dismissController(p);
-            if (self)
-                self->_loadMianWindowController();
-        });
-        connect(prompt->leftButton(), &QPushButton::clicked, this, [p] {
-            if (p)
-                TRVPresentation::dismissController(p);
-        });
-        TRVPresentation::presentViewController(this, prompt, TRVPresentAnimator::create());
+    QPointer<TRVJoinStartViewController> self(this);
+    const bool prompted = TRVFirstViewController::presentIfPasswordChangeDue(
+        this, [self] { self->onForgetPasswordClick(); }, [self] { self->_loadMianWindowController(); });
+    if (prompted) {
         hub()->cancleAction();
     } else {
         _loadMianWindowController();

@@ -56,6 +56,9 @@ public:
     void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode);
     void onCommitClick(QObject *sender = nullptr);
     void backAction(QObject *sender = nullptr);
+    /// The password-reset page over this page, with the number of the mobile field (the first
+    /// sign-in prompt's "OK").
+    void onForgetPasswordClick(QObject *sender = nullptr);
     void onVexoSDKAuthReturn(int code) override;
     void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *msgModel) override;
     void _resetCmtBtnState();

@@ -4,6 +4,7 @@
 #include "core/HostStorage.h"
 #include "core/StringValidate.h"
 #include "login/TRVJoinStartViewController.h"
+#include "login/TRVLoginPages.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
@@ -31,10 +32,19 @@ TRVNewPwdController::TRVNewPwdController(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TRVNewPwdController"));
     resize(TRVPwdLoginController::kWidth, TRVPwdLoginController::kHeight);
     TRVView::setBackgroundColor(this, Qt::white);
-    auto *logo = new QLabel(TRVLocalized(QStringLiteral("ForgetPwd")), this);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("font-size:22px;color:#333333;"));
-    logo->setGeometry(0, 50, width(), 40);
+    // The logo named by the localised "newlogo_img", centred, top 60; the gear at the top right.
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("newlogo_img"));
+    const QPixmap logo = TRVImages::imageNamed(TRVLocalized(QStringLiteral("newlogo_img")));
+    m_logo->setPixmap(logo);
+    const QSize logoSize = logo.isNull() ? QSize(120, 32) : logo.size() / logo.devicePixelRatio();
+    m_logo->setGeometry((width() - logoSize.width()) / 2, 60, logoSize.width(), logoSize.height());
+    m_settingButton = new TRVAnswerButton(this);
+    m_settingButton->setObjectName(QStringLiteral("settingButton"));
+    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
+        (m_settingButton->*set)(TRVImages::imageNamed(QStringLiteral("public_setting_normal")));
+    m_settingButton->setGeometry(width() - 12 - 20, 10, 20, 20);
+    connect(m_settingButton, &QPushButton::clicked, this, [this] { settingAction(m_settingButton); });
     m_phoneCell = new TRVPhoneTextField(this);
     m_phoneCell->setGeometry(45, 110, 260, 52);
     m_vcodeCell = new TRVVcodeCellView(this);
@@ -196,6 +206,18 @@ void TRVNewPwdController::onCommitClick(QObject *)
             if (self)
                 self->setMessage(ErrorUtil::exchangeError(-10006).value_or(TRVLocalized(QStringLiteral("VCodeSendFailed"))));
         });
+}
+
+void TRVNewPwdController::settingAction(QObject *)
+{
+    if (m_settingPage)
+        return;
+    QWidget *page = TRVLoginPages::newSettingViewCtroller([] {});
+    if (!page)
+        return;
+    page->setGeometry(rect());
+    m_settingPage = page;
+    TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
 }
 
 void TRVNewPwdController::backAction(QObject *) { TRVPresentation::dismissController(this); }

@@ -44,6 +44,10 @@ public:
     void onSendMsgClick(QObject *sender = nullptr);
     void onCommitClick(QObject *sender = nullptr);
     void backAction(QObject *sender = nullptr);
+    /// The gear: the proxy settings page over this page.
+    void settingAction(QObject *sender = nullptr);
+    QLabel *logo() const { return m_logo; }
+    TRVAnswerButton *settingButton() const { return m_settingButton; }
     void _resetCmtBtnState();
     void _exchangeFirstResponder();
     void _returnKeyClick();
@@ -57,6 +61,9 @@ private:
     void focus(QLineEdit *field);
     bool isTopPage() const;
 
+    QLabel *m_logo = nullptr;
+    TRVAnswerButton *m_settingButton = nullptr;
+    QPointer<QWidget> m_settingPage;
     TRVPhoneTextField *m_phoneCell = nullptr;
     TRVVcodeCellView *m_vcodeCell = nullptr;
     TRVNewPwdCellView *m_pwdCell = nullptr;

@@ -279,14 +279,15 @@ void TRVPwdLoginController::buildPasswordMode()
     TRVView::setBackgroundColor(m_VcodeLine, QColor(0xD4D4D4));
     m_VTextField = new QLineEdit(m_VcodeView);
     m_VTextField->setObjectName(QStringLiteral("VTextField"));
-    m_VTextField->setPlaceholderText(TRVLocalized(QStringLiteral("PlaceInputVCode")));
+    // The picture code's own placeholder (not the SMS code's).
+    m_VTextField->setPlaceholderText(TRVLocalized(QStringLiteral("PictureCode")));
     m_VTextField->setFrame(false);
     m_VcodeImage = new QLabel(m_VcodeView);
     m_VcodeImage->setObjectName(QStringLiteral("VcodeImage"));
     auto *refresh = new TRVAnswerButton(m_VcodeView);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setNormalImage(TRVImages::imageNamed(QStringLiteral("lg_commit_ref")));
-    m_VTextField->setGeometry(0, 6, 100, 20);
+    m_VTextField->setGeometry(0, 6, 156, 20);  // as wide as its underline: the placeholder shows whole
     m_VcodeLine->setGeometry(0, 34, 156, 1);
     m_VcodeImage->setGeometry(164, 0, 66, 34);
     refresh->setGeometry(241, 8, 19, 19);
@@ -349,38 +350,46 @@ void TRVPwdLoginController::layoutPage()
     m_detectionButton->move(w - 44 - 16, 12);
     for (QWidget *sub : {m_ksubView, m_msubView})
         sub->setGeometry(blockX, 0, 300, height());
-    // mode 0
-    int y = 110;
-    m_accountView->setGeometry(20, y, 260, 40);
-    y += 52;
-    m_pwdCell->setGeometry(20, y, 260, 40);
+    // The bottom block (terms, version, tips) is laid out from the page's bottom; the rows of
+    // mode 0 from the top. When the picture-code row and a message of more lines make them meet,
+    // the rows of mode 0 start higher, so nothing overlaps.
+    const int tipsH = en ? 50 : 30;
+    const int tapH = en ? 45 : 35;
+    const int tapTop = height() - 10 - tipsH - 1 - 16 - 8 - tapH;
+    const int vh = m_VcodeView->maximumHeight() == kVcodeRowHeight ? kVcodeRowHeight : 0;
+    const int extra0 = m_loadCommitView->extraHeight();
     // The forgot link is as wide as its text in its font (not a fixed 56, 80 in English), so that
     // the remember row beside it shows its whole label.
     const int forgetW = QFontMetrics(m_forgetLink->font()).horizontalAdvance(m_forgetLink->text()) + 6;
-    m_forgetLink->setGeometry(280 - forgetW, y + 47, forgetW, 20);
-    const int autoW = m_forgetLink->x() - 8 - 20;
+    const int autoW = 280 - forgetW - 8 - 20;
     const int autoH = m_autoCell->heightForWidth(autoW);  // a second line when the label needs it
+    const int optionBottom0 = 110 + 52 + 75 + (autoH - 20) + vh + 4 + 76 + extra0 + 20;
+    const int lift = qBound(0, optionBottom0 + 6 - tapTop, 60);
+    // mode 0
+    int y = 110 - lift;
+    m_accountView->setGeometry(20, y, 260, 40);
+    y += 52;
+    m_pwdCell->setGeometry(20, y, 260, 40);
+    m_forgetLink->setGeometry(280 - forgetW, y + 47, forgetW, 20);
     m_autoCell->setGeometry(20, y + 47, autoW, autoH);
     m_autoCell->layoutLabel();
     y += 75 + (autoH - 20);
-    const int vh = m_VcodeView->maximumHeight() == kVcodeRowHeight ? kVcodeRowHeight : 0;
     m_VcodeView->setGeometry(20, y, 260, vh);
     m_VcodeView->setVisible(vh > 0);
     y += vh + 4;
-    m_loadCommitView->setGeometry(0, y, 300, 70);
-    m_OptionView->setGeometry(-25, y + 76, 350, 20);
+    m_loadCommitView->setGeometry(0, y, 300, TRVCommitView::kHeight + extra0);
+    m_OptionView->setGeometry(-25, y + 76 + extra0, 350, 20);
     // mode 1
+    const int extra1 = m_loadmsgCommitView->extraHeight();
     m_phoneCell->setGeometry(20, 125, 260, 40);
     m_vcodeCell->setGeometry(20, 177, 260, 40);
-    m_loadmsgCommitView->setGeometry(0, 235, 300, 70);
-    m_msgOptionView->setGeometry(-25, 323, 350, 20);
+    m_loadmsgCommitView->setGeometry(0, 235, 300, TRVCommitView::kHeight + extra1);
+    m_msgOptionView->setGeometry(-25, 323 + extra1, 350, 20);
     m_OptionView->layoutButtons();  // after the move: the visible part of a row depends on it
     m_msgOptionView->layoutButtons();
     // bottom lines
-    const int tipsH = en ? 50 : 30;
     m_tipsLbl->setGeometry(blockX, height() - 10 - tipsH, 300, tipsH);
     m_versionField->setGeometry(blockX, m_tipsLbl->y() - 1 - 16, 300, 16);
-    const int tapH = en ? 45 : 35;
     m_TAPView->setGeometry(blockX, m_versionField->y() - 8 - tapH, 300, tapH);
     m_TAPView->label()->setGeometry(20, 0, 280, tapH);
     if (m_hub)
@@ -398,7 +407,12 @@ CTBaseButton *TRVPwdLoginController::loginBtn() const { return commitView()->com
 
 QString TRVPwdLoginController::message() const { return commitView()->erroMsg()->text(); }
 
-void TRVPwdLoginController::setMessage(const QString &text) { commitView()->erroMsg()->setText(text); }
+void TRVPwdLoginController::setMessage(const QString &text)
+{
+    commitView()->erroMsg()->setText(text);
+    if (m_TAPView)
+        layoutPage();  // a message of more lines moves the rows below it down
+}
 
 TRVCustomHub *TRVPwdLoginController::hub()
 {
@@ -860,27 +874,9 @@ void TRVPwdLoginController::_loginHandler(QObject *)
 
 bool TRVPwdLoginController::firstLoginAlter()
 {
-    auto user = TRVLoginManager::sharedManager().userInfo();
-    if (!user || !user->UpdatePwd)
-        return false;
-    auto *prompt = new TRVFirstViewController;
-    prompt->setGeometry(rect());
     QPointer<TRVPwdLoginController> self(this);
-    QPointer<TRVFirstViewController> p(prompt);
-    connect(prompt->leftButton(), &QPushButton::clicked, this, [self, p] {
-        if (p)
-            TRVPresentation::dismissController(p);
-        if (self)
-            self->onForgetPasswordClick(nullptr);
-    });
-    connect(prompt->rightButton(), &QPushButton::clicked, this, [self, p] {
-        if (p)
-            TRVPresentation::dismissController(p);
-        if (self)
-            self->_enterMainWindow();
-    });
-    TRVPresentation::presentViewController(this, prompt, TRVPresentAnimator::create());
-    return true;
+    return TRVFirstViewController::presentIfPasswordChangeDue(
+        this, [self] { self->onForgetPasswordClick(nullptr); }, [self] { self->_enterMainWindow(); });
 }
 
 void TRVPwdLoginController::_enterMainWindow()

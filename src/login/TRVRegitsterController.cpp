@@ -10,14 +10,20 @@
 #include "core/TRVLoginInfo.h"
 #include "core/TRVLoginManager.h"
 #include "login/TRVCustomHub.h"
+#include "login/TRVFirstViewController.h"
 #include "login/TRVJoinStartViewController.h"
 #include "login/TRVLoginPages.h"
+#include "login/TRVNewPwdController.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "core/TRVConfigInfoModel.h"
+#include "core/TRVDevice.h"
+#include "uikit/TRVColor.h"
+#include "uikit/TRVLinkLabel.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVAppWindows.h"
 #include "uikit/TRVImages.h"
@@ -28,10 +34,40 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
 }  // namespace
+
+QString TRVRegitsterController::agreementHtml()
+{
+    // "termsAndPolicyText" with "policyText" and "termsText" linked to the service's pages in the
+    // service language; light grey text, links in the theme colour.
+    const QString base = TRVLoginManager::sharedManager().configInfoModel() ? TRVLoginManager::sharedManager().configInfoModel()->app
+                                                                           : QString();
+    const QString language = TRVDevice::jsFommartLanguage();
+    const QList<TRVLinkLabel::Link> links = {
+        {TRVLocalized(QStringLiteral("policyText")), QStringLiteral("%1/app/privacy?%2").arg(base, language)},
+        {TRVLocalized(QStringLiteral("termsText")), QStringLiteral("%1/app/terms?%2").arg(base, language)},
+    };
+    return TRVLinkLabel::linkedHtml(TRVLocalized(QStringLiteral("termsAndPolicyText")), links, QColor(0xAA, 0xAA, 0xAA),
+                                    TRVColor::mainThemeColor());
+}
+
+QString TRVRegitsterController::contactHtml()
+{
+    // "CallUs" and the hotline: the hotline in the theme colour but its 13th character (the
+    // separator of its two numbers) in the grey of the caption.
+    const QString hotline = Bundle::mainBundle().infoValue(QStringLiteral("CUSTOMER_SERVICE_TEL")).toString();
+    const QString grey = TRVColor::mainFontGrayColor().name();
+    const QString blue = TRVColor::mainThemeColor().name();
+    auto span = [](const QString &colour, const QString &text) {
+        return text.isEmpty() ? QString() : QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colour, text.toHtmlEscaped());
+    };
+    return span(grey, TRVLocalized(QStringLiteral("CallUs"))) + span(blue, hotline.left(12)) + span(grey, hotline.mid(12, 1))
+           + span(blue, hotline.mid(13));
+}
 
 TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent)
 {
@@ -48,7 +84,14 @@ TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent
     m_vcodeCell->setGeometry(45, 162, 260, 52);
     m_agreeCell = new TRVRegisterAgreementCell(this);
     m_agreeCell->setGeometry(45, 224, 260, 65);
-    m_agreeCell->detailLabel()->setText(TRVLocalized(QStringLiteral("AgreeTermsAndPolicy")));
+    m_agreeCell->detailLabel()->setText(agreementHtml());
+    m_contactLabel = new QLabel(this);
+    m_contactLabel->setObjectName(QStringLiteral("contactLabel"));
+    m_contactLabel->setTextFormat(Qt::RichText);
+    m_contactLabel->setAlignment(Qt::AlignCenter);
+    m_contactLabel->setStyleSheet(QStringLiteral("font-size:12px;"));
+    m_contactLabel->setText(contactHtml());
+    m_contactLabel->setGeometry(0, height() - 40, width(), 20);
     m_agreeCell->agreeButton()->setButtonState(0);
     m_commitView = new TRVCommitCellView(this);
     m_commitView->setGeometry(50, 295, 250, 71);
@@ -232,6 +275,14 @@ void TRVRegitsterController::signUp(const QString &mobile)
     hub()->settleAfterSignIn(started);
 }
 
+void TRVRegitsterController::onForgetPasswordClick(QObject *)
+{
+    auto *page = new TRVNewPwdController;
+    page->setDataDic({{QStringLiteral("newPwdAcoountKey"), accountTextField()->text()}});
+    page->setGeometry(rect());
+    TRVPresentation::presentViewController(this, page, TRVPresentAnimator::create());
+}
+
 void TRVRegitsterController::backAction(QObject *)
 {
     TRVLoginManager::sharedManager().setLeaveCurrentView(false);
@@ -242,8 +293,16 @@ void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackIn
 {
     switch (type) {
     case 0: {
-        TRVLoginManager::sharedManager().setLeaveCurrentView(false);
-        TRVAppWindows::instance().creatWindow(TRVLoginPages::newMainWindow());
+        // The first sign-in rule first: a record that asks for a new password gets the prompt.
+        QPointer<TRVRegitsterController> self(this);
+        auto enter = [] {
+            TRVLoginManager::sharedManager().setLeaveCurrentView(false);
+            TRVAppWindows::instance().creatWindow(TRVLoginPages::newMainWindow());
+        };
+        if (TRVFirstViewController::presentIfPasswordChangeDue(this, [self] { self->onForgetPasswordClick(); }, enter))
+            hub()->cancleAction();
+        else
+            enter();
         break;
     }
     case 1:

@@ -41,6 +41,14 @@ public:
     void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode);
     void onCommitClick(QObject *sender = nullptr);
     void backAction(QObject *sender = nullptr);
+    QLabel *contactLabel() const { return m_contactLabel; }
+    /// The agreement row's markup: "termsAndPolicyText" with its privacy and terms links.
+    static QString agreementHtml();
+    /// "CallUs" and the service hotline, the hotline coloured.
+    static QString contactHtml();
+    /// The password-reset page over this page, with the number of the mobile field (the first
+    /// sign-in prompt's "OK").
+    void onForgetPasswordClick(QObject *sender = nullptr);
     void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *msgModel) override;
     void _resetCmtBtnState();
     void _returnKeyClick();
@@ -57,6 +65,7 @@ private:
     TRVVcodeCellView *m_vcodeCell = nullptr;
     TRVRegisterAgreementCell *m_agreeCell = nullptr;
     TRVCommitCellView *m_commitView = nullptr;
+    QLabel *m_contactLabel = nullptr;
     TRVAnswerButton *m_back = nullptr;
     QLabel *m_title = nullptr;
     QPointer<QWidget> m_cover;

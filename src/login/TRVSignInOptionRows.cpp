@@ -181,6 +181,12 @@ void TRVCommitCellView::showError(const QString &text)
     TRVLogs::logLevelInfo(QStringLiteral("showError:") + text, TRVLogs::TagPage);
     m_errorTextField->setText(text);
     m_errorTextField->setToolTip(text);
+    QPalette pal = m_errorTextField->palette();
+    pal.setColor(QPalette::WindowText, TRVErrorLineLabel::isSuccessText(text) ? TRVErrorLineLabel::successColor()
+                                                                              : TRVColor::colorWithHex(0xF30000));
+    m_errorTextField->setPalette(pal);
+    m_errorTextField->setWordWrap(true);
+    growFor(qMax(17, m_errorTextField->heightForWidth(kRowWidth)));
     m_errorTextField->show();
 }
 
@@ -189,6 +195,21 @@ void TRVCommitCellView::hideError()
     TRV_ASSERT_MAIN_THREAD();
     m_errorTextField->setText(QString());
     m_errorTextField->hide();
+    growFor(17);
+}
+
+void TRVCommitCellView::growFor(int lineHeight)
+{
+    // Upwards: the row's top moves up by what the text needs beyond one line, the button and
+    // the row's bottom stay where the page put them.
+    const int grown = lineHeight - 17;
+    const int delta = grown - m_grown;
+    if (delta == 0)
+        return;
+    m_grown = grown;
+    setGeometry(x(), y() - delta, width(), height() + delta);
+    m_commitButton->move(m_commitButton->x(), m_commitButton->y() + delta);
+    m_errorTextField->setGeometry(0, 0, kRowWidth, lineHeight);
 }
 
 // ---- option row ------------------------------------------------------------------------------
@@ -277,16 +298,35 @@ void TRVOptionView::layoutButtons()
 
 TRVErrorLineLabel::TRVErrorLineLabel(QWidget *parent) : CLLable(QRect(), parent) {}
 
+QColor TRVErrorLineLabel::errorColor() { return TRVColor::colorWithHex(0xF12430); }
+QColor TRVErrorLineLabel::successColor() { return TRVColor::mainThemeColor(); }
+
+bool TRVErrorLineLabel::isSuccessText(const QString &text)
+{
+    return !text.isEmpty() && text == TRVLocalized(QStringLiteral("VCodeSendSuccess"));
+}
+
 void TRVErrorLineLabel::setText(const QString &text)
 {
     CLLable::setText(text);
     setToolTip(text);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, isSuccessText(text) ? successColor() : errorColor());
+    setPalette(pal);
     update();
+    emit textChanged();
 }
 
-QString TRVErrorLineLabel::shownText() const
+QString TRVErrorLineLabel::shownText() const { return text(); }
+
+int TRVErrorLineLabel::neededHeight(int width) const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const QFontMetrics fm(font());
+    const int one = fm.height();
+    if (text().isEmpty())
+        return one;
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, width), 10000), int(Qt::AlignHCenter | Qt::TextWordWrap), text());
+    return qMax(one, r.height());
 }
 
 void TRVErrorLineLabel::paintEvent(QPaintEvent *)
@@ -298,7 +338,7 @@ void TRVErrorLineLabel::paintEvent(QPaintEvent *)
     TRVLayer::paint(this, p);
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
-    p.drawText(contentsRect(), int(alignment()), shownText());
+    p.drawText(contentsRect(), int(Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap), shownText());
 }
 
 TRVCommitView *TRVCommitView::initTitle(const QString &title, QWidget *parent) { return new TRVCommitView(title, parent); }
@@ -324,10 +364,19 @@ TRVCommitView::TRVCommitView(const QString &title, QWidget *parent) : TRVSuperVi
     QPalette pal = m_erroMsg->palette();
     pal.setColor(QPalette::WindowText, TRVColor::colorWithHex(0xF12430));
     m_erroMsg->setPalette(pal);
-    m_erroMsg->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_erroMsg->cl_MaximumNumberOfLines(1);
-    m_erroMsg->setWordWrap(false);
+    m_erroMsg->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    m_erroMsg->setWordWrap(true);
     // The button's left and right edges, its bottom 4 above the button's top.
     m_erroMsg->setGeometry(0, m_commitBtn->y() - 4 - 17, 300, 17);
     m_erroMsg->setText(QString());
+}
+
+int TRVCommitView::extraHeight() const { return qMax(0, m_erroMsg->neededHeight(300) - 17); }
+
+void TRVCommitView::resizeEvent(QResizeEvent *e)
+{
+    TRVSuperView::resizeEvent(e);
+    m_commitBtn->setGeometry(0, height() - 42, width(), 42);
+    const int h = 17 + qMax(0, height() - kHeight);
+    m_erroMsg->setGeometry(0, m_commitBtn->y() - 4 - h, width(), h);
 }

@@ -80,12 +80,16 @@ public:
     QLabel *errorTextField() const { return m_errorTextField; }
     TRVAnswerButton *commitButton() const { return m_commitButton; }
 
-    /// Empty text: nothing changes. Otherwise logs it, shows it and makes it the tooltip.
+    /// Empty text: nothing changes. Otherwise logs it, shows it whole (wrapped; red, or the
+    /// theme colour for a success text) and makes it the tooltip. A text of more than one line
+    /// makes the row taller upwards: the button keeps its place on the page.
     void showError(const QString &text);
-    /// Empties and hides the error line.
+    /// Empties and hides the error line (the row gets its first height back).
     void hideError();
 
 private:
+    void growFor(int lineHeight);
+    int m_grown = 0;
     QLabel *m_errorTextField = nullptr;
     TRVAnswerButton *m_commitButton = nullptr;
 };
@@ -128,32 +132,51 @@ private:
     double m_trvHeight = 0;
 };
 
-/// One line of text cut at its end when too long; the tooltip always holds the whole text.
+/// The message line: the whole text, wrapped onto as many lines as it needs (bottom-aligned, so
+/// one line sits right above the commit button); red for an error, the theme colour for a
+/// success text ("VCodeSendSuccess"). The tooltip holds the text too.
 class TRVErrorLineLabel : public CLLable
 {
     Q_OBJECT
 public:
     explicit TRVErrorLineLabel(QWidget *parent = nullptr);
-    /// Sets the text and the tooltip to it.
+    /// Sets the text, its colour and the tooltip.
     void setText(const QString &text);
-    /// The text as shown (with "…" when cut).
+    /// The text as shown: always the whole text.
     QString shownText() const;
+    /// The height the text needs at `width` (one line's height at least).
+    int neededHeight(int width) const;
+    /// True for the texts that report a success (shown in the theme colour, not red).
+    static bool isSuccessText(const QString &text);
+    static QColor errorColor();
+    static QColor successColor();
+
+signals:
+    void textChanged();
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 };
 
 /// The commit area (300 x 70): the error line and, under it, the commit button, disabled at
-/// first. Clicks on the area beside them go nowhere.
+/// first. Clicks on the area beside them go nowhere. A message longer than one line makes the
+/// area taller by `extraHeight()` (the page lays it out again and moves the rows below down):
+/// the button stays at the area's bottom, the message above it.
 class TRVCommitView : public TRVSuperView
 {
     Q_OBJECT
 public:
     static TRVCommitView *initTitle(const QString &title, QWidget *parent = nullptr);
+    static constexpr int kHeight = 70;
+    /// The height the current message needs beyond one line.
+    int extraHeight() const;
 
     TRVErrorLineLabel *erroMsg() const { return m_erroMsg; }
     CTBaseButton *commitBtn() const { return m_commitBtn; }
     QString commitString() const { return m_commitString; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     TRVCommitView(const QString &title, QWidget *parent);

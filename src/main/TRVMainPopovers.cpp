@@ -79,15 +79,28 @@ QWidget *TRVMainPopovers::makePopover(QWidget *content, QWidget *sender, const Q
     auto *popover = new QWidget(sender ? sender->window() : m_owner, Qt::Popup | Qt::FramelessWindowHint);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->setObjectName(QStringLiteral("myPopover"));
-    popover->setStyleSheet(QStringLiteral("#myPopover{background:white;border:0;}"));
+    // The kit's panel: white, a light grey edge with rounded corners.
+    popover->setStyleSheet(QStringLiteral("#myPopover{background:white;border:1px solid #dcdfe6;border-radius:6px;}"));
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(6, 6, 6, 6);
     content->setParent(popover);
     layout->addWidget(content);
-    QWidget *window = sender ? sender->window() : m_owner->window();
-    popover->move(window->mapToGlobal(at));
+    popover->adjustSize();
+    popover->move(popoverPosition(popover->size(), sender, at));
     popover->show();
     return popover;
+}
+
+QPoint TRVMainPopovers::popoverPosition(const QSize &size, QWidget *sender, const QPoint &at) const
+{
+    QWidget *window = sender ? sender->window() : m_owner->window();
+    if (!sender)
+        return window->mapToGlobal(at);
+    // Right under its button, right edges aligned, inside the window.
+    const QRect button(sender->mapTo(window, QPoint(0, 0)), sender->size());
+    QPoint p(button.right() + 1 - size.width(), button.bottom() + 1 + kPopoverGap);
+    p.setX(qBound(0, p.x(), qMax(0, window->width() - size.width())));
+    return window->mapToGlobal(p);
 }
 
 void TRVMainPopovers::hideSettingView()
@@ -176,9 +189,7 @@ void TRVMainPopovers::onSettingClick(QWidget *sender)
     }
     auto *menu = new TRVSettingTabViewController;
     m_settingVc = menu;
-    m_popover = makePopover(menu, sender, kSettingsPoint);
-    QWidget *window = sender ? sender->window() : m_owner->window();
-    m_popover->move(window->mapToGlobal(kAccountPoint));  // movePopoverToPoint: (46, 48)
+    m_popover = makePopover(menu, sender, kAccountPoint);
     menu->updateImage()->setVisible(TRVMainNeighbours::shared().hasNewVersion());
     QPointer<TRVMainPopovers> self(this);
     menu->onClick = [self](int index, QPushButton *button) {

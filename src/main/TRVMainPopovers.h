@@ -65,8 +65,11 @@ public:
 
     static constexpr qint64 kAccountGuardMs = 1000;
     static constexpr qint64 kSettingsGuardMs = 2000;
-    static const QPoint kAccountPoint;   // (46, 48) in the window
-    static const QPoint kSettingsPoint;  // (58, 70), then moved to (46, 48)
+    static const QPoint kAccountPoint;   // (46, 48) in the window: only without a button
+    static const QPoint kSettingsPoint;  // (58, 70)
+    /// A menu opens this far under its button, right edges aligned, kept inside the window.
+    static constexpr int kPopoverGap = 4;
+    QPoint popoverPosition(const QSize &size, QWidget *sender, const QPoint &at) const;
 
 private:
     QWidget *makePopover(QWidget *content, QWidget *sender, const QPoint &at);

@@ -19,6 +19,7 @@
 #include "uikit/CTToast.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -82,7 +83,9 @@ void TRVMainViewController::_initSubviews()
     m_navigationView->setObjectName(QStringLiteral("navigationView"));
     m_navigationView->setFixedHeight(56);
     m_navigationView->setAutoFillBackground(true);
-    m_navigationView->setStyleSheet(QStringLiteral("#navigationView{background:white;border-bottom:1px solid #e6e8eb;}"));
+    // The keyboard focus shows: a focused button of the bar gets a light blue ground.
+    m_navigationView->setStyleSheet(QStringLiteral("#navigationView{background:white;border-bottom:1px solid #e6e8eb;}"
+                                                   "#navigationView QPushButton:focus{background:#dce8fd;border-radius:4px;}"));
     auto *bar = new QHBoxLayout(m_navigationView);
     bar->setContentsMargins(19, 0, 20, 0);
     m_loadImg = new QLabel(m_navigationView);
@@ -108,6 +111,11 @@ void TRVMainViewController::_initSubviews()
             }
             updateButtonState(i);
         });
+        // The selected tab's title is bold: the tab is as wide as its bold title with the padding.
+        QFont bold = tab->font();
+        bold.setPixelSize(14);
+        bold.setBold(true);
+        tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 2 * 14 + 2);
         m_tabs[size_t(i)] = tab;
         bar->addWidget(tab);
     }

@@ -44,7 +44,7 @@ TRVSettingTabViewController::TRVSettingTabViewController(QWidget *parent)
     UnfilledHooks::note(QStringLiteral("TRVSettingTabViewController"));  // a stand-in until the settings' own
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(2);
-    const char *const keys[kRows] = {"MeetingSet", "CheckUpdate", "AboutUs", "FAQ", "Feedback", "PreMeetingSet", "NetworkDetection"};
+    const char *const keys[kRows] = {"MeetingSet", "CheckUpdate", "AboutUs", "FAQ", "Feedback", "Premeeting Setting", "Network detection"};
     for (int i = 0; i < kRows; ++i) {
         auto *b = new QPushButton(qtTrId(keys[i]), this);
         b->setFlat(true);

@@ -15,6 +15,9 @@
 #include "core/TRVLoginPorts.h"
 #include "login/TRVCustomHub.h"
 #include "login/TRVJoinStartViewController.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVNewPwdController.h"
+#include "login/TRVFirstViewController.h"
 #include "login/TRVLoginPages.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
@@ -274,6 +277,24 @@ TEST_F(JoinStartPage, SuccessOpensTheMainWindowStoresTheMarkAndAnnouncesTheLink)
     EXPECT_FALSE(TRVLoginManager::sharedManager().leaveCurrentView());
     EXPECT_EQ(links, 1);
     TestSupport::renderToPng(&window, QStringLiteral("entrance-check"));
+}
+
+TEST_F(JoinStartPage, FirstSignInPromptLeadsToTheResetPageWithTheNumber)
+{
+    auto user = std::make_shared<TRVUserInfo>();
+    user->UpdatePwd = true;
+    TRVLoginManager::sharedManager().setUserInfo(user);
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onLoginReturn(0, nullptr);
+    EXPECT_EQ(mainWindows, 0);
+    auto *prompt = page->findChild<TRVFirstViewController *>();
+    ASSERT_TRUE(prompt);
+    prompt->leftButton()->click();
+    TestSupport::scheduler().advance(1000);
+    auto *reset = page->findChild<TRVNewPwdController *>();
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->accountTextField()->text(), QStringLiteral("13800000001"));
+    EXPECT_EQ(mainWindows, 0);
 }
 
 TEST_F(JoinStartPage, BackClearsLeaveCurrentView)

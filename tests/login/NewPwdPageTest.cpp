@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "core/ErrorUtil.h"
+#include "login/TRVLoginPages.h"
 #include "login/TRVNewPwdController.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVSignInOptionRows.h"
@@ -15,6 +16,8 @@
 #include "uikit/TRVTextField.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTest>
 
@@ -94,6 +97,30 @@ TEST_F(NewPwdPage, SendRulesAndBody)
     req.ok(QVariantMap{{QStringLiteral("Code"), 0}});
     EXPECT_TRUE(page->vcodeCell()->Countdowning());
     TestSupport::renderToPng(&window, QStringLiteral("password-reset"));
+}
+
+TEST_F(NewPwdPage, LogoAndGear)
+{
+    // The logo named by "newlogo_img" (no title text) centred at top 60; the gear at the top right
+    // opens the proxy settings page over the page, once.
+    ASSERT_TRUE(page->logo());
+    EXPECT_FALSE(page->logo()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(page->logo()->text().isEmpty());
+    EXPECT_EQ(page->logo()->y(), 60);
+    EXPECT_NEAR(page->logo()->geometry().center().x(), page->width() / 2, 1);
+    ASSERT_TRUE(page->settingButton());
+    EXPECT_EQ(page->settingButton()->geometry(), QRect(page->width() - 12 - 20, 10, 20, 20));
+    int made = 0;
+    TRVLoginPages::setSettingFactory([&made](std::function<void()>) {
+        ++made;
+        return new QWidget;
+    });
+    page->settingButton()->click();
+    page->settingButton()->click();
+    EXPECT_EQ(made, 1);
+    const QImage shot(TestSupport::renderToPng(&window, QStringLiteral("password-reset-logo-gear")));
+    ASSERT_FALSE(shot.isNull());
+    TRVLoginPages::setSettingFactory(nullptr);
 }
 
 TEST_F(NewPwdPage, TabByTagsAndReturn)

@@ -372,6 +372,85 @@ TEST_F(PwdLoginPage, PictureCodeRowAppearsAndGatesTheButton)
     EXPECT_FALSE(page->showPicture(QStringLiteral("base64,!!!notanimage"), QSizeF(68.8, 30)));
 }
 
+TEST_F(PwdLoginPage, MessagesAreShownWholeAndThePictureRowMovesTheRowsDown)
+{
+    // Rows of the sign-in block never overlap, the message is never cut, a success is not red.
+    auto *commit = page->findChild<TRVCommitView *>();
+    ASSERT_TRUE(commit);
+    auto checkNoOverlap = [this](const char *what) {
+        auto *commitView = qobject_cast<TRVCommitView *>(page->loginBtn()->parentWidget());
+        ASSERT_TRUE(commitView) << what;
+        TRVErrorLineLabel *line = commitView->erroMsg();
+        EXPECT_GE(line->height(), line->neededHeight(line->width())) << what << ": " << line->text().toStdString();
+        EXPECT_EQ(line->geometry().bottom() + 1, commitView->commitBtn()->y() - 4) << what;
+        EXPECT_GE(line->y(), 0) << what;
+        const QRect commitRect = commitView->geometry();
+        TRVOptionView *option = page->loginType() == 0 ? page->OptionView() : page->msgOptionView();
+        EXPECT_GE(option->y(), commitRect.bottom()) << what;
+        EXPECT_LE(option->geometry().bottom(), page->TAPView()->y()) << what;
+        if (page->VcodeView()->isVisible())
+            EXPECT_LE(page->VcodeView()->geometry().bottom(), commitRect.top()) << what;
+    };
+    const QString tooOften = ErrorUtil::errorWith(3010, QString());
+    const QString retry = ErrorUtil::errorWith(-10006, QString());
+    ASSERT_TRUE(tooOften.endsWith(QStringLiteral("(3010)")));
+    struct Case
+    {
+        qint64 code;
+        QString expected;
+    } cases[] = {{-10006, retry}, {3010, tooOften}, {-1004, TRVLocalized(QStringLiteral("LoginFailed")) + QStringLiteral("(-1004)")}};
+    for (const Case &c : cases) {
+        TRVLoginCallbackInfo r(c.code, QString());
+        page->onLoginReturn(1, &r);
+        EXPECT_EQ(page->message(), c.expected);
+        EXPECT_EQ(commit->erroMsg()->shownText(), c.expected);
+        EXPECT_EQ(commit->erroMsg()->palette().color(QPalette::WindowText), TRVErrorLineLabel::errorColor());
+        checkNoOverlap("message");
+        if (c.code == 3010)
+            EXPECT_GT(commit->extraHeight(), 0);  // the too-often text takes a second line
+    }
+    TestSupport::renderToPng(&window, QStringLiteral("signin-password-long-message"));
+
+    // The third wrong password: the picture row with its own placeholder, the rows below moved.
+    const int optionBefore = page->OptionView()->y();
+    TRVLoginCallbackInfo pic(4010, QString());
+    pic.data = QJsonObject{{QStringLiteral("VCodeImg"), pngBase64()}};
+    page->onLoginReturn(1, &pic);
+    EXPECT_EQ(page->VTextField()->placeholderText(), TRVLocalized(QStringLiteral("PictureCode")));
+    EXPECT_NE(page->VTextField()->placeholderText(), TRVLocalized(QStringLiteral("PlaceInputVCode")));
+    EXPECT_LE(page->VTextField()->fontMetrics().horizontalAdvance(page->VTextField()->placeholderText()),
+              page->VTextField()->width() - 8);  // shown whole
+    checkNoOverlap("picture row");
+    TRVLoginCallbackInfo tooOftenAgain(3010, QString());
+    page->onLoginReturn(1, &tooOftenAgain);
+    EXPECT_GT(page->OptionView()->y(), optionBefore - 60);
+    checkNoOverlap("picture row and a long message");
+    const QImage shot = QImage(TestSupport::renderToPng(&window, QStringLiteral("signin-password-picture-row-long-message")));
+    ASSERT_FALSE(shot.isNull());
+    // Some pixel of the message's red is drawn inside the message line.
+    const QRect lineRect(commit->erroMsg()->mapTo(&window, QPoint(0, 0)), commit->erroMsg()->size());
+    bool red = false;
+    for (int yy = lineRect.top(); yy <= lineRect.bottom() && !red; ++yy)
+        for (int xx = lineRect.left(); xx <= lineRect.right() && !red; ++xx) {
+            const QColor px = shot.pixelColor(xx * shot.width() / window.width(), yy * shot.height() / window.height());
+            red = px.red() > 200 && px.green() < 120 && px.blue() < 120;
+        }
+    EXPECT_TRUE(red);
+
+    // A success text is not red.
+    page->onLeftClick();
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    page->onSendMsgClick();
+    auto sends = pagePosts.of(QStringLiteral("user/sendLoginVCodeEncode"));
+    ASSERT_FALSE(sends.empty());
+    sends.back().ok(QVariantMap{{QStringLiteral("Code"), 0}});
+    EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+    auto *msgCommit = qobject_cast<TRVCommitView *>(page->loginBtn()->parentWidget());
+    ASSERT_TRUE(msgCommit);
+    EXPECT_EQ(msgCommit->erroMsg()->palette().color(QPalette::WindowText), TRVErrorLineLabel::successColor());
+    checkNoOverlap("code sent");
+}
+
 TEST_F(PwdLoginPage, LongUnseenDeviceSwitchesToSmsMode)
 {
     TRVLoginCallbackInfo r(3041, QString());

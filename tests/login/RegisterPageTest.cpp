@@ -13,6 +13,11 @@
 #include "login/TRVLoginPages.h"
 #include "login/TRVPwdLoginController.h"
 #include "login/TRVRegitsterController.h"
+#include "uikit/TRVColor.h"
+#include "core/TRVDevice.h"
+#include "core/TRVUserInfo.h"
+#include "login/TRVNewPwdController.h"
+#include "login/TRVFirstViewController.h"
 #include "login/TRVSignInOptionRows.h"
 #include "login/TRVSignInRows.h"
 #include "main/AppDelegate.h"
@@ -23,6 +28,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -108,6 +114,56 @@ TEST_F(RegisterPage, ButtonRuleAgreementDialogAndOneTypeTwoSignIn)
     page->onLoginReturn(1, &failed);
     EXPECT_TRUE(page->hub()->isHidden());
     EXPECT_FALSE(page->message().isEmpty());
+}
+
+TEST_F(RegisterPage, SignedInFirstAsksForANewPasswordWhenTheRecordSaysSo)
+{
+    int mainWindows = 0;
+    TRVLoginPages::setMainWindowFactory([&mainWindows] {
+        ++mainWindows;
+        return new QWidget;
+    });
+    auto user = std::make_shared<TRVUserInfo>();
+    user->UpdatePwd = true;
+    TRVLoginManager::sharedManager().setUserInfo(user);
+    page->accountTextField()->setText(QStringLiteral("13800000002"));
+    page->onLoginReturn(0, nullptr);
+    EXPECT_EQ(mainWindows, 0);
+    auto *prompt = page->findChild<TRVFirstViewController *>();
+    ASSERT_TRUE(prompt);
+    prompt->leftButton()->click();
+    TestSupport::scheduler().advance(1000);
+    auto *reset = page->findChild<TRVNewPwdController *>();
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->accountTextField()->text(), QStringLiteral("13800000002"));
+
+    // Without the demand the main window comes at once.
+    user->UpdatePwd = false;
+    page->onLoginReturn(0, nullptr);
+    EXPECT_EQ(mainWindows, 1);
+    if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window)
+        w->close();
+}
+
+TEST_F(RegisterPage, AgreementLinksAndContactLine)
+{
+    const QString html = page->agreementHtml();
+    const QString language = TRVDevice::jsFommartLanguage();
+    EXPECT_TRUE(html.contains(QStringLiteral("/app/privacy?") + language)) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("/app/terms?") + language)) << html.toStdString();
+    EXPECT_TRUE(html.contains(TRVLocalized(QStringLiteral("policyText")).toHtmlEscaped()));
+    EXPECT_EQ(page->findChild<TRVRegisterAgreementCell *>()->detailLabel()->text(), html);
+
+    ASSERT_TRUE(page->contactLabel());
+    const QString contact = page->contactLabel()->text();
+    const QString blue = TRVColor::mainThemeColor().name();
+    const QString grey = TRVColor::mainFontGrayColor().name();
+    EXPECT_TRUE(contact.contains(QStringLiteral("color:%1\">%2</span>").arg(grey, TRVLocalized(QStringLiteral("CallUs")).toHtmlEscaped())))
+        << contact.toStdString();
+    EXPECT_TRUE(contact.contains(QStringLiteral("color:%1\">400-881-0000</span>").arg(blue))) << contact.toStdString();
+    EXPECT_TRUE(contact.contains(QStringLiteral("color:%1\">/</span>").arg(grey))) << contact.toStdString();
+    EXPECT_TRUE(contact.contains(QStringLiteral("color:%1\">9501234</span>").arg(blue))) << contact.toStdString();
+    EXPECT_TRUE(page->contactLabel()->isVisibleTo(page));
 }
 
 TEST_F(RegisterPage, CodeRequestAfterThePicture)

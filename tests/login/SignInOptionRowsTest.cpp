@@ -80,6 +80,31 @@ TEST_F(OptionRows, ShowErrorIgnoresEmptyTextAndHideErrorAlwaysEmpties)
     EXPECT_TRUE(row->errorTextField()->isHidden());
 }
 
+TEST_F(OptionRows, CommitRowShowsALongErrorWholeAndASuccessNotInRed)
+{
+    QWidget parent;
+    parent.resize(350, 490);
+    auto *row = new TRVCommitCellView(&parent);
+    row->setGeometry(50, 295, 250, 71);
+    const QRect buttonOnPage(row->mapTo(&parent, row->commitButton()->pos()), row->commitButton()->size());
+    const QString longText = QStringLiteral("The sign-in could not be completed, please try again(-10006)");
+    row->showError(longText);
+    QLabel *line = row->errorTextField();
+    EXPECT_GE(line->height(), line->heightForWidth(TRVCommitCellView::kRowWidth));
+    EXPECT_GT(line->height(), 17);  // two lines
+    EXPECT_LE(line->geometry().bottom(), row->commitButton()->y() - 4);
+    // The button keeps its place on the page; the row grew upwards.
+    EXPECT_EQ(QRect(row->mapTo(&parent, row->commitButton()->pos()), row->commitButton()->size()), buttonOnPage);
+    EXPECT_EQ(row->geometry().bottom(), 295 + 71 - 1);
+    EXPECT_NE(line->palette().color(QPalette::WindowText), TRVErrorLineLabel::successColor());
+
+    row->showError(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), TRVErrorLineLabel::successColor());
+    row->hideError();
+    EXPECT_EQ(row->geometry(), QRect(50, 295, 250, 71));
+    EXPECT_EQ(QRect(row->mapTo(&parent, row->commitButton()->pos()), row->commitButton()->size()), buttonOnPage);
+}
+
 TEST_F(OptionRows, CommitRowButtonGeometryAndLook)
 {
     auto *row = new TRVCommitCellView;
@@ -145,8 +170,13 @@ TEST_F(OptionRows, CommitAreaDisabledEnabledAndLongError)
     const QString longText = QStringLiteral("The service could not be reached; check the network and the proxy settings, then try again");
     v->erroMsg()->setText(longText);
     EXPECT_EQ(v->erroMsg()->toolTip(), longText);
-    EXPECT_TRUE(v->erroMsg()->shownText().endsWith(QChar(0x2026)));
-    EXPECT_LT(v->erroMsg()->fontMetrics().horizontalAdvance(v->erroMsg()->shownText()), v->erroMsg()->width() + 1);
+    // Shown whole: the area grows by the lines the text needs beyond one; the button stays at
+    // its bottom and the message right above it.
+    EXPECT_EQ(v->erroMsg()->shownText(), longText);
+    ASSERT_GT(v->extraHeight(), 0);
+    v->resize(300, TRVCommitView::kHeight + v->extraHeight());
+    EXPECT_GE(v->erroMsg()->height(), v->erroMsg()->neededHeight(300));
+    EXPECT_EQ(v->commitBtn()->geometry(), QRect(0, 28 + v->extraHeight(), 300, 42));
     EXPECT_EQ(v->erroMsg()->geometry().bottom() + 1, v->commitBtn()->y() - 4);
     QImage err = renderAndLoad(h, QStringLiteral("commit_view_long_error"));
     EXPECT_FALSE(err.isNull());

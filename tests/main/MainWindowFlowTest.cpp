@@ -31,6 +31,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
@@ -178,6 +180,17 @@ protected:
     QPointer<QWidget> window;
 };
 }  // namespace
+
+TEST_F(MainWindowFlow, TheWindowsMinimumFitsTheScreensAvailableArea)
+{
+    // The offscreen screen (800 x 600) is smaller than the window's own 930 x 620.
+    TRVMainWindowController *c = open();
+    const QSize room = QGuiApplication::primaryScreen()->availableSize();
+    ASSERT_LT(room.width(), 930);
+    EXPECT_LE(c->window()->minimumWidth(), room.width());
+    EXPECT_LE(c->window()->minimumHeight(), room.height());
+    EXPECT_LE(c->window()->width(), room.width());
+}
 
 TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFields)
 {
