@@ -2,7 +2,6 @@
 
 #include "platform/Singletons.h"
 #include "platform/UnfilledHooks.h"
-#include "settings/TRVNetworkDetectionWindowController.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
@@ -58,7 +57,6 @@ void TRVMainNeighbours::unfilled(const char *hook)
     UnfilledHooks::note(QStringLiteral("TRVMainNeighbours::") + QLatin1String(hook));
 }
 
-bool TRVMainNeighbours::openNetworkDetection() { return TRVNetworkDetectionWindowController::open(); }
 
 TRVMainNeighbours &TRVMainNeighbours::shared()
 {

@@ -15,6 +15,8 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "settings/TRVNetworkDetectionWindowController.h"
+#include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVNibViews.h"
@@ -179,7 +181,7 @@ void TRVMainPopovers::onSettingClick(QWidget *sender)
     m_popover = makePopover(menu, sender, kSettingsPoint);
     QWidget *window = sender ? sender->window() : m_owner->window();
     m_popover->move(window->mapToGlobal(kAccountPoint));  // movePopoverToPoint: (46, 48)
-    menu->updateImage()->setVisible(TRVMainNeighbours::shared().hasNewVersion());
+    menu->updateImage()->setVisible(m_owner->updateFlow()->hasNewVersion());
     QPointer<TRVMainPopovers> self(this);
     menu->onClick = [self](int index, QPushButton *button) {
         if (!self || self->m_isAltering)
@@ -225,7 +227,7 @@ void TRVMainPopovers::onUpdate(QWidget *button)
     hideSettingView();
     closePopover();
     // On the main thread: the check's own network I/O is asynchronous.
-    TRVMainNeighbours::shared().updateCheck(button);
+    m_owner->updateFlow()->onUpdate(button);
 }
 
 void TRVMainPopovers::onAboutUs(QPushButton *)
@@ -309,7 +311,7 @@ void TRVMainPopovers::onDetection(QPushButton *)
 {
     hideSettingView();
     closePopover();
-    TRVMainNeighbours::shared().showNetworkDetection();
+    TRVNetworkDetectionWindowController::open();
 }
 
 void TRVMainPopovers::clearVirtualBackground(const QString &appSupport)
