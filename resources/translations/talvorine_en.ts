@@ -388,6 +388,126 @@ Please contact customer service to open an enterprise account</translation>
         <source>Network detection tool</source>
         <translation>Network detection tool</translation>
     </message>
+    <message id="VersionUpdate">
+        <source>VersionUpdate</source>
+        <translation>New version</translation>
+    </message>
+    <message id="Update">
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>You are using the latest version</translation>
+    </message>
+    <message id="Download progress">
+        <source>Download progress</source>
+        <translation>Download progress</translation>
+    </message>
+    <message id="The download is complete">
+        <source>The download is complete</source>
+        <translation>The download is complete</translation>
+    </message>
+    <message id="Start the installation">
+        <source>Start the installation</source>
+        <translation>Start the installation</translation>
+    </message>
+    <message id="UpdateDownloadFailed">
+        <source>UpdateDownloadFailed</source>
+        <translation>The update could not be downloaded. Please try again later.</translation>
+    </message>
+    <message id="UpdateVerifyFailed">
+        <source>UpdateVerifyFailed</source>
+        <translation>The downloaded update did not pass its check and was removed.</translation>
+    </message>
+    <message id="UpdateUntrusted">
+        <source>UpdateUntrusted</source>
+        <translation>The update could not be confirmed as genuine and was not installed.</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>Meeting settings</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>Feedback</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>FAQ</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>Network detection</translation>
+    </message>
+    <message id="ProxySetting">
+        <source>ProxySetting</source>
+        <translation>Use a proxy</translation>
+    </message>
+    <message id="detect">
+        <source>detect</source>
+        <translation>Detect</translation>
+    </message>
+    <message id="HttpProxyUrl">
+        <source>HttpProxyUrl</source>
+        <translation>Proxy host</translation>
+    </message>
+    <message id="HttpProxyPort">
+        <source>HttpProxyPort</source>
+        <translation>Port</translation>
+    </message>
+    <message id="HttpProxyUsername">
+        <source>HttpProxyUsername</source>
+        <translation>User name</translation>
+    </message>
+    <message id="HttpProxyPassword">
+        <source>HttpProxyPassword</source>
+        <translation>Password</translation>
+    </message>
+    <message id="ProxySaveSet">
+        <source>ProxySaveSet</source>
+        <translation>Save</translation>
+    </message>
+    <message id="ProxyCancleSet">
+        <source>ProxyCancleSet</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="ProxyUrlEmpty">
+        <source>ProxyUrlEmpty</source>
+        <translation>Please enter the proxy host</translation>
+    </message>
+    <message id="ProxyPortInvalid">
+        <source>ProxyPortInvalid</source>
+        <translation>Please enter a port from 1 to 65535</translation>
+    </message>
+    <message id="ProxySuccess">
+        <source>ProxySuccess</source>
+        <translation>The service can be reached through the proxy</translation>
+    </message>
+    <message id="ProxyAuthFailed">
+        <source>ProxyAuthFailed</source>
+        <translation>The service cannot be reached through the proxy</translation>
+    </message>
+    <message id="ProxySaveSuccess">
+        <source>ProxySaveSuccess</source>
+        <translation>Proxy saved</translation>
+    </message>
+    <message id="ProxySaveFailed">
+        <source>ProxySaveFailed</source>
+        <translation>The proxy could not be saved</translation>
+    </message>
+    <message id="ProxySavedClientOnly">
+        <source>ProxySavedClientOnly</source>
+        <translation>Saved: this client uses the proxy, but the system-wide proxy could not be changed</translation>
+    </message>
+    <message id="LN_feedback">
+        <source>LN_feedback</source>
+        <translation>Tell us what you think</translation>
+    </message>
     <message id="Start detection">
         <source>Start detection</source>
         <translation>Start detection</translation>

@@ -388,6 +388,126 @@
         <source>Network detection tool</source>
         <translation>网络检测工具</translation>
     </message>
+    <message id="VersionUpdate">
+        <source>VersionUpdate</source>
+        <translation>版本更新</translation>
+    </message>
+    <message id="Update">
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message id="Download progress">
+        <source>Download progress</source>
+        <translation>下载进度</translation>
+    </message>
+    <message id="The download is complete">
+        <source>The download is complete</source>
+        <translation>下载完成</translation>
+    </message>
+    <message id="Start the installation">
+        <source>Start the installation</source>
+        <translation>开始安装</translation>
+    </message>
+    <message id="UpdateDownloadFailed">
+        <source>UpdateDownloadFailed</source>
+        <translation>更新下载失败，请稍后重试</translation>
+    </message>
+    <message id="UpdateVerifyFailed">
+        <source>UpdateVerifyFailed</source>
+        <translation>下载的更新未通过校验，已删除</translation>
+    </message>
+    <message id="UpdateUntrusted">
+        <source>UpdateUntrusted</source>
+        <translation>无法确认更新来源，未安装</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>会议设置</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>检查更新</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>意见反馈</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>常见问题</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>网络检测</translation>
+    </message>
+    <message id="ProxySetting">
+        <source>ProxySetting</source>
+        <translation>使用代理</translation>
+    </message>
+    <message id="detect">
+        <source>detect</source>
+        <translation>检测</translation>
+    </message>
+    <message id="HttpProxyUrl">
+        <source>HttpProxyUrl</source>
+        <translation>代理地址</translation>
+    </message>
+    <message id="HttpProxyPort">
+        <source>HttpProxyPort</source>
+        <translation>端口</translation>
+    </message>
+    <message id="HttpProxyUsername">
+        <source>HttpProxyUsername</source>
+        <translation>用户名</translation>
+    </message>
+    <message id="HttpProxyPassword">
+        <source>HttpProxyPassword</source>
+        <translation>密码</translation>
+    </message>
+    <message id="ProxySaveSet">
+        <source>ProxySaveSet</source>
+        <translation>保存</translation>
+    </message>
+    <message id="ProxyCancleSet">
+        <source>ProxyCancleSet</source>
+        <translation>取消</translation>
+    </message>
+    <message id="ProxyUrlEmpty">
+        <source>ProxyUrlEmpty</source>
+        <translation>请输入代理地址</translation>
+    </message>
+    <message id="ProxyPortInvalid">
+        <source>ProxyPortInvalid</source>
+        <translation>请输入1到65535之间的端口</translation>
+    </message>
+    <message id="ProxySuccess">
+        <source>ProxySuccess</source>
+        <translation>可以通过代理访问服务</translation>
+    </message>
+    <message id="ProxyAuthFailed">
+        <source>ProxyAuthFailed</source>
+        <translation>无法通过代理访问服务</translation>
+    </message>
+    <message id="ProxySaveSuccess">
+        <source>ProxySaveSuccess</source>
+        <translation>代理已保存</translation>
+    </message>
+    <message id="ProxySaveFailed">
+        <source>ProxySaveFailed</source>
+        <translation>代理保存失败</translation>
+    </message>
+    <message id="ProxySavedClientOnly">
+        <source>ProxySavedClientOnly</source>
+        <translation>已保存：本客户端使用该代理，但无法更改系统代理</translation>
+    </message>
+    <message id="LN_feedback">
+        <source>LN_feedback</source>
+        <translation>请输入您的意见</translation>
+    </message>
     <message id="Start detection">
         <source>Start detection</source>
         <translation>开始检测</translation>

@@ -388,6 +388,126 @@
         <source>Network detection tool</source>
         <translation>網路檢測工具</translation>
     </message>
+    <message id="VersionUpdate">
+        <source>VersionUpdate</source>
+        <translation>版本更新</translation>
+    </message>
+    <message id="Update">
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message id="NoNewPackage">
+        <source>NoNewPackage</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message id="Download progress">
+        <source>Download progress</source>
+        <translation>下載進度</translation>
+    </message>
+    <message id="The download is complete">
+        <source>The download is complete</source>
+        <translation>下載完成</translation>
+    </message>
+    <message id="Start the installation">
+        <source>Start the installation</source>
+        <translation>開始安裝</translation>
+    </message>
+    <message id="UpdateDownloadFailed">
+        <source>UpdateDownloadFailed</source>
+        <translation>更新下載失敗，請稍後重試</translation>
+    </message>
+    <message id="UpdateVerifyFailed">
+        <source>UpdateVerifyFailed</source>
+        <translation>下載的更新未通過校驗，已刪除</translation>
+    </message>
+    <message id="UpdateUntrusted">
+        <source>UpdateUntrusted</source>
+        <translation>無法確認更新來源，未安裝</translation>
+    </message>
+    <message id="MeetingSet">
+        <source>MeetingSet</source>
+        <translation>會議設定</translation>
+    </message>
+    <message id="CheckUpdate">
+        <source>CheckUpdate</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message id="Feedback">
+        <source>Feedback</source>
+        <translation>意見回饋</translation>
+    </message>
+    <message id="FAQ">
+        <source>FAQ</source>
+        <translation>常見問題</translation>
+    </message>
+    <message id="Network detection">
+        <source>Network detection</source>
+        <translation>網路偵測</translation>
+    </message>
+    <message id="ProxySetting">
+        <source>ProxySetting</source>
+        <translation>使用代理</translation>
+    </message>
+    <message id="detect">
+        <source>detect</source>
+        <translation>偵測</translation>
+    </message>
+    <message id="HttpProxyUrl">
+        <source>HttpProxyUrl</source>
+        <translation>代理位址</translation>
+    </message>
+    <message id="HttpProxyPort">
+        <source>HttpProxyPort</source>
+        <translation>連接埠</translation>
+    </message>
+    <message id="HttpProxyUsername">
+        <source>HttpProxyUsername</source>
+        <translation>使用者名稱</translation>
+    </message>
+    <message id="HttpProxyPassword">
+        <source>HttpProxyPassword</source>
+        <translation>密碼</translation>
+    </message>
+    <message id="ProxySaveSet">
+        <source>ProxySaveSet</source>
+        <translation>儲存</translation>
+    </message>
+    <message id="ProxyCancleSet">
+        <source>ProxyCancleSet</source>
+        <translation>取消</translation>
+    </message>
+    <message id="ProxyUrlEmpty">
+        <source>ProxyUrlEmpty</source>
+        <translation>請輸入代理位址</translation>
+    </message>
+    <message id="ProxyPortInvalid">
+        <source>ProxyPortInvalid</source>
+        <translation>請輸入1到65535之間的連接埠</translation>
+    </message>
+    <message id="ProxySuccess">
+        <source>ProxySuccess</source>
+        <translation>可以透過代理存取服務</translation>
+    </message>
+    <message id="ProxyAuthFailed">
+        <source>ProxyAuthFailed</source>
+        <translation>無法透過代理存取服務</translation>
+    </message>
+    <message id="ProxySaveSuccess">
+        <source>ProxySaveSuccess</source>
+        <translation>代理已儲存</translation>
+    </message>
+    <message id="ProxySaveFailed">
+        <source>ProxySaveFailed</source>
+        <translation>代理儲存失敗</translation>
+    </message>
+    <message id="ProxySavedClientOnly">
+        <source>ProxySavedClientOnly</source>
+        <translation>已儲存：本用戶端使用該代理，但無法變更系統代理</translation>
+    </message>
+    <message id="LN_feedback">
+        <source>LN_feedback</source>
+        <translation>請輸入您的意見</translation>
+    </message>
     <message id="Start detection">
         <source>Start detection</source>
         <translation>開始檢測</translation>

@@ -9,10 +9,12 @@
 #include "core/CoreStartup.h"
 #include "core/ToastSink.h"
 #include "login/TRVLoginKit.h"
+#include "login/TRVLoginPages.h"
 #include "login/TRVLoginWindowController.h"
 #include "login/TRVPwdLoginController.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "settings/TRVAboutUs.h"
+#include "settings/TRVSettingViewCtroller.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "uikit/CTToast.h"
@@ -53,6 +55,12 @@ void AppServices::install()
     TRVLoginKit::registerNibViews();
     TRVAboutUs::registerNibView();
     TRVPwdLoginController::installPageFactory();
+    // The sign-in side's proxy page.
+    TRVLoginPages::setSettingFactory([](std::function<void()> settingDone) -> QWidget * {
+        auto *page = new TRVSettingViewCtroller;
+        page->SettingDone = std::move(settingDone);
+        return page;
+    });
     CoreStartup::installServices();
     // The meeting SDK's windows are adapted from their first view on.
     TRVSDKWindowHooks::install();

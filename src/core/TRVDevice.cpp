@@ -160,6 +160,17 @@ void TRVDevice::setProfileRoots(const QString &dmiDir, const QString &procDir)
     pd.proc = procDir;
 }
 
+QString TRVDevice::productName()
+{
+    QString dmi;
+    {
+        ProfileDirs &pd = profileDirs();
+        std::lock_guard<std::mutex> lock(pd.mutex);
+        dmi = pd.dmi.isEmpty() ? QStringLiteral("/sys/class/dmi/id") : pd.dmi;
+    }
+    return readSmall(dmi + QStringLiteral("/product_name")).trimmed();
+}
+
 QString TRVDevice::getSystemProfiler()
 {
     QString dmi, proc;

@@ -13,6 +13,7 @@ public:
     static QString fetchSystemVersion();   // os-release VERSION_ID
     static QString ProductBuildVersion();  // os-release BUILD_ID, else the kernel release
     static QString SystemName();           // os-release NAME
+    static QString productName();          // the computer's model (DMI product_name), or ""
     /// The session's language when set; else the first preferred language (empty when none).
     static QString language();
     /// "zh-CN", "zh-TW" or "en-US" for language().

@@ -37,7 +37,10 @@ void TRVReachabilityMonitor::start()
 int TRVReachabilityMonitor::checkNow()
 {
     const bool up = source().reachable ? source().reachable() : TRVCkeckNetWork::isAvailableNetworkType();
+    const int was = m_status;
     m_status = up ? 2 : 0;
+    if (m_status != was)
+        emit statusChanged(m_status);
     return m_status;
 }
 

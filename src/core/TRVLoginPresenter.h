@@ -24,6 +24,10 @@ public:
     /// The reachability source (tests); null restores TRVCkeckNetWork::isAvailableNetworkType.
     static void setSource(std::function<bool()> source);
 
+signals:
+    /// The status changed (a check that finds the same status says nothing).
+    void statusChanged(int status);
+
 private:
     int m_status = -1;
     bool m_started = false;

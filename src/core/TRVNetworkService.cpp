@@ -35,6 +35,13 @@ int TRVNetworkService::setwebproxyWith(const TRVProxyInfo &info)
     // The client's own web views and meeting SDK follow the user's proxy whether or not the
     // computer-wide setting can be changed.
     TRVClientProxy::apply(info);
+    return setSystemProxyWith(info);
+}
+
+int TRVNetworkService::setSystemProxyWith(const TRVProxyInfo &info)
+{
+    if (!info.isUsable())
+        return kInvalidRecord;
     SystemProxy &sys = SystemProxy::instance();
     const auto current = sys.read();
     if (!current) {
@@ -72,6 +79,11 @@ int TRVNetworkService::setwebproxyWith(const TRVProxyInfo &info)
 int TRVNetworkService::offWebproxy()
 {
     TRVClientProxy::clear();
+    return offSystemProxy();
+}
+
+int TRVNetworkService::offSystemProxy()
+{
     SystemProxy &sys = SystemProxy::instance();
     const auto current = sys.read();
     if (!current)

@@ -40,6 +40,11 @@ public:
     /// switches the mode to none and keeps the entries. 0 on success (also when nothing was on).
     /// The web views and the meeting SDK go direct again in any case.
     static int offWebproxy();
+    /// The computer-wide parts of setwebproxyWith and offWebproxy alone (the client's channels
+    /// untouched): they may run a tool for seconds, so callers on the main thread run them on a
+    /// worker (any thread).
+    static int setSystemProxyWith(const TRVProxyInfo &info);
+    static int offSystemProxy();
     /// The system's HTTP/HTTPS entries as a record (switches 1/0, hosts, ports).
     static TRVProxyInfo getSystemProxy();
     /// The activation check: sets the "network" flag, and "loginError" on a mismatch. "UseProxy"

@@ -32,23 +32,8 @@ public:
     std::function<void()> onRestPwdClick = [] { unfilled("onRestPwdClick"); };
     std::function<void()> onLogoutClick = [] { unfilled("onLogoutClick"); };
 
-    static bool openNetworkDetection();
-
-    // ---- settings tools (wait for src/settings: update flow, pre-meeting settings, network
-    // detection, reachability) ----
-    /// The update check (main thread; its I/O is asynchronous).
-    std::function<void(QWidget *sender)> updateCheck = [](QWidget *) { unfilled("updateCheck"); };
-    /// True when the last update check answered Code 0 with an upgrade strategy.
-    std::function<bool()> hasNewVersion = [] {
-        unfilled("hasNewVersion");
-        return false;
-    };
+    // ---- settings tools (pre-meeting settings) ----
     std::function<void()> showPremeetingSettings = [] { unfilled("showPremeetingSettings"); };
-    /// The network detection window: open one unless one is open (true when opened). The
-    /// default is TRVNetworkDetectionWindowController::open.
-    std::function<bool()> showNetworkDetection = openNetworkDetection;
-    /// Starts the network reachability monitor of the main view (`_startMonitoring`).
-    std::function<void(QWidget *mainView)> startMonitoring = [](QWidget *) { unfilled("startMonitoring"); };
 
     // ---- meeting dialogs (wait for src/dialogs) ----
     /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).

@@ -15,6 +15,8 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "settings/TRVNetworkDetectionWindowController.h"
+#include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVNibViews.h"
@@ -190,7 +192,7 @@ void TRVMainPopovers::onSettingClick(QWidget *sender)
     auto *menu = new TRVSettingTabViewController;
     m_settingVc = menu;
     m_popover = makePopover(menu, sender, kAccountPoint);
-    menu->updateImage()->setVisible(TRVMainNeighbours::shared().hasNewVersion());
+    menu->updateImage()->setVisible(m_owner->updateFlow()->hasNewVersion());
     QPointer<TRVMainPopovers> self(this);
     menu->onClick = [self](int index, QPushButton *button) {
         if (!self || self->m_isAltering)
@@ -236,7 +238,7 @@ void TRVMainPopovers::onUpdate(QWidget *button)
     hideSettingView();
     closePopover();
     // On the main thread: the check's own network I/O is asynchronous.
-    TRVMainNeighbours::shared().updateCheck(button);
+    m_owner->updateFlow()->onUpdate(button);
 }
 
 void TRVMainPopovers::onAboutUs(QPushButton *)
@@ -320,7 +322,7 @@ void TRVMainPopovers::onDetection(QPushButton *)
 {
     hideSettingView();
     closePopover();
-    TRVMainNeighbours::shared().showNetworkDetection();
+    TRVNetworkDetectionWindowController::open();
 }
 
 void TRVMainPopovers::clearVirtualBackground(const QString &appSupport)

@@ -16,6 +16,8 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "settings/TRVSettingTabViewController.h"
+#include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
 
 #include <QApplication>
@@ -165,6 +167,15 @@ void TRVMainViewController::_initSubviews()
     m_updateImg->hide();
 
     m_popovers = new TRVMainPopovers(this);
+    // The update flow: its badges are the top bar's and the open settings menu's.
+    TRVUpdateFlow::Hooks updateHooks;
+    updateHooks.noNewPackageToast = [this] { updateToast(); };
+    updateHooks.showBadges = [this](bool on) {
+        m_updateImg->setVisible(on);
+        if (TRVSettingTabViewController *menu = m_popovers->settingVc())
+            menu->updateImage()->setVisible(on);
+    };
+    m_updateFlow = new TRVUpdateFlow(this, std::move(updateHooks));
     connect(m_iconView, &QPushButton::clicked, this, [this] { m_popovers->onIconClick(m_iconView); });
     connect(m_settingButton, &QPushButton::clicked, this, [this] { m_popovers->onSettingClick(m_settingButton); });
 
@@ -220,7 +231,7 @@ void TRVMainViewController::viewDidLoad()
     observe(this, "ShowRealTimeTranscription", [this](const Notification &) { onShowRealTimeTranscription(); });
     observe(this, "ShowRealTimeSubtitles", [this](const Notification &) { onShowRealTimeSubtitles(); });
     observe(this, "summarySwitchHandler", [this](const Notification &n) { onSummarySwitchHandler(n.userInfo); });
-    TRVMainNeighbours::shared().startMonitoring(this);
+    m_updateFlow->_startMonitoring();
     observe(this, "TRVIMStatus", [this](const Notification &n) { imStatusChanged(n.userInfo); });
     getOption();
     getAiAssistantURL();

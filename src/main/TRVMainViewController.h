@@ -41,6 +41,7 @@ class TRVSignWindowController;
 class QPushButton;
 class QStackedWidget;
 class TRVMainPopovers;
+class TRVUpdateFlow;
 
 class TRVMainViewController : public QWidget,
                               public TRVIMMessageProtocol,
@@ -88,6 +89,7 @@ public:
     QLabel *updateImageView() const { return m_updateImageView; }
     QPushButton *manageButton() const { return m_manageButton; }
     TRVMainPopovers *popovers() const { return m_popovers; }
+    TRVUpdateFlow *updateFlow() const { return m_updateFlow; }
 
     // ---- progress overlay ----
     QWidget *hub();
@@ -324,6 +326,7 @@ private:
     QPushButton *m_manageButton = nullptr;
     QPointer<QWidget> m_hub;
     TRVMainPopovers *m_popovers = nullptr;
+    TRVUpdateFlow *m_updateFlow = nullptr;
     QString m_managebgUrl;
     quint64 m_qualityTimer = 0;
     bool m_isNotifi = false;

@@ -5,6 +5,8 @@
 // the settings tools own their full look: these are stand-ins until then, and each one made
 // reports itself to UnfilledHooks (the wiring test).
 
+#include "settings/TRVSettingTabViewController.h"  // the settings menu
+
 #include <QWidget>
 
 #include <functional>
@@ -26,21 +28,4 @@ public:
 
 private:
     QLabel *m_name = nullptr;
-};
-
-class TRVSettingTabViewController : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TRVSettingTabViewController(QWidget *parent = nullptr);
-    /// The update row's new-version marker.
-    QLabel *updateImage() const { return m_updateImage; }
-    QPushButton *row(int index) const;
-    std::function<void(int index, QPushButton *button)> onClick;
-
-    static constexpr int kRows = 7;
-
-private:
-    QLabel *m_updateImage = nullptr;
-    QList<QPushButton *> m_rows;
 };

@@ -8,6 +8,7 @@
 #include "platform/Scheduler.h"
 #include "uikit/KQLabel.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVLinkLabel.h"
 #include "uikit/TRVNibViews.h"
 
 namespace {
@@ -116,17 +117,19 @@ KQLabel *TRVAboutUs::privacyLbl()
 {
     if (m_privacyLbl)
         return m_privacyLbl;
-    m_privacyLbl = new KQLabel(this);
+    // The two links on the link label (escaped texts, web addresses only, opened in the
+    // desktop's browser).
+    auto *label = new TRVLinkLabel(QStringLiteral("about"), this);
+    m_privacyLbl = label;
     m_privacyLbl->setObjectName(QStringLiteral("privacyLbl"));
     m_privacyLbl->setFont(systemFont(13));
-    m_privacyLbl->setTextFormat(Qt::RichText);
-    m_privacyLbl->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    m_privacyLbl->setOpenExternalLinks(false);
-    const QString link = QStringLiteral("<a href=\"%1\" style=\"color:#202020; text-decoration: underline;\">%2</a>");
-    m_privacyLbl->setText(QStringLiteral("<span style=\"color:#202020\">%1 | %2</span>")
-                              .arg(link.arg(privacyAddress().toHtmlEscaped(), text("Privacy Policy").toHtmlEscaped()),
-                                   link.arg(termsAddress().toHtmlEscaped(), text("User Agreement").toHtmlEscaped())));
-    connect(m_privacyLbl, &QLabel::linkActivated, this, [](const QString &l) { openLink(l); });
+    const QString privacy = text("Privacy Policy");
+    const QString terms = text("User Agreement");
+    const QColor ink = TRVColor::colorWithHex(0x202020);
+    QStringList missing;
+    m_privacyLbl->setText(TRVLinkLabel::linkedHtml(QStringLiteral("%1 | %2").arg(privacy, terms),
+                                                   {{privacy, privacyAddress()}, {terms, termsAddress()}}, ink, ink,
+                                                   &missing));
     return m_privacyLbl;
 }
 

@@ -57,11 +57,6 @@ const Unfilled kUnfilled[] = {
     {"TRVMainNeighbours::onLogoutClick", 32},
 
     // issue 34: settings and tools
-    {"TRVSettingTabViewController", 34},
-    {"TRVLoginPages::TRVSettingViewCtroller", 34},
-    {"TRVMainNeighbours::updateCheck", 34},
-    {"TRVMainNeighbours::hasNewVersion", 34},
-    {"TRVMainNeighbours::startMonitoring", 34},
 };
 
 /// What the walk found: each placeholder reached, with the first step that reached it.
@@ -201,10 +196,7 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         nb.onChangeNameClick();
         nb.onRestPwdClick();
         nb.onLogoutClick();
-        nb.updateCheck(nullptr);
-        nb.hasNewVersion();
         nb.showPremeetingSettings();
-        nb.startMonitoring(vc);
         nb.closeMainDialogs();
     });
     step("the messaging session", [] { TRVIMManager::sharedManager().connectServer(); });

@@ -16,6 +16,7 @@
 #include "main/TRVMainNeighbours.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
+#include "settings/TRVUpdateFlow.h"
 #include "main/TRVMenuControllers.h"
 #include "main/TRVPageAddress.h"
 #include "main/TRVWebViewController.h"
@@ -114,7 +115,7 @@ TEST_F(MainViewE2E, MeetingPageAndPictures)
     const QImage account(TestSupport::renderToPng(p->myPopover(), QStringLiteral("account_popover")));
     EXPECT_EQ(account.pixelColor(2, 2), QColor(Qt::white));
     p->closePopover();
-    TRVMainNeighbours::shared().hasNewVersion = [] { return true; };
+    vc->updateFlow()->setBadges(true);
     p->onSettingClick(vc->settingButton());
     ASSERT_TRUE(p->settingVc());
     const QImage settings(TestSupport::renderToPng(p->myPopover(), QStringLiteral("settings_popover")));

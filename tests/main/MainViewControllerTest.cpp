@@ -20,7 +20,9 @@
 #include "platform/VirtualTime.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "settings/TRVAboutUs.h"
+#include "settings/TRVUpdateFlow.h"
 #include "core/TRVDevice.h"
 #include "core/TRVConfigInfoModel.h"
 #include "uikit/KQLabel.h"
@@ -45,6 +47,19 @@
 
 namespace {
 
+/// Counts the update checks of the menu; nothing answers them.
+class CountingUpdateTransport final : public TRVUpdateTransport
+{
+public:
+    explicit CountingUpdateTransport(QMap<QString, int> *calls) : m_calls(calls) {}
+    void check(const QVariantMap &, Reply, Failed) override { ++(*m_calls)["update"]; }
+    void download(const QUrl &, const QString &, Progress, Failed) override {}
+    void cancelDownload() override {}
+
+private:
+    QMap<QString, int> *m_calls;
+};
+
 class MainViewTest : public BridgeFixture
 {
 protected:
@@ -55,8 +70,6 @@ protected:
         nb.onLogoutClick = [this] { ++calls["logout"]; };
         nb.onRestPwdClick = [this] { ++calls["resetPwd"]; };
         nb.onChangeNameClick = [this] { ++calls["rename"]; };
-        nb.updateCheck = [this](QWidget *) { ++calls["update"]; };
-        nb.showNetworkDetection = [this] { ++calls["detection"]; return true; };
     }
     void TearDown() override
     {
@@ -71,6 +84,7 @@ protected:
         vc->resize(900, 600);
         vc->show();
         TestSupport::processEvents();
+        vc->updateFlow()->setTransport(std::make_shared<CountingUpdateTransport>(&calls));
         return vc;
     }
     void pageScript(QWidget *pageView, const QString &script, const QString &page)
@@ -248,7 +262,9 @@ TEST_F(MainViewTest, SettingsMenuGuardsBothButtonsForTwoSeconds)
     p->onSettingClick(vc->settingButton());
     ASSERT_TRUE(p->settingVc());
     p->settingVc()->onClick(6, nullptr);
-    EXPECT_EQ(calls.value("detection"), 1);
+    QPointer<QWidget> detection = TRVSDKHelper::sharedHelper().detectionWC();  // the menu opens it directly
+    EXPECT_TRUE(detection);
+    delete detection.data();
     EXPECT_TRUE(p->isAltering());
     p->onIconClick(vc->iconView());
     EXPECT_FALSE(p->myPopover() && p->myPopover()->isVisible());  // blocked
@@ -296,7 +312,7 @@ TEST_F(MainViewTest, UpdateMarkerAndClickOutside)
     makeView(true);
     TRVMainPopovers *p = vc->popovers();
     for (bool newVersion : {false, true}) {
-        TRVMainNeighbours::shared().hasNewVersion = [newVersion] { return newVersion; };
+        vc->updateFlow()->setBadges(newVersion);
         p->closePopover();
         p->onSettingClick(vc->settingButton());
         ASSERT_TRUE(p->settingVc());

@@ -1,0 +1,549 @@
+// The update flow in virtual time with a scripted network: the check's fields, the replies and
+// the badges, every download state, the verification (signature, version, size, MD5 and its
+// retries), failures back to state 0, the forced offer, the install, the bar's values, the banner,
+// and pictures of the dialog and the sheets.
+
+#include "settings/TRVUpdateFlow.h"
+#include "settings/TRVUpdateViews.h"
+
+#include "core/HostStorage.h"
+#include "core/TRVDevice.h"
+#include "core/TRVLoginPresenter.h"
+#include "core/ToastSink.h"
+#include "platform/Bundle.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVBaseAlertController.h"
+#include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVSmallViews.h"
+
+#include "DesktopOpens.h"
+#include "TestSupport.h"
+#include "UiFixtures.h"
+
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// An Ed25519 key pair made for the test.
+struct SigningKey
+{
+    EVP_PKEY *key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    ~SigningKey() { EVP_PKEY_free(key); }
+    QString publicBase64() const
+    {
+        unsigned char raw[32];
+        size_t len = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key, raw, &len);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<char *>(raw), int(len)).toBase64());
+    }
+    QString sign(const QByteArray &msg) const
+    {
+        EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+        unsigned char sig[64];
+        size_t len = sizeof sig;
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, sig, &len, reinterpret_cast<const unsigned char *>(msg.constData()), size_t(msg.size()));
+        EVP_MD_CTX_free(ctx);
+        return QString::fromLatin1(QByteArray(reinterpret_cast<char *>(sig), int(len)).toBase64());
+    }
+};
+
+/// The network, scripted: checks and downloads wait until the test answers them.
+class ScriptedTransport final : public TRVUpdateTransport
+{
+public:
+    QList<QVariantMap> checks;
+    Reply pendingReply;
+    Failed pendingFailure;
+    QString downloadPath;
+    QUrl downloadUrl;
+    Progress progress;
+    Failed finished;
+    int downloads = 0;
+    int cancels = 0;
+
+    void check(const QVariantMap &fields, Reply reply, Failed failed) override
+    {
+        checks << fields;
+        pendingReply = std::move(reply);
+        pendingFailure = std::move(failed);
+    }
+    void download(const QUrl &url, const QString &path, Progress p, Failed done) override
+    {
+        ++downloads;
+        downloadUrl = url;
+        downloadPath = path;
+        progress = std::move(p);
+        finished = std::move(done);
+    }
+    void cancelDownload() override { ++cancels; }
+
+    void answer(const QJsonObject &reply) { pendingReply(reply.toVariantMap()); }
+    /// Writes `body` where the flow asked and reports success.
+    void deliver(const QByteArray &body)
+    {
+        QFile f(downloadPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+        f.close();
+        auto done = std::move(finished);
+        done(QString());
+    }
+    void failDownload(const QString &why)
+    {
+        auto done = std::move(finished);
+        done(why);
+    }
+};
+
+class UpdateFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedInfo = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        QJsonObject info = savedInfo;
+        info.insert(QStringLiteral("UPDATE_PUBLIC_KEY"), key.publicBase64());
+        Bundle::mainBundle().setInfoForTesting(info);
+        ToastSink::setHandler([this](const QString &m) { toasts << m; });
+        HostStorage::saveDmgMD5(QString());
+        host.resize(800, 560);
+        host.setAttribute(Qt::WA_DontShowOnScreen);
+        host.show();
+        TRVUpdateFlow::Hooks hooks;
+        hooks.noNewPackageToast = [this] { ++noNewToasts; };
+        hooks.showBadges = [this](bool on) { badges = on; };
+        hooks.quit = [this] { ++quits; };
+        hooks.signOut = [this] { ++signOuts; };
+        flow = new TRVUpdateFlow(&host, hooks, net);
+    }
+    void TearDown() override
+    {
+        delete flow.data();
+        ToastSink::setHandler(nullptr);
+        Bundle::mainBundle().setInfoForTesting(savedInfo);
+        QDir(TRVUpdateFlow::packageFolder()).removeRecursively();
+    }
+
+    static QString nextVersion()
+    {
+        QString v = TRVDevice::fetchVersion();
+        return v + QStringLiteral(".1");
+    }
+    QJsonObject offer(const QByteArray &package, bool forced = false, const QString &version = nextVersion())
+    {
+        const QString sha = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        QJsonObject d{{QStringLiteral("Descriptions"), QJsonArray{QStringLiteral("Faster joining"), QStringLiteral("Fixes")}},
+                      {QStringLiteral("ForcedUpgrade"), forced},
+                      {QStringLiteral("MD5"), QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()).toUpper()},
+                      {QStringLiteral("Name"), QStringLiteral("talvorine")},
+                      {QStringLiteral("Size"), double(package.size())},
+                      {QStringLiteral("Url"), QStringLiteral("https://127.0.0.1:38443/update/talvorine.deb")},
+                      {QStringLiteral("Version"), version},
+                      {QStringLiteral("Signature"), key.sign(TRVUpdateFlow::signedMessage(version, package.size(), sha))}};
+        return {{QStringLiteral("Code"), 0}, {QStringLiteral("Message"), QString()}, {QStringLiteral("Data"), d}};
+    }
+    void check(QWidget *sender, const QJsonObject &reply)
+    {
+        flow->onUpdate(sender);
+        net->answer(reply);
+        settle();
+    }
+    void settle()
+    {
+        TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+        TestSupport::processEvents();
+    }
+    /// Answers the Update button and lets the pieces move.
+    void pressUpdate()
+    {
+        flow->onUpdatePressed();
+        settle();
+    }
+
+    SigningKey key;
+    QJsonObject savedInfo;
+    QWidget host;
+    std::shared_ptr<ScriptedTransport> net = std::make_shared<ScriptedTransport>();
+    QPointer<TRVUpdateFlow> flow;
+    QStringList toasts;
+    bool badges = false;
+    int noNewToasts = 0, quits = 0, signOuts = 0;
+    QWidget button;
+    const QByteArray package = QByteArray(300000, 'p') + "end";
+};
+
+}  // namespace
+
+TEST_F(UpdateFlow, CheckFieldsFollowTheKindOfCheckAndTheStrategy)
+{
+    struct Case
+    {
+        bool manual;
+        bool afterAutomaticOffer;
+        const char *ignore;
+    } cases[] = {{false, false, "false"}, {true, false, "true"}, {false, true, "false"}, {true, true, "false"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.manual * 2 + c.afterAutomaticOffer);
+        if (c.afterAutomaticOffer && !flow->upgradeStrategy()) {
+            check(nullptr, offer(package));
+            flow->onCancelPressed();
+        }
+        const QVariantMap f = flow->checkFields(c.manual);
+        EXPECT_EQ(f.value(QStringLiteral("IgnoreStrategy")).toString(), QLatin1String(c.ignore));
+        EXPECT_EQ(f.value(QStringLiteral("Platform")).toInt(), 3);
+        EXPECT_EQ(f.value(QStringLiteral("AppVersion")).toString(), TRVDevice::fetchVersion());
+        EXPECT_FALSE(f.value(QStringLiteral("Brand")).toString().isEmpty());
+        EXPECT_FALSE(f.value(QStringLiteral("ProductSeries")).toString().isEmpty());
+        EXPECT_TRUE(f.contains(QStringLiteral("Token")));
+        EXPECT_TRUE(f.contains(QStringLiteral("OSVersion")));
+        EXPECT_TRUE(f.contains(QStringLiteral("Lang")));
+    }
+}
+
+TEST_F(UpdateFlow, RepliesSetTheBadgesAndTheDialog)
+{
+    const QString running = TRVDevice::fetchVersion();
+    struct Case
+    {
+        const char *name;
+        bool manual;
+        QJsonObject reply;
+        bool badge, dialog;
+        int toast;
+    } cases[] = {
+        {"manual offer before any automatic one", true, offer(package), false, true, 0},
+        {"automatic offer", false, offer(package), true, true, 0},
+        {"manual 600", true, {{QStringLiteral("Code"), 600}}, false, false, 1},
+        {"automatic 600", false, {{QStringLiteral("Code"), 600}}, false, false, 0},
+        {"other code", false, {{QStringLiteral("Code"), 500}}, false, false, 0},
+        {"no code", true, {{QStringLiteral("Message"), QStringLiteral("x")}}, false, false, 0},
+        {"equal version", true, offer(package, false, running), false, false, 1},
+        {"older version", false, offer(package, false, QStringLiteral("0.0.1")), false, false, 0},
+        {"not a version", false, offer(package, false, QStringLiteral("next")), false, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        noNewToasts = 0;
+        check(c.manual ? &button : nullptr, c.reply);
+        EXPECT_EQ(badges, c.badge);
+        EXPECT_EQ(flow->hasNewVersion(), c.badge);
+        EXPECT_EQ(bool(flow->alertVc1()), c.dialog);
+        EXPECT_EQ(noNewToasts, c.toast);
+        if (flow->alertVc1()) {
+            delete flow->alertVc1();
+            flow->onCancelPressed();
+        }
+    }
+    // An http address is no offer either.
+    QJsonObject plain = offer(package);
+    QJsonObject d = plain.value(QStringLiteral("Data")).toObject();
+    d.insert(QStringLiteral("Url"), QStringLiteral("http://127.0.0.1/update/talvorine.deb"));
+    plain.insert(QStringLiteral("Data"), d);
+    check(nullptr, plain);
+    EXPECT_FALSE(flow->alertVc1());
+    // A transport failure is only logged.
+    flow->onUpdate(&button);
+    net->pendingFailure(QStringLiteral("-1004 refused"));
+    EXPECT_FALSE(flow->alertVc1());
+}
+
+TEST_F(UpdateFlow, UpdateDownloadsInTheBackgroundVerifiesOffersAgainAndInstalls)
+{
+    check(nullptr, offer(package));
+    TRVBaseAlertController *alert = flow->alertVc1();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->buttons().size(), 2);  // "Cancle" and "Update"
+    const QImage dialog = TestSupport::renderAndLoad(alert, QStringLiteral("update_dialog"));
+    EXPECT_FALSE(dialog.isNull());
+
+    flow->onUpdatePressed();
+    EXPECT_TRUE(flow->isClick());
+    flow->onUpdatePressed();  // within 0.5 s: nothing more
+    settle();
+    EXPECT_EQ(net->downloads, 1);
+    ASSERT_TRUE(flow->progressSheet());
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Downloading);
+    EXPECT_TRUE(net->downloadUrl.toString().startsWith(QLatin1String("https://")));
+    // The private folder.
+    const QFileInfo folder(QFileInfo(net->downloadPath).path());
+    EXPECT_EQ(folder.fileName(), QStringLiteral("updates"));
+    EXPECT_EQ(int(folder.permissions() & 0x0077), 0);  // nobody but the owner
+    EXPECT_FALSE(net->downloadPath.contains(QStringLiteral("Downloads")));
+
+    net->progress(424, 1000);
+    EXPECT_DOUBLE_EQ(flow->downloadValue(), 0.424);
+    EXPECT_EQ(flow->progressView()->progress()->progressLabel()->text(), QStringLiteral("42%"));
+    const QImage bar = TestSupport::renderAndLoad(flow->progressView(), QStringLiteral("update_progress_42"));
+    TRVProgress *p = flow->progressView()->progress();
+    const QPoint fillAt = p->progrssBg()->mapTo(flow->progressView(), QPoint(int(p->progrssBg()->width() * 0.40), 2));
+    const QPoint trackAt = p->progrssBg()->mapTo(flow->progressView(), QPoint(int(p->progrssBg()->width() * 0.44), 2));
+    EXPECT_TRUE(TestSupport::pixelIs(bar, fillAt, QColor(0x03, 0x5B, 0xED), 12));
+    EXPECT_FALSE(TestSupport::pixelIs(bar, trackAt, QColor(0x03, 0x5B, 0xED), 40));
+
+    // Closing the sheet: the download goes on in the background.
+    flow->beginClose(1);
+    settle();
+    EXPECT_FALSE(flow->progressSheet());
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Background);
+    net->progress(900, 1000);
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Background);
+    net->deliver(package);
+    settle();  // hashed on the worker
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+    EXPECT_EQ(HostStorage::getDmgMD(), QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()).toUpper());
+    EXPECT_EQ(int(QFileInfo(net->downloadPath).permissions() & 0x0077), 0);
+    // Done in the background with the automatic offer: the dialog comes back.
+    ASSERT_TRUE(flow->alertVc1());
+    flow->alertVc1()->deleteLater();
+    TestSupport::scheduler().advance(600);  // the click guard has lapsed
+    pressUpdate();
+    ASSERT_TRUE(flow->completeSheet());
+    const QImage complete = TestSupport::renderAndLoad(flow->completeView(), QStringLiteral("update_complete"));
+    const QPoint btn = flow->completeView()->completeBtn()->geometry().center();
+    EXPECT_TRUE(TestSupport::pixelIs(complete, btn + QPoint(-100, 0), QColor(0x03, 0x5B, 0xED), 12));
+
+    TestSupport::DesktopOpens opens;
+    flow->beginInstall();
+    EXPECT_EQ(quits, 0);  // verified again first, on the worker
+    settle();
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Installing);
+    EXPECT_EQ(opens.paths(), QStringList{net->downloadPath});
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(UpdateFlow, APackageRefusedReturnsToStateZeroWithAMessage)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QJsonObject &data)> edit;
+        QByteArray delivered;
+        const char *message;
+    };
+    const QByteArray tampered = QByteArray(300000, 'q') + "end";
+    const std::vector<Case> cases = {
+        {"bad signature", [&](QJsonObject &d) { d.insert(QStringLiteral("Signature"), key.sign("something else")); },
+         package, "UpdateUntrusted"},
+        {"no signature", [](QJsonObject &d) { d.remove(QStringLiteral("Signature")); }, package, "UpdateUntrusted"},
+        {"wrong size", [](QJsonObject &d) { d.insert(QStringLiteral("Size"), 12); }, package, "UpdateUntrusted"},
+        {"signed for another size",
+         [&](QJsonObject &d) {
+             const QByteArray longer = package + "x";
+             d.insert(QStringLiteral("Size"), double(longer.size()));
+             d.insert(QStringLiteral("MD5"), QString::fromLatin1(QCryptographicHash::hash(longer, QCryptographicHash::Md5).toHex()));
+         },
+         package + "x", "UpdateUntrusted"},
+        {"no MD5", [](QJsonObject &d) { d.remove(QStringLiteral("MD5")); }, package, "UpdateVerifyFailed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        QJsonObject reply = offer(package);
+        QJsonObject d = reply.value(QStringLiteral("Data")).toObject();
+        c.edit(d);
+        reply.insert(QStringLiteral("Data"), d);
+        check(&button, reply);
+        ASSERT_TRUE(flow->alertVc1());
+        delete flow->alertVc1();
+        TestSupport::scheduler().advance(600);
+        pressUpdate();
+        ASSERT_TRUE(flow->progressSheet());
+        net->deliver(c.delivered);
+        settle();
+        EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+        EXPECT_FALSE(flow->progressSheet());
+        EXPECT_FALSE(flow->completeSheet());
+        EXPECT_EQ(toasts, QStringList{qtTrId(c.message)});
+        EXPECT_FALSE(QFileInfo::exists(net->downloadPath));
+        EXPECT_EQ(net->downloads, 1) << "no retry";
+        net->downloads = 0;
+        EXPECT_EQ(quits, 0);
+    }
+    // No key in the settings: nothing installed either.
+    QJsonObject info = savedInfo;
+    info.insert(QStringLiteral("UPDATE_PUBLIC_KEY"), QString());
+    Bundle::mainBundle().setInfoForTesting(info);
+    toasts.clear();
+    check(&button, offer(package));
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    net->deliver(package);
+    settle();
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateUntrusted")});
+}
+
+TEST_F(UpdateFlow, MD5MismatchesRetryTwiceThenStopAndCaseIsIgnored)
+{
+    QJsonObject reply = offer(package);
+    QJsonObject d = reply.value(QStringLiteral("Data")).toObject();
+    d.insert(QStringLiteral("MD5"), d.value(QStringLiteral("MD5")).toString().toLower());  // case ignored
+    reply.insert(QStringLiteral("Data"), d);
+    check(&button, reply);
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    const QByteArray corrupt = QByteArray(package.size(), 'z');
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(net->downloads, i + 1);
+        net->deliver(corrupt);
+        settle();
+    }
+    EXPECT_EQ(net->downloads, 3);  // the first and two more
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+    EXPECT_FALSE(flow->progressSheet());
+    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateVerifyFailed")});
+
+    // A fresh check of the same offer starts with the lower-case MD5 matching.
+    toasts.clear();
+    check(&button, reply);
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    net->downloads = 0;
+    EXPECT_EQ(flow->downloadsThisOffer(), 3);
+}
+
+TEST_F(UpdateFlow, DownloadFailuresCloseTheSheetAndTellTheUser)
+{
+    check(&button, offer(package));
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    ASSERT_TRUE(flow->progressSheet());
+    net->failDownload(QStringLiteral("-1001 timed out"));
+    settle();
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+    EXPECT_FALSE(flow->progressSheet());
+    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateDownloadFailed")});
+}
+
+TEST_F(UpdateFlow, AForcedOfferHasNoCancelAndItsCloseSignsOut)
+{
+    flow->onUpdate(nullptr);
+    net->answer(offer(package, true));
+    TRVBaseAlertController *alert = flow->alertVc1();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(flow->isForce());
+    EXPECT_EQ(alert->buttons().size(), 1);  // "Update" only
+    EXPECT_FALSE(alert->isForce());
+    TestSupport::scheduler().advance(TRVUpdateFlow::kCloseEnableMs);
+    EXPECT_TRUE(alert->isForce());  // its close button signs out from now on
+    settle();
+    const QImage forced = TestSupport::renderAndLoad(alert, QStringLiteral("update_dialog_forced"));
+    EXPECT_FALSE(forced.isNull());
+
+    delete alert;
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    net->deliver(package);
+    settle();
+    ASSERT_TRUE(flow->completeSheet());
+    flow->beginClose(0);
+    settle();
+    EXPECT_FALSE(flow->completeSheet());
+    EXPECT_EQ(signOuts, 1);
+}
+
+TEST_F(UpdateFlow, AVerifiedPackageOfTheSameOfferIsOfferedForInstallAtOnceButCheckedAgain)
+{
+    check(&button, offer(package));
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    net->deliver(package);
+    settle();
+    ASSERT_TRUE(flow->completeSheet());
+    flow->beginClose(0);
+    settle();
+
+    // Another flow (a new main view) with the same offer: state 3 from the stored MD5.
+    const QString path = net->downloadPath;
+    delete flow.data();
+    TRVUpdateFlow::Hooks hooks;
+    hooks.quit = [this] { ++quits; };
+    flow = new TRVUpdateFlow(&host, hooks, net);
+    check(&button, offer(package));
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    ASSERT_TRUE(flow->completeSheet());
+    EXPECT_EQ(net->downloads, 1);
+    // The file changed meanwhile: refused before it reaches the opener.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("!");
+    f.close();
+    TestSupport::DesktopOpens opens;
+    flow->beginInstall();
+    settle();
+    EXPECT_TRUE(opens.urls.isEmpty());
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+    EXPECT_FALSE(flow->completeSheet());
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(UpdateViews, SetProgressValues)
+{
+    TRVProgress bar;
+    bar.resize(402, 61);
+    bar.show();
+    const int track = bar.progrssBg()->width();
+    ASSERT_EQ(track, 402 - 32 - 72);
+    struct Case
+    {
+        double p;
+        int width;
+        const char *label;
+    } cases[] = {{0, 0, "0%"}, {0.424, int(std::lround(track * 0.424)), "42%"}, {1, track, "100%"},
+                 {1.2, track, "100%"} /* above 1: unchanged */, {-0.1, 0, "0%"} /* shown as 0 */};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.p);
+        bar.setProgress(c.p);
+        EXPECT_EQ(bar.current()->width(), c.width);
+        EXPECT_EQ(bar.progressLabel()->text(), QLatin1String(c.label));
+    }
+    TRVUpdateView notes;
+    notes.setUpdateDetail(QStringLiteral("line 1\n"));
+    notes.setUpdateDetail(QString());
+    notes.setUpdateDetail(42);
+    EXPECT_EQ(notes.infoText()->toPlainText(), QStringLiteral("line 1\n"));
+    TRVUpdateInfo info(QStringLiteral("t"));
+    info.requetInfo();
+    EXPECT_EQ(info.token(), QStringLiteral("t"));
+}
+
+TEST_F(UpdateFlow, TheBannerFollowsReachability)
+{
+    bool up = true;
+    TRVReachabilityMonitor::setSource([&up] { return up; });
+    flow->_startMonitoring();
+    TestSupport::scheduler().runPending();
+    ASSERT_TRUE(flow->errorView());
+    EXPECT_FALSE(flow->errorView()->isVisible());
+    up = false;
+    TestSupport::scheduler().advance(TRVReachabilityMonitor::kIntervalMs);
+    EXPECT_TRUE(flow->errorView()->isVisible());
+    EXPECT_EQ(flow->errorView()->errorLabel()->text(), qtTrId("NetworkExceptionPleaseCheck"));
+    const QImage banner = TestSupport::renderAndLoad(&host, QStringLiteral("network_banner"));
+    EXPECT_TRUE(TestSupport::pixelIs(banner, QPoint(6, 16), QColor(0xDA, 0x4A, 0x4C), 6));
+    up = true;
+    TestSupport::scheduler().advance(TRVReachabilityMonitor::kIntervalMs);
+    EXPECT_FALSE(flow->errorView()->isVisible());
+    TRVReachabilityMonitor::setSource(nullptr);
+}
