@@ -600,26 +600,6 @@ Please contact customer service to open an enterprise account</translation>
         <source>The pages could not be loaded. Please reinstall the application.</source>
         <translation>The pages could not be loaded. Please reinstall the application.</translation>
     </message>
-    <message id="MeetingSet">
-        <source>MeetingSet</source>
-        <translation>Meeting settings</translation>
-    </message>
-    <message id="CheckUpdate">
-        <source>CheckUpdate</source>
-        <translation>Check for updates</translation>
-    </message>
-    <message id="FAQ">
-        <source>FAQ</source>
-        <translation>FAQ</translation>
-    </message>
-    <message id="Feedback">
-        <source>Feedback</source>
-        <translation>Feedback</translation>
-    </message>
-    <message id="Network detection">
-        <source>Network detection</source>
-        <translation>Network detection</translation>
-    </message>
     <message id="ChangePassword">
         <source>ChangePassword</source>
         <translation>Change password</translation>
@@ -631,10 +611,6 @@ Please contact customer service to open an enterprise account</translation>
     <message id="Logout">
         <source>Logout</source>
         <translation>Sign out</translation>
-    </message>
-    <message id="NoNewPackage">
-        <source>NoNewPackage</source>
-        <translation>You are using the latest version</translation>
     </message>
     <message id="Poor network environment, please switch network">
         <source>Poor network environment, please switch network</source>

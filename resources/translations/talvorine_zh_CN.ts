@@ -600,26 +600,6 @@
         <source>The pages could not be loaded. Please reinstall the application.</source>
         <translation>页面无法加载，请重新安装应用。</translation>
     </message>
-    <message id="MeetingSet">
-        <source>MeetingSet</source>
-        <translation>会议设置</translation>
-    </message>
-    <message id="CheckUpdate">
-        <source>CheckUpdate</source>
-        <translation>检查更新</translation>
-    </message>
-    <message id="FAQ">
-        <source>FAQ</source>
-        <translation>常见问题</translation>
-    </message>
-    <message id="Feedback">
-        <source>Feedback</source>
-        <translation>意见反馈</translation>
-    </message>
-    <message id="Network detection">
-        <source>Network detection</source>
-        <translation>网络检测</translation>
-    </message>
     <message id="ChangePassword">
         <source>ChangePassword</source>
         <translation>修改密码</translation>
@@ -631,10 +611,6 @@
     <message id="Logout">
         <source>Logout</source>
         <translation>退出登录</translation>
-    </message>
-    <message id="NoNewPackage">
-        <source>NoNewPackage</source>
-        <translation>当前已是最新版本</translation>
     </message>
     <message id="Poor network environment, please switch network">
         <source>Poor network environment, please switch network</source>

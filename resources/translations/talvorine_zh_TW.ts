@@ -600,26 +600,6 @@
         <source>The pages could not be loaded. Please reinstall the application.</source>
         <translation>頁面無法載入，請重新安裝應用程式。</translation>
     </message>
-    <message id="MeetingSet">
-        <source>MeetingSet</source>
-        <translation>會議設定</translation>
-    </message>
-    <message id="CheckUpdate">
-        <source>CheckUpdate</source>
-        <translation>檢查更新</translation>
-    </message>
-    <message id="FAQ">
-        <source>FAQ</source>
-        <translation>常見問題</translation>
-    </message>
-    <message id="Feedback">
-        <source>Feedback</source>
-        <translation>意見回饋</translation>
-    </message>
-    <message id="Network detection">
-        <source>Network detection</source>
-        <translation>網路偵測</translation>
-    </message>
     <message id="ChangePassword">
         <source>ChangePassword</source>
         <translation>修改密碼</translation>
@@ -631,10 +611,6 @@
     <message id="Logout">
         <source>Logout</source>
         <translation>登出</translation>
-    </message>
-    <message id="NoNewPackage">
-        <source>NoNewPackage</source>
-        <translation>目前已是最新版本</translation>
     </message>
     <message id="Poor network environment, please switch network">
         <source>Poor network environment, please switch network</source>
