@@ -45,7 +45,6 @@ public:
     // ---- account dialogs (wait for src/account) ----
     std::function<void()> onChangeNameClick = [] { unfilled("onChangeNameClick"); };
     std::function<void()> onRestPwdClick = [] { unfilled("onRestPwdClick"); };
-    std::function<void()> onLogoutClick = [] { unfilled("onLogoutClick"); };
 
     static bool openNetworkDetection();
 

@@ -1,9 +1,11 @@
 #pragma once
 // The two menus of the main window's top bar, as far as the main view uses them: the account
-// information view (choices 0 sign out, 1 change password, 2 dismissed itself, 3 rename) and
-// the settings menu (rows 0..6 and the update row's new-version marker). The account dialogs and
-// the settings tools own their full look: these are stand-ins until then, and each one made
+// panel (account/TRVAccountInfoController.h: codes 0 sign out, 1 change password, 2 dismissed
+// itself, 3 rename) and the settings menu (rows 0..6 and the update row's new-version marker).
+// The settings tools own their full look: the menu is a stand-in until then, and each one made
 // reports itself to UnfilledHooks (the wiring test).
+
+#include "account/TRVAccountInfoController.h"
 
 #include <QWidget>
 
@@ -13,20 +15,6 @@
 class QLabel;
 class QPushButton;
 class TRVUserInfo;
-
-class TRVAccountInfoController : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TRVAccountInfoController(QWidget *parent = nullptr);
-    void setUserInfo(const std::shared_ptr<TRVUserInfo> &user);
-    std::function<void(unsigned choice)> click;
-    /// Reports `choice` as the user's (what its buttons do).
-    void choose(unsigned choice);
-
-private:
-    QLabel *m_name = nullptr;
-};
 
 class TRVSettingTabViewController : public QWidget
 {

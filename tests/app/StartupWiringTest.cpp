@@ -68,8 +68,6 @@ const Unfilled kUnfilled[] = {
     {"TRVControlHelper::GetWatiRoomUserList", 28},
 
     // issue 32: account dialogs
-    {"TRVAccountInfoController", 32},
-    {"TRVMainNeighbours::onLogoutClick", 32},
 
     // issue 34: settings and tools
     {"TRVSettingTabViewController", 34},
@@ -215,7 +213,6 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         TRVMainNeighbours &nb = TRVMainNeighbours::shared();
         nb.onChangeNameClick();
         nb.onRestPwdClick();
-        nb.onLogoutClick();
         nb.updateCheck(nullptr);
         nb.hasNewVersion();
         nb.showPremeetingSettings();
