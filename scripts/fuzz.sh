@@ -2,7 +2,11 @@
 # Builds the libFuzzer targets of fuzz/ (clang, ASan + UBSan, in build-fuzz/) and runs each one.
 # Usage: scripts/fuzz.sh [seconds]      each target runs `seconds` (default 60) or FUZZ_RUNS inputs
 #                                       (default 1000000), whichever ends first
-# Environment: FUZZ_RUNS, FUZZ_JOBS (targets run at once; default half the cores, at least 1),
+# Environment: FUZZ_SEED (a fixed libFuzzer seed: each target then starts from its seed corpus
+#              alone, in a fresh BUILD/corpus-seed-N/, with Qt's hash seed fixed, so a run is the
+#              same sequence of inputs on every machine and a longer run on the same seed covers a
+#              shorter one: CI uses this; unset, every run explores anew and keeps its corpus),
+#              FUZZ_RUNS, FUZZ_JOBS (targets run at once; default half the cores, at least 1),
 #              FUZZ_BUILD (build folder; default build-fuzz), FUZZ_MIN_CORES (default 4): on a
 #              machine with fewer cores nothing is built or run (the clang build alone would take
 #              a quarter of CI's time on two cores); the seed corpora still replay under ctest
@@ -60,14 +64,27 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 
+SEED_ARGS=()
+CORPUS="$BUILD/corpus"
+if [ -n "${FUZZ_SEED:-}" ]; then
+  if ! [[ "$FUZZ_SEED" =~ ^[0-9]+$ ]] || [ "$FUZZ_SEED" -lt 1 ]; then
+    echo "FUZZ_SEED must be a positive number" >&2
+    exit 2
+  fi
+  SEED_ARGS=(-seed="$FUZZ_SEED")
+  CORPUS="$BUILD/corpus-seed-$FUZZ_SEED"
+  rm -rf "$CORPUS"
+  export QT_HASH_SEED=0
+fi
+
 run_one() {
   local t=$1
-  mkdir -p "$BUILD/corpus/$t"
-  "$BUILD/$t" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$BUILD/findings/$t-" "$BUILD/corpus/$t" "fuzz/corpus/$t" >"$BUILD/logs/$t.log" 2>&1
+  mkdir -p "$CORPUS/$t"
+  "$BUILD/$t" "${SEED_ARGS[@]}" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$BUILD/findings/$t-" "$CORPUS/$t" "fuzz/corpus/$t" >"$BUILD/logs/$t.log" 2>&1
 }
 
-echo "Fuzzing ${#TARGETS[@]} targets, ${SECONDS_EACH}s or $RUNS runs each, $JOBS at a time"
+echo "Fuzzing ${#TARGETS[@]} targets, ${SECONDS_EACH}s or $RUNS runs each, $JOBS at a time${FUZZ_SEED:+, seed $FUZZ_SEED}"
 pids=()
 for t in "${TARGETS[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done

@@ -7,6 +7,7 @@
 
 #include "core/CloudRecord.h"
 #include "dialogs/RiskWarningView.h"
+#include "dialogs/TRVSignWindowController.h"
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
@@ -282,7 +283,11 @@ void TRVMainViewController::runCommand(const TRVMessageMeeting &message)
         SignIn(message);
         break;
     case 35:
-        logIM(QStringLiteral("check-in ended: the check-in window comes with the meeting dialogs"));
+        // Check-in ended: the open check-in window goes.
+        if (m_signVC) {
+            m_signVC->close();
+            m_signVC = nullptr;
+        }
         break;
     case 38:
         logIM(QStringLiteral("onIMMessageReceive:TRVIMAction_UploadLogFiles"));

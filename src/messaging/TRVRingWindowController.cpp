@@ -81,8 +81,9 @@ void TRVRingWindowController::loadWindow()
     m_name->setObjectName(QStringLiteral("nameBel"));
     m_time = label(this, QRect(20, 106, kWidth - 40, 18), 12, false, TRVColor::colorWithHex(0x5A5A5A));
     m_time->setObjectName(QStringLiteral("timeLabel"));
-    // Pinned 20 from both sides, 50 high, centred, at most two lines.
-    m_topic = label(this, QRect(20, 126, kWidth - 40, 50), 13, false, TRVColor::colorWithHex(0x202020));
+    // Pinned 20 from both sides, 50 high, centred, at most two lines. A line holds up to 24
+    // characters (the break rule of topicText): at 11 px 24 wide CJK characters fit the 280.
+    m_topic = label(this, QRect(20, 126, kWidth - 40, 50), 11, false, TRVColor::colorWithHex(0x202020));
     m_topic->setObjectName(QStringLiteral("topicLabel"));
     m_topic->setWordWrap(false);
 

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 
 #include <cmath>
 #include <QLineEdit>
@@ -518,6 +519,19 @@ TEST_F(MainFlowsInMeeting, CheckInWindowAndItsReplies)
         EXPECT_TRUE(toasts().contains(qtTrId(r.toast)));
         EXPECT_FALSE(vc->signVC());
     }
+
+    // The service's "check-in ended" command closes an open check-in window.
+    vc->SignIn(c);
+    ASSERT_TRUE(vc->signVC());
+    QPointer<QWidget> window = vc->signVC()->window();
+    TRVMessageMeeting ended;
+    ended.Action = 35;
+    ended.setMeetingId(QStringLiteral("m-1"));
+    vc->onIMMessageReceive(ended);
+    TestSupport::processEvents();
+    EXPECT_FALSE(vc->signVC());
+    EXPECT_TRUE(!window || !window->isVisible());
+    vc->onIMMessageReceive(ended);  // nothing open: nothing happens
 }
 
 TEST_F(MainFlows, OptionsWithAndWithoutCloudRecord)
