@@ -932,6 +932,46 @@ Please contact customer service to open an enterprise account</translation>
         <source>Reset password</source>
         <translation>Reset password</translation>
     </message>
+    <message id="UserID">
+        <source>UserID</source>
+        <translation>User ID: %@</translation>
+    </message>
+    <message id="TrialAccount">
+        <source>TrialAccount</source>
+        <translation>Trial account</translation>
+    </message>
+    <message id="PaymentAccount">
+        <source>PaymentAccount</source>
+        <translation>Paid account</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>Change password</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>Sign out</translation>
+    </message>
+    <message id="IsSureLogout">
+        <source>IsSureLogout</source>
+        <translation>Are you sure you want to sign out?</translation>
+    </message>
+    <message id="Confirm">
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message id="changeName">
+        <source>changeName</source>
+        <translation>Change name</translation>
+    </message>
+    <message id="Name">
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message id="onceYTo7">
+        <source>onceYTo7</source>
+        <translation>Up to 20 letters, digits or Chinese characters</translation>
+    </message>
     <message id="Back">
         <source>Back</source>
         <translation>Back</translation>

@@ -932,6 +932,46 @@
         <source>Reset password</source>
         <translation>重置密码</translation>
     </message>
+    <message id="UserID">
+        <source>UserID</source>
+        <translation>用户ID：%@</translation>
+    </message>
+    <message id="TrialAccount">
+        <source>TrialAccount</source>
+        <translation>体验账号</translation>
+    </message>
+    <message id="PaymentAccount">
+        <source>PaymentAccount</source>
+        <translation>付费账号</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>修改密码</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>退出登录</translation>
+    </message>
+    <message id="IsSureLogout">
+        <source>IsSureLogout</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message id="Confirm">
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message id="changeName">
+        <source>changeName</source>
+        <translation>修改名称</translation>
+    </message>
+    <message id="Name">
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message id="onceYTo7">
+        <source>onceYTo7</source>
+        <translation>最多20个字母、数字或汉字</translation>
+    </message>
     <message id="Back">
         <source>Back</source>
         <translation>返回</translation>

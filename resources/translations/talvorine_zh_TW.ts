@@ -932,6 +932,46 @@
         <source>Reset password</source>
         <translation>重設密碼</translation>
     </message>
+    <message id="UserID">
+        <source>UserID</source>
+        <translation>用戶ID：%@</translation>
+    </message>
+    <message id="TrialAccount">
+        <source>TrialAccount</source>
+        <translation>體驗帳號</translation>
+    </message>
+    <message id="PaymentAccount">
+        <source>PaymentAccount</source>
+        <translation>付費帳號</translation>
+    </message>
+    <message id="ChangePassword">
+        <source>ChangePassword</source>
+        <translation>修改密碼</translation>
+    </message>
+    <message id="Logout">
+        <source>Logout</source>
+        <translation>登出</translation>
+    </message>
+    <message id="IsSureLogout">
+        <source>IsSureLogout</source>
+        <translation>確定要登出嗎？</translation>
+    </message>
+    <message id="Confirm">
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message id="changeName">
+        <source>changeName</source>
+        <translation>修改名稱</translation>
+    </message>
+    <message id="Name">
+        <source>Name</source>
+        <translation>名稱</translation>
+    </message>
+    <message id="onceYTo7">
+        <source>onceYTo7</source>
+        <translation>最多20個字母、數字或漢字</translation>
+    </message>
     <message id="Back">
         <source>Back</source>
         <translation>返回</translation>

@@ -161,8 +161,8 @@ void AuthenticationQRCodeView::fetchCode()
     ++m_requests;
     QPointer<AuthenticationQRCodeView> self(this);
     Answer answer = [self](const std::optional<RequestModel> &model) {
-        if (!self || !model)
-            return;
+        if (!self || self->m_closed || !model)
+            return;  // a late reply for a closed dialog changes nothing
         const QVariant data = model->Data;
         if (data.userType() != QMetaType::QString)
             return;

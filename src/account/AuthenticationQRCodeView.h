@@ -35,8 +35,8 @@ public:
     using Answer = std::function<void(const std::optional<RequestModel> &)>;
     /// What the dialog reaches outside itself; the application installs `connectServer` (the
     /// messaging session's connect) at start-up and tests replace any. Null members keep the
-    /// defaults: TRVMeetingService's "user/GetIdVerifyQrCode" and "User/GetImToken", a logged
-    /// "no messaging session" (connect) and the session manager's messaging sign-out.
+    /// defaults: TRVMeetingService's "user/GetIdVerifyQrCode" and "User/GetImToken",
+    /// TRVIMManager::connectServer and the session manager's messaging sign-out.
     struct Services
     {
         std::function<void(Answer)> fetchQrCode;

@@ -1,61 +1,58 @@
 #pragma once
-// The rename dialog: one name field (`nameTf`, tag 102: the general name rule), a message line,
-// "Cancel" and "Save". Save hands the field's text to the save block and leaves the dialog open
-// (its owner closes it once the service took the name); cancel and the close button close its
-// window. The message line shows the "errorStr" of an "errorLblNotification" addressed to it
-// ("dialog": "ChangeNameView"). 360 x 200. Main thread only.
+// The rename dialog (370 x 226): the title, a rounded name field (letters, digits and the CJK
+// ideographs U+4E00..U+9FA5, at most 20 user-perceived characters, by TRVInputFilter), the naming
+// rule, a red error line, "Save" (enabled while the name is not empty), "Cancel" and the close
+// box. Save hands the name to the save block and leaves the dialog open (its owner closes it
+// once the service took the name); Cancel and the close box close its window, which the owner
+// keeps, so reopening shows the same text and error. The error line shows the "errorStr" of an
+// "errorLblNotification" addressed to this dialog ("dialog": "ChangeNameView"; TRVDialog).
+// Main thread only.
 
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
+class KQButton;
+class KQLabel;
 class QLineEdit;
-class QPushButton;
 
 class ChangeNameView : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 200;
+    static constexpr int kWidth = 370;
+    static constexpr int kHeight = 226;
     static constexpr int kNameTag = 102;
+    static constexpr int kMaxCharacters = 20;
     static constexpr const char *kDialogName = "ChangeNameView";
 
     ChangeNameView();
     ~ChangeNameView() override;
 
     void setSaveBlock(std::function<void(const QString &name)> block) { m_saveBlock = std::move(block); }
+    const std::function<void(const QString &)> &saveBlock() const { return m_saveBlock; }
     QLineEdit *nameTf() const { return m_nameTf; }
-    QPushButton *ensureButton() const { return m_save; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QLabel *errorLbl() const { return m_errorLbl; }
+    QWidget *textFieldBg() const { return m_textFieldBg; }
+    KQLabel *titleLabel() const { return m_title; }
+    KQLabel *tipsLbl() const { return m_tipsLbl; }
+    KQButton *ensureButton() const { return m_save; }
+    KQButton *cancelButton() const { return m_cancel; }
+    KQButton *closeButton() const { return m_close; }
+    KQLabel *errorLbl() const { return m_errorLbl; }
     void closeWindow();
 
+    /// The class test of the name filter: ASCII letters, digits, U+4E00..U+9FA5.
+    static bool acceptsNameCharacter(char32_t c);
+
 private:
+    void saveHandler();
     std::function<void(const QString &)> m_saveBlock;
+    KQLabel *m_title = nullptr;
+    QWidget *m_textFieldBg = nullptr;
     QLineEdit *m_nameTf = nullptr;
-    QLabel *m_errorLbl = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancel = nullptr;
-};
-
-/// The password-reset sheet of the main window: the account it resets (`accountLabel`) and a back
-/// button. The back block runs when the sheet is cancelled or closed; the sheet then dismisses
-/// itself. The reset steps themselves are not part of this sheet yet.
-class TRVMainResetPwdController : public QWidget
-{
-    Q_OBJECT
-public:
-    TRVMainResetPwdController();
-    QLineEdit *accountLabel() const { return m_accountLabel; }
-    QPushButton *backButton() const { return m_back; }
-    void setBackBlock(std::function<void()> block) { m_backBlock = std::move(block); }
-    /// Back: runs the back block once and dismisses the sheet.
-    void onBack();
-
-private:
-    QLineEdit *m_accountLabel = nullptr;
-    QPushButton *m_back = nullptr;
-    std::function<void()> m_backBlock;
+    KQLabel *m_tipsLbl = nullptr;
+    KQLabel *m_errorLbl = nullptr;
+    KQButton *m_save = nullptr;
+    KQButton *m_cancel = nullptr;
+    KQButton *m_close = nullptr;
 };

@@ -1,16 +1,15 @@
 #include "account/UserOnlineView.h"
 
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVDialog.h"
 #include "uikit/TRVColor.h"
 
 #include "platform/Bundle.h"
 #include "platform/TRVLogs.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
@@ -19,56 +18,45 @@ bool g_questionOpen = false;
 
 UserOnlineView::UserOnlineView()
 {
+    setObjectName(QStringLiteral("UserOnlineView"));
     setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    m_title = new QLabel(text("UserOnlineTitle"), this);
-    QFont tf = m_title->font();
-    tf.setPixelSize(16);
-    tf.setBold(true);
-    m_title->setFont(tf);
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(TRVColor::mainFontColor().name()));
-
-    m_text = new QLabel(text("UserOnlineText"), this);
+    m_text = new KQLabel(this);
+    m_text->setObjectName(QStringLiteral("contentLbl"));
+    m_text->setText(text("UserOnlineText"));
+    TRVDialog::styleLabel(m_text, TRVColor::colorWithHex(0x202020), 14);
+    m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    QFont bf = m_text->font();
-    bf.setPixelSize(14);
-    m_text->setFont(bf);
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(TRVColor::mainFontGrayColor().name()));
+    m_text->setGeometry((kWidth - 305) / 2, 48, 305, kHeight - 48 - 70);
 
-    m_cancel = new QPushButton(text("UserOnlineCancel"), this);
-    m_confirm = new QPushButton(text("UserOnlineConfirm"), this);
-    for (QPushButton *b : {m_cancel, m_confirm}) {
-        b->setFixedSize(120, 34);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; border-radius: 4px; }")
-                                .arg(TRVColor::mainFontColor().name(), TRVColor::mainBorderColor().name()));
-    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px; }")
-                                 .arg(TRVColor::mainThemeColor().name()));
+    m_confirm = new KQButton(this);
+    m_confirm->setObjectName(QStringLiteral("confirmBtn"));
+    m_confirm->setTitle(text("UserOnlineConfirm"));
+    TRVDialog::fillButton(m_confirm, 4, 14);
+    m_confirm->setGeometry(72, kHeight - 18 - 30, 92, 30);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addSpacing(12);
-    buttons->addWidget(m_confirm);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 22);
-    layout->addWidget(m_title);
-    layout->addSpacing(10);
-    layout->addWidget(m_text, 1, Qt::AlignTop);
-    layout->addLayout(buttons);
+    m_cancel = new KQButton(this);
+    m_cancel->setObjectName(QStringLiteral("cancelBtn"));
+    m_cancel->setTitle(text("UserOnlineCancel"));
+    TRVDialog::outlineButton(m_cancel, 4, 14);
+    m_cancel->setTextColor(TRVColor::colorWithHex(0x202020));
+    m_cancel->setGeometry(kWidth - 72 - 92, kHeight - 18 - 30, 92, 30);
 
-    connect(m_confirm, &QPushButton::clicked, this, [this] { finish(true); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    m_confirm->setTarget(this, [this](KQButton *) { finish(true); });
+    m_cancel->setTarget(this, [this](KQButton *) { finish(false); });
 }
+
+QString UserOnlineView::title() const { return text("UserOnlineTitle"); }
 
 void UserOnlineView::finish(bool confirmed)
 {
+    if (m_answered)
+        return;  // each answer once
+    m_answered = true;
     // End the modal session first, then run the block.
     if (auto *w = qobject_cast<KQWindow *>(window()))
         w->stopModal();
@@ -88,6 +76,7 @@ void UserOnlineView::askModally(const std::function<void()> &confirm)
     bool confirmed = false;
     view->confirmBlock = [&confirmed] { confirmed = true; };
     QPointer<KQWindow> window = new KQWindow(view);
+    window->setWindowTitle(view->title());
     window->runModal();  // returns after stopModal or when the window is closed
     if (window) {
         window->close();

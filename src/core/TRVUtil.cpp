@@ -76,6 +76,18 @@ QString TRVUtil::zeroOfDate()
 
 // ---- device and keychain -----------------------------------------------------------------------
 
+QVariantMap TRVUtil::signedMobileForm(const QString &mobile, bool withDevice)
+{
+    const QString t = getNowTimeTimestamp3();
+    const QString uuid = uuidString();
+    QVariantMap body{{QStringLiteral("mobile"), encryptString(mobile, t).value_or(QString())},
+                     {QStringLiteral("Sign"), createSign(mobile, t)},
+                     {QStringLiteral("RID"), QStringLiteral("%1_%2").arg(t, uuid)}};
+    if (withDevice)
+        body.insert(QStringLiteral("DeviceUUID"), uuid);
+    return body;
+}
+
 QString TRVUtil::uuidString()
 {
     const QString stored = HostStorage::getUUID();

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -41,6 +42,11 @@ public:
     static QString getSystemMilliTime();
     /// The start of today (local calendar) formatted "yyyy-MM-dd HH:mm:ss" in UTC.
     static QString zeroOfDate();
+
+    /// The signed form of the SMS-code and picture-code requests: "mobile" (encryptString of the
+    /// number and now, getNowTimeTimestamp3), "Sign" (createSign of the same), "RID" ("now_uuid",
+    /// which the HTTP client moves into the request header), and "DeviceUUID" when asked for.
+    static QVariantMap signedMobileForm(const QString &mobile, bool withDevice);
 
     // ---- device and keychain ----
     /// The device UUID: lower case, made once and kept under "saveUUID".

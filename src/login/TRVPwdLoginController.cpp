@@ -77,18 +77,9 @@ void post(const QVariantMap &body, const QString &path, TRVPwdLoginController::P
 }
 
 
-/// The form body of the SMS-code and picture requests.
-QVariantMap codeRequestBody(const QString &mobile, bool withDevice)
-{
-    const QString t = TRVUtil::getNowTimeTimestamp3();
-    const QString uuid = TRVUtil::uuidString();
-    QVariantMap body{{QStringLiteral("mobile"), TRVUtilHttp::encryptString(mobile, t).value_or(QString())},
-                     {QStringLiteral("Sign"), TRVUtilHttp::createSign(mobile, t)},
-                     {QStringLiteral("RID"), QStringLiteral("%1_%2").arg(t, uuid)}};
-    if (withDevice)
-        body.insert(QStringLiteral("DeviceUUID"), uuid);
-    return body;
-}
+/// The form body of the SMS-code and picture requests (one builder, shared with the account's
+/// password reset).
+QVariantMap codeRequestBody(const QString &mobile, bool withDevice) { return TRVUtil::signedMobileForm(mobile, withDevice); }
 
 QJsonObject replyObject(const QVariant &reply)
 {

@@ -10,6 +10,7 @@
 // when it was built. Main thread only.
 
 #include "platform/Scheduler.h"
+#include "uikit/TRVBaseTextFieldCellView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,43 +20,6 @@ class QPushButton;
 class TRVAnswerButton;
 class TRVSecureTextField;
 class TRVTextField;
-
-/// The 1-point underline of a row: 0xD4D4D4 normally, the theme colour while its field is focused.
-class TRVBreakLineView : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr quint32 kNormalColor = 0xD4D4D4;
-
-    explicit TRVBreakLineView(QWidget *parent = nullptr);
-    Q_INVOKABLE void setHighlighted();
-    Q_INVOKABLE void setNormal();
-    bool isHighlighted() const { return m_highlighted; }
-
-private:
-    bool m_highlighted = false;
-};
-
-/// The base row: builds the underline first and keeps it.
-class TRVBaseTextFieldCellView : public QWidget
-{
-    Q_OBJECT
-public:
-    static constexpr int kRowWidth = 260;
-    static constexpr int kRowHeight = 40;
-
-    explicit TRVBaseTextFieldCellView(QWidget *parent = nullptr);
-    TRVBreakLineView *breakLine() const { return m_breakLine; }
-
-protected:
-    /// A field's frame in the row: left edge `x`, `width` wide, 24 high, centred above the line.
-    static QRect fieldFrame(int x, int width);
-    /// A y-up rectangle of the design (origin at the row's bottom left) in the row's Qt frame.
-    static QRect mirrored(const QRect &yUp);
-
-private:
-    TRVBreakLineView *m_breakLine = nullptr;
-};
 
 /// A row with a text field and a clear button that follows the field's value.
 class TRVClearableRow : public TRVBaseTextFieldCellView

@@ -4,6 +4,7 @@
 #include "main/TRVMainFlows.h"
 
 #include "account/ChangeNameView.h"
+#include "account/TRVMainResetPwdController.h"
 #include "core/CloudRecord.h"
 #include "core/TRVJsonMapper.h"
 #include "core/TRVLoginManager.h"

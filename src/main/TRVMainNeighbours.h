@@ -30,7 +30,6 @@ public:
     // ---- account dialogs (wait for src/account) ----
     std::function<void()> onChangeNameClick = [] { unfilled("onChangeNameClick"); };
     std::function<void()> onRestPwdClick = [] { unfilled("onRestPwdClick"); };
-    std::function<void()> onLogoutClick = [] { unfilled("onLogoutClick"); };
 
     // ---- settings tools (pre-meeting settings) ----
     std::function<void()> showPremeetingSettings = [] { unfilled("showPremeetingSettings"); };

@@ -168,7 +168,10 @@ void TRVMainPopovers::onIconClick(QWidget *sender)
         case 1:
             if (*guard)
                 return;
-            choice == 1 ? nb.onRestPwdClick() : nb.onLogoutClick();
+            if (choice == 1)
+                nb.onRestPwdClick();
+            else
+                TRVAccountActions::onLogoutClick(self->m_owner);
             *guard = true;
             break;
         default:

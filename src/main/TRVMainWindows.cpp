@@ -52,9 +52,7 @@ KQWindow *TRVMainViewController::changeNameWin()
             self->m_changeNameStr = name;
             self->changeNamePost();
         });
-        QLineEdit *field = view->nameTf();
-        QPushButton *confirm = view->ensureButton();
-        connect(field, &QLineEdit::textEdited, view, [field, confirm] { controlTextDidChange(field, field, confirm); });
+        // The dialog filters its name field and enables Save itself.
         m_changeNameWin = fixedWindow(view);
     }
     return m_changeNameWin;

@@ -210,6 +210,18 @@ TEST_F(RealNameDialog, LateRepliesAfterTheDialogIsGoneChangeNothing)
     qrAnswers[0](dataModel(pngDataUrl(Qt::red)));  // must not touch the deleted view
     TestSupport::scheduler().advance(3 * AuthenticationQRCodeView::kRefreshMs);
     EXPECT_EQ(qrAnswers.size(), 1u);  // the refresh ended with the dialog
+
+    // Closed but not yet released: a late reply shows nothing either.
+    TestSupport::ButtonMainWindow page(QSize(350, 490), QStringLiteral("page"));
+    QPointer<AuthenticationQRCodeView> shown = AuthenticationQRCodeView::showOver(page.button);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(qrAnswers.size(), 2u);
+    shown->closeWindow();
+    if (shown) {
+        qrAnswers[1](dataModel(pngDataUrl(Qt::red)));
+        EXPECT_TRUE(!shown->authenticationImage()->pixmap() || shown->authenticationImage()->pixmap()->isNull()
+                    || shown->authenticationImage()->pixmap()->toImage().pixelColor(70, 70) != QColor(Qt::red));
+    }
 }
 
 // ---- the registration-not-allowed page -------------------------------------------------------
@@ -239,8 +251,9 @@ TEST(ForbidRegister, CoversThePageOnlyTheBackButtonWorksAndBackRevealsThePage)
         QTest::mouseClick(forbid->contentView(), Qt::LeftButton, {}, QPoint(width / 2, 200));
         QTest::mouseClick(forbid->descriptionLbl(), Qt::LeftButton);
         EXPECT_EQ(pageClicks, 0);
-        if (width == 350) {
-            const QImage img = renderAndLoad(forbid, QStringLiteral("registration-not-allowed"));
+        {  // a picture at each width
+            const QImage img = renderAndLoad(forbid, width == 350 ? QStringLiteral("registration-not-allowed")
+                                                                   : QStringLiteral("registration-not-allowed-500"));
             EXPECT_TRUE(pixelIs(img, QPoint(5, 200), Qt::white));
             // The picture: its pale fill above the centre (the stroke crosses the centre).
             EXPECT_TRUE(pixelIs(img, forbid->forbidImgView()->geometry().center() + QPoint(0, -25), QColor(0xE8, 0xF0, 0xFE), 20));

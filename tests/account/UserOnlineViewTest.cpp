@@ -15,7 +15,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPushButton>
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
 #include <QTest>
 
 namespace {
@@ -96,6 +97,12 @@ TEST(UserOnlineViewTest, Picture)
     EXPECT_EQ(img.pixelColor(int(c.x() * dpr), int((c.y() - 12) * dpr)), TRVColor::mainThemeColor());
     const QPoint p = view->mapTo(&window, QPoint(10, 120));
     EXPECT_EQ(img.pixelColor(int(p.x() * dpr), int(p.y() * dpr)), QColor(Qt::white));
-    EXPECT_EQ(view->titleLabel()->text(), "Signed in elsewhere");
+    EXPECT_EQ(view->title(), "Signed in elsewhere");
+    // The layout: 350 x 170, the question within 305 x 52 from 48 down, buttons 72 in from the edges.
+    EXPECT_EQ(view->size(), QSize(350, 170));
+    EXPECT_EQ(view->textLabel()->geometry(), QRect(22, 48, 305, 52));
+    EXPECT_EQ(view->confirmButton()->geometry(), QRect(72, 122, 92, 30));
+    EXPECT_EQ(view->cancelButton()->geometry(), QRect(350 - 72 - 92, 122, 92, 30));
+    EXPECT_LE(view->textLabel()->heightForWidth(305), 52);  // the English question fits
     window.close();
 }

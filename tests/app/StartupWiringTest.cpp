@@ -47,16 +47,8 @@ struct Unfilled
     const char *hook;
     int issue;
 };
-const Unfilled kUnfilled[] = {
-    // issue 27: meeting flows of the main view
-
-    // issue 28: remaining bridges, control pages and downloads
-
-    // issue 32: account dialogs
-    {"TRVAccountInfoController", 32},
-    {"TRVMainNeighbours::onLogoutClick", 32},
-
-    // issue 34: settings and tools
+// Every hook is filled today: the table is empty, and any placeholder the walk reaches fails.
+const std::vector<Unfilled> kUnfilled = {
 };
 
 /// What the walk found: each placeholder reached, with the first step that reached it.
@@ -195,7 +187,6 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
         TRVMainNeighbours &nb = TRVMainNeighbours::shared();
         nb.onChangeNameClick();
         nb.onRestPwdClick();
-        nb.onLogoutClick();
         nb.showPremeetingSettings();
         nb.closeMainDialogs();
     });
@@ -229,6 +220,6 @@ TEST_F(StartupWiring, EveryHookThatOnlyLogsIsInTheTableOfUnfilledHooks)
     TestSupport::processEvents();
     delete mainWindow.data();
 
-    for (const QString &p : problems(reached, std::vector<Unfilled>(std::begin(kUnfilled), std::end(kUnfilled))))
+    for (const QString &p : problems(reached, kUnfilled))
         ADD_FAILURE() << p.toStdString();
 }

@@ -67,7 +67,6 @@ protected:
     {
         BridgeFixture::SetUp();
         auto &nb = TRVMainNeighbours::shared();
-        nb.onLogoutClick = [this] { ++calls["logout"]; };
         nb.onRestPwdClick = [this] { ++calls["resetPwd"]; };
         nb.onChangeNameClick = [this] { ++calls["rename"]; };
     }
@@ -238,14 +237,16 @@ TEST_F(MainViewTest, AccountMenuToggleAndGuards)
     p->onIconClick(vc->iconView());
     ASSERT_TRUE(p->accountVc());
     TRVAccountInfoController *account = p->accountVc();
+    // Sign-out presents its confirmation over the main view (account/TRVAccountInfoController).
+    const auto logoutAlerts = [this] { return vc->findChildren<QWidget *>(QStringLiteral("logoutAlert")).size(); };
     account->choose(0);
     account->choose(0);
-    EXPECT_EQ(calls.value("logout"), 1);
+    EXPECT_EQ(logoutAlerts(), 1);
     account->choose(7);  // unknown: nothing, never a sign-out
-    EXPECT_EQ(calls.value("logout"), 1);
+    EXPECT_EQ(logoutAlerts(), 1);
     TestSupport::scheduler().advance(1000);
     account->choose(0);
-    EXPECT_EQ(calls.value("logout"), 2);
+    EXPECT_EQ(logoutAlerts(), 2);
 
     TestSupport::scheduler().advance(1000);
     m_user->IsPersonal = false;

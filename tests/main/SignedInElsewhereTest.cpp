@@ -5,6 +5,7 @@
 #include "../core/LoginSupport.h"
 
 #include "account/UserOnlineView.h"
+#include "uikit/KQButton.h"
 #include "main/AppDelegate.h"
 
 #include "core/TRVLoginManager.h"
