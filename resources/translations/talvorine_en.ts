@@ -944,14 +944,6 @@ Please contact customer service to open an enterprise account</translation>
         <source>PaymentAccount</source>
         <translation>Paid account</translation>
     </message>
-    <message id="ChangePassword">
-        <source>ChangePassword</source>
-        <translation>Change password</translation>
-    </message>
-    <message id="Logout">
-        <source>Logout</source>
-        <translation>Sign out</translation>
-    </message>
     <message id="IsSureLogout">
         <source>IsSureLogout</source>
         <translation>Are you sure you want to sign out?</translation>

@@ -944,14 +944,6 @@
         <source>PaymentAccount</source>
         <translation>付费账号</translation>
     </message>
-    <message id="ChangePassword">
-        <source>ChangePassword</source>
-        <translation>修改密码</translation>
-    </message>
-    <message id="Logout">
-        <source>Logout</source>
-        <translation>退出登录</translation>
-    </message>
     <message id="IsSureLogout">
         <source>IsSureLogout</source>
         <translation>确定要退出登录吗？</translation>

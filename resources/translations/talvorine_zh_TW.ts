@@ -944,14 +944,6 @@
         <source>PaymentAccount</source>
         <translation>付費帳號</translation>
     </message>
-    <message id="ChangePassword">
-        <source>ChangePassword</source>
-        <translation>修改密碼</translation>
-    </message>
-    <message id="Logout">
-        <source>Logout</source>
-        <translation>登出</translation>
-    </message>
     <message id="IsSureLogout">
         <source>IsSureLogout</source>
         <translation>確定要登出嗎？</translation>
