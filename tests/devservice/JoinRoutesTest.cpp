@@ -60,8 +60,9 @@ TEST_F(JoinRoutesTest, JoinByNumberTable)
     for (const Row &r : rows) {
         const QJsonObject reply = api(QStringLiteral("meeting/joinMeeting"), {{"MeetingNo", r.number}, {"Password", r.password}});
         EXPECT_EQ(code(reply), r.code) << r.number << " " << r.password;
-        if (r.code == 0 || r.code == 6017)
+        if (r.code == 0 || r.code == 6017) {
             EXPECT_EQ(reply.value("Data").toObject().value("MeetingNo").toString(), QString::fromLatin1(r.number));
+        }
     }
     for (int i = 0; i < JoinData::kMaxWrongPasswords; ++i)
         api(QStringLiteral("meeting/joinMeeting"), {{"MeetingNo", "1"}, {"Password", "bad"}});

@@ -283,13 +283,15 @@ TEST_F(RingWindowTest, PicturesOfTheWindowInTwoLanguages)
         };
         // No line of the topic is wider than its label (24 wide CJK characters were clipped).
         const QFontMetrics metrics(ring->topicLabel()->font());
-        for (const QString &line : ring->topicLabel()->text().split(QLatin1Char('\n')))
+        for (const QString &line : ring->topicLabel()->text().split(QLatin1Char('\n'))) {
             EXPECT_LE(metrics.horizontalAdvance(line), ring->topicLabel()->width()) << line.toStdString();
+        }
         const bool twoLines = ring->topicLabel()->text().contains(QLatin1Char('\n'));
         EXPECT_EQ(twoLines, r.topic.size() > 24);
         EXPECT_GT(inkRows(126, 151), 0);
-        if (twoLines)
+        if (twoLines) {
             EXPECT_GT(inkRows(151, 176), 0);
+        }
         delete ring.data();
     }
 }
