@@ -100,6 +100,3 @@ TEST(TRVNewBaseViewControllerTest, StoresWhatItIsGivenUnderADimmingMask)
     c->cancleBlock();
     EXPECT_EQ(closed, 1);
 }
-
-
-#include "BaseViewControllersTest.moc"
