@@ -19,13 +19,11 @@ TRVSettingTabViewController::TRVSettingTabViewController(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TRVSettingTabViewController"));
-    setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     m_subView = new QWidget(this);
-    m_subView->setGeometry(0, 0, kWidth, kHeight);
     for (const Entry &e : kEntries) {
         auto *b = new TRVAnswerButton(m_subView);
         b->setObjectName(QString::fromLatin1(e.key));
@@ -38,17 +36,27 @@ TRVSettingTabViewController::TRVSettingTabViewController(QWidget *parent)
         b->setHoverColor(TRVColor::colorWithHex(0));
         b->setHighlightColor(TRVColor::colorWithHex(0));
         b->setTitle(qtTrId(e.key));
-        b->setGeometry(0, e.top, kWidth, kRowHeight);
         const int index = e.index;
         b->_addTarget(this, [this, index](TRVAnswerButton *button) { entryClicked(index, button); });
         m_byIndex[index] = b;
     }
+    // The design's 105 fits the Chinese titles; a longer title (English) widens the column to
+    // fit it, so no entry is cut.
+    int width = kWidth;
+    for (const Entry &e : kEntries) {
+        const QPushButton *b = m_byIndex[e.index];
+        width = qMax(width, b->fontMetrics().horizontalAdvance(b->text()) + 2 * kTitleMargin);
+    }
+    setFixedSize(width, kHeight);
+    m_subView->setGeometry(0, 0, width, kHeight);
+    for (const Entry &e : kEntries)
+        m_byIndex[e.index]->setGeometry(0, e.top, width, kRowHeight);
     // The badge: 8 inside the update entry's right edge, 8 below its top; our own drawing.
     m_updateImage = new QLabel(m_byIndex[1]);
     m_updateImage->setObjectName(QStringLiteral("updateImage"));
     m_updateImage->setFixedSize(8, 8);
     m_updateImage->setStyleSheet(QStringLiteral("background:#F04134;border-radius:4px;"));
-    m_updateImage->move(kWidth - 8 - 8, 8);
+    m_updateImage->move(width - 8 - 8, 8);
     m_updateImage->hide();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The drop-down menu of the main window's settings button: seven text entries in a 105 x 230
-// column, with the update badge on "CheckUpdate". The menu does nothing by itself: a click posts
+// column (wider when a title needs it), with the update badge on "CheckUpdate". The menu does nothing by itself: a click posts
 // "close_setingView" (nobody observes it) and hands the entry's own index and the clicked button
 // to `onClick`; the owner maps the index. The index belongs to the entry, not to its place:
 // "Feedback" (fourth from the top) passes 4, "FAQ" (fifth) passes 3. The badge is hidden at
@@ -18,7 +18,10 @@ class TRVSettingTabViewController : public QWidget
 {
     Q_OBJECT
 public:
+    /// The design's width; a title wider than it allows widens the menu.
     static constexpr int kWidth = 105;
+    /// Room kept on each side of the widest title.
+    static constexpr int kTitleMargin = 14;
     static constexpr int kHeight = 230;
     static constexpr int kRowHeight = 31;
     static constexpr int kRows = 7;

@@ -46,7 +46,8 @@ QList<QRegularExpression> tablePatterns(const QString &table, QStringList *ids)
             continue;
         const QString t = xml.readElementText();
         QString pattern = QRegularExpression::escape(t);
-        pattern.replace(QRegularExpression(QStringLiteral(R"(\\?%(\d|@|d|s|ld|lu))")), QStringLiteral(".*"));
+        // escape() turns "%@" into "\\%\\@": both the mark and the letter come escaped.
+        pattern.replace(QRegularExpression(QStringLiteral(R"(\\?%\\?(\d|@|d|s|ld|lu))")), QStringLiteral(".*"));
         out << QRegularExpression(QStringLiteral("^%1$").arg(pattern), QRegularExpression::DotMatchesEverythingOption);
     }
     return out;

@@ -3,6 +3,7 @@
 
 #include "settings/TRVSettingTabViewController.h"
 
+#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 
 #include "TestSupport.h"
@@ -40,7 +41,8 @@ TEST(SettingsMenu, EachEntryPostsTheCloseNotificationThenPassesItsOwnIndex)
 {
     TRVSettingTabViewController menu;
     menu.show();
-    EXPECT_EQ(menu.size(), QSize(105, 230));
+    EXPECT_EQ(menu.height(), 230);
+    EXPECT_GE(menu.width(), 105);  // 105, or wider when a title needs it (see the next test)
     QStringList order;
     QObject context;
     NotificationCenter::defaultCenter().addObserver(
@@ -54,7 +56,7 @@ TEST(SettingsMenu, EachEntryPostsTheCloseNotificationThenPassesItsOwnIndex)
         SCOPED_TRACE(r.name);
         auto *b = menu.findChild<QPushButton *>(QString::fromLatin1(r.name));
         ASSERT_TRUE(b);
-        EXPECT_EQ(b->geometry(), QRect(0, r.top, 105, 31));
+        EXPECT_EQ(b->geometry(), QRect(0, r.top, menu.width(), 31));
         EXPECT_EQ(menu.row(r.index), b);
         clicks.clear();
         order.clear();
@@ -76,6 +78,28 @@ TEST(SettingsMenu, EachEntryPostsTheCloseNotificationThenPassesItsOwnIndex)
     EXPECT_EQ(menu.row(-1), nullptr);
 }
 
+// The design's column is 105 wide, which fits the Chinese titles; the English ones ("Premeeting
+// Setting") are wider, and the column widens so that no title is cut.
+TEST(SettingsMenu, TheColumnFitsItsWidestTitleInEachLanguage)
+{
+    for (const char *language : {"zh_CN", "zh_TW", "en"}) {
+        SCOPED_TRACE(language);
+        Bundle::mainBundle().setLanguage(QString::fromLatin1(language));
+        TRVSettingTabViewController menu;
+        int widest = 0;
+        for (int i = 0; i < TRVSettingTabViewController::kRows; ++i)
+            widest = qMax(widest, menu.row(i)->fontMetrics().horizontalAdvance(menu.row(i)->text()));
+        EXPECT_GE(menu.width() - 2 * TRVSettingTabViewController::kTitleMargin, widest);
+        if (QString::fromLatin1(language).startsWith(QLatin1String("zh")))
+            EXPECT_EQ(menu.width(), 105);
+        else
+            EXPECT_GT(menu.width(), 105);
+        for (int i = 0; i < TRVSettingTabViewController::kRows; ++i)
+            EXPECT_EQ(menu.row(i)->width(), menu.width());
+    }
+    Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+}
+
 TEST(SettingsMenu, TheBadgeIsHiddenUntilTheOwnerShowsIt)
 {
     TRVSettingTabViewController menu;
@@ -89,6 +113,6 @@ TEST(SettingsMenu, TheBadgeIsHiddenUntilTheOwnerShowsIt)
     TestSupport::processEvents();
     const QImage shot = TestSupport::renderAndLoad(&menu, QStringLiteral("settings_menu_badge"));
     // The badge: 8 inside the update entry's right edge and 8 below its top, 8 x 8.
-    EXPECT_TRUE(TestSupport::pixelIs(shot, QPoint(105 - 12, 33 + 12), QColor(0xF0, 0x41, 0x34), 30));
+    EXPECT_TRUE(TestSupport::pixelIs(shot, QPoint(menu.width() - 12, 33 + 12), QColor(0xF0, 0x41, 0x34), 30));
     EXPECT_TRUE(TestSupport::pixelIs(shot, QPoint(4, 33 + 15), QColor(0xFF, 0xFF, 0xFF), 10));
 }
