@@ -63,7 +63,7 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
     m_vcodeCell->setGeometry(35, 152, width() - 70, 52);
     m_TAPView = new TermsAndPolicyView(this);
     m_TAPView->setGeometry(35, 214, width() - 70, en ? 80 : 60);
-    m_TAPView->label()->setGeometry(20, 0, width() - 90, en ? 80 : 60);
+    m_TAPView->setJoinViewText();
     m_commitView = new TRVCommitCellView(this);
     m_commitView->setGeometry(35, m_TAPView->geometry().bottom() + 11, width() - 70, 71);
     m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("Next")));
@@ -88,11 +88,11 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
             vcodeField()->setText(kept);
         _resetCmtBtnState();
     });
-    connect(m_TAPView->agreeButton(), &QPushButton::toggled, this, [this](bool on) {
+    m_TAPView->selectBlock = [this] {
         if (TAPBlock)
-            TAPBlock(on);
+            TAPBlock(m_TAPView->agreed());
         _resetCmtBtnState();
-    });
+    };
     _resetCmtBtnState();
     // The anti-fraud notice, over the page's window once the page has been laid out.
     Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });

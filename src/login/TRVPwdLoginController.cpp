@@ -373,7 +373,6 @@ void TRVPwdLoginController::layoutPage()
     m_versionField->setGeometry(blockX, m_tipsLbl->y() - 1 - 16, 300, 16);
     const int tapH = en ? 45 : 35;
     m_TAPView->setGeometry(blockX, m_versionField->y() - 8 - tapH, 300, tapH);
-    m_TAPView->label()->setGeometry(20, 0, 280, tapH);
     if (m_hub)
         m_hub->setGeometry(rect());
 }
@@ -586,6 +585,7 @@ void TRVPwdLoginController::exchangeFirstResponder(bool accountMarked)
 void TRVPwdLoginController::checkTermAndPolicy()
 {
     if (m_TAPView->agreed()) {
+        HostStorage::saveTermAndPolicy(true);  // the sign-in stores the agreement; the box stores nothing
         onLoginClick(nullptr);
         return;
     }
@@ -595,6 +595,7 @@ void TRVPwdLoginController::checkTermAndPolicy()
         if (!self)
             return;
         self->m_TAPView->setAgreed(true);
+        HostStorage::saveTermAndPolicy(true);
         self->onLoginClick(nullptr);
     };
     dialog->show();
