@@ -148,13 +148,17 @@ void TRVJoinStartViewController::onSendMsgClick(QObject *)
     if (m_vcodeCell->Countdowning())
         return;
     QPointer<TRVJoinStartViewController> self(this);
-    m_cover = GraphicVerificationView::askOver(this, [self, mobile](const QString &key, const QString &code) {
-        if (self)
-            self->sendCode(mobile, key, code);
-    });
+    m_cover = GraphicVerificationView::askOver(
+        this, [self, mobile](const QString &key, const QString &code, GraphicVerificationView::Done done) {
+            if (self)
+                self->sendCode(mobile, key, code, std::move(done));
+            else if (done)
+                done(-1);
+        });
 }
 
-void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
+void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode,
+                                          std::function<bool(int code)> done)
 {
     QVariantMap body = TRVPwdLoginController::codeRequestBody(mobile, true);
     body.insert(QStringLiteral("GraphicKey"), graphicKey);
@@ -162,12 +166,17 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
     QPointer<TRVJoinStartViewController> self(this);
     TRVPwdLoginController::postRequest(
         body, QStringLiteral("user/sendDynamicVCodeEncode"),
-        [self, mobile](const QVariant &reply) {
-            if (!self)
-                return;
+        [self, mobile, done](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
             const int code = r.value(QStringLiteral("Code"), -1).toInt();
             log(QStringLiteral("sendRigisterVcode:%1").arg(code));
+            const bool taken = done && done(code);  // a wrong picture answer stays in the dialog
+            if (!self)
+                return;
+            if (taken) {
+                self->m_vcodeCell->tobecomeNormal();
+                return;
+            }
             if (code == 3040) {
                 ForbidRegisterViewController::presentOver(self);
                 return;
@@ -186,8 +195,10 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
             const int data = r.value(QStringLiteral("Data")).toString().toInt(&isInt);
             self->m_loginType = isInt && data == 2 ? 1 : 2;
         },
-        [self](const TRVHttpError &error) {
+        [self, done](const TRVHttpError &error) {
             TRVLogs::logLevelError(QStringLiteral("sendRigisterVcodeError:%1").arg(error.code), TRVLogs::TagPage);
+            if (done)
+                done(-1);
             if (!self)
                 return;
             self->m_vcodeCell->tobecomeNormal();
