@@ -303,6 +303,22 @@
         <source>PrivacyAgreementTips</source>
         <translation>Please read and agree to the Terms of Service and the Privacy Policy before signing in.</translation>
     </message>
+    <message id="Terms of Service">
+        <source>Terms of Service</source>
+        <translation>Terms of Service</translation>
+    </message>
+    <message id="To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>To protect your rights and interests, please read and agree to the &#x27;Talvorine User Privacy Policy&#x27; and the &#x27;Talvorine Software License and Service Agreement&#x27;</translation>
+    </message>
+    <message id="&#x27;NaRel user&#x27;s privacy policy&#x27;">
+        <source>&#x27;NaRel user&#x27;s privacy policy&#x27;</source>
+        <translation>&#x27;Talvorine User Privacy Policy&#x27;</translation>
+    </message>
+    <message id="&#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>&#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>&#x27;Talvorine Software License and Service Agreement&#x27;</translation>
+    </message>
     <message id="AgreeAndLogin">
         <source>AgreeAndLogin</source>
         <translation>Agree and sign in</translation>
@@ -803,6 +819,10 @@ Please contact customer service to open an enterprise account</translation>
     <message id="termsText">
         <source>termsText</source>
         <translation>Terms of Service</translation>
+    </message>
+    <message id="Open trial account">
+        <source>Open trial account</source>
+        <translation> or open a trial account</translation>
     </message>
     <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
         <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>

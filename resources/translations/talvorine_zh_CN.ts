@@ -303,6 +303,22 @@
         <source>PrivacyAgreementTips</source>
         <translation>登录前请阅读并同意服务条款和隐私政策。</translation>
     </message>
+    <message id="Terms of Service">
+        <source>Terms of Service</source>
+        <translation>服务条款</translation>
+    </message>
+    <message id="To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>为保障您的权益，请阅读并同意《Talvorine用户隐私政策》和《Talvorine软件许可及服务协议》</translation>
+    </message>
+    <message id="&#x27;NaRel user&#x27;s privacy policy&#x27;">
+        <source>&#x27;NaRel user&#x27;s privacy policy&#x27;</source>
+        <translation>《Talvorine用户隐私政策》</translation>
+    </message>
+    <message id="&#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>&#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>《Talvorine软件许可及服务协议》</translation>
+    </message>
     <message id="AgreeAndLogin">
         <source>AgreeAndLogin</source>
         <translation>同意并登录</translation>
@@ -803,6 +819,10 @@
     <message id="termsText">
         <source>termsText</source>
         <translation>《服务协议》</translation>
+    </message>
+    <message id="Open trial account">
+        <source>Open trial account</source>
+        <translation>开通试用账号</translation>
     </message>
     <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
         <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>

@@ -303,6 +303,22 @@
         <source>PrivacyAgreementTips</source>
         <translation>登入前請閱讀並同意服務條款和隱私政策。</translation>
     </message>
+    <message id="Terms of Service">
+        <source>Terms of Service</source>
+        <translation>服務條款</translation>
+    </message>
+    <message id="To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>To protect your rights and interests, please read and agree &#x27;NaRel user&#x27;s privacy policy&#x27; and &#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>為保障您的權益，請閱讀並同意《Talvorine用戶隱私政策》和《Talvorine軟體許可及服務協議》</translation>
+    </message>
+    <message id="&#x27;NaRel user&#x27;s privacy policy&#x27;">
+        <source>&#x27;NaRel user&#x27;s privacy policy&#x27;</source>
+        <translation>《Talvorine用戶隱私政策》</translation>
+    </message>
+    <message id="&#x27;NaRel Software License and Service Agreement&#x27;">
+        <source>&#x27;NaRel Software License and Service Agreement&#x27;</source>
+        <translation>《Talvorine軟體許可及服務協議》</translation>
+    </message>
     <message id="AgreeAndLogin">
         <source>AgreeAndLogin</source>
         <translation>同意並登入</translation>
@@ -803,6 +819,10 @@
     <message id="termsText">
         <source>termsText</source>
         <translation>《服務協議》</translation>
+    </message>
+    <message id="Open trial account">
+        <source>Open trial account</source>
+        <translation>開通試用帳號</translation>
     </message>
     <message id="You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing">
         <source>You have not yet agreed to the privacy agreement and service agreement. Please check the box before continuing</source>

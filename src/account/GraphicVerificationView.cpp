@@ -11,7 +11,9 @@
 #include "platform/Singletons.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVImages.h"
 
+#include <QIcon>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,9 @@ GraphicVerificationView::GraphicVerificationView(QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("GraphicVerificationView"));
     resize(kWidth, kHeight);
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);  // the dialog's white panel
+    setPalette(pal);
     m_title = new QLabel(TRVLocalized(QStringLiteral("Please enter the verification code")), this);
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("color:#202020;font-size:14px;font-weight:500;"));
@@ -65,9 +70,17 @@ GraphicVerificationView::GraphicVerificationView(QWidget *parent) : QWidget(pare
     m_cancel = new QPushButton(TRVLocalized(QStringLiteral("Cancel")), this);
     m_cancel->setStyleSheet(QStringLiteral("color:#035BED;background:white;border:1px solid #035BED;border-radius:4px;font-size:14px;"));
     m_cancel->setGeometry(72, kHeight - 18 - 30, 92, 30);
-    m_close = new QPushButton(QStringLiteral("×"), this);
+    // The close box: the "window_close" image at its own size, 16 in from the top and right.
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("closeBtn"));
     m_close->setFlat(true);
-    m_close->setGeometry(kWidth - 16 - 16, 16, 16, 16);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    m_close->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent;}"));
+    const QPixmap cross = TRVImages::imageNamed(QStringLiteral("window_close"));
+    const QSize crossSize = cross.isNull() ? QSize(13, 13) : cross.size() / cross.devicePixelRatio();
+    m_close->setIcon(QIcon(cross));
+    m_close->setIconSize(crossSize);
+    m_close->setGeometry(kWidth - 16 - crossSize.width(), 16, crossSize.width(), crossSize.height());
 
     connect(m_imgBtn, &QPushButton::clicked, this, &GraphicVerificationView::btnHandler);
     connect(m_confirm, &QPushButton::clicked, this, &GraphicVerificationView::confirmHandler);
@@ -112,7 +125,9 @@ void GraphicVerificationView::onReply(const std::optional<RequestModel> &model)
     const QImage image = TRVPictureText::decode(gif.toString().section(QLatin1Char(','), -1));
     if (image.isNull())
         return;
+    // The picture at its own size, centred, 20 below the title (over the 100 x 30 button).
     m_image->setPixmap(QPixmap::fromImage(image));
+    m_image->setGeometry((kWidth - image.width()) / 2, 70, image.width(), image.height());
     m_key = data.value(QStringLiteral("Key")).toString();
     const QVariant plain = data.value(QStringLiteral("PlainTextEncode"));
     if (plain.type() != QVariant::String) {
@@ -126,6 +141,8 @@ void GraphicVerificationView::onReply(const std::optional<RequestModel> &model)
 
 void GraphicVerificationView::confirmHandler()
 {
+    if (m_busy)
+        return;
     const QString typed = m_field->text();
     bool ok = !typed.isEmpty();
     if (ok && m_timeInterval) {  // the older form carries its answer: check it here first
@@ -133,28 +150,60 @@ void GraphicVerificationView::confirmHandler()
         ok = elapsed <= kAnswerLifetimeS && typed.compare(m_codeStr, Qt::CaseInsensitive) == 0;
     }
     if (!ok) {
-        CTToast::toast(TRVLocalized(QStringLiteral("Verification code error")));
-        m_field->clear();
-        getVCodeGif();
+        wrongAnswer();
         return;
     }
-    const QString key = m_key;
-    auto confirm = confirmBlock;
-    closeWindow();
-    if (confirm)
-        confirm(key, typed);
+    const Confirm confirm = confirmBlock;
+    if (!confirm) {
+        closeWindow();
+        return;
+    }
+    // Open and disabled while the page's request runs; its outcome decides (see the header).
+    setBusy(true);
+    const quint64 request = ++m_request;
+    QPointer<GraphicVerificationView> self(this);
+    confirm(m_key, typed, [self, request](int code) -> bool {
+        if (!self || !self->m_busy || self->m_request != request)
+            return false;  // gone, or already answered: the page reports
+        self->setBusy(false);
+        if (code == kWrongAnswerCode) {
+            self->wrongAnswer();
+            return true;
+        }
+        self->closeWindow();
+        return false;
+    });
+}
+
+void GraphicVerificationView::wrongAnswer()
+{
+    CTToast::toast(TRVLocalized(QStringLiteral("Verification code error")));
+    m_field->clear();
+    getVCodeGif();
+}
+
+void GraphicVerificationView::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget *w : {static_cast<QWidget *>(m_confirm), static_cast<QWidget *>(m_cancel),
+                       static_cast<QWidget *>(m_close), static_cast<QWidget *>(m_imgBtn),
+                       static_cast<QWidget *>(m_field)})
+        w->setEnabled(!busy);
+    if (!busy)
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 void GraphicVerificationView::closeWindow()
 {
+    if (m_busy)
+        return;  // the request's outcome closes it (Esc and the window's keys included)
     if (auto *w = qobject_cast<KQWindow *>(window()))
         w->stopNormal();
     if (cancelBlock)
         cancelBlock();
 }
 
-QWidget *GraphicVerificationView::askOver(QWidget *page,
-                                          std::function<void(const QString &key, const QString &code)> confirm)
+QWidget *GraphicVerificationView::askOver(QWidget *page, Confirm confirm)
 {
     auto *cover = new QWidget(page);  // swallows clicks while the dialog is up
     cover->setAttribute(Qt::WA_NoSystemBackground);
@@ -168,6 +217,11 @@ QWidget *GraphicVerificationView::askOver(QWidget *page,
             coverGuard->deleteLater();
     };
     dialog->confirmBlock = std::move(confirm);
+    // The page gone (and its request's outcome with it): the dialog closes rather than wait.
+    QObject::connect(cover, &QObject::destroyed, dialog, [dialog] {
+        dialog->setBusy(false);
+        dialog->closeWindow();
+    });
     auto *w = new KQWindow(dialog);
     w->runChild(page->window());
     // The code field has the focus when the dialog comes up.

@@ -64,7 +64,7 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
     m_vcodeCell->setGeometry(35, 152, width() - 70, 52);
     m_TAPView = new TermsAndPolicyView(this);
     m_TAPView->setGeometry(35, 214, width() - 70, en ? 80 : 60);
-    m_TAPView->label()->setGeometry(20, 0, width() - 90, en ? 80 : 60);
+    m_TAPView->setJoinViewText();
     m_commitView = new TRVCommitCellView(this);
     m_commitView->setGeometry(35, m_TAPView->geometry().bottom() + 11, width() - 70, 71);
     m_commitView->commitButton()->setTitle(TRVLocalized(QStringLiteral("Next")));
@@ -89,11 +89,11 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
             vcodeField()->setText(kept);
         _resetCmtBtnState();
     });
-    connect(m_TAPView->agreeButton(), &QPushButton::toggled, this, [this](bool on) {
+    m_TAPView->selectBlock = [this] {
         if (TAPBlock)
-            TAPBlock(on);
+            TAPBlock(m_TAPView->agreed());
         _resetCmtBtnState();
-    });
+    };
     _resetCmtBtnState();
     // The anti-fraud notice, over the page's window once the page has been laid out.
     Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });
@@ -149,13 +149,17 @@ void TRVJoinStartViewController::onSendMsgClick(QObject *)
     if (m_vcodeCell->Countdowning())
         return;
     QPointer<TRVJoinStartViewController> self(this);
-    m_cover = GraphicVerificationView::askOver(this, [self, mobile](const QString &key, const QString &code) {
-        if (self)
-            self->sendCode(mobile, key, code);
-    });
+    m_cover = GraphicVerificationView::askOver(
+        this, [self, mobile](const QString &key, const QString &code, GraphicVerificationView::Done done) {
+            if (self)
+                self->sendCode(mobile, key, code, std::move(done));
+            else if (done)
+                done(-1);
+        });
 }
 
-void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
+void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode,
+                                          std::function<bool(int code)> done)
 {
     QVariantMap body = TRVPwdLoginController::codeRequestBody(mobile, true);
     body.insert(QStringLiteral("GraphicKey"), graphicKey);
@@ -163,12 +167,17 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
     QPointer<TRVJoinStartViewController> self(this);
     TRVPwdLoginController::postRequest(
         body, QStringLiteral("user/sendDynamicVCodeEncode"),
-        [self, mobile](const QVariant &reply) {
-            if (!self)
-                return;
+        [self, mobile, done](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
             const int code = r.value(QStringLiteral("Code"), -1).toInt();
             log(QStringLiteral("sendRigisterVcode:%1").arg(code));
+            const bool taken = done && done(code);  // a wrong picture answer stays in the dialog
+            if (!self)
+                return;
+            if (taken) {
+                self->m_vcodeCell->tobecomeNormal();
+                return;
+            }
             if (code == 3040) {
                 ForbidRegisterViewController::presentOver(self);
                 return;
@@ -187,8 +196,10 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
             const int data = r.value(QStringLiteral("Data")).toString().toInt(&isInt);
             self->m_loginType = isInt && data == 2 ? 1 : 2;
         },
-        [self](const TRVHttpError &error) {
+        [self, done](const TRVHttpError &error) {
             TRVLogs::logLevelError(QStringLiteral("sendRigisterVcodeError:%1").arg(error.code), TRVLogs::TagPage);
+            if (done)
+                done(-1);
             if (!self)
                 return;
             self->m_vcodeCell->tobecomeNormal();

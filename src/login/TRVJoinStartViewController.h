@@ -53,7 +53,9 @@ public:
 
     void onSendMsgClick(QObject *sender = nullptr);
     /// The code request itself, after the picture dialog (its key and the typed text).
-    void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode);
+    /// `done` hears the request's outcome first (the picture-code dialog's completion).
+    void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode,
+                  std::function<bool(int code)> done = {});
     void onCommitClick(QObject *sender = nullptr);
     void backAction(QObject *sender = nullptr);
     /// The password-reset page over this page, with the number of the mobile field (the first

@@ -103,21 +103,24 @@ QVariantMap TRVPwdLoginController::codeRequestBody(const QString &mobile, bool w
 
 void TRVPwdLoginController::sendCodeRequest(QObject *page, TRVVcodeCellView *row,
                                             std::function<void(const QString &)> show, const QVariantMap &body,
-                                            const QString &path, const QString &logName, std::function<void()> onSent)
+                                            const QString &path, const QString &logName, std::function<void()> onSent,
+                                            std::function<bool(int code)> answered)
 {
     const QPointer<QObject> pageAlive(page);
     const QPointer<TRVVcodeCellView> rowAlive(row);
     postRequest(
         body, path,
-        [pageAlive, rowAlive, show, logName, onSent](const QVariant &reply) {
+        [pageAlive, rowAlive, show, logName, onSent, answered](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
             const int code = r.value(QStringLiteral("Code"), -1).toInt();
             TRVLogs::logLevelInfo(QStringLiteral("%1:%2").arg(logName).arg(code), TRVLogs::TagPage);
+            const bool taken = answered && answered(code);
             if (!pageAlive || !rowAlive)
                 return;
             if (code != 0) {
                 rowAlive->tobecomeNormal();
-                show(replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
+                if (!taken)
+                    show(replyCodeText(code, r.value(QStringLiteral("Message")).toString()));
                 return;
             }
             if (onSent)
@@ -125,8 +128,10 @@ void TRVPwdLoginController::sendCodeRequest(QObject *page, TRVVcodeCellView *row
             show(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
             rowAlive->openCountdown();
         },
-        [pageAlive, rowAlive, show, logName](const TRVHttpError &error) {
+        [pageAlive, rowAlive, show, logName, answered](const TRVHttpError &error) {
             TRVLogs::logLevelError(QStringLiteral("%1Error:%2").arg(logName).arg(error.code), TRVLogs::TagPage);
+            if (answered)
+                answered(-1);
             if (!pageAlive || !rowAlive)
                 return;
             rowAlive->tobecomeNormal();
@@ -382,7 +387,6 @@ void TRVPwdLoginController::layoutPage()
     m_tipsLbl->setGeometry(blockX, height() - 10 - tipsH, 300, tipsH);
     m_versionField->setGeometry(blockX, m_tipsLbl->y() - 1 - 16, 300, 16);
     m_TAPView->setGeometry(blockX, m_versionField->y() - 8 - tapH, 300, tapH);
-    m_TAPView->label()->setGeometry(20, 0, 280, tapH);
     if (m_hub)
         m_hub->setGeometry(rect());
 }
@@ -600,6 +604,7 @@ void TRVPwdLoginController::exchangeFirstResponder(bool accountMarked)
 void TRVPwdLoginController::checkTermAndPolicy()
 {
     if (m_TAPView->agreed()) {
+        HostStorage::saveTermAndPolicy(true);  // the sign-in stores the agreement; the box stores nothing
         onLoginClick(nullptr);
         return;
     }
@@ -609,6 +614,7 @@ void TRVPwdLoginController::checkTermAndPolicy()
         if (!self)
             return;
         self->m_TAPView->setAgreed(true);
+        HostStorage::saveTermAndPolicy(true);
         self->onLoginClick(nullptr);
     };
     dialog->show();

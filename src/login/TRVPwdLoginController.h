@@ -68,10 +68,11 @@ public:
     /// empty), shows "VCodeSendSuccess" and starts `row`'s countdown; another code puts the row
     /// back and shows the service's text; a transport failure shows "VCodeSendFailed". The reply
     /// is logged as "<logName>:<code>" (a failure as "<logName>Error:<code>"). Nothing reaches a
-    /// page or row that is gone.
+    /// page or row that is gone. `answered` hears the outcome first (the Code, -1 for a failure);
+    /// when it returns true (the picture-code dialog took a wrong answer) no message shows.
     static void sendCodeRequest(QObject *page, TRVVcodeCellView *row, std::function<void(const QString &)> show,
                                 const QVariantMap &body, const QString &path, const QString &logName,
-                                std::function<void()> onSent = {});
+                                std::function<void()> onSent = {}, std::function<bool(int code)> answered = {});
     /// Installs this page as the sign-in window's root page.
     static void installPageFactory();
 

@@ -213,23 +213,30 @@ void TRVRegitsterController::onSendMsgClick(QObject *)
         return;
     }
     QPointer<TRVRegitsterController> self(this);
-    m_cover = GraphicVerificationView::askOver(this, [self, mobile](const QString &key, const QString &code) {
-        if (self)
-            self->sendCode(mobile, key, code);
-    });
+    m_cover = GraphicVerificationView::askOver(
+        this, [self, mobile](const QString &key, const QString &code, GraphicVerificationView::Done done) {
+            if (self)
+                self->sendCode(mobile, key, code, std::move(done));
+            else if (done)
+                done(-1);
+        });
 }
 
-void TRVRegitsterController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode)
+void TRVRegitsterController::sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode,
+                                      std::function<bool(int code)> done)
 {
-    if (!m_vcodeCell->startSending())
+    if (!m_vcodeCell->startSending()) {
+        if (done)
+            done(-1);  // nothing sent: the dialog closes
         return;
+    }
     QVariantMap body = TRVPwdLoginController::codeRequestBody(mobile, true);
     body.insert(QStringLiteral("GraphicKey"), graphicKey);
     body.insert(QStringLiteral("GraphicCode"), graphicCode);
     QPointer<TRVRegitsterController> self(this);
     TRVPwdLoginController::sendCodeRequest(
         this, m_vcodeCell, [self](const QString &text) { self->setMessage(text); }, body,
-        QStringLiteral("user/SendRegVCodeEncode"), QStringLiteral("sendRigisterVcode"));
+        QStringLiteral("user/SendRegVCodeEncode"), QStringLiteral("sendRigisterVcode"), {}, std::move(done));
 }
 
 void TRVRegitsterController::onCommitClick(QObject *)

@@ -38,7 +38,9 @@ public:
     QString message() const;
 
     void onSendMsgClick(QObject *sender = nullptr);
-    void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode);
+    /// `done` hears the request's outcome first (the picture-code dialog's completion).
+    void sendCode(const QString &mobile, const QString &graphicKey, const QString &graphicCode,
+                  std::function<bool(int code)> done = {});
     void onCommitClick(QObject *sender = nullptr);
     void backAction(QObject *sender = nullptr);
     QLabel *contactLabel() const { return m_contactLabel; }

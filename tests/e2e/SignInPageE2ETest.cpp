@@ -227,6 +227,17 @@ protected:
         ASSERT_EQ(answer.size(), 4);
         d->verificationTf()->setText(rightPicture ? answer.toLower() : (answer == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000")));
         d->confirmHandler();
+        if (!rightPicture) {
+            // The service's 3009 stays in the dialog: its wrong-answer path, the page silent.
+            QPointer<GraphicVerificationView> g(d);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !g || !g->isBusy(); }, kWaitMs));
+            ASSERT_TRUE(g);
+            EXPECT_TRUE(g->window()->isVisible());
+            EXPECT_TRUE(g->verificationTf()->text().isEmpty());
+            EXPECT_TRUE(join->message().isEmpty()) << join->message().toStdString();
+            g->closeWindow();
+            return;
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !join->message().isEmpty(); }, kWaitMs));
     }
 };
@@ -247,7 +258,6 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
         join->setIsTermAndPolicy(true);
         // A wrong picture answer: 3009 from the service, no code.
         requestCode(join, mobile, false);
-        EXPECT_TRUE(join->message().contains(QStringLiteral("3009")) || !join->IsSendCode()) << join->message().toStdString();
         EXPECT_FALSE(join->IsSendCode());
         QTest::qWait(50);
         requestCode(join, mobile);

@@ -203,6 +203,9 @@ TEST_F(JoinStartPage, PictureDialogKeys)
     QTest::keyClick(d->verificationTf(), Qt::Key_Return);
     ASSERT_EQ(pagePosts.sent.size(), 1u);
     EXPECT_EQ(pagePosts.sent[0].path, QStringLiteral("user/sendDynamicVCodeEncode"));
+    // The dialog waits for the request's outcome; a refusal closes it (the page reports it).
+    ASSERT_TRUE(pagePosts.reply(QStringLiteral("user/sendDynamicVCodeEncode"),
+                                {{QStringLiteral("Code"), 1}, {QStringLiteral("Message"), QStringLiteral("no")}}));
     TestSupport::processEvents();
 
     page->onSendMsgClick();
@@ -260,9 +263,83 @@ TEST_F(JoinStartPage, BarredNumberAndFailures)
 {
     requestCode(QStringLiteral("13800000001"), {{QStringLiteral("Code"), 3040}});
     EXPECT_TRUE(page->findChild<ForbidRegisterViewController *>());
+    // A wrong picture answer (3009) stays in the dialog: its own path, nothing in the page's line.
+    const QString before = page->message();
     requestCode(QStringLiteral("13800000001"), {{QStringLiteral("Code"), 3009}, {QStringLiteral("Message"), QStringLiteral("picture")}});
-    EXPECT_EQ(page->message(), ErrorUtil::errorWith(3009, QStringLiteral("picture")));
+    EXPECT_EQ(page->message(), before);
+    EXPECT_TRUE(dialog());
     EXPECT_FALSE(page->IsSendCode());
+}
+
+// The picture-code dialog waits for the page's code request: disabled meanwhile; a 3009 takes
+// its wrong-answer path (field emptied, a new picture, still open, the page silent); any other
+// outcome closes it and the page reports as before; an empty field sends nothing.
+TEST_F(JoinStartPage, PictureDialogFollowsTheCodeRequestsOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        int code;  // the reply's Code; -2 a transport failure
+        bool open;
+        QString message;
+    };
+    const QString refused = TRVPwdLoginController::replyCodeText(1, QStringLiteral("no"));
+    for (const Case &c : {Case{"3009", 3009, true, QString()}, Case{"0", 0, false, TRVLocalized(QStringLiteral("VCodeSendSuccess"))},
+                          Case{"other", 1, false, refused},
+                          Case{"failure", -2, false, TRVLocalized(QStringLiteral("VCodeSendFailed"))}}) {
+        SCOPED_TRACE(c.name);
+        const QString before = page->message();
+        page->accountTextField()->setText(QStringLiteral("13800000001"));
+        page->onSendMsgClick();
+        GraphicVerificationView *d = dialog();
+        ASSERT_TRUE(d);
+        QTest::keyClicks(d->verificationTf(), QStringLiteral("ab12"));
+        const size_t sent = pagePosts.sent.size();
+        d->confirmHandler();
+        ASSERT_EQ(pagePosts.sent.size(), sent + 1);
+        // In flight: open, everything disabled, Esc and a second confirm do nothing.
+        EXPECT_TRUE(d->isBusy());
+        EXPECT_FALSE(d->confirmBtn()->isEnabled());
+        EXPECT_FALSE(d->cancelBtn()->isEnabled());
+        EXPECT_FALSE(d->verificationTf()->isEnabled());
+        d->closeWindow();
+        d->confirmHandler();
+        EXPECT_EQ(dialog(), d);
+        EXPECT_EQ(pagePosts.sent.size(), sent + 1);
+        const int fetchesBefore = fetches;
+        const QString path = QStringLiteral("user/sendDynamicVCodeEncode");
+        if (c.code == -2)
+            ASSERT_TRUE(pagePosts.fail(path));
+        else
+            ASSERT_TRUE(pagePosts.reply(path, {{QStringLiteral("Code"), c.code}, {QStringLiteral("Message"), QStringLiteral("no")}}));
+        TestSupport::processEvents();
+        EXPECT_EQ(page->message(), c.open ? before : c.message);
+        if (c.open) {
+            ASSERT_EQ(dialog(), d);
+            EXPECT_FALSE(d->isBusy());
+            EXPECT_TRUE(d->confirmBtn()->isEnabled());
+            EXPECT_TRUE(d->verificationTf()->text().isEmpty());
+            EXPECT_EQ(fetches, fetchesBefore + 1);  // a new picture
+            EXPECT_TRUE(page->cover());
+            d->closeWindow();  // the user gives up
+            TestSupport::processEvents();
+        }
+        EXPECT_FALSE(dialog());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(page->cover());
+        if (c.code == 0)
+            break;  // the resend countdown runs now
+    }
+    // An empty field sends nothing: the wrong-answer path, open.
+    TestSupport::scheduler().advance(61 * 1000);
+    page->onSendMsgClick();
+    GraphicVerificationView *d = dialog();
+    ASSERT_TRUE(d);
+    const size_t sent = pagePosts.sent.size();
+    d->confirmHandler();
+    EXPECT_EQ(pagePosts.sent.size(), sent);
+    EXPECT_FALSE(d->isBusy());
+    EXPECT_EQ(dialog(), d);
 }
 
 TEST_F(JoinStartPage, SuccessOpensTheMainWindowStoresTheMarkAndAnnouncesTheLink)

@@ -8,6 +8,7 @@
 #include "UiFixtures.h"
 
 #include "account/TermsAndPolicyView.h"
+#include "uikit/KQButton.h"
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
@@ -535,7 +536,7 @@ TEST_F(PwdLoginPage, ReturnAndTab)
     QTest::keyClick(page->pwdTextField(), Qt::Key_Return);
     TestSupport::scheduler().runPending();
     EXPECT_EQ(window.findChildren<PrivacyAgreementView *>().size(), 1);
-    dialog->confirmButton()->click();
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);  // a KQButton acts on a mouse click
     EXPECT_TRUE(page->TAPView()->agreed());
     EXPECT_EQ(signIns.count(QStringLiteral("auth/loginByPwd")), 1);
 

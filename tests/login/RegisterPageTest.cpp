@@ -6,6 +6,7 @@
 
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
+#include "uikit/KQButton.h"
 #include "core/RequestModel.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVLoginPorts.h"
@@ -103,7 +104,7 @@ TEST_F(RegisterPage, ButtonRuleAgreementDialogAndOneTypeTwoSignIn)
     page->onCommitClick();
     ASSERT_TRUE(agreement());
     EXPECT_TRUE(signIns.sent.empty());
-    agreement()->confirmButton()->click();
+    QTest::mouseClick(agreement()->confirmButton(), Qt::LeftButton);  // a KQButton acts on a mouse click
     EXPECT_EQ(page->agreeButton()->buttonState(), 3u);
     ASSERT_EQ(signIns.sent.size(), 1u);
     EXPECT_EQ(signIns.sent[0].path, QStringLiteral("auth/regAutoLoginEncode"));
