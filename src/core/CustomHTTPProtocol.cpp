@@ -100,6 +100,8 @@ struct WebNetworkState
     bool delegateGuarded = false;
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
     QPointer<CustomHTTPProtocolDemux> demux;
+    /// Managers of pages that keep their own cookies (owned by their pages; gone when they go).
+    QList<QPointer<CustomHTTPProtocolDemux>> privateDemuxes;
     bool started = false;
     quint64 nextChallenge = 1;
 
@@ -119,11 +121,15 @@ void applyProxyOnMain(const QNetworkProxy &proxy)
         std::lock_guard<std::mutex> lock(s.mutex);
         s.proxy = proxy;
     }
-    if (s.demux) {
-        s.demux->setProxy(proxy);
+    QList<QPointer<CustomHTTPProtocolDemux>> managers = s.privateDemuxes;
+    managers << s.demux;
+    for (const QPointer<CustomHTTPProtocolDemux> &m : managers) {
+        if (!m)
+            continue;
+        m->setProxy(proxy);
         // Connections and credentials of the old proxy must not carry the next loads.
-        s.demux->clearAccessCache();
-        s.demux->clearConnectionCache();
+        m->clearAccessCache();
+        m->clearConnectionCache();
     }
 }
 }  // namespace
@@ -194,6 +200,18 @@ QNetworkAccessManager *CustomHTTPProtocol::sharedDemux()
         customHTTPProtocolLog(nullptr, QStringLiteral("shared manager created"));
     }
     return s.demux;
+}
+
+QNetworkAccessManager *CustomHTTPProtocol::makePrivateDemux(QObject *parent)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    WebNetworkState &s = state();
+    auto *demux = new CustomHTTPProtocolDemux(parent);
+    demux->setProxy(proxyConfig());
+    s.privateDemuxes.removeAll(nullptr);
+    s.privateDemuxes << demux;
+    customHTTPProtocolLog(nullptr, QStringLiteral("private manager created"));
+    return demux;
 }
 
 bool CustomHTTPProtocol::canInitWithRequest(const QNetworkRequest &request)

@@ -106,6 +106,10 @@ public:
     static void setDelegate(CustomHTTPProtocolDelegate *delegate);
     /// The shared manager, made on first use (main thread).
     static QNetworkAccessManager *sharedDemux();
+    /// A manager that loads as the shared one does (TLS trust, protocol objects, challenges, the
+    /// proxy, which follows setProxyConfig) but keeps its own cookie jar: for a page whose
+    /// cookies must not mix with the others'. Owned by `parent` (main thread).
+    static QNetworkAccessManager *makePrivateDemux(QObject *parent);
 
     /// True for http and https addresses (scheme compared in lower case); logs the decision.
     static bool canInitWithRequest(const QNetworkRequest &request);

@@ -11,6 +11,8 @@
 #include "main/TRVWindowContoller.h"
 #include "messaging/TRVIMPage.h"
 
+#include "core/CustomHTTPProtocol.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -121,10 +123,14 @@ public:
         auto *web = new QWebView(container);
         web->setGeometry(geometry);
         new TRVJSOCHelper(web, false, web);
-        // A cookie jar of its own: clearing it leaves the other pages' sessions alone.
-        auto *jar = new FeedbackCookieJar(web->page());
-        web->page()->networkAccessManager()->setCookieJar(jar);
-        jar->setParent(web->page());
+        // A manager and a cookie jar of its own: clearing the jar leaves the other pages'
+        // sessions alone. (Setting the jar on the shared manager once replaced every page's
+        // cookies, and the page took the jar with it when it went, leaving the shared manager
+        // a deleted jar: the next feedback page crashed in setCookieJar.)
+        QNetworkAccessManager *manager = CustomHTTPProtocol::makePrivateDemux(web->page());
+        web->page()->setNetworkAccessManager(manager);
+        auto *jar = new FeedbackCookieJar;
+        manager->setCookieJar(jar);  // the manager owns the jar
         jar->clear();
         web->page()->mainFrame()->load(QUrl(address));
         return web;

@@ -4,6 +4,7 @@
 
 #include "main/TRVPageKit.h"
 
+#include "core/CustomHTTPProtocol.h"
 #include "platform/TRVLogs.h"
 
 #include "LogCapture.h"
@@ -11,8 +12,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QWebPage>
+#include <QWebView>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +170,32 @@ TEST(PageModuleTest, TheFactoryMakesEachPageKind)
     pages->reloadPageWindow(&plain);
     pages->callPageWindow(&plain, QStringLiteral("f"), QStringLiteral("1"));
     pages->clearFeedbackCookies(&plain);
+}
+
+// The feedback page keeps its cookies apart: its manager and jar are its own, the shared manager's
+// jar is never replaced, and a second feedback page after the first has gone works (the first
+// once took the shared manager's jar with it, and the second crashed setting a new one).
+TEST(PageModuleTest, FeedbackPagesKeepTheirOwnCookies)
+{
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+    QNetworkAccessManager *shared = CustomHTTPProtocol::sharedDemux();
+    QNetworkCookieJar *sharedJar = shared->cookieJar();
+    const QUrl site(QStringLiteral("https://127.0.0.1:9/feedback"));
+    sharedJar->setCookiesFromUrl({QNetworkCookie("session", "main")}, site);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QWidget container;
+        auto *web = qobject_cast<QWebView *>(pages->makeFeedbackPage(&container, QRect(0, 0, 200, 100), QStringLiteral("about:blank")));
+        ASSERT_TRUE(web);
+        QNetworkAccessManager *own = web->page()->networkAccessManager();
+        EXPECT_NE(own, shared);
+        EXPECT_EQ(shared->cookieJar(), sharedJar);
+        own->cookieJar()->setCookiesFromUrl({QNetworkCookie("feedback", "x")}, site);
+        EXPECT_EQ(sharedJar->cookiesForUrl(site).size(), 1);  // only "session"
+        pages->clearFeedbackCookies(web);
+        EXPECT_TRUE(own->cookieJar()->cookiesForUrl(site).isEmpty());
+        EXPECT_EQ(sharedJar->cookiesForUrl(site).size(), 1);  // clearing the feedback jar left it
+    }
+    EXPECT_EQ(shared->cookieJar(), sharedJar);
 }
