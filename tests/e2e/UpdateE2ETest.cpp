@@ -2,7 +2,9 @@
 // recorded by the service) shows the badge and the dialog; Update downloads with the progress
 // sheet, the package is verified against the key devservice wrote into info.json, the complete
 // sheet's "Start the installation" hands the package to the desktop's opener and asks to quit.
-// Tampered, badly signed, unsigned, wrong-size and older packages are refused with a message.
+// Tampered, badly signed, unsigned, wrong-size and older packages are refused with a message; each
+// fault kind on the check is logged and changes nothing, on the download it returns to state 0
+// with the sheet closed and a message; closing a forced offer's complete sheet signs out.
 
 #include "DevserviceFixture.h"
 
@@ -18,6 +20,7 @@
 #include "uikit/TRVPresentAnimator.h"
 
 #include "DesktopOpens.h"
+#include "LogCapture.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -89,7 +92,14 @@ protected:
         const QList<QAbstractButton *> buttons = flow->alertVc1()->buttons();
         ASSERT_FALSE(buttons.isEmpty());
         buttons.last()->click();
+        progressShown = flow->progressSheet() != nullptr;  // a fast failure may close it while settling
         settle();
+    }
+    static void clickAnswer(QWidget *button)
+    {
+        QEvent enter(QEvent::Enter);  // the button answers a release only while hovered
+        QCoreApplication::sendEvent(button, &enter);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     }
     void offer(QList<QPair<QString, QString>> fields)
     {
@@ -105,6 +115,7 @@ protected:
     QStringList toasts;
     bool badges = false;
     int noNewToasts = 0, quits = 0, signOuts = 0, badgeCalls = 0;
+    bool progressShown = false;
 };
 
 }  // namespace
@@ -150,10 +161,7 @@ TEST_F(UpdateE2E, AutomaticCheckShowsTheBadgeThenUpdateDownloadsVerifiesAndStart
 
     // "Start the installation": verified again, opened by the desktop, quit asked.
     TestSupport::DesktopOpens opens;
-    TRVAnswerButton *start = flow->completeView()->completeBtn();
-    QEvent enter(QEvent::Enter);  // the button answers a release only while hovered
-    QCoreApplication::sendEvent(start, &enter);
-    QTest::mouseClick(start, Qt::LeftButton, Qt::NoModifier, start->rect().center());
+    clickAnswer(flow->completeView()->completeBtn());
     ASSERT_TRUE(until([&] { return quits > 0 || !toasts.isEmpty(); }));
     EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Installing);
     EXPECT_EQ(opens.paths(), QStringList{package});
@@ -215,4 +223,112 @@ TEST_F(UpdateE2E, AnOlderOrEqualVersionIsNoOffer)
         EXPECT_EQ(noNewToasts, 1);
         EXPECT_EQ(controlJson(QStringLiteral("update"), {}, true).value(QStringLiteral("downloads")).toInt(), 0);
     }
+}
+
+TEST_F(UpdateE2E, EachFaultOnTheCheckIsLoggedAndShowsNothing)
+{
+    if (setUpStopped())
+        return;
+    auto log = LogCatcher::install();
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> fault;
+        bool advancePastTimeOut;
+    };
+    const QList<Case> cases = {
+        {"error status", {{"kind", "error"}, {"status", "503"}}, false},
+        {"malformed reply", {{"kind", "malformed"}}, false},
+        {"dropped connection", {{"kind", "drop"}}, false},
+        {"delay past the time-out", {{"kind", "delay"}, {"ms", "30000"}}, true},
+    };
+    offer({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = c.fault;
+        f.append({QStringLiteral("path"), QStringLiteral("config/newVersionCheck")});
+        controlJson(QStringLiteral("fault"), f);
+        const int errorsBefore = log->lines().filter(QStringLiteral("UpdateError:")).size();
+        const int badgesBefore = badgeCalls;
+        flow->onUpdate(nullptr);
+        if (c.advancePastTimeOut) {
+            QTest::qWait(500);  // the request is out (virtual time stands still meanwhile)
+            TestSupport::scheduler().advance(31000);
+        }
+        // A failure is logged; a reply without a readable Code reads as no offer.
+        ASSERT_TRUE(until([&] {
+            return log->lines().filter(QStringLiteral("UpdateError:")).size() > errorsBefore || badgeCalls > badgesBefore;
+        }));
+        settle();
+        EXPECT_FALSE(flow->alertVc1());
+        EXPECT_FALSE(badges);
+        EXPECT_TRUE(toasts.isEmpty());
+    }
+    controlJson(QStringLiteral("reset"));  // ends the delayed answer's pause
+}
+
+TEST_F(UpdateE2E, EachFaultOnTheDownloadReturnsToStateZeroWithTheSheetClosedAndAMessage)
+{
+    if (setUpStopped())
+        return;
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> fault;
+        bool advancePastTimeOut;
+        const char *message;
+    };
+    const QList<Case> cases = {
+        {"error status", {{"kind", "error"}, {"status", "503"}}, false, "UpdateDownloadFailed"},
+        {"dropped connection", {{"kind", "drop"}}, false, "UpdateDownloadFailed"},
+        {"delay past the time-out", {{"kind", "delay"}, {"ms", "30000"}}, true, "UpdateDownloadFailed"},
+        // A body that is not the package (nor of its size): refused as untrusted, not downloaded again.
+        {"malformed body", {{"kind", "malformed"}}, false, "UpdateUntrusted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetService();
+        toasts.clear();
+        TestSupport::scheduler().advance(TRVUpdateFlow::kClickGuardMs + 100);
+        offer({});
+        auto f = c.fault;
+        f.append({QStringLiteral("path"), QStringLiteral("update/talvorine.deb")});
+        controlJson(QStringLiteral("fault"), f);
+        check(true);
+        pressUpdate();
+        EXPECT_TRUE(progressShown);
+        if (c.advancePastTimeOut) {
+            QTest::qWait(500);
+            TestSupport::scheduler().advance(31000);
+        }
+        ASSERT_TRUE(until([&] { return !toasts.isEmpty() || flow->completeSheet() != nullptr; }));
+        settle();
+        EXPECT_EQ(toasts, QStringList{qtTrId(c.message)});
+        EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+        EXPECT_FALSE(flow->progressSheet());
+        EXPECT_FALSE(flow->completeSheet());
+        EXPECT_FALSE(QFileInfo::exists(TRVUpdateFlow::packageFolder() + QLatin1Char('/') + QLatin1String(TRVUpdateFlow::kPackageName)));
+    }
+    controlJson(QStringLiteral("reset"));
+}
+
+TEST_F(UpdateE2E, AForcedOfferHasNoCancelAndClosingItsCompleteSheetSignsOut)
+{
+    if (setUpStopped())
+        return;
+    offer({{QStringLiteral("reply"), QStringLiteral("forced")}, {QStringLiteral("md5"), QStringLiteral("lower")}});
+    check(false);
+    ASSERT_TRUE(flow->alertVc1());
+    EXPECT_TRUE(flow->isForce());
+    EXPECT_EQ(flow->alertVc1()->buttons().size(), 1);  // "Update" only
+    pressUpdate();
+    ASSERT_TRUE(until([&] { return flow->completeSheet() != nullptr || !toasts.isEmpty(); }));
+    settle();
+    ASSERT_TRUE(flow->completeView()) << toasts.join(QLatin1Char('|')).toStdString();  // a lower-case MD5 is the same MD5
+    EXPECT_EQ(signOuts, 0);
+    clickAnswer(flow->completeView()->completeX());
+    settle();
+    EXPECT_FALSE(flow->completeSheet());
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(quits, 0);
 }
