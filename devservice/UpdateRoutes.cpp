@@ -177,8 +177,11 @@ void registerUpdateRoutes(Router &router, ServiceState &state)
             else next.scheme = value;
         }
         bool ok = true;
-        if (r.hasField(QStringLiteral("code")) && (next.code = r.field(QStringLiteral("code")).toInt(&ok), !ok))
-            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("bad code")}}, 400);
+        if (r.hasField(QStringLiteral("code"))) {
+            next.code = r.field(QStringLiteral("code")).toInt(&ok);
+            if (!ok)
+                return DevResponse::json({{QStringLiteral("error"), QStringLiteral("bad code")}}, 400);
+        }
         if (r.hasField(QStringLiteral("bytes"))) {
             next.bytes = r.field(QStringLiteral("bytes")).toLongLong(&ok);
             if (!ok || next.bytes < 1 || next.bytes > (64LL << 20))
