@@ -17,7 +17,7 @@ QString charCodes(const QByteArray &text)
     return codes.join(QLatin1Char(','));
 }
 
-QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publicKeyPem)
+QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publicKeyPem, const QByteArray &updatePublicKey)
 {
     const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
     QJsonObject info;
@@ -29,6 +29,8 @@ QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publi
     info.insert(QStringLiteral("API_LIVE_URL"), host + QStringLiteral("/live/"));
     info.insert(QStringLiteral("API_CONTACT_URL"), host + QStringLiteral("/contact"));
     info.insert(QStringLiteral("RSA_PUBLICKEY"), charCodes(publicKeyPem));
+    if (!updatePublicKey.isEmpty())
+        info.insert(QStringLiteral("UPDATE_PUBLIC_KEY"), QString::fromLatin1(updatePublicKey));
     info.insert(QStringLiteral("DIALUP_ENV"), QStringLiteral("dev"));
     info.insert(QStringLiteral("EXTRA_CA_FILE"), QDir(caFile).absolutePath());
     // The probe framework posts usage reports here.

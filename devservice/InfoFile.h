@@ -12,8 +12,9 @@ namespace DevInfo {
 /// "RSA_PUBLICKEY" form of a text: the decimal character codes of its bytes joined by ",".
 QString charCodes(const QByteArray &text);
 
-/// The Info settings that point the client at devservice on `port`.
-QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publicKeyPem);
+/// The Info settings that point the client at devservice on `port`; "UPDATE_PUBLIC_KEY" (the
+/// update offers' key, Base64 of the raw Ed25519 key) when `updatePublicKey` is set.
+QJsonObject infoFor(quint16 port, const QString &caFile, const QByteArray &publicKeyPem, const QByteArray &updatePublicKey = {});
 
 /// Writes DATA/info.json (mode 0644).
 bool writeInfo(const QString &dataDir, const QJsonObject &info, QString *error);

@@ -14,5 +14,6 @@ void registerAllRoutes(Router &router, ServiceState &state)
     registerPageRoutes(router, state);
     registerInMeetingRoutes(router, state);
     registerToolRoutes(router, state);
+    registerUpdateRoutes(router, state);
     registerMessagingRoutes(router, state);
 }

@@ -16,6 +16,7 @@ void registerJoinRoutes(Router &router, ServiceState &state);
 void registerPageRoutes(Router &router, ServiceState &state);
 void registerInMeetingRoutes(Router &router, ServiceState &state);
 void registerToolRoutes(Router &router, ServiceState &state);
+void registerUpdateRoutes(Router &router, ServiceState &state);
 void registerMessagingRoutes(Router &router, ServiceState &state);
 void registerFileRoutes(Router &router, ServiceState &state);
 

@@ -4,6 +4,7 @@
 // with the start values made by ServiceData::initial(); /__control/reset goes back to them.
 
 #include "RsaFields.h"
+#include "UpdateSigner.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -24,6 +25,8 @@ struct ServiceContext
     quint16 port = 0;
     bool demo = false;
     std::shared_ptr<const RsaFieldCipher> rsa;
+    /// The update offers' signing key (UpdateRoutes.cpp makes one in memory when this is null).
+    std::shared_ptr<const UpdateSigner> updateSigner;
 
     /// "127.0.0.1:<port>".
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
@@ -226,6 +229,23 @@ struct ToolData
     int verifyCodes = 0;                               ///< "user/GetIdVerifyQrCode" codes issued
 };
 
+/// The update check (UpdateRoutes.cpp): what /__control/update set, the checks received.
+struct UpdateData
+{
+    static constexpr int kMaxChecks = 50;
+    QString reply = QStringLiteral("none");   ///< offer, forced, none (600) or code
+    int code = 500;                           ///< the Code of reply "code"
+    QString version = QStringLiteral("newer");  ///< newer, equal, older (than the check's AppVersion) or a version
+    QString md5 = QStringLiteral("upper");    ///< upper, lower, wrong, absent
+    QString package = QStringLiteral("good"); ///< good, tampered (one byte changed after signing)
+    QString signature = QStringLiteral("good");  ///< good, bad, absent
+    QString size = QStringLiteral("right");   ///< right, wrong (Size one byte more than the package)
+    QString scheme = QStringLiteral("https"); ///< https, http (the offer's Url)
+    qint64 bytes = 64 * 1024;                 ///< the package's size
+    QJsonArray checks;                        ///< the checks' fields, newest last
+    int downloads = 0;                        ///< package requests served
+};
+
 struct PageData
 {
     static constexpr int kMaxExports = 100;
@@ -266,6 +286,7 @@ struct ServiceData
     /// The service's current time in milliseconds since 1970 (real time plus the clock's offset).
     qint64 nowMs() const;
     ToolData tools;
+    UpdateData update;
     PageData pages;
     FileData files;
     ConfigData config;

@@ -10,6 +10,7 @@
 #include "Routes.h"
 #include "ServerSetup.h"
 #include "ServiceState.h"
+#include "UpdateSigner.h"
 
 #include <httplib.h>
 
@@ -115,6 +116,9 @@ int main(int argc, char **argv)
     QStringList created;
     if (!DevPki::ensure(options.dataDir, &error, &created))
         return fail(error);
+    const auto updateSigner = UpdateSigner::ensure(options.dataDir, &error, &created);
+    if (!updateSigner)
+        return fail(error);
     if (!created.isEmpty())
         console(QStringLiteral("created in %1: %2").arg(options.dataDir, created.join(QStringLiteral(", "))));
     const DevPkiFiles files = DevPkiFiles::in(options.dataDir);
@@ -148,6 +152,7 @@ int main(int argc, char **argv)
     context.port = static_cast<quint16>(port);
     context.demo = options.demo;
     context.rsa = rsa;
+    context.updateSigner = updateSigner;
     ServiceState state(context);
     // The header deadline can be shortened for tests (100 ms to 60 s).
     const int headerDeadlineMs = qBound(100, qEnvironmentVariableIntValue("DEVSERVICE_HEADER_DEADLINE_MS") > 0
@@ -163,7 +168,7 @@ int main(int argc, char **argv)
     router.install(server, console);
 
     const QByteArray publicPem = DevFiles::readAll(files.rsaPublic);
-    if (!DevInfo::writeInfo(options.dataDir, DevInfo::infoFor(context.port, files.caCert, publicPem), &error)
+    if (!DevInfo::writeInfo(options.dataDir, DevInfo::infoFor(context.port, files.caCert, publicPem, updateSigner->publicKeyBase64()), &error)
         || !DevInfo::writePort(options.dataDir, context.port, &error))
         return fail(error);
 

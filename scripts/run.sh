@@ -29,6 +29,8 @@ grep -h "demo account" "$DATA/devservice.log" || true
 echo "devservice on https://127.0.0.1:$PORT (log: $DATA/devservice.log)"
 echo "ring the signed-in client (docs/devservice.md, Messaging):"
 echo "  curl --cacert $DATA/ca.pem --data-urlencode 'message={\"Action\":0,\"Id\":\"demo-1\",\"MeetingNo\":\"123456789\",\"MeetingId\":\"m-demo\",\"UserName\":\"Ann Lee\",\"Topic\":\"Weekly planning\"}' https://127.0.0.1:$PORT/__control/im/push"
+echo "offer a signed update (docs/devservice.md, Update check), then Check update in the settings menu:"
+echo "  curl --cacert $DATA/ca.pem -d reply=offer https://127.0.0.1:$PORT/__control/update"
 echo "join the demo meeting 8880001 by link once signed in (it asks for the password 1234):"
 echo "  TALVORINE_INFO=$DATA/info.json ./build/talvorine -- 'talvorine://join?num=8880001'"
 echo "speak subtitle lines into a meeting with subtitles on (20 a second, 300 lines):"
