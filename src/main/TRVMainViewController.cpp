@@ -69,6 +69,9 @@ TRVMainViewController::~TRVMainViewController()
     NotificationCenter::defaultCenter().removeObserver(this);
     if (m_ringVC)
         m_ringVC->setDelegate(nullptr, nullptr);
+    // The top-level windows this view made for itself go with it (they have no parent).
+    delete m_endMeetingWin.data();
+    delete m_zhuanxieWin.data();
 }
 
 // ---------------------------------------------------------------- set-up

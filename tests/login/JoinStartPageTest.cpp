@@ -99,8 +99,11 @@ protected:
     }
     void TearDown() override
     {
-        if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window)
+        // A main window the page opened is the test's: it goes with the test.
+        if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window) {
+            w->setAttribute(Qt::WA_DeleteOnClose);
             w->close();
+        }
     }
     GraphicVerificationView *dialog() const
     {
