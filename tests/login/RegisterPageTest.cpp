@@ -142,8 +142,10 @@ TEST_F(RegisterPage, SignedInFirstAsksForANewPasswordWhenTheRecordSaysSo)
     user->UpdatePwd = false;
     page->onLoginReturn(0, nullptr);
     EXPECT_EQ(mainWindows, 1);
-    if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window)
+    if (QWidget *w = AppDelegate::shared().currentWindow(); w && w != &window) {
+        w->setAttribute(Qt::WA_DeleteOnClose);  // the test's window goes with the test
         w->close();
+    }
 }
 
 TEST_F(RegisterPage, AgreementLinksAndContactLine)
