@@ -92,6 +92,7 @@ protected:
             ++mainWindows;
             auto *w = new QWidget;
             w->resize(200, 100);
+            w->setAttribute(Qt::WA_DeleteOnClose);  // closed in TearDown: it goes with the test
             return w;
         });
         window.resize(350, 490);
