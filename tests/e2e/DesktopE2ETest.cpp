@@ -67,11 +67,18 @@ protected:
         return ids.value(0);
     }
     /// Milliseconds until the client ended (-1: still running after 3 s, then killed).
+    // The client ends within 3 s of the close. Built with AddressSanitizer, its exit (the leak
+    // check over the whole process) alone takes seconds, so that build gets 20.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kExitMs = 20000;
+#else
+    static constexpr int kExitMs = 3000;
+#endif
     qint64 msUntilExit()
     {
         QElapsedTimer t;
         t.start();
-        if (!client->waitForFinished(3000))
+        if (!client->waitForFinished(kExitMs))
             return -1;
         return t.elapsed();
     }
@@ -109,7 +116,7 @@ TEST_F(DesktopE2E, TheWindowManagersCloseOfTheSignInWindowEndsTheProcess)
             spinUntil([] { return false; }, c.settleMs);
         ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id}).exitCode, 0);
         const qint64 ms = msUntilExit();
-        EXPECT_GE(ms, 0) << "still running 3 s after the close";
+        EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after the close";
         EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
         if (client->state() != QProcess::NotRunning) {
@@ -158,6 +165,6 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
     spinUntil([] { return false; }, 500);
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     const qint64 ms = msUntilExit();
-    EXPECT_GE(ms, 0) << "still running 3 s after Quit";
+    EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after Quit";
     EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
 }
