@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -184,5 +185,15 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new HarnessListener);
     const int rc = RUN_ALL_TESTS();
     Singletons::resetAll();
+    // Windows that cases left open go before the application object: Qt does not delete
+    // top-level widgets when it ends, so the leak checker would report each one and all it holds.
+    QList<QPointer<QWidget>> left;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Desktop)
+            left.append(w);
+    }
+    for (const QPointer<QWidget> &w : left)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return rc;
 }
