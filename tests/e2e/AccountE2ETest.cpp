@@ -332,6 +332,8 @@ TEST_F(AccountE2E, SignedInElsewhereContinueCancelAndCloseBox)
         EXPECT_EQ(asked, 1);
         EXPECT_FALSE(shown<UserOnlineView>());
         if (row.signedIn) {
+            // The answer's type 2 hides the page's overlay; the SDK sign-in then brings the window.
+            EXPECT_TRUE(settle([&] { return mainWindows > 0; })) << "continue signed nobody in";
             EXPECT_EQ(mainWindows, 1);
             ASSERT_TRUE(m().userInfo());
             EXPECT_TRUE(HostStorage::hasLogined());
