@@ -10,12 +10,16 @@
 //   signIn/signIn           MeetingId, OrderNum: stored per meeting (/__control/meetings "signIns")
 //   user/getOption          what "user/setOption" and /__control/options stored
 //   user/getAiAssistantUrl  Data {"Url"}
-//   user/changeName         Name (1..20 characters): renames the token's account
+//   user/changeName         Name (1..20 characters): renames the token's account; a name set
+//                           by /__control/names refuse= gets 1003 with its Message
 //   feedback/opinion        Content (not empty), stored
 //
 //   POST /__control/joinMeeting  MeetingNo [Id] [Topic] [OwnerId] [Password] [groupOnly]
 //                                [ended] [booked] [locked] (flags "true"/"false"): adds or
 //                                changes a meeting to join by number (wrong tries start again)
+//   POST /__control/names        refuse=<name> [Message]: "user/changeName" refuses that name
+//                                (1003, Message, default "This name cannot be used") and stores
+//                                nothing; refuse= (empty) accepts every name again
 //   (POST /__control/options, which sets the stored options, lives with "user/setOption")
 
 #include "Faults.h"
@@ -24,6 +28,8 @@
 #include "ServiceState.h"
 
 #include <QJsonDocument>
+
+#include <optional>
 
 namespace {
 
@@ -153,6 +159,13 @@ void registerJoinRoutes(Router &router, ServiceState &state)
         const QString user = userOf(r);
         if (user.isEmpty())
             return DevResponse::envelope(4005, QStringLiteral("Please sign in again"));
+        const std::optional<QString> refused = state.with([&](ServiceData &d) -> std::optional<QString> {
+            if (d.join.refusedNames.contains(name))
+                return d.join.refusedNames.value(name);
+            return std::nullopt;
+        });
+        if (refused)
+            return DevResponse::envelope(1003, *refused);
         state.with([&](ServiceData &d) {
             if (d.join.names.contains(user) || d.join.names.size() < JoinData::kMaxRecords)
                 d.join.names.insert(user, name);
@@ -172,6 +185,24 @@ void registerJoinRoutes(Router &router, ServiceState &state)
             return 0;
         });
         return DevResponse::success();
+    });
+
+    router.post(QStringLiteral("/__control/names"), [&state](const DevRequest &r) {
+        if (!r.hasField(QStringLiteral("refuse")))
+            return DevResponse::json({{QStringLiteral("error"), QStringLiteral("refuse=<name> is required")}}, 400);
+        const QString name = r.field(QStringLiteral("refuse")).trimmed();
+        const QString message = r.field(QStringLiteral("Message"), QStringLiteral("This name cannot be used")).left(200);
+        const QJsonArray refused = state.with([&](ServiceData &d) {
+            if (name.isEmpty())
+                d.join.refusedNames.clear();
+            else if (d.join.refusedNames.contains(name) || d.join.refusedNames.size() < JoinData::kMaxRecords)
+                d.join.refusedNames.insert(name, message);
+            QJsonArray names;
+            for (auto it = d.join.refusedNames.constBegin(); it != d.join.refusedNames.constEnd(); ++it)
+                names.append(it.key());
+            return names;
+        });
+        return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("refused"), refused}});
     });
 
     router.post(QStringLiteral("/__control/joinMeeting"), [&state](const DevRequest &r) {

@@ -16,6 +16,10 @@
 //                                 Ann,Bob] [pattern=ppf: per sentence, partials "p" then the final
 //                                 "f"] [length=1..2000 characters a piece adds] [rate=1..1000
 //                                 lines/s] [IMId]; the finals become the meeting's transcript
+//   POST /__control/verifyIdentity mobile [default the demo account]: ends that account's pending
+//                                 real-name check (its sign-ins no longer ask for one) and queues
+//                                 the Action 45 command for it (IMId = mobile); unknown account
+//                                 or no check pending: 400
 //   POST /__control/im/event      callback=<one of the ten page callbacks> [reason] [IMId]
 //   GET  /__control/im            answers, receipts, IPv6 reports, pending items, polls
 //
@@ -271,6 +275,25 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                     it.id = message.value(QStringLiteral("Id")).toVariant().toString();
                 queue << it;
             }
+            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queue.size()}});
+        });
+    });
+    router.post(QStringLiteral("/__control/verifyIdentity"), [&state](const DevRequest &r) {
+        const QString mobile = r.field(QStringLiteral("mobile"), QString::fromLatin1(DemoData::kMobile));
+        return state.with([&](ServiceData &d) {
+            auto account = d.session.accounts.find(mobile);
+            if (account == d.session.accounts.end())
+                return DevResponse::json({{QStringLiteral("error"), QStringLiteral("unknown account")}}, 400);
+            if (!account->idVerifyRequired)
+                return DevResponse::json({{QStringLiteral("error"), QStringLiteral("no real-name check pending")}}, 400);
+            account->idVerifyRequired = false;
+            QList<MessagingData::Item> &queue = d.messaging.queues[mobile];
+            if (queue.size() >= MessagingData::kMaxQueued)
+                queue.removeFirst();
+            MessagingData::Item it;
+            it.kind = QStringLiteral("message");
+            it.text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Action"), 45}}).toJson(QJsonDocument::Compact));
+            queue << it;
             return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queue.size()}});
         });
     });

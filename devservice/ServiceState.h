@@ -107,6 +107,7 @@ struct JoinData
     QHash<QString, Meeting> meetings;  ///< by meeting number
     QHash<QString, QJsonArray> signIns;  ///< MeetingId -> check-ins {OrderNum, UserId}
     QHash<QString, QString> names;       ///< UserId -> name given by "user/changeName"
+    QHash<QString, QString> refusedNames;  ///< name -> the Message "user/changeName" refuses it with
     QJsonArray feedback;                 ///< "feedback/opinion" texts {UserId, Content}
     QJsonArray statusBodies;             ///< "message/meetingStatusChange" bodies, oldest first
     QString aiAssistantUrl;              ///< empty: the service's own "/ai/" page

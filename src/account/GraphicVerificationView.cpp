@@ -10,15 +10,16 @@
 #include "platform/Bundle.h"
 #include "platform/Singletons.h"
 #include "uikit/CTToast.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
+#include "uikit/TRVColor.h"
+#include "uikit/TRVDialog.h"
 #include "uikit/KQWindow.h"
-#include "uikit/TRVImages.h"
 
-#include <QIcon>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -43,49 +44,54 @@ GraphicVerificationView::GraphicVerificationView(QWidget *parent) : QWidget(pare
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);  // the dialog's white panel
     setPalette(pal);
-    m_title = new QLabel(TRVLocalized(QStringLiteral("Please enter the verification code")), this);
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setStyleSheet(QStringLiteral("color:#202020;font-size:14px;font-weight:500;"));
-    m_title->setGeometry(0, 30, kWidth, 20);
-    m_imgBtn = new QPushButton(this);
-    m_imgBtn->setFlat(true);
-    m_imgBtn->setGeometry((kWidth - 100) / 2, 70, 100, 30);
+    // Back to front as the design adds them: title, picture button, picture, field, underline,
+    // OK, Cancel, the close box.
+    m_title = new KQLabel(this);
+    m_title->setObjectName(QStringLiteral("titleLbl"));
+    m_title->setText(TRVLocalized(QStringLiteral("Please enter the verification code")));
+    TRVDialog::styleLabel(m_title, TRVColor::colorWithHex(0x202020), 14, QFont::Medium);
+    m_title->adjustSize();
+    m_title->move((kWidth - m_title->width()) / 2, 30);
+    const int belowTitle = m_title->geometry().bottom() + 1 + 20;
+    m_imgBtn = new KQButton(this);
+    m_imgBtn->setObjectName(QStringLiteral("imgBtn"));
+    m_imgBtn->setButtonColor(Qt::transparent);
+    m_imgBtn->setActiveButtonColor(Qt::transparent);
+    m_imgBtn->setBorderWidth(0);
+    m_imgBtn->setGeometry((kWidth - 100) / 2, belowTitle, 100, 30);
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("imgView"));
     m_image->setStyleSheet(QStringLiteral("background:#EEEEEE;"));
-    m_image->setGeometry((kWidth - 100) / 2, 70, 100, 30);
+    m_image->setGeometry((kWidth - 100) / 2, belowTitle, 100, 30);
     m_image->setAlignment(Qt::AlignCenter);
-    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_image->setAttribute(Qt::WA_TransparentForMouseEvents);  // a click on the picture reaches the button
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("verificationTf"));
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFrame(false);
-    m_field->setGeometry((kWidth - 120) / 2, 120, 120, 24);
+    m_field->setGeometry((kWidth - 120) / 2, belowTitle + 30 + 20, 120, 24);
     auto *line = new QWidget(this);
+    line->setObjectName(QStringLiteral("verificationLine"));
     line->setStyleSheet(QStringLiteral("background:#333333;"));
-    line->setGeometry((kWidth - 130) / 2, 147, 130, 1);
-    m_confirm = new QPushButton(TRVLocalized(QStringLiteral("OK")), this);
-    m_confirm->setStyleSheet(QStringLiteral("color:white;background:#035BED;border-radius:4px;font-size:14px;"));
+    line->setGeometry((kWidth - 130) / 2, m_field->geometry().bottom() + 1 + 3, 130, 1);
+    m_confirm = new KQButton(this);
+    m_confirm->setObjectName(QStringLiteral("confirmBtn"));
+    m_confirm->setTitle(TRVLocalized(QStringLiteral("OK")));
+    TRVDialog::fillButton(m_confirm, 4, 14, QFont::Medium);
     m_confirm->setGeometry(kWidth - 72 - 92, kHeight - 18 - 30, 92, 30);
-    m_cancel = new QPushButton(TRVLocalized(QStringLiteral("Cancel")), this);
-    m_cancel->setStyleSheet(QStringLiteral("color:#035BED;background:white;border:1px solid #035BED;border-radius:4px;font-size:14px;"));
+    m_cancel = new KQButton(this);
+    m_cancel->setObjectName(QStringLiteral("cancelBtn"));
+    m_cancel->setTitle(TRVLocalized(QStringLiteral("Cancel")));
+    TRVDialog::outlineButton(m_cancel, 4, 14, QFont::Medium);
     m_cancel->setGeometry(72, kHeight - 18 - 30, 92, 30);
     // The close box: the "window_close" image at its own size, 16 in from the top and right.
-    m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("closeBtn"));
-    m_close->setFlat(true);
+    m_close = TRVDialog::newCloseButton(this, kWidth);
     m_close->setFocusPolicy(Qt::NoFocus);
-    m_close->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:0;background:transparent;}"));
-    const QPixmap cross = TRVImages::imageNamed(QStringLiteral("window_close"));
-    const QSize crossSize = cross.isNull() ? QSize(13, 13) : cross.size() / cross.devicePixelRatio();
-    m_close->setIcon(QIcon(cross));
-    m_close->setIconSize(crossSize);
-    m_close->setGeometry(kWidth - 16 - crossSize.width(), 16, crossSize.width(), crossSize.height());
 
-    connect(m_imgBtn, &QPushButton::clicked, this, &GraphicVerificationView::btnHandler);
-    connect(m_confirm, &QPushButton::clicked, this, &GraphicVerificationView::confirmHandler);
-    connect(m_cancel, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
-    connect(m_close, &QPushButton::clicked, this, &GraphicVerificationView::closeWindow);
+    m_imgBtn->setTarget(this, [this](KQButton *) { btnHandler(); });
+    m_confirm->setTarget(this, [this](KQButton *) { confirmHandler(); });
+    m_cancel->setTarget(this, [this](KQButton *) { closeWindow(); });
+    m_close->setTarget(this, [this](KQButton *) { closeWindow(); });
     // Return confirms, Esc cancels.
     TRVDialogKeys::install(this, m_confirm, [this] { closeWindow(); });
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -127,7 +133,7 @@ void GraphicVerificationView::onReply(const std::optional<RequestModel> &model)
         return;
     // The picture at its own size, centred, 20 below the title (over the 100 x 30 button).
     m_image->setPixmap(QPixmap::fromImage(image));
-    m_image->setGeometry((kWidth - image.width()) / 2, 70, image.width(), image.height());
+    m_image->setGeometry((kWidth - image.width()) / 2, m_imgBtn->y(), image.width(), image.height());
     m_key = data.value(QStringLiteral("Key")).toString();
     const QVariant plain = data.value(QStringLiteral("PlainTextEncode"));
     if (plain.type() != QVariant::String) {

@@ -20,9 +20,10 @@
 #include <functional>
 #include <optional>
 
+class KQButton;
+class KQLabel;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class RequestModel;
 
 class GraphicVerificationView : public QWidget
@@ -53,9 +54,11 @@ public:
 
     QLineEdit *verificationTf() const { return m_field; }
     QLabel *imgView() const { return m_image; }
-    QPushButton *confirmBtn() const { return m_confirm; }
-    QPushButton *cancelBtn() const { return m_cancel; }
-    QPushButton *imgBtn() const { return m_imgBtn; }
+    KQLabel *titleLbl() const { return m_title; }
+    KQButton *confirmBtn() const { return m_confirm; }
+    KQButton *cancelBtn() const { return m_cancel; }
+    KQButton *imgBtn() const { return m_imgBtn; }
+    KQButton *closeBtn() const { return m_close; }
     QString key() const { return m_key; }
     /// True while the page's code request runs.
     bool isBusy() const { return m_busy; }
@@ -70,13 +73,13 @@ private:
     void wrongAnswer();
     void setBusy(bool busy);
 
-    QLabel *m_title = nullptr;
-    QPushButton *m_imgBtn = nullptr;
+    KQLabel *m_title = nullptr;
+    KQButton *m_imgBtn = nullptr;
     QLabel *m_image = nullptr;
     QLineEdit *m_field = nullptr;
-    QPushButton *m_confirm = nullptr;
-    QPushButton *m_cancel = nullptr;
-    QPushButton *m_close = nullptr;
+    KQButton *m_confirm = nullptr;
+    KQButton *m_cancel = nullptr;
+    KQButton *m_close = nullptr;
     QString m_key;
     QString m_codeStr;  // only from the older reply form
     std::optional<qint64> m_timeInterval;

@@ -189,7 +189,7 @@ TRVMainResetPwdController::TRVMainResetPwdController()
     styleButton(m_confirmButton, Qt::white, TRVColor::mainThemeColor(), QColor());
     m_confirmButton->setBackgroundNormalColor(TRVColor::mainThemeColor());
     m_confirmButton->setTitle(TRVLocalized(QStringLiteral("Confirm")));
-    m_confirmButton->setEnabled(false);
+    setConfirmEnabled(false);
 
     // Focus look: the focused frame's border turns the theme colour.
     m_vcodeLabel->onFirstBlock([this](bool) { highlightFrame(m_codeFrame); });
@@ -251,8 +251,16 @@ void TRVMainResetPwdController::controlTextDidChange(QLineEdit *field)
 
 void TRVMainResetPwdController::updateConfirm()
 {
-    m_confirmButton->setEnabled(m_vcodeLabel->text().size() == kCodeLength
-                                && StringValidate::passwordValidate(pwdField()->text()));
+    setConfirmEnabled(m_vcodeLabel->text().size() == kCodeLength && StringValidate::passwordValidate(pwdField()->text()));
+}
+
+void TRVMainResetPwdController::setConfirmEnabled(bool on)
+{
+    // Disabled, the button shows the pale theme fill, as the sign-in button does: the button's
+    // own disabled state keeps its normal look.
+    m_confirmButton->setBackgroundNormalColor(on ? TRVColor::mainThemeColor() : TRVColor::colorWithHex(kConfirmDisabledFill));
+    m_confirmButton->setEnabled(on);
+    m_confirmButton->updateButtonApperaceWithState(TRVAnswerButtonStateNormal);
 }
 
 void TRVMainResetPwdController::onShowClearClick()
@@ -356,7 +364,7 @@ void TRVMainResetPwdController::enableCloseWindow(bool on)
     if (on)
         updateConfirm();  // what the fields hold now (they stay editable meanwhile)
     else
-        m_confirmButton->setEnabled(false);
+        setConfirmEnabled(false);
 }
 
 void TRVMainResetPwdController::onConfirmClick()

@@ -35,6 +35,8 @@ public:
     static constexpr int kCodeLength = 6;
     static constexpr int kCountdownSeconds = 60;
     static constexpr qint64 kSignOutDelayMs = 3000;
+    /// Confirm's fill while it is disabled (the theme colour at a quarter on white).
+    static constexpr quint32 kConfirmDisabledFill = 0xC0D6FA;
 
     TRVMainResetPwdController();
     ~TRVMainResetPwdController() override;
@@ -83,6 +85,7 @@ private:
     void openCountdown();
     void enableCloseWindow(bool on);
     void updateConfirm();
+    void setConfirmEnabled(bool on);
     void post(const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
               TRVLoginManager::PostFailure fail);
     void highlightFrame(QWidget *focused);

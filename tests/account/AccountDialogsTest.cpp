@@ -262,9 +262,17 @@ TEST_F(ResetSheet, PictureCounting)
     TestSupport::scheduler().advance(5000);
     for (auto *t : page.window.findChildren<CTToast *>())
         delete t;
+    TestSupport::scheduler().advance(600);  // the fade-in
+    QCoreApplication::processEvents();
+    {  // Without a code and a password Confirm is disabled and looks it: the pale theme fill.
+        const QImage empty = renderAndLoad(page.window.centralWidget(), QStringLiteral("account-reset-password-empty"));
+        ASSERT_FALSE(empty.isNull());
+        EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+        const QPoint confirm = sheet->confirmButton()->mapTo(page.window.centralWidget(), QPoint(6, 15));
+        EXPECT_TRUE(pixelIs(empty, confirm, QColor(0xC0, 0xD6, 0xFA), 12));
+    }
     sheet->vcodeLabel()->setText(QStringLiteral("123456"));
     sheet->maskField()->setText(QStringLiteral("Abcdefg1"));
-    TestSupport::scheduler().advance(600);  // the fade-in
     QCoreApplication::processEvents();
     const QImage img = renderAndLoad(page.window.centralWidget(), QStringLiteral("account-reset-password-counting"));
     ASSERT_FALSE(img.isNull());

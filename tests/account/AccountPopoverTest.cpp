@@ -174,10 +174,20 @@ TEST(AccountPopover, SignOutAsksFirstAndConfirmSignsOut)
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->trvtitle().isEmpty());
     EXPECT_EQ(alert->trvmessage(), "Are you sure you want to sign out?");
+    TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);  // the fade-in
     QCoreApplication::processEvents();
     QPointer<QWidget> first(alert);
     const QImage shot = renderAndLoad(page.window.centralWidget(), QStringLiteral("account-signout-confirmation"));
-    EXPECT_FALSE(shot.isNull());
+    ASSERT_FALSE(shot.isNull());
+    {  // The Confirm button's theme-blue fill inside the alert.
+        const qreal dpr = shot.width() / qreal(page.window.centralWidget()->width());
+        const QRect box(alert->mapTo(page.window.centralWidget(), QPoint(0, 0)), alert->size());
+        int blue = 0;
+        for (int y = box.top(); y <= box.bottom(); y += 2)
+            for (int x = box.left(); x <= box.right(); x += 2)
+                blue += static_cast<bool>(pixelIs(shot, QPoint(int(x * dpr), int(y * dpr)), QColor(0x03, 0x5B, 0xED), 12)) ? 1 : 0;
+        EXPECT_GT(blue, 50);
+    }
     ASSERT_EQ(alert->actions().size(), 2);
     EXPECT_EQ(alert->actions().at(0)->title(), "Cancel");
     alert->actions().at(0)->doTRVActionBlock();  // "Cancle"

@@ -6,6 +6,8 @@
 
 #include "core/RequestModel.h"
 #include "platform/Bundle.h"
+#include "uikit/KQButton.h"
+#include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVColor.h"
 
@@ -13,11 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -155,9 +160,68 @@ TEST_F(PictureCodeDialog, WrongAnswerPicture)
         return img.pixelColor(int(q.x() * dpr), int(q.y() * dpr));
     };
     // The new picture at its own size, centred 20 below the title; OK in the theme blue.
-    EXPECT_EQ(d->imgView()->geometry(), QRect((350 - 80) / 2, 70, 80, 26));
+    EXPECT_EQ(d->imgView()->geometry(), QRect((350 - 80) / 2, d->titleLbl()->geometry().bottom() + 1 + 20, 80, 26));
     EXPECT_EQ(at(d->imgView(), QPoint(40, 13)), kPicture);
     EXPECT_EQ(at(d->confirmBtn(), QPoint(46, 4)), TRVColor::mainThemeColor());
     EXPECT_TRUE(d->verificationTf()->text().isEmpty());
     EXPECT_EQ(at(d, QPoint(10, 120)), QColor(Qt::white));
+}
+
+TEST_F(PictureCodeDialog, DialogKitControlsInTheirPlacesAndTheirClicksReachTheHandlers)
+{
+    GraphicVerificationView *d = open();
+    // The title centred 30 from the top; the picture button and the picture 20 below it; the
+    // field 20 below the button; OK right 72, Cancel left 72, both 18 above the bottom.
+    const QRect title = d->titleLbl()->geometry();
+    EXPECT_EQ(title.top(), 30);
+    EXPECT_LE(qAbs(title.center().x() - 350 / 2), 1);
+    EXPECT_EQ(d->imgBtn()->geometry(), QRect(125, title.bottom() + 1 + 20, 100, 30));
+    EXPECT_EQ(d->verificationTf()->geometry(), QRect(115, d->imgBtn()->geometry().bottom() + 1 + 20, 120, 24));
+    EXPECT_EQ(d->confirmBtn()->geometry(), QRect(350 - 72 - 92, 228 - 18 - 30, 92, 30));
+    EXPECT_EQ(d->cancelBtn()->geometry(), QRect(72, 228 - 18 - 30, 92, 30));
+    EXPECT_EQ(d->closeBtn()->geometry().right() + 1, 350 - 16);
+    EXPECT_EQ(d->closeBtn()->y(), 16);
+
+    // A press and release on the picture (it lets the click through to its button) fetches anew.
+    const int before = fetches;
+    QTest::mouseClick(d->imgBtn(), Qt::LeftButton);
+    EXPECT_EQ(fetches, before + 1);
+    // OK with an empty field: the wrong-answer path, nothing sent.
+    QTest::mouseClick(d->confirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(fetches, before + 2);
+    EXPECT_TRUE(sent.isEmpty());
+    // OK with an answer hands it to the page.
+    d->verificationTf()->setText(QStringLiteral("ab12"));
+    QTest::mouseClick(d->confirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(sent, QStringList{QStringLiteral("key-%1/ab12").arg(fetches)});
+    ASSERT_TRUE(completion);
+    EXPECT_TRUE(completion(3009));  // wrong: open again, enabled
+    // Cancel closes and runs the cancel block once.
+    QTest::mouseClick(d->cancelBtn(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(PictureCodeDialog, FilterEmptiesOnAnyOtherCharacterAndCutsFiveOrMoreToFour)
+{
+    GraphicVerificationView *d = open();
+    struct Case { const char *typed; bool paste; const char *kept; };
+    const Case cases[] = {
+        {"ab-", false, ""},         // the hyphen drops the whole text
+        {"a1B2", false, "a1B2"},    // four letters or digits stay
+        {"abcdef", false, "abcd"},  // typed: each fifth character is cut
+        {"abcdef", true, "abcd"},   // pasted: the first four stay
+        {"x y", true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        d->verificationTf()->clear();
+        if (c.paste) {
+            QApplication::clipboard()->setText(QString::fromLatin1(c.typed));
+            QTest::keySequence(d->verificationTf(), QKeySequence::Paste);
+        } else {
+            QTest::keyClicks(d->verificationTf(), QString::fromLatin1(c.typed));
+        }
+        EXPECT_EQ(d->verificationTf()->text(), QString::fromLatin1(c.kept));
+    }
 }

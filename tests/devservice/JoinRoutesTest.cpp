@@ -109,3 +109,21 @@ TEST_F(JoinRoutesTest, CheckInOptionsAssistantRenameFeedbackAndStatusBodies)
     EXPECT_EQ(bodies[1].toObject().value("Status").toString(), "7");
     EXPECT_FALSE(bodies[0].toObject().contains("Token"));  // no secret kept
 }
+
+TEST_F(JoinRoutesTest, RefusedNameGetsItsMessageAndStoresNothingUntilAcceptedAgain)
+{
+    const QString token = SignInReply::newToken();
+    SignInReply::rememberSession(state, token, QStringLiteral("100001"));
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/names")).status, 400);  // no refuse=
+    call(QStringLiteral("POST"), QStringLiteral("/__control/names"), {{"refuse", "Boss"}, {"Message", "Name already taken"}});
+
+    const QJsonObject refused = api("user/changeName", {{"Name", "Boss"}, {"Token", token}});
+    EXPECT_EQ(code(refused), 1003);
+    EXPECT_EQ(refused.value("Message").toString(), "Name already taken");
+    EXPECT_FALSE(join().value("names").toObject().contains("100001"));
+    EXPECT_EQ(code(api("user/changeName", {{"Name", "Other"}, {"Token", token}})), 0);  // only that name
+
+    call(QStringLiteral("POST"), QStringLiteral("/__control/names"), {{"refuse", ""}});
+    EXPECT_EQ(code(api("user/changeName", {{"Name", "Boss"}, {"Token", token}})), 0);
+    EXPECT_EQ(join().value("names").toObject().value("100001").toString(), "Boss");
+}

@@ -177,3 +177,23 @@ TEST_F(ImChannelTest, SubtitleLineStreamSwitchesAndTranscript)
 }
 
 }  // namespace
+
+TEST_F(MessagingRoutesTest, VerifyIdentityEndsThePendingCheckAndQueuesAction45Once)
+{
+    const QString mobile = QStringLiteral("13911112222");
+    struct Row { const char *name; QMap<QString, QString> fields; bool ok; };
+    call(QStringLiteral("POST"), QStringLiteral("/__control/account"), {{"mobile", mobile}, {"IDVerifyRequired", "true"}});
+    const Row rows[] = {
+        {"unknown account", {{"mobile", "13000000000"}}, false},
+        {"pending check", {{"mobile", mobile}}, true},
+        {"nothing pending any more", {{"mobile", mobile}}, false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/verifyIdentity"), r.fields).value("ok").toBool(), r.ok) << r.name;
+    const QJsonObject account = call(QStringLiteral("POST"), QStringLiteral("/__control/account"), {{"mobile", mobile}});
+    EXPECT_FALSE(account.value("IDVerifyRequired").toBool());
+    const QJsonArray pending = call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value(mobile).toArray();
+    ASSERT_EQ(pending.size(), 1);
+    const QJsonObject message = QJsonDocument::fromJson(pending[0].toObject().value("Text").toString().toUtf8()).object();
+    EXPECT_EQ(message.value("Action").toInt(), 45);
+}
