@@ -3,7 +3,7 @@
 // request ends the link with no window left half open. In virtual time: each fault kind (error
 // status, error reply, malformed reply, dropped connection, a delay past the 30 s time-out) on
 // each endpoint of these flows gives its outcome without a hang; the status reports are stored in
-// the order sent.
+// the order sent; a rename with a real session of the demo account reaches that account.
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
@@ -107,6 +107,7 @@ TEST_F(MainFlowsE2E, JoinFaultKindsEndTheLinkWithNoHalfOpenWindow)
 // ---- the new endpoints under every fault kind, in virtual time ----
 
 #include "core/CloudRecord.h"
+#include "core/TRVLoginInfo.h"
 #include "core/TRVUtil.h"
 #include "dialogs/TRVSignWindowController.h"
 
@@ -315,4 +316,34 @@ TEST_F(MainFlowsFaultsE2E, StatusReportsAreStoredInTheOrderSent)
     EXPECT_EQ(statuses, (QList<int>{3, 4, 7}));
     EXPECT_EQ(bodies.at(1).toObject().value(QStringLiteral("KQUserId")).toString(), QStringLiteral("77"));
     EXPECT_EQ(j.value(QStringLiteral("attendeeReports")).toArray().size(), 1);
+}
+
+TEST_F(MainFlowsFaultsE2E, ARenameReachesTheAccount)
+{
+    if (setUpStopped())
+        return;
+    // A real session of the demo account: its password sign-in, then the token the service issued.
+    bool signedIn = false;
+    TRVUtilHttp::postInfo({{QStringLiteral("mobile"), TRVLoginInfo::rsaOrEmpty(QStringLiteral("13800000001"))},
+                           {QStringLiteral("Password"), TRVLoginInfo::rsaOrEmpty(QStringLiteral("Demo-1234"))}},
+                          QStringLiteral("auth/loginByPwd"),
+                          [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { signedIn = true; },
+                          [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { signedIn = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        TestSupport::scheduler().runPending();
+        return signedIn;
+    }, 10000));
+    const QJsonObject sessions = controlJson(QStringLiteral("sessions"), {}, true).value(QStringLiteral("sessions")).toObject();
+    ASSERT_EQ(sessions.size(), 1);
+    const QString token = sessions.keys().first();
+    const QString userId = sessions.value(token).toString();
+    auto user = TRVLoginManager::sharedManager().userInfo();
+    user->setToken(token);
+    user->UserId = userId;
+
+    vc->setChangeNameStr(QStringLiteral("Ann Renamed"));
+    ASSERT_TRUE(sendAndWait(QStringLiteral("user/changeName"), [&] { vc->changeNamePost(); }, false));
+    EXPECT_EQ(join().value(QStringLiteral("names")).toObject().value(userId).toString(), QStringLiteral("Ann Renamed"));
+    EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->UserName, QStringLiteral("Ann Renamed"));
+    EXPECT_TRUE(errorDialogs.isEmpty());
 }
