@@ -33,6 +33,8 @@ echo "offer a signed update (docs/devservice.md, Update check), then Check updat
 echo "  curl --cacert $DATA/ca.pem -d reply=offer https://127.0.0.1:$PORT/__control/update"
 echo "join the demo meeting 8880001 by link once signed in (it asks for the password 1234):"
 echo "  TALVORINE_INFO=$DATA/info.json ./build/talvorine -- 'talvorine://join?num=8880001'"
+echo "download the demo recordings: sign in, open Files, press Download all (three run at once, the rest"
+echo "  wait), then Show beside a finished one (reveals it in the file manager, else opens Downloads)"
 echo "speak subtitle lines into a meeting with subtitles on (20 a second, 300 lines):"
 echo "  curl --cacert $DATA/ca.pem -d lines=300 -d rate=20 -d MeetingId=m-demo https://127.0.0.1:$PORT/__control/im/push"
 export TALVORINE_INFO="$DATA/info.json"

@@ -261,11 +261,42 @@ void TRVDownloadManager::start(Entry &e, bool announce)
     e.file.Status = TRVFileModel::Downloading;
     e.file.UpdateTime = TRVUtil::getCurrentTimes();
     m_table->updateStatus(e.file.FileId, TRVFileModel::Downloading);
-    makeTask(e);
-    const std::shared_ptr<TRVHttpTask> task = e.task;
     // The {0,0} of a waiting download's start reaches the page before any of its progress.
     if (announce)
         sendEvent(0, 0);
+    // The HTTP task is made and resumed on a later turn of the main loop, one download per turn:
+    // a page call that starts three downloads (or a session's first request, which sets up the
+    // network stack) never holds the main thread for all of them at once.
+    scheduleLaunch();
+}
+
+void TRVDownloadManager::scheduleLaunch()
+{
+    if (m_launchPending)
+        return;
+    m_launchPending = true;
+    Scheduler::instance().async(this, [this] {
+        m_launchPending = false;
+        launchOne();
+    });
+}
+
+void TRVDownloadManager::launchOne()
+{
+    // The first started download without its task (one that left the queue meanwhile is gone).
+    int i = 0;
+    while (i < m_queue.size() && !(m_queue.at(i).started && !m_queue.at(i).task))
+        ++i;
+    if (i == m_queue.size())
+        return;
+    makeTask(m_queue[i]);
+    const std::shared_ptr<TRVHttpTask> task = m_queue.at(i).task;
+    for (const Entry &e : m_queue) {
+        if (e.started && !e.task) {
+            scheduleLaunch();  // the next one on its own turn
+            break;
+        }
+    }
     task->resume();
 }
 

@@ -78,7 +78,7 @@ private:
     struct Entry
     {
         TRVFileModel file;
-        std::shared_ptr<TRVHttpTask> task;
+        std::shared_ptr<TRVHttpTask> task;  // null until launched (a started entry waits one turn for it)
         bool started = false;
         qint64 lastReportMs = -1;  // monotonic time of the last progress sent
         qint64 reportedBytes = -1;
@@ -90,7 +90,11 @@ private:
     void enqueue(TRVFileModel file);
     /// Starts waiting downloads, in request order, while fewer than three run.
     void startNext();
+    /// Marks the entry running (its row at 1, {0,0} when `announce`); its task is made and resumed
+    /// by launchOne on a later turn of the main loop.
     void start(Entry &e, bool announce);
+    void scheduleLaunch();
+    void launchOne();
     void makeTask(Entry &e);
     void endUnstarted(const QString &fileId, bool writeRow);
     int indexOf(const QString &fileId) const;
@@ -108,4 +112,5 @@ private:
     std::unique_ptr<TRVFileTable> m_table;
     QList<Entry> m_queue;  // request order; an entry gets its task when it starts
     bool m_observing = false;
+    bool m_launchPending = false;
 };

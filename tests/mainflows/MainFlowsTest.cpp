@@ -13,6 +13,7 @@
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
 #include "dialogs/TRVSignWindowController.h"
+#include "dialogs/MeetingInfoView.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
 #include "platform/NotificationCenter.h"
@@ -725,4 +726,56 @@ TEST_F(MainFlowsInMeeting, SubtitleStripAtTheBottomAndAtTheTopPicture)
         const QPoint outside = strip->mapTo(meeting->window(), QPoint(20, position == 101 ? -30 : 130));
         EXPECT_LT(img.pixelColor(inside).lightness(), img.pixelColor(outside).lightness() + 1);
     }
+}
+
+TEST_F(MainFlowsInMeeting, MeetingTimerAndInformationPopoverPictures)
+{
+    // The timer: on the meeting view's left edge, vertically centred.
+    vc->onTurnOnTimerHandler();
+    QWidget *timer = vc->timerView();
+    ASSERT_TRUE(timer && timer->parentWidget());
+    QWidget *meeting = timer->parentWidget();
+    EXPECT_EQ(timer->x(), 0);
+    EXPECT_NEAR(timer->y() + timer->height() / 2, meeting->height() / 2, 1);
+    TestSupport::scheduler().advance(1000);
+    const QImage shot(TestSupport::renderToPng(meeting->window(), QStringLiteral("meeting_timer")));
+    ASSERT_FALSE(shot.isNull());
+    // The timer is drawn over the meeting view: its area differs from the view beside it.
+    const QRect area(timer->mapTo(meeting->window(), QPoint(0, 0)), timer->size());
+    const qreal dpr = qreal(shot.width()) / meeting->window()->width();
+    int differing = 0;
+    const QColor beside = shot.pixelColor(int((area.right() + 40) * dpr), int(area.center().y() * dpr));
+    for (int x = area.left(); x <= area.right(); x += 2)
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            differing += shot.pixelColor(int(x * dpr), int(y * dpr)) != beside;
+    EXPECT_GT(differing, area.width() * area.height() / 40) << "timer area " << differing;
+
+    // The information popover: 0.1 s after the click, its top 10 above the button's bottom edge,
+    // 20 left of the button; a second click closes it.
+    auto *button = new QPushButton(QStringLiteral("i"), meeting->window());
+    button->setGeometry(300, 200, 30, 30);
+    button->show();
+    vc->onMeetingInfoButtonClicked(button);
+    ASSERT_TRUE(vc->myPopover());
+    EXPECT_FALSE(vc->myPopover()->isVisible());
+    TestSupport::scheduler().advance(TRVMainViewController::kPopoverDelayMs);
+    QWidget *popover = vc->myPopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    EXPECT_EQ(popover->pos(), meeting->window()->mapToGlobal(QPoint(280, 220)));
+    EXPECT_EQ(popover->width(), MeetingInfoView::kWidth);
+    const QImage pop(TestSupport::renderToPng(popover, QStringLiteral("meeting_information_popover")));
+    ASSERT_FALSE(pop.isNull());
+    int light = 0, panel = 0;
+    for (int x = 0; x < pop.width(); x += 2)
+        for (int y = 0; y < pop.height(); y += 2) {
+            const QColor c = pop.pixelColor(x, y);
+            panel += c.alpha() > 200 && c.lightness() < 60;
+            light += c.alpha() > 200 && c.lightness() > 180;
+        }
+    EXPECT_GT(panel, pop.width() * pop.height() / 8);  // the dark panel
+    EXPECT_GT(light, 10);                               // the title and the number on it
+    vc->onMeetingInfoButtonClicked(button);
+    TestSupport::processEvents();
+    EXPECT_FALSE(vc->myPopover() && vc->myPopover()->isVisible());
+    delete button;
 }
