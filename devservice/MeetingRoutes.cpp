@@ -1,11 +1,13 @@
 // The meeting services of the client's request catalogue, the IP service, the IP report, the log
 // upload and the quality-feedback collection, plus fault injection for them:
 //
-//   POST /__control/fault       path=<endpoint or address path> kind=delay|error|malformed|drop
+//   POST /__control/fault       path=<endpoint or address path> kind=delay|error|malformed|drop|portal
 //                               [ms=<delay, 0..30000>] [status=<HTTP status, 100..599>]
 //                               [count=<times, 1..1000, default 1>]
 //                               (path "" or kind "" clears every fault; any other bad field: 400)
 //                               A delay ends early at /__control/reset and when the server stops.
+//   GET  /__control/fault       {"served": {key: n}}: the faults served per key, counted when the
+//                               request arrives (before a delay's pause); reset empties it
 //   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
 //   GET  /__control/im          the messaging answers: invitation answers, receipts, IPv6 reports
 //   POST /__control/options     refuse=<option key>: "user/setOption" answers 1002 "The option
@@ -56,9 +58,9 @@ std::optional<FaultData::Fault> parseFault(const DevRequest &r, QString *error)
     FaultData::Fault f;
     f.kind = r.field(QStringLiteral("kind"));
     static const QStringList kinds{QStringLiteral("delay"), QStringLiteral("error"), QStringLiteral("malformed"),
-                                   QStringLiteral("drop")};
+                                   QStringLiteral("drop"), QStringLiteral("portal")};
     if (!kinds.contains(f.kind)) {
-        *error = QStringLiteral("kind must be one of delay, error, malformed, drop");
+        *error = QStringLiteral("kind must be one of delay, error, malformed, drop, portal");
         return std::nullopt;
     }
     const std::optional<qint64> ms = boundedField(r, "ms", 0, 0, FaultData::kMaxDelayMs);
@@ -338,6 +340,15 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
             return 0;
         });
         return DevResponse::json({{QStringLiteral("ok"), true}});
+    });
+    router.get(QStringLiteral("/__control/fault"), [&state](const DevRequest &) {
+        const QJsonObject served = state.with([](ServiceData &d) {
+            QJsonObject o;
+            for (auto it = d.faults.served.cbegin(); it != d.faults.served.cend(); ++it)
+                o.insert(it.key(), it.value());
+            return o;
+        });
+        return DevResponse::json({{QStringLiteral("served"), served}});
     });
     router.post(QStringLiteral("/__control/options"), [&state](const DevRequest &r) {
         if (r.fields.isEmpty())

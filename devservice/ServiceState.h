@@ -212,12 +212,15 @@ struct FaultData
     static constexpr qint64 kMaxDelayMs = 30000;
     struct Fault
     {
-        QString kind;  // "delay", "error", "malformed", "drop"
+        QString kind;  // "delay", "error", "malformed", "drop", "portal"
         qint64 ms = 0;
         int status = 500;
         int count = 1;
     };
     QMap<QString, Fault> pending;
+    /// Faults served per key, counted when the request arrives (before a delay's pause): a
+    /// test's sign that the faulted request is out.
+    QMap<QString, int> served;
 };
 
 /// The web pages (PageRoutes.cpp): what the probe page reported and the exports served.

@@ -43,6 +43,7 @@ TRVNewPwdController::TRVNewPwdController(QWidget *parent) : QWidget(parent)
     m_settingButton->setObjectName(QStringLiteral("settingButton"));
     for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setSelectedImage})
         (m_settingButton->*set)(TRVImages::imageNamed(QStringLiteral("public_setting_normal")));
+    m_settingButton->updateButtonApperaceWithState(TRVAnswerButtonStateNormal);  // shown before any hover
     m_settingButton->setGeometry(width() - 12 - 20, 10, 20, 20);
     connect(m_settingButton, &QPushButton::clicked, this, [this] { settingAction(m_settingButton); });
     m_phoneCell = new TRVPhoneTextField(this);

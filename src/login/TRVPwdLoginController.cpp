@@ -203,6 +203,7 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
     m_settingButton->setObjectName(QStringLiteral("settingButton"));
     for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage})
         (m_settingButton->*set)(TRVImages::imageNamed(QStringLiteral("public_setting_normal")));
+    m_settingButton->updateButtonApperaceWithState(TRVAnswerButtonStateNormal);  // shown before any hover
     m_settingButton->setFixedSize(20, 20);
     connect(m_settingButton, &QPushButton::clicked, this, [this] { settingAction(m_settingButton); });
     m_detectionButton = new CTBaseButton(this);

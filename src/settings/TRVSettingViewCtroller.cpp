@@ -9,6 +9,7 @@
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
+#include "settings/TRVSettingReplies.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVColor.h"
 #include "uikit/TRVImages.h"
@@ -311,7 +312,7 @@ void TRVSettingViewCtroller::_checkProxy(std::function<void(const TRVProxyInfo &
                 return;
             self->m_checkTask.reset();
             // The service's envelope proves the route; anything else (a portal's page) does not.
-            if (reply.type() != QVariant::Map || !reply.toMap().contains(QStringLiteral("Code"))) {
+            if (!TRVProxyCheckReply::isServiceEnvelope(reply)) {
                 self->checkFailed(QStringLiteral("the reply is not the service's"));
                 return;
             }

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "settings/TRVSettingReplies.h"
 #include "settings/TRVUpdateViews.h"
 #include "uikit/TRVAlertAction.h"
 #include "uikit/TRVAnswerButton.h"
@@ -140,12 +141,7 @@ TRVUpdateFlow::Verdict TRVUpdateFlow::verify(const TRVUpdateInfoModel &offer, co
 
 bool TRVUpdateFlow::isNewer(const QString &offered, const QString &running)
 {
-    int offeredEnd = 0, runningEnd = 0;
-    const QVersionNumber o = QVersionNumber::fromString(offered.trimmed(), &offeredEnd);
-    const QVersionNumber r = QVersionNumber::fromString(running.trimmed(), &runningEnd);
-    if (o.isNull() || offeredEnd != offered.trimmed().size())
-        return false;
-    return QVersionNumber::compare(o, r) > 0;
+    return TRVUpdateOffer::isNewer(offered, running);
 }
 
 QString TRVUpdateFlow::packageFolder()
@@ -218,30 +214,11 @@ void TRVUpdateFlow::handleReply(const QVariant &reply, bool manual)
     TRV_ASSERT_MAIN_THREAD();
     const QJsonObject r = QJsonObject::fromVariantMap(reply.toMap());
     m_response = r;
-    const QJsonValue codeValue = r.value(QStringLiteral("Code"));
-    int code = codeValue.isDouble() ? codeValue.toInt() : -1;
-    TRVUpdateInfoModel offer;
-    if (code == 0) {
-        const QJsonObject d = r.value(QStringLiteral("Data")).toObject();
-        for (const QJsonValue &v : d.value(QStringLiteral("Descriptions")).toArray())
-            offer.Descriptions << v.toString();
-        offer.ForcedUpgrade = d.value(QStringLiteral("ForcedUpgrade")).toBool();
-        offer.MD5 = d.value(QStringLiteral("MD5")).toString();
-        offer.Name = d.value(QStringLiteral("Name")).toString();
-        offer.Size = qint64(d.value(QStringLiteral("Size")).toDouble(-1));
-        offer.Url = d.value(QStringLiteral("Url")).toString();
-        offer.Version = d.value(QStringLiteral("Version")).toString();
-        const QUrl url(offer.Url);
-        if (!isNewer(offer.Version, TRVDevice::fetchVersion())) {
-            TRVLogs::logLevelInfo(QStringLiteral("update offer %1 is not above %2: no offer")
-                                      .arg(offer.Version, TRVDevice::fetchVersion()),
-                                  TRVLogs::TagPage);
-            code = 600;
-        } else if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-            TRVLogs::logLevelError(QStringLiteral("update offer without an https address: no offer"), TRVLogs::TagPage);
-            code = 600;
-        }
-    }
+    const TRVUpdateOffer read = TRVUpdateOffer::read(r, TRVDevice::fetchVersion());
+    if (!read.refusal.isEmpty())
+        TRVLogs::logLevelInfo(read.refusal, TRVLogs::TagPage);
+    const int code = read.code == 0 ? 0 : read.code == 600 ? 600 : -1;
+    const TRVUpdateInfoModel &offer = read.offer;
     if (code == 0 && !manual)
         m_upgradeStrategy = true;
     _updateDetailShow(code, manual);

@@ -72,6 +72,37 @@ TEST_F(ToolRoutesTest, ProbesAnswerPlainlyAreCountedAndTakeFaults)
     EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/checkhealth")).status, 200);
 }
 
+TEST_F(ToolRoutesTest, TheRootTakesFaultsOfItsOwnAndServedFaultsAreCounted)
+{
+    const auto fault = [this](const char *path, const char *kind, const char *count = "1") {
+        return call(QStringLiteral("POST"), QStringLiteral("/__control/fault"),
+                    {{QStringLiteral("path"), QLatin1String(path)}, {QStringLiteral("kind"), QLatin1String(kind)},
+                     {QStringLiteral("count"), QLatin1String(count)}})
+            .status;
+    };
+    const auto served = [this] {
+        return json(call(QStringLiteral("GET"), QStringLiteral("/__control/fault"))).value(QStringLiteral("served")).toObject();
+    };
+    // "/" faults the root only (an empty path would clear every fault).
+    ASSERT_EQ(fault("/", "portal", "2"), 200);
+    ASSERT_EQ(fault("checkhealth", "drop"), 200);
+    const DevResponse portal = call(QStringLiteral("GET"), QStringLiteral("/"));
+    EXPECT_EQ(portal.status, 200);
+    EXPECT_TRUE(portal.body.startsWith("<html>"));
+    EXPECT_TRUE(call(QStringLiteral("GET"), QStringLiteral("/checkhealth")).dropConnection);
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/access/rest/v200/token")).body, QByteArray("ok"));
+    EXPECT_EQ(served().value(QStringLiteral("/")).toInt(), 1);
+    EXPECT_EQ(served().value(QStringLiteral("checkhealth")).toInt(), 1);
+    EXPECT_FALSE(served().contains(QStringLiteral("access/rest/v200/token")));
+    // The record counts a delayed request when it arrives; a reset forgets it.
+    ASSERT_EQ(fault("tools/getInternetIP", "delay"), 200);
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/tools/getInternetIP")).status, 200);
+    EXPECT_EQ(served().value(QStringLiteral("tools/getinternetip")).toInt(), 1);
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/reset")).status, 200);
+    EXPECT_TRUE(served().isEmpty());
+    EXPECT_EQ(call(QStringLiteral("GET"), QStringLiteral("/")).body, QByteArray("ok"));  // the second portal went too
+}
+
 TEST_F(ToolRoutesTest, RealNameCodeIsANewPictureEachTime)
 {
     const QJsonObject a = json(call(QStringLiteral("POST"), QStringLiteral("/api/user/GetIdVerifyQrCode")));

@@ -105,6 +105,13 @@ protected:
         reply->deleteLater();
         return body;
     }
+    /// How many requests devservice answered with an injected fault of `key` (the fault's path in
+    /// lower case, without the leading "/" and "api/"); counted when the request arrives, before
+    /// a delay's pause, so it tells that a faulted request is out.
+    int faultsServed(const QString &key)
+    {
+        return controlJson(QStringLiteral("fault"), {}, true).value(QStringLiteral("served")).toObject().value(key).toInt();
+    }
     /// The same with the fields as a map; the reply as a variant map.
     QVariant control(const QString &path, const QVariantMap &fields, bool get = false)
     {

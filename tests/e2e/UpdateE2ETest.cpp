@@ -250,9 +250,11 @@ TEST_F(UpdateE2E, EachFaultOnTheCheckIsLoggedAndShowsNothing)
         controlJson(QStringLiteral("fault"), f);
         const int errorsBefore = log->lines().filter(QStringLiteral("UpdateError:")).size();
         const int badgesBefore = badgeCalls;
+        const int servedBefore = faultsServed(QStringLiteral("config/newversioncheck"));
         flow->onUpdate(nullptr);
         if (c.advancePastTimeOut) {
-            QTest::qWait(500);  // the request is out (virtual time stands still meanwhile)
+            // The request is out once devservice served its fault (virtual time stands still meanwhile).
+            ASSERT_TRUE(until([&] { return faultsServed(QStringLiteral("config/newversioncheck")) > servedBefore; }));
             TestSupport::scheduler().advance(31000);
         }
         // A failure is logged; a reply without a readable Code reads as no offer.
@@ -298,7 +300,7 @@ TEST_F(UpdateE2E, EachFaultOnTheDownloadReturnsToStateZeroWithTheSheetClosedAndA
         pressUpdate();
         EXPECT_TRUE(progressShown);
         if (c.advancePastTimeOut) {
-            QTest::qWait(500);
+            ASSERT_TRUE(until([&] { return faultsServed(QStringLiteral("update/talvorine.deb")) > 0; }));  // the request is out
             TestSupport::scheduler().advance(31000);
         }
         ASSERT_TRUE(until([&] { return !toasts.isEmpty() || flow->completeSheet() != nullptr; }));

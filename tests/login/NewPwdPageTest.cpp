@@ -120,6 +120,13 @@ TEST_F(NewPwdPage, LogoAndGear)
     EXPECT_EQ(made, 1);
     const QImage shot(TestSupport::renderToPng(&window, QStringLiteral("password-reset-logo-gear")));
     ASSERT_FALSE(shot.isNull());
+    // The gear is painted before any hover: a grey pixel of its picture inside its place.
+    const QRect gear(page->settingButton()->mapTo(&window, QPoint(0, 0)), QSize(20, 20));
+    bool painted = false;
+    for (int y = gear.top(); y <= gear.bottom() && !painted; ++y)
+        for (int x = gear.left(); x <= gear.right() && !painted; ++x)
+            painted = qGray(shot.pixel(x, y)) < 200;
+    EXPECT_TRUE(painted);
     TRVLoginPages::setSettingFactory(nullptr);
 }
 

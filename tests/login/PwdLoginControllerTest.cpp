@@ -658,6 +658,19 @@ bool hasDarkPixel(const QImage &image, const QRect &r)
 }
 }  // namespace
 
+TEST_F(PwdLoginPage, TheGearShowsBeforeAnyHover)
+{
+    // The gear's picture is painted in the normal state, not only once the pointer entered it.
+    const QImage shot = overWhite(page->grab());
+    const QRect gear = page->settingButton()->geometry();
+    ASSERT_EQ(gear, QRect(page->width() - 12 - 20, 10, 20, 20));
+    bool painted = false;  // the picture is a light grey (darkest 138, 143, 153)
+    for (int y = gear.top(); y <= gear.bottom() && !painted; ++y)
+        for (int x = gear.left(); x <= gear.right() && !painted; ++x)
+            painted = qGray(shot.pixel(x, y)) < 200;
+    EXPECT_TRUE(painted);
+}
+
 TEST_F(PwdLoginPage, PushedPagesCoverTheSignInPageShowTheirBackButtonAndGoBackOnEscape)
 {
     TRVPwdLoginController::installPageFactory();

@@ -216,6 +216,10 @@ TEST_F(UpdateFlow, CheckFieldsFollowTheKindOfCheckAndTheStrategy)
 TEST_F(UpdateFlow, RepliesSetTheBadgesAndTheDialog)
 {
     const QString running = TRVDevice::fetchVersion();
+    const auto withCode = [](QJsonObject reply, const QJsonValue &code) {
+        reply.insert(QStringLiteral("Code"), code);
+        return reply;
+    };
     struct Case
     {
         const char *name;
@@ -233,6 +237,10 @@ TEST_F(UpdateFlow, RepliesSetTheBadgesAndTheDialog)
         {"equal version", true, offer(package, false, running), false, false, 1},
         {"older version", false, offer(package, false, QStringLiteral("0.0.1")), false, false, 0},
         {"not a version", false, offer(package, false, QStringLiteral("next")), false, false, 0},
+        // Only a whole-number Code 0 is an offer.
+        {"a fraction for Code", false, withCode(offer(package), 0.5), false, false, 0},
+        {"Code as text", false, withCode(offer(package), QStringLiteral("0")), false, false, 0},
+        {"a Code beyond what JSON carries exactly", false, withCode(offer(package), 1e300), false, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
