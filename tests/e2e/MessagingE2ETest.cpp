@@ -133,7 +133,8 @@ TEST_F(MessagingE2E, FailedReceiptsAreHandledOnceWithTheRedelivery)
         SCOPED_TRACE(r.sent);
         ++n;
         control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("message/imReceipt")},
-                                          {QStringLiteral("kind"), QStringLiteral("drop")},
+                                          {QStringLiteral("kind"), QStringLiteral("error")},
+                                          {QStringLiteral("status"), 503},
                                           {QStringLiteral("count"), 2}});
         push(invitation(QStringLiteral("fail-"), n), QString::fromLatin1(r.sent));
         settle(2500);
