@@ -23,7 +23,7 @@
 //   POST /__control/im/event      callback=<one of the ten page callbacks> [reason] [IMId]
 //   GET  /__control/im            answers, receipts, IPv6 reports, pending items, polls
 //
-// Faults (/__control/fault) apply to "im/poll" and "im/login" like any endpoint.
+// Faults (/__control/fault) apply to the page ("im/"), "im/poll" and "im/login" like any endpoint.
 
 #include "DemoData.h"
 #include "Faults.h"
@@ -194,8 +194,8 @@ std::optional<QString> pushLines(const DevRequest &r, ServiceData &d)
 
 void registerMessagingRoutes(Router &router, ServiceState &state)
 {
-    router.get(QStringLiteral("/im/"), [](const DevRequest &) {
-        return DevResponse::text(QByteArray(kPage), 200, "text/html; charset=utf-8");
+    router.get(QStringLiteral("/im/"), [&state](const DevRequest &r) {
+        return withFault(state, r, [] { return DevResponse::text(QByteArray(kPage), 200, "text/html; charset=utf-8"); });
     });
     router.post(QStringLiteral("/im/login"), [&state](const DevRequest &r) {
         return withFault(state, r, [&] {

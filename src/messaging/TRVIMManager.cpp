@@ -298,6 +298,14 @@ void TRVIMManager::pageMainFrameLoaded(bool ok)
         return;
     }
     info(QStringLiteral("WebIMloaded:webView:didFinishLoadForFrame: %1").arg(m_pageAddress.toString()), TRVLogs::TagSDK);
+    if (m_page && !m_page->hasFunction(QStringLiteral("Login"))) {
+        // An error page, or a page that broke on its way: nothing to sign in with; as a failed load.
+        TRVLogs::logLevelError(QStringLiteral("WebIMloaded without its sign-in: %1").arg(m_pageAddress.toString()),
+                               TRVLogs::TagError);
+        callDelegate(2, QStringLiteral("no sign-in on the page"));
+        scheduleReload();
+        return;
+    }
     const auto user = TRVLoginManager::sharedManager().userInfo();
     if (!user) {
         info(QStringLiteral("im_login_: no signed-in user"));
@@ -378,7 +386,7 @@ void TRVIMManager::onIMReceiveMessages(const QString &text)
     }
 }
 
-void TRVIMManager::acknowledge(const TRVMessageMeeting &m)
+void TRVIMManager::acknowledge(const TRVMessageMeeting &m, int attempt)
 {
     if (m.msgID.isEmpty()) {
         receiptFailed(m, QStringLiteral("no Id: no receipt"));
@@ -414,9 +422,17 @@ void TRVIMManager::acknowledge(const TRVMessageMeeting &m)
                 return;
             self->handleMessage(m);
         },
-        [self, m, generation](const TRVHttpError &error) {
+        [self, m, generation, attempt](const TRVHttpError &error) {
             if (!self || generation != self->m_generation)
                 return;
+            // The service may have stored a receipt whose reply was lost (a time-out, a dropped
+            // connection): it then never delivers the message again, and the age rule would drop
+            // a fresh one for good. The receipt is idempotent, so it goes once more first.
+            if (attempt + 1 < kReceiptAttempts) {
+                info(QStringLiteral("imReceipt failed (%1): sent again").arg(error.description));
+                self->acknowledge(m, attempt + 1);
+                return;
+            }
             self->receiptFailed(m, error.description);
         });
 }

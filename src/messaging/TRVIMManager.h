@@ -74,6 +74,8 @@ public:
     static constexpr qint64 kFirstRetryMs = 1000;
     static constexpr qint64 kLastRetryMs = 60000;
     static constexpr qint64 kStaleReceiptSeconds = 600;
+    /// A receipt that fails in transport is sent this many times in all before the age rule.
+    static constexpr int kReceiptAttempts = 2;
 
     static TRVIMManager &sharedManager();
     TRVIMManager();
@@ -111,8 +113,8 @@ public:
     ///
     /// Receipt rules (Actions 0, 1 and 5): a reply with the integer Code 0 acknowledges (a
     /// repeated id among the last three is dropped); another integer Code drops the message; a
-    /// transport failure, a reply without an integer Code, or a message without "Id" (no receipt
-    /// is sent) take the age rule: dropped while the current meeting is of type 1, dropped when
+    /// transport failure sends the receipt once more at once; a second transport failure, a reply
+    /// without an integer Code, or a message without "Id" (no receipt is sent) take the age rule: dropped while the current meeting is of type 1, dropped when
     /// sent under 600 s ago or in the future, otherwise handled and remembered; without a send
     /// time handled by its Action (an invitation to the delegate). A user record without Token or
     /// ApiTicket sends no receipt and drops the message.
@@ -162,7 +164,7 @@ private:
     void scheduleReload();
     void loadPage();
     void ipv6Rule(const QString &callback, const QString &text);
-    void acknowledge(const TRVMessageMeeting &m);
+    void acknowledge(const TRVMessageMeeting &m, int attempt = 0);
     void receiptFailed(const TRVMessageMeeting &m, const QString &why);
     bool remember(const QString &id);
     void handleMessage(const TRVMessageMeeting &m);

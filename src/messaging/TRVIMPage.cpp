@@ -113,6 +113,13 @@ QString TRVIMPage::callFunction(const QString &function, const QStringList &argu
 
 QString TRVIMPage::evaluate(const QString &script) { return mainFrame()->evaluateJavaScript(script).toString(); }
 
+bool TRVIMPage::hasFunction(const QString &function)
+{
+    if (!ScriptText::isIdentifier(function))
+        return false;
+    return evaluate(QStringLiteral("typeof %1").arg(function)) == QLatin1String("function");
+}
+
 void TRVIMPage::clearCookies(const QUrl &address)
 {
     QNetworkCookieJar *jar = networkAccessManager() ? networkAccessManager()->cookieJar() : nullptr;

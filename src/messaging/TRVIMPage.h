@@ -55,6 +55,7 @@ public:
     void load(const QUrl &address, const QString &userAgent) override;
     QString callFunction(const QString &function, const QStringList &arguments) override;
     QString evaluate(const QString &script) override;
+    bool hasFunction(const QString &function) override;
     void clearCookies(const QUrl &address) override;
     void dispose() override;
 

@@ -45,6 +45,9 @@ public:
     virtual QString callFunction(const QString &function, const QStringList &arguments) = 0;
     /// Evaluates `script` in the main frame; the result as text.
     virtual QString evaluate(const QString &script) = 0;
+    /// Whether the main frame's document defines the function `function` (an identifier): a
+    /// main frame that loaded an error page or a broken one has no sign-in to call.
+    virtual bool hasFunction(const QString &function) = 0;
     /// Deletes the cookies that would be sent to `address` (the messaging page's own).
     virtual void clearCookies(const QUrl &address) = 0;
     /// Stops reporting to the sink at once and goes away on a later turn of the event loop (never

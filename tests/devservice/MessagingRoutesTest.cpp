@@ -82,6 +82,26 @@ protected:
     }
 };
 
+// The messaging page takes faults like any endpoint: the faulted load gets the fault's answer, the
+// next one the page.
+TEST_F(ImChannelTest, ThePageTakesFaults)
+{
+    const auto page = [this] {
+        DevRequest r;
+        r.method = QStringLiteral("GET");
+        r.path = QStringLiteral("/im/");
+        return router.dispatch(r);
+    };
+    call(QStringLiteral("POST"), QStringLiteral("/__control/fault"),
+         {{QStringLiteral("path"), QStringLiteral("im/")}, {QStringLiteral("kind"), QStringLiteral("error")}, {QStringLiteral("status"), QStringLiteral("503")}});
+    const DevResponse faulted = page();
+    EXPECT_EQ(faulted.status, 503);
+    EXPECT_FALSE(faulted.body.contains("function Login"));
+    const DevResponse next = page();
+    EXPECT_EQ(next.status, 200);
+    EXPECT_TRUE(next.body.contains("function Login"));
+}
+
 TEST_F(ImChannelTest, SignInPushPollAndRedeliveryUntilTheReceipt)
 {
     EXPECT_EQ(code(call(QStringLiteral("POST"), QStringLiteral("/im/login"),

@@ -240,6 +240,24 @@ TEST_F(IMManagerTest, ReloadsBackOffAndOnlineResetsThem)
     EXPECT_EQ(pages->log->loads.size(), before + 1);
 }
 
+// A main frame that loads without the page's sign-in (an error page, a broken page) is a failed
+// load: offline, no sign-in call, a reload after the back-off.
+TEST_F(IMManagerTest, APageWithoutItsSignInIsAFailedLoad)
+{
+    im().connectServer();
+    pages->log->missingFunctions << QStringLiteral("Login");
+    pages->mainFrameLoaded(true);
+    EXPECT_TRUE(pages->log->calls.empty());
+    ASSERT_EQ(status.seen.size(), 1u);
+    EXPECT_EQ(status.seen[0].status, 2);
+    TestSupport::scheduler().advance(TRVIMManager::kFirstRetryMs);
+    EXPECT_EQ(pages->log->loads.size(), 2u);
+    pages->log->missingFunctions.clear();
+    pages->mainFrameLoaded(true);
+    ASSERT_EQ(pages->log->calls.size(), 1u);
+    EXPECT_EQ(pages->log->calls[0].function, QStringLiteral("Login"));
+}
+
 TEST_F(IMManagerTest, Ipv6RuleByNetworkAndFlag)
 {
     enum Net { V6Reachable, V6Unreachable, V4 };
@@ -502,6 +520,7 @@ TEST_F(IMManagerTest, FailedReceiptsFollowTheAgeRule)
             EXPECT_TRUE(net.pending.empty());
         } else if (r.failure == Transport) {
             fail();
+            fail();  // the receipt sent again fails too
         } else {
             answer(r.failure == NoCode ? QVariant(QVariantMap{{"Message", "?"}}) : QVariant(QVariantMap{{"Code", "0"}}));
         }
@@ -514,6 +533,37 @@ TEST_F(IMManagerTest, FailedReceiptsFollowTheAgeRule)
             answer(ok());
             EXPECT_EQ(int(delegate.meetings.size() + observer.messages.size()), 1);
         }
+    }
+}
+
+// A receipt lost in transport may have reached the service (which then never delivers the message
+// again): it is sent once more before the age rule, so a fresh invitation is not dropped for good.
+TEST_F(IMManagerTest, AReceiptThatFailsInTransportIsSentOnceMore)
+{
+    const QString sent = QDateTime::fromSecsSinceEpoch(kNow - 5, Qt::UTC).toString(Qt::ISODate);
+    struct Row
+    {
+        const char *name;
+        bool secondAnswers;  // false: the second receipt fails too
+        int meetings;
+    } rows[] = {{"second receipt answers", true, 1}, {"second receipt fails: fresh, dropped", false, 0}};
+    int n = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        delegate.meetings.clear();
+        const QString id = QStringLiteral("again-%1").arg(n++);
+        im().onIMReceiveMessages(message({{"Action", 0}, {"Id", id}, {"UTCSendTime", sent}}));
+        ASSERT_EQ(net.pending.size(), 1u);
+        fail();
+        ASSERT_EQ(net.pending.size(), 1u) << "no second receipt";
+        EXPECT_EQ(net.pending.front().path, QStringLiteral("message/imReceipt"));
+        EXPECT_EQ(net.pending.front().body.value("MessageId").toString(), id);
+        if (r.secondAnswers)
+            answer(ok());
+        else
+            fail();
+        EXPECT_TRUE(net.pending.empty()) << "a third receipt";
+        EXPECT_EQ(int(delegate.meetings.size()), r.meetings);
     }
 }
 

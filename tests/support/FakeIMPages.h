@@ -26,6 +26,7 @@ struct FakeIMPageLog
     std::vector<Call> calls;
     std::vector<QString> scripts;
     std::vector<QUrl> cookieClears;
+    QStringList missingFunctions;  // what the page's document does not define
     int pagesMade = 0;
     int disposed = 0;
     TRVIMPageSink *sink = nullptr;  // of the newest page (null once disposed)
@@ -50,6 +51,7 @@ public:
         m_log->scripts.push_back(script);
         return QStringLiteral("ok");
     }
+    bool hasFunction(const QString &function) override { return !m_log->missingFunctions.contains(function); }
     void clearCookies(const QUrl &address) override { m_log->cookieClears.push_back(address); }
     void dispose() override
     {
