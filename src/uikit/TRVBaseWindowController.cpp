@@ -109,6 +109,20 @@ void TRVBaseWindowController::_addDelegate()
     retainSelf();
 }
 
+QSize TRVBaseWindowController::fittedSize(const QSize &content, const QSize &available)
+{
+    if (content.width() <= available.width() && content.height() + kFrameAllowance <= available.height())
+        return content;
+    return QSize(std::max(1, std::min(content.width(), available.width())),
+                 std::max(1, std::min(content.height(), available.height() - kFrameAllowance)));
+}
+
+QSize TRVBaseWindowController::fittedToScreen(const QSize &content)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? fittedSize(content, screen->availableSize()) : content;
+}
+
 void TRVBaseWindowController::showWindow()
 {
     TRV_ASSERT_MAIN_THREAD();
