@@ -98,11 +98,10 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     auto *window = new TRVCustomWindow;
     window->setObjectName(QStringLiteral("TRVMainWindow"));
     window->setWindowTitle(QString());
-    // 930 x 620, but never more than the screen's available area (a scaled screen of 1440 x 900
-    // at factor 2 has 720 x 450 less the panels): the window fits, maximising works.
-    QSize size(930, 620);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
+    // 930 x 620, but never more than the screen's available area with a title bar (a scaled
+    // screen of 1440 x 900 at factor 2 has 720 x 450 less the panels): the window fits, maximising
+    // works.
+    const QSize size = TRVBaseWindowController::fittedToScreen(QSize(930, 620));
     window->setMinimumSize(size);
     window->resize(size);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -164,6 +163,7 @@ TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(win
     nc.addObserver(QString::fromLatin1(kShareSelfBegin), [this](const Notification &) {
         // The own share: the window leaves the screen (window managers clamp positions, so it is hidden too).
         if (m_window) {
+            AppDelegate::rememberFrame(m_window);
             m_window->move(0, -800);
             m_window->hide();
         }
@@ -199,6 +199,7 @@ bool TRVMainWindowController::eventFilter(QObject *watched, QEvent *event)
     // tray brings it back); close() from the program goes through.
     if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
         event->ignore();
+        AppDelegate::rememberFrame(m_window);
         m_window->hide();
         return true;
     }
