@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 const char *const TRVLoginWindowController::kTitle = "Talvorine登录";
 
@@ -41,19 +42,18 @@ void TRVLoginWindowController::windowDidLoad()
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     const int height = contentHeightFor(TRVDevice::jsFommartLanguage());
     const QSize content(kWidth, height);
-    const QSize size = fittedToScreen(content);
-    w->setFixedSize(size);
-    w->setWindowTitle(QString::fromUtf8(kTitle));
-    TRVQuitOnUserClose::quitOnUserClose(w);
-
+    QSize size = fittedToScreen(content);
     // On a screen too small for the window (1440 x 900 at scale 2 has 720 x 450), the pages keep
-    // their size inside a scroll area that fills the smaller window.
+    // their size inside a scroll area that fills the smaller window, with room for its bar.
     QWidget *canvas = w;
     if (size != content) {
         auto *scroll = new QScrollArea(w);
         scroll->setObjectName(QStringLiteral("contentScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(false);
+        TRVView::setTRVScrollBars(scroll);
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        size.setWidth(fittedToScreen(QSize(content.width() + bar, content.height())).width());
         scroll->setGeometry(QRect(QPoint(0, 0), size));
         canvas = new QWidget;
         canvas->setObjectName(QStringLiteral("contentCanvas"));
@@ -61,6 +61,9 @@ void TRVLoginWindowController::windowDidLoad()
         scroll->setWidget(canvas);
         m_contentScroll = scroll;
     }
+    w->setFixedSize(size);
+    w->setWindowTitle(QString::fromUtf8(kTitle));
+    TRVQuitOnUserClose::quitOnUserClose(w);
 
     m_targetView = new QWidget(canvas);
     m_targetView->setObjectName(QStringLiteral("targetView"));

@@ -36,7 +36,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMargins>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -291,49 +290,15 @@ QWidget *AppDelegate::newSignInWindow() { return m_signInFactory ? m_signInFacto
 
 QWidget *AppDelegate::newMainWindow() { return m_mainFactory ? m_mainFactory() : nullptr; }
 
-namespace {
-const char *const kFrameMarginsProperty = "trvFrameMargins";
-
-/// The window manager's frame around `window` as Qt sees it now (null when it knows none).
-QMargins currentFrameMargins(const QWidget *window)
-{
-    const QRect g = window->geometry();
-    const QRect f = window->frameGeometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-}
-}  // namespace
-
-void AppDelegate::rememberFrame(QWidget *window)
-{
-    if (!window || !window->isVisible())
-        return;
-    const QMargins m = currentFrameMargins(window);
-    if (!m.isNull())
-        window->setProperty(kFrameMarginsProperty, QVariantList{m.left(), m.top(), m.right(), m.bottom()});
-}
-
 void AppDelegate::centerWindow(QWidget *window)
 {
     if (!window)
         return;
-    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // A window shown again is centred by its frame as last seen while it showed (rememberFrame):
-    // right after the window is mapped again Qt's own idea of the frame is not current, and
-    // centring by it moved the window down on re-show. Its own geometry (without the frame) is
-    // then set directly.
-    const QVariantList kept = window->property(kFrameMarginsProperty).toList();
-    if (kept.size() != 4) {
+    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
-        return;
     }
-    const QMargins m(kept[0].toInt(), kept[1].toInt(), kept[2].toInt(), kept[3].toInt());
-    QRect frame(QPoint(0, 0), window->size().grownBy(m));
-    frame.moveCenter(screen->availableGeometry().center());
-    window->setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), window->size()));
 }
 
 void AppDelegate::showWindow(QWidget *window)

@@ -95,11 +95,7 @@ public:
     QWidget *newMainWindow() override;
     /// Shows `window` (or the current window) and brings it to the front.
     static void showWindow(QWidget *window);
-    /// Centres `window` (with its frame) on its screen's available area.
     static void centerWindow(QWidget *window);
-    /// Keeps the window manager's frame around the shown `window`, for the next centring (call it
-    /// before hiding a window that will be shown again).
-    static void rememberFrame(QWidget *window);
 
     // ---- links ----
     /// Launch links: the first address only; other schemes are ignored (logged); a link with query

@@ -163,7 +163,6 @@ TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(win
     nc.addObserver(QString::fromLatin1(kShareSelfBegin), [this](const Notification &) {
         // The own share: the window leaves the screen (window managers clamp positions, so it is hidden too).
         if (m_window) {
-            AppDelegate::rememberFrame(m_window);
             m_window->move(0, -800);
             m_window->hide();
         }
@@ -199,7 +198,6 @@ bool TRVMainWindowController::eventFilter(QObject *watched, QEvent *event)
     // tray brings it back); close() from the program goes through.
     if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
         event->ignore();
-        AppDelegate::rememberFrame(m_window);
         m_window->hide();
         return true;
     }

@@ -109,11 +109,16 @@ void TRVBaseWindowController::_addDelegate()
     retainSelf();
 }
 
+namespace {
+/// Room kept for the window manager's side borders when a window is fitted to a screen.
+constexpr int kFrameSideAllowance = 8;
+}  // namespace
+
 QSize TRVBaseWindowController::fittedSize(const QSize &content, const QSize &available)
 {
-    if (content.width() <= available.width() && content.height() + kFrameAllowance <= available.height())
+    if (content.width() + kFrameSideAllowance <= available.width() && content.height() + kFrameAllowance <= available.height())
         return content;
-    return QSize(std::max(1, std::min(content.width(), available.width())),
+    return QSize(std::max(1, std::min(content.width(), available.width() - kFrameSideAllowance)),
                  std::max(1, std::min(content.height(), available.height() - kFrameAllowance)));
 }
 

@@ -61,14 +61,14 @@ void TRVView::setTRVScrollBars(QAbstractScrollArea *area)
     if (!area)
         return;
     const QString style = QStringLiteral(
-        "QScrollBar:vertical{background:transparent;width:8px;margin:2px 1px 2px 1px;}"
+        "QScrollBar:vertical{background:transparent;width:%1px;margin:2px 1px 2px 1px;}"
         "QScrollBar::handle:vertical{background:#c1c4cc;border-radius:3px;min-height:24px;}"
         "QScrollBar::handle:vertical:hover{background:#9da1ab;}"
-        "QScrollBar:horizontal{background:transparent;height:8px;margin:1px 2px 1px 2px;}"
+        "QScrollBar:horizontal{background:transparent;height:%1px;margin:1px 2px 1px 2px;}"
         "QScrollBar::handle:horizontal{background:#c1c4cc;border-radius:3px;min-width:24px;}"
         "QScrollBar::handle:horizontal:hover{background:#9da1ab;}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:0;background:transparent;}"
-        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}");
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}").arg(8);
     area->verticalScrollBar()->setStyleSheet(style);
     area->horizontalScrollBar()->setStyleSheet(style);
 }

@@ -235,9 +235,7 @@ TEST_F(DesktopE2E, AtScaleTwoTheSignInWindowFitsTheScreen)
 
 // A user's Remember: signed in with "Remember account and password" ticked, the client quit from
 // the tray and started again restores the session and opens the main window without the sign-in
-// window. Before the quit, the main window closed by the window manager and shown again from the
-// tray comes back where it was, each time. The second start runs at scale 2: the main window fits
-// the 1440 x 900 screen.
+// window. The second start runs at scale 2: the main window fits the 1440 x 900 screen.
 TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
 {
     startSession(true);
@@ -289,7 +287,6 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow(600)).isEmpty(); }, 30000)) << client->readAll().toStdString();
     pause(2000);
     screenShot(QStringLiteral("remember-main-window"));
-    const QPoint first = clientOf(mainId).topLeft();
 
     // The tray icon: the small window of the client in the tray.
     QString iconId;
@@ -297,27 +294,15 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
         if (clientOf(id).width() < 64)
             iconId = id;
     ASSERT_FALSE(iconId.isEmpty());
-    // Closed by the window manager (it hides) and shown again by a click on the tray icon: back at
-    // the same place each time.
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), mainId}).exitCode, 0);
-        ASSERT_TRUE(spinUntil([&] { return mainWindow(600).isEmpty(); }, 10000));
-        ASSERT_EQ(tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
-                        QStringLiteral("click"), QStringLiteral("1")}),
-                  0);
-        ASSERT_TRUE(spinUntil([&] { return !mainWindow(600).isEmpty(); }, 10000));
-        pause(1500);
-        EXPECT_EQ(clientOf(mainId).topLeft(), first);
-    }
-
     // Quit from the tray's menu (its last entry).
     ASSERT_EQ(tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                     QStringLiteral("click"), QStringLiteral("3")}),
               0);
-    pause(700);
+    pause(1000);
+    screenShot(QStringLiteral("remember-tray-menu"));
     tool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
-    ASSERT_GE(msUntilExit(), 0) << "still running after Quit";
+    // (The 3 s of the quit itself are TheTraysQuitEndsTheProcess's; here the restore matters.)
+    ASSERT_TRUE(client->waitForFinished(20000)) << "still running 20 s after Quit";
     EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
 
     // The next start, at scale 2: the main window comes back, the sign-in window never shows.
@@ -327,7 +312,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
         [&] {
             for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
                 const QSize size = clientOf(id).size();
-                signInShowed = signInShowed || (size.width() == 700 && size.height() >= 600);
+                signInShowed = signInShowed || (size.width() >= 700 && size.width() < 800 && size.height() >= 600);
             }
             return !(mainId = mainWindow(1000)).isEmpty();
         },

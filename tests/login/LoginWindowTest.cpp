@@ -254,7 +254,7 @@ TEST(WindowFit, AWindowShrinksToAShortScreen)
         {"a roomy screen", QSize(1920, 1040), QSize(350, 500)},
         {"just room for the title bar", QSize(800, 540), QSize(350, 500)},
         {"1440 x 900 at scale 2", QSize(720, 450), QSize(350, 410)},
-        {"narrow and short", QSize(300, 400), QSize(300, 360)},
+        {"narrow and short", QSize(300, 400), QSize(292, 360)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -307,7 +307,6 @@ TEST_F(Detection, TheResultListsScrollBarShowsItsThumbWhereTheListIs)
     /// The mean grey of the bar's top and bottom quarters.
     const auto quarters = [&] {
         // As on screen: the bar over the window's white.
-        if (qEnvironmentVariableIsSet("TRV_SCRATCH")) bar->setStyleSheet(QString());
         const QImage img = wc->grab(QRect(bar->mapTo(wc, QPoint(0, 0)), bar->size())).toImage();
         const auto mean = [&](int y0, int y1) {
             qint64 sum = 0, n = 0;
