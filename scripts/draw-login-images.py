@@ -40,7 +40,8 @@ def clear_x():
     ])
 
 
-def gear(color):
+def gear(color, scale=1):
+    """A 20 x 20 gear; `scale` 2 draws the same shape for 2x screens."""
     w = h = 20
 
     def teeth(x, y):
@@ -49,11 +50,13 @@ def gear(color):
         tooth = 8.2 if math.cos(8 * a) > 0.2 else 6.6
         return r - tooth
 
-    return w, h, render(w, h, [
+    layers = [
         (teeth, color, 1.0),
         (lambda x, y: sd_circle(x, y, 10, 10, 2.8), (0, 0, 0), 0.0),
         (lambda x, y: -sd_circle(x, y, 10, 10, 2.8) if False else sd_circle(x, y, 10, 10, 2.6), WHITE, 1.0),
-    ])
+    ]
+    scaled = [(lambda x, y, f=f: f(x / scale, y / scale), c, a) for f, c, a in layers]
+    return w * scale, h * scale, render(w * scale, h * scale, scaled)
 
 
 def eye(open_):
@@ -132,8 +135,11 @@ def lzw(indices, min_size):
     return bytes(out)
 
 
-def loading_gif(path):
-    w = h = 48
+def loading_gif(path, size=48):
+    """The spinner: eight dots fading round a circle, 12 frames. `size` scales the 48 x 48 drawing
+    (the main window's "loading_min" is 12 x 12)."""
+    w = h = size
+    k_ = size / 48
     frames = 12
     palette = [WHITE] + [tuple(round(255 + (c - 255) * k / 7) for c in rgb(THEME)) for k in range(1, 8)]
     data = bytearray(b"GIF89a" + struct.pack("<HHBBB", w, h, 0xF2, 0, 0))  # 8-colour global table
@@ -147,8 +153,8 @@ def loading_gif(path):
                 best = 0
                 for k in range(8):
                     a = 2 * math.pi * (k - f) / 8
-                    cx, cy = 24 + 16 * math.cos(a), 24 + 16 * math.sin(a)
-                    if math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= 3.6:
+                    cx, cy = (24 + 16 * math.cos(a)) * k_, (24 + 16 * math.sin(a)) * k_
+                    if math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= max(3.6 * k_, 1.0):
                         best = 1 + (k - f) % 8 if (k - f) % 8 < 7 else 7
                         best = max(1, min(7, 7 - (k - f) % 8))
                 idx.append(best)
@@ -195,6 +201,7 @@ def main():
         "public_commit_normal": rounded(250, 42, 6, THEME),
         "public_commit_disable": rounded(250, 42, 6, 0xB3CDFA),
         "public_setting_normal": gear(rgb(0x8A8F99)),
+        "public_setting_normal@2x": gear(rgb(0x8A8F99), 2),
         "start_setting": gear(WHITE),
         "start_login_bgm": rounded(124, 42, 21, THEME),
         "start_img": gradient(350, 500, 0x2F7BF5, 0xDCE8FD),
@@ -213,6 +220,8 @@ def main():
         print(name, w, h)
     loading_gif(os.path.join(out, "loading.gif"))
     print("loading.gif 48 48")
+    loading_gif(os.path.join(out, "loading_min.gif"), 12)
+    print("loading_min.gif 12 12")
 
 
 if __name__ == "__main__":

@@ -289,6 +289,38 @@ def copy_icon():
     ])
 
 
+def scaled_render(w, h, layers, scale):
+    """Renders `layers`, drawn for w x h, at `scale` (2: the same shapes for 2x screens)."""
+    moved = [(lambda x, y, f=f: f(x / scale, y / scale), c, a) for f, c, a in layers]
+    return w * scale, h * scale, render(w * scale, h * scale, moved)
+
+
+def management(scale=1):
+    """The main window's management button "guanlihoutai": a grey screen on its stand with three
+    bars of a chart, 22 x 22."""
+    grey = rgb(0x8A8F99)
+    w = h = 22
+
+    def frame(x, y):
+        outer = sd_round_rect(x, y, 2, 3, 20, 16, 2)
+        inner = sd_round_rect(x, y, 3.5, 4.5, 18.5, 14.5, 1)
+        return max(outer, -inner)
+
+    return scaled_render(w, h, [
+        (frame, grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 11, 16, 11, 18.5, 0.75), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 7, 19, 15, 19, 0.75), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 7, 12.5, 7, 10, 0.8), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 11, 12.5, 11, 7, 0.8), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 15, 12.5, 15, 8.5, 0.8), grey, 1.0),
+    ], scale)
+
+
+def update_badge(scale=1):
+    """The update badge "update": a red dot, 8 x 8."""
+    return scaled_render(8, 8, [(lambda x, y: sd_circle(x, y, 4, 4, 3.6), rgb(0xF04134), 1.0)], scale)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -327,6 +359,10 @@ def main():
         "zx_fangda": zx_icon("fangda"),
         "zx_suoxiao": zx_icon("suoxiao"),
         "zx_guanbi": zx_icon("guanbi"),
+        "guanlihoutai": management(),
+        "guanlihoutai@2x": management(2),
+        "update": update_badge(),
+        "update@2x": update_badge(2),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

@@ -13,6 +13,8 @@
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 const char *const TRVLoginWindowController::kTitle = "Talvorine登录";
 
@@ -39,15 +41,35 @@ void TRVLoginWindowController::windowDidLoad()
     w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     const int height = contentHeightFor(TRVDevice::jsFommartLanguage());
-    w->setFixedSize(kWidth, height);
+    const QSize content(kWidth, height);
+    QSize size = fittedToScreen(content);
+    // On a screen too small for the window (1440 x 900 at scale 2 has 720 x 450), the pages keep
+    // their size inside a scroll area that fills the smaller window, with room for its bar.
+    QWidget *canvas = w;
+    if (size != content) {
+        auto *scroll = new QScrollArea(w);
+        scroll->setObjectName(QStringLiteral("contentScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(false);
+        TRVView::setTRVScrollBars(scroll);
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        size.setWidth(fittedToScreen(QSize(content.width() + bar, content.height())).width());
+        scroll->setGeometry(QRect(QPoint(0, 0), size));
+        canvas = new QWidget;
+        canvas->setObjectName(QStringLiteral("contentCanvas"));
+        canvas->setFixedSize(content);
+        scroll->setWidget(canvas);
+        m_contentScroll = scroll;
+    }
+    w->setFixedSize(size);
     w->setWindowTitle(QString::fromUtf8(kTitle));
     TRVQuitOnUserClose::quitOnUserClose(w);
 
-    m_targetView = new QWidget(w);
+    m_targetView = new QWidget(canvas);
     m_targetView->setObjectName(QStringLiteral("targetView"));
     m_targetView->setGeometry(0, 0, kWidth, height);
 
-    m_versionLabel = new QLabel(w);
+    m_versionLabel = new QLabel(canvas);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
     m_versionLabel->setFont(TRVFont::systemFontOfSize(12));
     QPalette pal = m_versionLabel->palette();
@@ -60,7 +82,7 @@ void TRVLoginWindowController::windowDidLoad()
     m_versionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_versionLabel->hide();
 
-    m_settingButton = new TRVAnswerButton(QRect(kWidth - 12 - 20, 10, 20, 20), w);
+    m_settingButton = new TRVAnswerButton(QRect(kWidth - 12 - 20, 10, 20, 20), canvas);
     m_settingButton->setObjectName(QStringLiteral("settingButton"));
     const QPixmap gear = TRVImages::imageNamed(QStringLiteral("public_setting_normal"));
     m_settingButton->setNormalImage(gear);
@@ -106,7 +128,7 @@ void TRVLoginWindowController::onSettingClick(QObject *)
         return;
     }
     m_settingPage = page;
-    page->setGeometry(window()->rect());
+    page->setGeometry(m_targetView->rect());
     TRVPresentation::presentViewController(m_pwdLoginController, page, TRVPresentAnimator::create());
 }
 

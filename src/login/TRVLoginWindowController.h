@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 
 class QLabel;
 class TRVAnswerButton;
@@ -38,6 +39,8 @@ public:
 
     TRVCustomWindow *customWindow() const;
     QWidget *targetView() const { return m_targetView; }
+    /// The scroll area around the content on a screen too small for it, else null.
+    QScrollArea *contentScroll() const { return m_contentScroll; }
     TRVAnswerButton *settingButton() const { return m_settingButton; }
     QLabel *versionLabel() const { return m_versionLabel; }
     /// The root page (made once when the window loaded).
@@ -59,6 +62,7 @@ private:
     TRVLoginWindowController() = default;
     void _loadPwdLoginViewController();
 
+    QPointer<QScrollArea> m_contentScroll;
     QPointer<QWidget> m_targetView;
     QPointer<TRVAnswerButton> m_settingButton;
     QPointer<QLabel> m_versionLabel;

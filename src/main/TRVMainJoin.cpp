@@ -22,6 +22,7 @@
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVPresentAnimator.h"
 
+#include <QMovie>
 #include <QJsonObject>
 #include <QLabel>
 
@@ -44,6 +45,8 @@ void TRVMainViewController::checkLinkMeeting()
     TRV_ASSERT_MAIN_THREAD();
     m_loading->hide();
     m_loadImg->hide();
+    if (QMovie *spinner = m_loadImg->movie())
+        spinner->stop();  // hidden for good: no frames ticking on
     // Used once: deleted before anything else looks at it.
     const QVariantMap info = HostStorage::getOpenInfo();
     HostStorage::deletOpenInfo();

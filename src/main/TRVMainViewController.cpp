@@ -20,10 +20,12 @@
 #include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVImages.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
@@ -107,10 +109,14 @@ void TRVMainViewController::_initSubviews()
                                                    "#navigationView QPushButton:focus{background:#dce8fd;border-radius:4px;}"));
     auto *bar = new QHBoxLayout(m_navigationView);
     bar->setContentsMargins(19, 0, 20, 0);
+    // The loading image: the animated "loading_min" (12 x 12).
     m_loadImg = new QLabel(m_navigationView);
     m_loadImg->setObjectName(QStringLiteral("loading_min"));
     m_loadImg->setFixedSize(12, 12);
-    m_loadImg->setStyleSheet(QStringLiteral("background:#035BED;border-radius:6px;"));
+    auto *spinner = new QMovie(QStringLiteral(":/images/loading_min.gif"), QByteArray("gif"), m_loadImg);
+    spinner->setScaledSize(QSize(12, 12));
+    m_loadImg->setMovie(spinner);
+    spinner->start();
     bar->addWidget(m_loadImg);
     m_loading = new QLabel(qtTrId("TR_Loading..."), m_navigationView);
     m_loading->setStyleSheet(QStringLiteral("color:#035BED;font-size:12px;"));
@@ -146,14 +152,23 @@ void TRVMainViewController::_initSubviews()
     m_imOffBtn->hide();
     m_imOffBtn->installEventFilter(this);
     bar->addWidget(m_imOffBtn);
+    // The management button: an empty title and the image "guanlihoutai".
     m_manageButton = barButton(QString(), m_navigationView);
     m_manageButton->setObjectName(QStringLiteral("guanlihoutai"));
     m_manageButton->setFixedSize(22, 22);
-    m_manageButton->setStyleSheet(QStringLiteral("background:#8a94a6;border-radius:4px;"));
+    m_manageButton->setIcon(QIcon(TRVImages::imageNamed(QStringLiteral("guanlihoutai"))));
+    m_manageButton->setIconSize(QSize(22, 22));
+    m_manageButton->setStyleSheet(QStringLiteral("QPushButton{border:0;padding:0;}"));
     connect(m_manageButton, &QPushButton::clicked, this, [this] { onBackgroundHandler(); });
     bar->addWidget(m_manageButton);
-    m_settingButton = barButton(qtTrId("Setting"), m_navigationView);
+    // The settings button is a gear; its title is the tooltip and the name read out.
+    m_settingButton = barButton(QString(), m_navigationView);
     m_settingButton->setObjectName(QStringLiteral("settingButton"));
+    m_settingButton->setIcon(QIcon(TRVImages::imageNamed(QStringLiteral("public_setting_normal"))));
+    m_settingButton->setIconSize(QSize(20, 20));
+    m_settingButton->setFixedSize(32, 32);
+    m_settingButton->setToolTip(qtTrId("Setting"));
+    m_settingButton->setAccessibleName(qtTrId("Setting"));
     bar->addWidget(m_settingButton);
     const auto user = TRVLoginManager::sharedManager().userInfo();
     m_iconView = barButton((user ? user->UserName : QString()) + QStringLiteral(" ▾"), m_navigationView);
@@ -177,10 +192,12 @@ void TRVMainViewController::_initSubviews()
     m_settingView->setObjectName(QStringLiteral("settingView"));
     m_settingView->setStyleSheet(QStringLiteral("#settingView{background:white;}"));
     m_settingView->hide();
+    // The update badge: the image "update", right edge 10 inside the settings button, top 5.
     m_updateImg = new QLabel(m_settingButton);
+    m_updateImg->setObjectName(QStringLiteral("update"));
     m_updateImg->setFixedSize(8, 8);
-    m_updateImg->setStyleSheet(QStringLiteral("background:#f04134;border-radius:4px;"));
-    m_updateImg->move(0, 5);
+    m_updateImg->setPixmap(TRVImages::imageNamed(QStringLiteral("update")));
+    m_updateImg->move(m_settingButton->width() - 10 - 8, 5);
     m_updateImg->hide();
 
     m_popovers = new TRVMainPopovers(this);
@@ -227,6 +244,8 @@ void TRVMainViewController::showPagesError(const QString &error)
     m_pagesState->setStyleSheet(QStringLiteral("color:#f04134;font-size:14px;background:white;"));
     m_loading->hide();
     m_loadImg->hide();
+    if (QMovie *spinner = m_loadImg->movie())
+        spinner->stop();  // hidden for good: no frames ticking on
 }
 
 void TRVMainViewController::checkLinkMeetingWhenPagesReady()

@@ -98,11 +98,10 @@ TRVMainWindowController *TRVMainWindowController::windowControllerWithCustomWind
     auto *window = new TRVCustomWindow;
     window->setObjectName(QStringLiteral("TRVMainWindow"));
     window->setWindowTitle(QString());
-    // 930 x 620, but never more than the screen's available area (a scaled screen of 1440 x 900
-    // at factor 2 has 720 x 450 less the panels): the window fits, maximising works.
-    QSize size(930, 620);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableSize());
+    // 930 x 620, but never more than the screen's available area with a title bar (a scaled
+    // screen of 1440 x 900 at factor 2 has 720 x 450 less the panels): the window fits, maximising
+    // works.
+    const QSize size = TRVBaseWindowController::fittedToScreen(QSize(930, 620));
     window->setMinimumSize(size);
     window->resize(size);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -147,6 +147,7 @@ TRVNetworkDetectionFinishView::TRVNetworkDetectionFinishView(QWidget *parent) : 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TRVView::setTRVScrollBars(scroll);
     scroll->setWidgetResizable(false);
     auto *doc = new QWidget;
     TRVView::setBackgroundColor(doc, Qt::white);

@@ -10,6 +10,7 @@
 // closes it too. The window deletes itself when closed; a run still under way then finishes
 // without writing anywhere. Main thread only.
 
+#include <QScrollArea>
 #include <QWidget>
 
 class CTBaseButton;
@@ -85,13 +86,15 @@ public:
     TRVNetworkDetectionItemView *intranetIPView() const { return m_rows[1]; }
     TRVNetworkDetectionItemView *extranetIPView() const { return m_rows[2]; }
     TRVNetworkDetectionItemView *probeView(int index) const { return m_rows[3 + index]; }
+    /// The scroll area around the rows.
+    QScrollArea *scrollArea() const { return m_scroll; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
     TRVNetworkDetectionItemView *m_rows[8] = {};
-    QWidget *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 class TRVNetworkDetectionWindowController : public QWidget

@@ -109,6 +109,25 @@ void TRVBaseWindowController::_addDelegate()
     retainSelf();
 }
 
+namespace {
+/// Room kept for the window manager's side borders when a window is fitted to a screen.
+constexpr int kFrameSideAllowance = 8;
+}  // namespace
+
+QSize TRVBaseWindowController::fittedSize(const QSize &content, const QSize &available)
+{
+    if (content.width() + kFrameSideAllowance <= available.width() && content.height() + kFrameAllowance <= available.height())
+        return content;
+    return QSize(std::max(1, std::min(content.width(), available.width() - kFrameSideAllowance)),
+                 std::max(1, std::min(content.height(), available.height() - kFrameAllowance)));
+}
+
+QSize TRVBaseWindowController::fittedToScreen(const QSize &content)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? fittedSize(content, screen->availableSize()) : content;
+}
+
 void TRVBaseWindowController::showWindow()
 {
     TRV_ASSERT_MAIN_THREAD();

@@ -50,6 +50,14 @@ public:
     /// How many controllers keep themselves alive now.
     static int retainedCount();
 
+    /// Room kept for the window manager's title bar when a window is fitted to a screen.
+    static constexpr int kFrameAllowance = 40;
+    /// A window's size for `content` on a screen with `available` room (its available area):
+    /// the content's own size when it fits with a title bar, else shrunk to the room.
+    static QSize fittedSize(const QSize &content, const QSize &available);
+    /// The same on the primary screen.
+    static QSize fittedToScreen(const QSize &content);
+
 protected:
     TRVBaseWindowController() = default;
     virtual void windowDidLoad();

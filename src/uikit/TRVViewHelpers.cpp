@@ -2,7 +2,9 @@
 
 #include "uikit/TRVLayer.h"
 
+#include <QAbstractScrollArea>
 #include <QMetaObject>
+#include <QScrollBar>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -52,6 +54,23 @@ void TRVView::setTRVCorner(QWidget *v)
     QColor grey;
     grey.setRgbF(172 / 255.0, 172 / 255.0, 172 / 255.0, 0.4);
     TRVLayer::setShadow(v, grey, 10, QPointF(0, 0));
+}
+
+void TRVView::setTRVScrollBars(QAbstractScrollArea *area)
+{
+    if (!area)
+        return;
+    const QString style = QStringLiteral(
+        "QScrollBar:vertical{background:transparent;width:%1px;margin:2px 1px 2px 1px;}"
+        "QScrollBar::handle:vertical{background:#c1c4cc;border-radius:3px;min-height:24px;}"
+        "QScrollBar::handle:vertical:hover{background:#9da1ab;}"
+        "QScrollBar:horizontal{background:transparent;height:%1px;margin:1px 2px 1px 2px;}"
+        "QScrollBar::handle:horizontal{background:#c1c4cc;border-radius:3px;min-width:24px;}"
+        "QScrollBar::handle:horizontal:hover{background:#9da1ab;}"
+        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:0;background:transparent;}"
+        "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}").arg(8);
+    area->verticalScrollBar()->setStyleSheet(style);
+    area->horizontalScrollBar()->setStyleSheet(style);
 }
 
 void TRVView::setTRVShadow(QWidget *v)

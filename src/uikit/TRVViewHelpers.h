@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+class QAbstractScrollArea;
 class QWidget;
 
 /// Frame coordinates of a view, read and changed one at a time.
@@ -41,6 +42,10 @@ public:
     static void setTRVCorner(QWidget *v);
     /// Shadow grey 199/255 at alpha 0.5, blur 2, 2 right and 1 down. Leaves the layer alone.
     static void setTRVShadow(QWidget *v);
+    /// The scroll bars of a list as the design's lists show them: a thin grey rounded thumb on a
+    /// clear track, so the thumb is the dark part (the platform style's light thumb on a darker
+    /// track read as a bar the wrong way round).
+    static void setTRVScrollBars(QAbstractScrollArea *area);
 };
 
 /// A text field's underline view and focus mark. The underline view is any widget with the

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -41,7 +42,7 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    void startClient(const QStringList &args = {})
+    void startClient(const QStringList &args = {}, const QList<QPair<QString, QString>> &extraEnv = {})
     {
         client = std::make_unique<QProcess>();
         QProcessEnvironment env = x.environment();
@@ -54,6 +55,8 @@ protected:
         QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
         env.insert(QStringLiteral("TALVORINE_INFO"), m_info);
+        for (const auto &kv : extraEnv)
+            env.insert(kv.first, kv.second);
         client->setProcessEnvironment(env);
         client->setProcessChannelMode(QProcess::MergedChannels);
         client->start(QStringLiteral(TRV_BINARY_DIR "/talvorine"), args);
@@ -81,6 +84,34 @@ protected:
         if (!client->waitForFinished(kExitMs))
             return -1;
         return t.elapsed();
+    }
+
+    /// A window's own place on the screen (X pixels, without the window manager's frame).
+    QRect clientOf(const QString &id)
+    {
+        const QString geometry = x.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}).out;
+        QMap<QString, int> v;
+        for (const QString &line : geometry.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+        return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")), v.value(QStringLiteral("HEIGHT")));
+    }
+    /// A window's place on the screen with the window manager's frame around it (X pixels).
+    QRect frameOf(const QString &id)
+    {
+        const QRect client = clientOf(id);
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QString extents = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}).out;
+        const QStringList n = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (n.size() == 4)
+            return client.adjusted(-n[0].trimmed().toInt(), -n[2].trimmed().toInt(), n[1].trimmed().toInt(), n[3].trimmed().toInt());
+        return client;
+    }
+    /// The whole screen as a PNG in the test output folder.
+    QImage screenShot(const QString &name)
+    {
+        const QString path = TestSupport::outputDir() + QStringLiteral("/%1.png").arg(name);
+        EXPECT_EQ(x.run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path}).exitCode, 0);
+        return QImage(path);
     }
 
     QTemporaryDir home;
@@ -167,4 +198,141 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
     const qint64 ms = msUntilExit();
     EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after Quit";
     EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
+}
+
+// At scale 2 the sign-in window (350 x 500, so 700 x 1000 X pixels) fits a 1440 x 900 screen with
+// its title bar: it shrinks and its page scrolls.
+TEST_F(DesktopE2E, AtScaleTwoTheSignInWindowFitsTheScreen)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    startClient({}, {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
+    const QString id = waitForSignInWindow();
+    ASSERT_FALSE(id.isEmpty()) << client->readAll().toStdString();
+    spinUntil([] { return false; }, 1500);  // mapped, framed and painted
+    const QRect frame = frameOf(id);
+    SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).toStdString());
+    EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
+    EXPECT_GE(frame.width(), 700);  // the page's width
+    const QImage shot = screenShot(QStringLiteral("sign-in-scale2-1440x900"));
+    ASSERT_FALSE(shot.isNull());
+    // The page shows: mostly white with dark text inside the window.
+    int white = 0, ink = 0;
+    const QRect inside = frame.adjusted(10, 40, -10, -10).intersected(shot.rect());
+    for (int yy = inside.top(); yy <= inside.bottom(); yy += 2)
+        for (int xx = inside.left(); xx <= inside.right(); xx += 2) {
+            const int g = qGray(shot.pixel(xx, yy));
+            white += g > 240;
+            ink += g < 120;
+        }
+    const int samples = (inside.width() / 2) * (inside.height() / 2);
+    EXPECT_GT(white, samples / 2);
+    EXPECT_GT(ink, 100);
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// A user's Remember: signed in with "Remember account and password" ticked, the client quit from
+// the tray and started again restores the session and opens the main window without the sign-in
+// window. The second start runs at scale 2: the main window fits the 1440 x 900 screen.
+TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
+{
+    startSession(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session: the keychain needs one (scripts/test.sh runs the tests inside one)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    spinUntil([] { return false; }, 2000);
+    const QRect page = clientOf(signIn);
+    ASSERT_EQ(page.size(), QSize(350, 500));
+    const auto pause = [](int ms) { spinUntil([] { return false; }, ms); };
+    const auto tool = [&](const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; };
+    // A click at a point of the page as a pointer does it: moved there, then pressed.
+    const auto clickAt = [&](int px, int py) {
+        tool({QStringLiteral("mousemove"), QString::number(page.x() + px), QString::number(page.y() + py)});
+        pause(300);
+        tool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(700);
+    };
+    const auto type = [&](const QString &text) {
+        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        pause(300);
+    };
+    // The password page (en-US): account field, password field, the remember box, the terms box,
+    // then Sign In.
+    clickAt(175, 112);
+    type(QStringLiteral("13800000001"));
+    clickAt(175, 162);
+    type(QStringLiteral("Demo-1234"));
+    clickAt(50, 198);
+    clickAt(30, 356);
+    const QImage ticked = screenShot(QStringLiteral("remember-ticked"));
+    ASSERT_FALSE(ticked.isNull());
+    // The remember box shows its tick: the theme's blue inside it.
+    const QColor box = ticked.pixelColor(page.x() + 50, page.y() + 198);
+    EXPECT_TRUE(box.blue() > 180 && box.red() < 80) << box.name().toStdString();
+    clickAt(173, 281);
+    // The main window replaces the sign-in window.
+    const auto mainWindow = [&](int minWidth) {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+            if (clientOf(id).width() >= minWidth)
+                return id;
+        return QString();
+    };
+    QString mainId;
+    ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow(600)).isEmpty(); }, 30000)) << client->readAll().toStdString();
+    pause(2000);
+    screenShot(QStringLiteral("remember-main-window"));
+
+    // The tray icon: the small window of the client in the tray.
+    QString iconId;
+    for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+        if (clientOf(id).width() < 64)
+            iconId = id;
+    ASSERT_FALSE(iconId.isEmpty());
+    // Quit from the tray's menu (its last entry).
+    ASSERT_EQ(tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+                    QStringLiteral("click"), QStringLiteral("3")}),
+              0);
+    pause(1000);
+    screenShot(QStringLiteral("remember-tray-menu"));
+    tool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    // (The 3 s of the quit itself are TheTraysQuitEndsTheProcess's; here the restore matters.)
+    ASSERT_TRUE(client->waitForFinished(20000)) << "still running 20 s after Quit";
+    EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
+
+    // The next start, at scale 2: the main window comes back, the sign-in window never shows.
+    startClient({}, {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
+    bool signInShowed = false;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+                const QSize size = clientOf(id).size();
+                signInShowed = signInShowed || (size.width() >= 700 && size.width() < 800 && size.height() >= 600);
+            }
+            return !(mainId = mainWindow(1000)).isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    EXPECT_FALSE(signInShowed) << "the sign-in window showed";
+    pause(3000);
+    const QRect frame = frameOf(mainId);
+    SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).toStdString());
+    EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
+    const QImage shot = screenShot(QStringLiteral("main-window-scale2-1440x900"));
+    ASSERT_FALSE(shot.isNull());
+    // The top bar: the selected tab's blue title and line.
+    int blue = 0;
+    for (int yy = frame.top(); yy < frame.top() + 160 && yy < shot.height(); ++yy)
+        for (int xx = frame.left(); xx <= frame.right() && xx < shot.width(); ++xx) {
+            const QColor c = shot.pixelColor(xx, yy);
+            blue += c.blue() > 200 && c.red() < 60 && c.green() < 140;
+        }
+    EXPECT_GT(blue, 40);
+    client->terminate();
+    client->waitForFinished(kExitMs);
 }

@@ -238,3 +238,26 @@ TEST_F(LoginWindow, UserCloseEndsTheEventLoopWithStatusZero)
 }
 
 }  // namespace
+
+// A window fits the screen's available area with room for its title bar: on a short screen
+// (1440 x 900 at scale 2 is 720 x 450 logical) it shrinks (the sign-in window's content then
+// scrolls); where it fits, it keeps its size. The real windows on such a screen: DesktopE2E.
+TEST(WindowFit, AWindowShrinksToAShortScreen)
+{
+    struct Case
+    {
+        const char *name;
+        QSize available;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"a roomy screen", QSize(1920, 1040), QSize(350, 500)},
+        {"just room for the title bar", QSize(800, 540), QSize(350, 500)},
+        {"1440 x 900 at scale 2", QSize(720, 450), QSize(350, 410)},
+        {"narrow and short", QSize(300, 400), QSize(292, 360)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TRVBaseWindowController::fittedSize(QSize(350, 500), c.available), c.expected);
+    }
+}

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -290,4 +291,60 @@ TEST_F(MainWindowTextsTest, KeyboardFocusIsVisibleOnTheBarsButtons)
         EXPECT_NE(before, after) << b->objectName().toStdString();
         EXPECT_GT(blue, after.width() * after.height() / 4) << b->objectName().toStdString();
     }
+}
+
+// The top bar shows the images the design names, drawn: the animated "loading_min", the
+// management button's "guanlihoutai", the settings gear (its title only as the tooltip) and the
+// update badge "update" inside it. The stand-ins before were filled boxes and the word "Setting".
+TEST_F(MainWindowTextsTest, TheTopBarShowsItsNamedImages)
+{
+    makeView(QStringLiteral("en"));
+    QLabel *loading = vc->loadImg();
+    ASSERT_TRUE(loading->movie());
+    EXPECT_TRUE(loading->movie()->isValid());
+    EXPECT_GT(loading->movie()->frameCount(), 1);
+    EXPECT_EQ(loading->size(), QSize(12, 12));
+
+    QPushButton *gear = vc->settingButton();
+    EXPECT_TRUE(gear->text().isEmpty());
+    EXPECT_EQ(gear->toolTip(), qtTrId("Setting"));
+    EXPECT_FALSE(gear->icon().isNull());
+    vc->updateImg()->show();
+    TestSupport::processEvents();
+
+    QImage img(vc->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        vc->render(&p);
+    }
+    img.save(TestSupport::outputDir() + QStringLiteral("/main-top-bar-images.png"));
+    const auto grey = [](QRgb c) { return qGray(c) > 110 && qGray(c) < 190 && qAbs(qRed(c) - qBlue(c)) < 40; };
+    const auto light = [](QRgb c) { return qGray(c) > 230; };
+    struct Row
+    {
+        const char *name;
+        QWidget *widget;
+        QPoint clear;  // a point inside the drawing that stays clear (the stand-ins filled it)
+    };
+    const Row rows[] = {
+        {"guanlihoutai", vc->manageButton(), QPoint(9, 9)},
+        {"gear", gear, gear->rect().center()},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QRect where(r.widget->mapTo(vc, QPoint(0, 0)), r.widget->size());
+        int strokes = 0;
+        for (int y = where.top(); y <= where.bottom(); ++y)
+            for (int x = where.left(); x <= where.right(); ++x)
+                strokes += grey(img.pixel(x, y));
+        EXPECT_GT(strokes, 20);
+        EXPECT_TRUE(light(img.pixel(where.topLeft() + r.clear))) << std::hex << img.pixel(where.topLeft() + r.clear);
+    }
+    // The badge: a red dot, right edge 10 inside the gear's button, top 5.
+    QLabel *badge = vc->updateImg();
+    EXPECT_EQ(badge->geometry(), QRect(gear->width() - 10 - 8, 5, 8, 8));
+    const QRgb dot = img.pixel(badge->mapTo(vc, badge->rect().center()));
+    EXPECT_GT(qRed(dot), 200);
+    EXPECT_LT(qGreen(dot), 120);
 }

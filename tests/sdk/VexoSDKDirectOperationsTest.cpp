@@ -5,6 +5,8 @@
 
 #include "platform/sdk/VexoSDKMeetingWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QUuid>
 
 class SdkDirectOpsTest : public SdkTest
@@ -172,4 +174,49 @@ TEST_F(SdkDirectOpsTest, CallLogListsTheCheckedCallsInOrder)
     for (int i = 0; i < VexoSDKEngine::kCallLogLimit + 10; ++i)
         action()->actionMeetingWithCmd(2, 0, false);
     EXPECT_EQ(driver.callLog().size(), VexoSDKEngine::kCallLogLimit);
+}
+
+// The settings window opens centred over the meeting window, or on the screen's available area
+// when there is none, and always wholly inside that area (the offscreen screen is 800 x 600).
+TEST_F(SdkDirectOpsTest, TheSettingsWindowOpensCentredInsideTheScreen)
+{
+    struct Row
+    {
+        const char *name;
+        QRect meetingWindow;  // empty: no meeting yet
+    };
+    const Row rows[] = {
+        {"no meeting: the screen's centre", QRect()},
+        {"over the meeting window", QRect(300, 100, 480, 400)},
+        {"kept inside at the bottom right", QRect(500, 300, 300, 300)},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QPoint centre = area.center();
+        if (!r.meetingWindow.isEmpty()) {
+            if (!sdk.engine().meetingWindow()) {
+                startAsHost();
+                run(100);
+            }
+            QWidget *meetingWindow = sdk.engine().meetingWindow();
+            ASSERT_TRUE(meetingWindow);
+            meetingWindow->setGeometry(r.meetingWindow);
+            centre = meetingWindow->frameGeometry().center();
+        }
+        QWidget *shown = nullptr;
+        ASSERT_EQ(meeting()->getMeetingUIController()->showMeetingComponent(7, &shown, true, false, QRect()), VexoSDKError_Success);
+        ASSERT_TRUE(shown);
+        const QRect frame = shown->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        if (area.contains(QRect(QPoint(0, 0), frame.size()).translated(centre - QRect(QPoint(0, 0), frame.size()).center()))) {
+            // Centred where it fits (within the few pixels of a frame not known before the show).
+            EXPECT_LE((frame.center() - centre).manhattanLength(), 4);
+        } else {
+            // Else pushed inside: against the edge it would have crossed.
+            EXPECT_TRUE(frame.right() == area.right() || frame.bottom() == area.bottom() || frame.left() == area.left()
+                        || frame.top() == area.top());
+        }
+        meeting()->getMeetingUIController()->showMeetingComponent(7, nullptr, false, false, QRect());
+    }
 }

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -284,4 +286,51 @@ TEST_F(Detection, ClosingDuringARunLetsTheRunEndWithoutWritingAnywhere)
     ASSERT_EQ(ipAnswers.size(), 1u);
     ipAnswers[0](QStringLiteral("203.0.113.7"));
     EXPECT_TRUE(pending.empty());
+}
+
+// The result list's scroll bar shows its thumb where the list is: at the top of the list the
+// top of the bar is the dark part, at the end the bottom is. (The platform style drew a light
+// thumb on a darker track, which read the other way round.)
+TEST_F(Detection, TheResultListsScrollBarShowsItsThumbWhereTheListIs)
+{
+    auto *wc = new TRVNetworkDetectionWindowController;
+    QPointer<TRVNetworkDetectionWindowController> alive(wc);
+    wc->show();
+    wc->startView()->hide();
+    wc->finishView()->show();
+    TestSupport::processEvents();
+    QScrollArea *area = wc->finishView()->scrollArea();
+    ASSERT_TRUE(area);
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 0);
+    /// The mean grey of the bar's top and bottom quarters.
+    const auto quarters = [&] {
+        // As on screen: the bar over the window's white.
+        const QImage img = wc->grab(QRect(bar->mapTo(wc, QPoint(0, 0)), bar->size())).toImage();
+        const auto mean = [&](int y0, int y1) {
+            qint64 sum = 0, n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < img.width(); ++x, ++n)
+                    sum += qGray(img.pixel(x, y));
+            return n ? double(sum) / n : 0.0;
+        };
+        return std::make_pair(mean(0, img.height() / 4), mean(img.height() * 3 / 4, img.height()));
+    };
+    struct Row
+    {
+        const char *name;
+        bool atTop;
+    };
+    for (const Row &r : {Row{"at the top", true}, Row{"at the end", false}}) {
+        SCOPED_TRACE(r.name);
+        bar->setValue(r.atTop ? bar->minimum() : bar->maximum());
+        TestSupport::processEvents();
+        const auto q = quarters();
+        const double thumb = r.atTop ? q.first : q.second;
+        const double track = r.atTop ? q.second : q.first;
+        EXPECT_LT(thumb + 20, track) << "thumb " << thumb << ", track " << track;
+    }
+    renderAndLoad(wc, QStringLiteral("network-detection-result-list"));
+    wc->onCloseClick();
 }

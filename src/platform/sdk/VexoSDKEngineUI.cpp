@@ -5,6 +5,30 @@
 
 #include "platform/sdk/VexoSDKMeetingWindow.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+/// Where a window whose frame has `size` opens (its frame's top-left): centred over `over` (a shown window) or else on the screen's
+/// available area, and moved inside that area. Without this the window manager's guess put the
+/// settings window at the screen's bottom-left corner, partly off the screen.
+QPoint centredInside(const QSize &size, const QWidget *over)
+{
+    const QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QPoint(0, 0);
+    const QRect area = screen->availableGeometry();
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(over ? over->frameGeometry().center() : area.center());
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r.topLeft();
+}
+}  // namespace
+
 using UIDelegate = VexoSDKMeetingUIControllerDelegate;
 
 VexoSDKError VexoSDKEngine::showMeetingComponent(int component, QWidget **window, bool show)
@@ -19,6 +43,13 @@ VexoSDKError VexoSDKEngine::showMeetingComponent(int component, QWidget **window
             if (!m_settingWindow)
                 m_settingWindow = new VexoSDKUI::KQSettingWindow(*this);
             m_settingWindow->refresh();
+            if (!m_settingWindow->isVisible()) {
+                // Over the meeting window while one shows, else over the client's active window.
+                const QWidget *over = m_window && m_window->isVisible() ? m_window.data() : QApplication::activeWindow();
+                if (over == m_settingWindow.data())
+                    over = nullptr;
+                m_settingWindow->move(centredInside(m_settingWindow->frameGeometry().size(), over));
+            }
             m_settingWindow->makeKeyAndOrderFront();
             if (window)
                 *window = m_settingWindow.data();
