@@ -502,6 +502,32 @@ TEST_F(SubtitleViews, ListPausesWhileTheUserScrolls)
     EXPECT_EQ(empty.rowCount(), 0);
 }
 
+// A full list whose rows move on (the oldest goes, a new one comes each frame) lays out only the new
+// row's text however long the meeting runs: turning the height cache over never measures all the
+// rows shown again in one frame.
+TEST_F(SubtitleViews, ListMeasuresOnlyNewRowsAsTheCacheTurnsOver)
+{
+    for (int i = 0; i < 300; ++i)
+        meeting->summaryArr << row(QStringLiteral("u"), QStringLiteral("line %1 with some words to wrap over the column").arg(i));
+    SubtitlesListView list([this] { return &meeting->summaryArr; });
+    list.resize(300, 400);
+    list.show();
+    TestSupport::scheduler().advance(SubtitlesListView::kResizeReloadMs);
+    list.reload();
+    const int first = list.measures();
+    EXPECT_GE(first, 300);
+    int most = 0;
+    for (int i = 300; i < 300 + 3 * SubtitlesListView::kHeightGeneration; ++i) {
+        meeting->summaryArr.removeFirst();
+        meeting->summaryArr << row(QStringLiteral("u"), QStringLiteral("line %1 with some words to wrap over the column").arg(i));
+        const int before = list.measures();
+        list.reload();
+        most = std::max(most, list.measures() - before);
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(list.measures(), first + 3 * SubtitlesListView::kHeightGeneration);
+}
+
 TEST_F(SubtitleViews, ExportWritesTheTranscriptAndReportsFailures)
 {
     QTemporaryDir dir;
