@@ -20,9 +20,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,15 @@ void ensureApplication()
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
+}
+
+/// The main thread's own CPU time: a batch's share of it is the client's work, whatever else runs on
+/// the machine (its wall time also counts the time the thread waited for a core).
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 double rssMb()
@@ -85,29 +97,59 @@ void BM_SubtitleLines(benchmark::State &state)
 
         QElapsedTimer run, batch;
         run.start();
-        qint64 longestNs = 0, longestAt = 0, over16 = 0;
-        double rssTenth = 0;
+        // Per batch: wall time (what a user would feel, machine load included) and the main
+        // thread's CPU time (the client's own work). The five longest of each are kept.
+        struct Stall { qint64 wallNs, cpuNs, atLine, intakeCpuNs; };
+        std::vector<Stall> byWall, byCpu;
+        auto keep = [](std::vector<Stall> &top, const Stall &s, qint64 Stall::*key) {
+            top.push_back(s);
+            std::sort(top.begin(), top.end(), [key](const Stall &a, const Stall &b) { return a.*key > b.*key; });
+            if (top.size() > 5)
+                top.pop_back();
+        };
+        qint64 wallOver16 = 0, cpuOver16 = 0, cpuOver8 = 0;
+        // Resident memory after 10 minutes and after 2 hours of lines at 1,000 a second (or at
+        // the end of a shorter run).
+        double rss10min = 0, rss2h = 0;
         for (qint64 i = 0; i < count;) {
+            const qint64 cpu0 = threadCpuNs();
             batch.start();
             for (int k = 0; k < 16 && i < count; ++k, ++i)
                 im.onIMReceiveMessages(texts.at(int(i % texts.size())));
+            const qint64 intake = threadCpuNs() - cpu0;
             QCoreApplication::processEvents();
-            const qint64 ns = batch.nsecsElapsed();
-            over16 += ns > 16000000;
-            if (ns > longestNs) {
-                longestNs = ns;
-                longestAt = i;
+            const Stall s{batch.nsecsElapsed(), threadCpuNs() - cpu0, i, intake};
+            wallOver16 += s.wallNs > 16000000;
+            cpuOver16 += s.cpuNs > 16000000;
+            cpuOver8 += s.cpuNs > 8000000;
+            if (byWall.size() < 5 || s.wallNs > byWall.back().wallNs)
+                keep(byWall, s, &Stall::wallNs);
+            if (byCpu.size() < 5 || s.cpuNs > byCpu.back().cpuNs)
+                keep(byCpu, s, &Stall::cpuNs);
+            if (rss10min == 0 && (i >= 600000 || i >= count))
+                rss10min = rssMb();
+            if (i % 600000 < 16 && i >= 600000) {  // progress of a long run, every 10 minutes' worth
+                std::printf("  line %lld after %.0f s: RSS %.1f MiB, longest batch CPU %.2f ms\n", static_cast<long long>(i), run.nsecsElapsed() / 1e9, rssMb(),
+                            byCpu.empty() ? 0.0 : byCpu.front().cpuNs / 1e6);
+                std::fflush(stdout);
             }
-            if (i == count / 10 || (rssTenth == 0 && i >= count / 10))
-                rssTenth = rssMb();
+            if (rss2h == 0 && (i >= 7200000 || i >= count))
+                rss2h = rssMb();
         }
         const double seconds = run.nsecsElapsed() / 1e9;
-        std::printf("subtitle lines: %lld in %.1f s = %.0f lines/s; longest batch of 16 with its events %.2f ms (at line %lld; %lld batches over 16 ms); "
-                    "RSS %.1f MiB at a tenth, %.1f MiB at the end; rows %d + %d\n",
-                    static_cast<long long>(count), seconds, count / seconds, longestNs / 1e6, static_cast<long long>(longestAt), static_cast<long long>(over16), rssTenth, rssMb(),
+        std::printf("subtitle lines: %lld in %.1f s = %.0f lines/s; rows %d + %d\n", static_cast<long long>(count), seconds, count / seconds,
                     int(meeting->subTitlesArr.size()), int(meeting->summaryArr.size()));
+        std::printf("  batches of 16 with their events: %lld over 16 ms of wall time, %lld over 16 ms of main-thread CPU time (%lld over 8 ms)\n",
+                    static_cast<long long>(wallOver16), static_cast<long long>(cpuOver16), static_cast<long long>(cpuOver8));
+        for (const Stall &s : byWall)
+            std::printf("  longest by wall: %.2f ms wall, %.2f ms CPU, at line %lld\n", s.wallNs / 1e6, s.cpuNs / 1e6, static_cast<long long>(s.atLine));
+        for (const Stall &s : byCpu)
+            std::printf("  longest by CPU:  %.2f ms wall, %.2f ms CPU (%.2f ms of it the lines' intake, the rest the frame), at line %lld\n", s.wallNs / 1e6,
+                        s.cpuNs / 1e6, s.intakeCpuNs / 1e6, static_cast<long long>(s.atLine));
+        std::printf("  RSS %.1f MiB at 10 min (line 600,000 or the end), %.1f MiB at 2 h (line 7,200,000 or the end)\n", rss10min, rss2h);
         state.counters["lines_per_s"] = count / seconds;
-        state.counters["longest_ms"] = longestNs / 1e6;
+        state.counters["longest_wall_ms"] = byWall.empty() ? 0 : byWall.front().wallNs / 1e6;
+        state.counters["longest_cpu_ms"] = byCpu.empty() ? 0 : byCpu.front().cpuNs / 1e6;
         im.setMeetingSource({}, {});
         TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
     }

@@ -118,10 +118,17 @@ int SubtitlesListView::rowHeight(const SubtitlesMessageModel &row) const
     const auto it = m_heights.constFind(key);
     if (it != m_heights.constEnd())
         return *it;
-    // Bounded: a few times the rows a list can hold.
-    if (m_heights.size() > 4 * 300)
+    if (m_heights.size() >= kHeightGeneration) {
+        m_oldHeights.swap(m_heights);
         m_heights.clear();
+    }
+    const auto old = m_oldHeights.constFind(key);
+    if (old != m_oldHeights.constEnd()) {
+        m_heights.insert(key, *old);
+        return *old;
+    }
     const int h = SubtitlesCell::layoutFor(row, width).height;
+    ++m_measures;
     m_heights.insert(key, h);
     return h;
 }

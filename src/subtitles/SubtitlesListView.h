@@ -24,6 +24,8 @@ class SubtitlesListView : public QListView
 public:
     static constexpr qint64 kScrollPauseMs = 3000;
     static constexpr qint64 kResizeReloadMs = 100;
+    /// Row heights one generation of the height cache holds: twice the rows a list can hold.
+    static constexpr int kHeightGeneration = 600;
     /// The rows to show; null when there is no meeting record.
     using Rows = std::function<const QList<SubtitlesMessageModel> *()>;
 
@@ -37,6 +39,8 @@ public:
     bool isScrolling() const { return m_isScrolling; }
     int rowCount() const;
     int reloads() const { return m_reloads; }
+    /// Rows measured (text laid out) so far; a cached height is no measure.
+    int measures() const { return m_measures; }
     /// The measured height of `row` at the current column width (cached).
     int rowHeight(const SubtitlesMessageModel &row) const;
 
@@ -54,6 +58,11 @@ private:
     quint64 m_pauseTask = 0;
     quint64 m_resizeTask = 0;
     int m_reloads = 0;
+    mutable int m_measures = 0;
+    // Two generations: a full one becomes the old one and the old one goes; a row found in the old
+    // one moves back. The rows still shown are never all measured again at once (a measure is a
+    // text layout), and the cache stays bounded.
     mutable QHash<QString, int> m_heights;
+    mutable QHash<QString, int> m_oldHeights;
     friend class SubtitlesRowDelegate;
 };

@@ -1,13 +1,22 @@
 // Subtitles and transcription against devservice: a line stream's transcript exported by the
 // transcription panel (written through the save dialog's path), and each fault of the export's
 // request (error status, malformed reply, dropped connection, delay past the time-out, an error
-// reply): a toast (the service's own for an error reply), no file, no hang.
+// reply): a toast (the service's own for an error reply), no file, no hang. In a meeting of the
+// SDK stand-in: the host role moving away takes the panel's bar with it, and the owner's
+// transcribed meeting ends with the end notice.
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
+#include "core/TRVLoginManager.h"
+#include "core/TRVUserInfo.h"
+#include "main/TRVMainViewController.h"
+#include "platform/sdk/VexoSDK.h"
+#include "platform/sdk/VexoSDKDriver.h"
+#include "subtitles/ZhuanxieEndView.h"
+#include "uikit/KQWindow.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVMessageMeeting.h"
 #include "core/ToastSink.h"
@@ -24,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -200,6 +210,155 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
     EXPECT_EQ(toasts(), 0);
     EXPECT_TRUE(dialogs.isEmpty());
     EXPECT_FALSE(QFile::exists(chosen));
+}
+
+/// A meeting of the SDK stand-in, started by its owner (the signed-in user) as host, with the main
+/// view watching its status.
+class SubtitlesMeetingE2E : public SubtitlesE2E
+{
+protected:
+    std::unique_ptr<VexoSDKDriver> driver;
+    TRVMainViewController *vc = nullptr;
+
+    void SetUp() override
+    {
+        SubtitlesE2E::SetUp();
+        if (setUpStopped())
+            return;
+        TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
+        auto user = std::make_shared<TRVUserInfo>();
+        user->UserId = QStringLiteral("100001");
+        user->Email = QStringLiteral("demo.user@example.com");
+        user->UserName = QStringLiteral("Demo User");
+        user->setToken(QStringLiteral("e2e-token"));
+        TRVLoginManager::sharedManager().setUserInfo(user);
+        driver = std::make_unique<VexoSDKDriver>();
+        VexoSDK::sharedSDK().initSDK(false);
+        vc = new TRVMainViewController;
+        vc->resize(900, 600);
+        vc->show();
+    }
+    void TearDown() override
+    {
+        delete vc;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("zhuanxieEndWin"))
+                delete w;
+        SubtitlesE2E::TearDown();
+    }
+    void run(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 50) {
+            TestSupport::scheduler().advance(50);
+            TestSupport::processEvents();
+        }
+    }
+    unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
+    void startAsHost(bool transcription)
+    {
+        TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
+        if (!VexoSDK::sharedSDK().getAuthService()->isLoggedIn()) {
+            helper.authorizeSDK();
+            run(500);
+            ASSERT_EQ(helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
+            run(500);
+        }
+        const quint32 n = QRandomGenerator::global()->bounded(10000000u);
+        TRVMessageMeeting m;
+        m.Action = 1;
+        m.OwnerId = QStringLiteral("100001");
+        m.setMeetingId(QStringLiteral("e2e-sub-meeting-%1").arg(n));
+        m.setMeetingNo(QString::number(760000000u + n));
+        m.SubtitleAndSummary.OpenSummary = transcription;
+        helper.startMeetingWithInfo(m);
+        ASSERT_TRUE(spinUntil([&] {
+            run(100);
+            return status() == 3u;
+        })) << "the meeting did not start";
+        ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
+        ASSERT_TRUE(helper.meetingInfo());
+    }
+    QWidget *endNotice() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("zhuanxieEndWin") && w->isVisible())
+                return w;
+        return nullptr;
+    }
+};
+
+// The host role moves to another participant: the panel's bar goes and its list reaches down to 15
+// above the bottom.
+TEST_F(SubtitlesMeetingE2E, AHostChangeMovesTheBar)
+{
+    ASSERT_NO_FATAL_FAILURE(startAsHost(true));
+    ZhuanXieView *panel = new ZhuanXieView;
+    KQWindow window(panel);
+    window.setFixedSize(ZhuanXieView::kWidth, ZhuanXieView::kHeight);
+    window.runNormal();
+    panel->fangdaHandler();
+    EXPECT_FALSE(panel->bottomView()->isHidden());
+    EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, ZhuanXieView::kLargeHeight - 57);
+
+    ASSERT_TRUE(driver->takeHost(driver->addParticipant(QStringLiteral("Bob"))));
+    ASSERT_TRUE(spinUntil([&] {
+        run(100);
+        return !TRVSDKHelper::myselfIsHost();
+    }));
+    EXPECT_TRUE(panel->bottomView()->isHidden());
+    EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, ZhuanXieView::kLargeHeight - 15);
+    driver->endMeetingByHost();
+    run(500);
+}
+
+// The owner's meeting ends: the end notice shows when it was transcribed (a transcription line came
+// through the messaging channel), not otherwise.
+TEST_F(SubtitlesMeetingE2E, TheOwnersTranscribedMeetingEndsWithTheNotice)
+{
+    for (bool transcribed : {true, false}) {
+        SCOPED_TRACE(transcribed ? "transcribed" : "not transcribed");
+        ASSERT_NO_FATAL_FAILURE(startAsHost(transcribed));
+        const auto meeting = TRVSDKHelper::sharedHelper().meetingInfo();
+        if (transcribed) {
+            const QString password =
+                QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
+            const QString session = channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")},
+                                                                          {QStringLiteral("imToken"), password}}, false)
+                                        .value(QStringLiteral("Session")).toString();
+            ASSERT_FALSE(session.isEmpty());
+            control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 3}, {QStringLiteral("MeetingId"), meeting->MeetingId()},
+                                                {QStringLiteral("rate"), 1000}});
+            int received = 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (received < 3 && clock.elapsed() < 20000) {
+                const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
+                                             .value(QStringLiteral("Items")).toArray();
+                for (const QJsonValue &v : items) {
+                    if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
+                        continue;
+                    TRVIMManager::sharedManager().onIMReceiveMessages(v.toObject().value(QStringLiteral("Text")).toString());
+                    ++received;
+                }
+            }
+            ASSERT_EQ(received, 3);
+        }
+        EXPECT_EQ(meeting->isZhuanxie, transcribed);
+        EXPECT_EQ(endNotice(), nullptr);
+        ASSERT_TRUE(driver->endMeetingByHost());
+        run(500);
+        QWidget *notice = endNotice();
+        EXPECT_EQ(notice != nullptr, transcribed);
+        if (notice) {
+            auto *view = qobject_cast<ZhuanxieEndView *>(static_cast<KQWindow *>(notice)->alertContentView());
+            ASSERT_NE(view, nullptr);
+            view->closeWindow();
+            TestSupport::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(endNotice(), nullptr);
+        }
+        run(3000);  // the record's clean-up after the end
+    }
 }
 
 }  // namespace

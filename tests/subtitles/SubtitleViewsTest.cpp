@@ -58,6 +58,18 @@ void postSwitch(const char *name, bool on)
 
 void frame() { TestSupport::scheduler().advance(SubtitleFrameGate::kFrameMs); }
 
+/// Pixels of `image` inside `area` within `tolerance` of `colour` in each channel.
+int pixelsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance = 24)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance && qAbs(c.blue() - colour.blue()) <= tolerance;
+        }
+    return n;
+}
+
 void savePrefs(double font, const QString &colour, qint64 position)
 {
     SubtitlesStateModel p;
@@ -436,6 +448,15 @@ TEST_F(SubtitleViews, PanelHostBarFormsAndTitle)
     EXPECT_EQ(window.minimumSize(), QSize(300, 600));
     EXPECT_FALSE(panel->tableView()->isHidden());
     EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, 600 - 57);
+    for (int i = 0; i < 3; ++i)
+        m->summaryArr << row(QStringLiteral("u%1").arg(i), QStringLiteral("transcribed line %1").arg(i), QStringLiteral("Speaker %1").arg(i));
+    panel->tableView()->reload();
+    {
+        // As host: the blue bar along the bottom, the rows' dark text on white above it.
+        const QImage img(TestSupport::renderToPng(panel, QStringLiteral("panel_large_host")));
+        EXPECT_TRUE(pixelIs(img, panel->bottomView()->geometry().topLeft() + QPoint(8, 16), QColor(0x03, 0x5B, 0xED), 20));
+        EXPECT_GT(pixelsNear(img, panel->tableView()->geometry(), QColor(0x20, 0x20, 0x20), 40), 20);
+    }
 
     // The host role moves: no bar, the lists end 15 and 23 above the bottom.
     ASSERT_TRUE(sdk.driver.takeHost(sdk.driver.addParticipant(QStringLiteral("Bob"))));
@@ -444,10 +465,14 @@ TEST_F(SubtitleViews, PanelHostBarFormsAndTitle)
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVSDKHelper::kHostChangeHandle));
     EXPECT_TRUE(panel->bottomView()->isHidden());
     EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, 600 - 15);
-    for (int i = 0; i < 3; ++i)
-        m->summaryArr << row(QStringLiteral("u%1").arg(i), QStringLiteral("transcribed line %1").arg(i), QStringLiteral("Speaker %1").arg(i));
-    panel->tableView()->reload();
-    TestSupport::renderToPng(panel, QStringLiteral("panel_large_participant"));
+    TestSupport::scheduler().advance(SubtitlesListView::kResizeReloadMs);
+    {
+        // Not host: no bar; where it was, white.
+        const QImage img(TestSupport::renderToPng(panel, QStringLiteral("panel_large_participant")));
+        EXPECT_TRUE(pixelIs(img, QPoint(40, 600 - 44), Qt::white, 6));
+        EXPECT_EQ(pixelsNear(img, QRect(0, 600 - 57, 300, 40), QColor(0x03, 0x5B, 0xED), 20), 0);
+        EXPECT_GT(pixelsNear(img, panel->tableView()->geometry(), QColor(0x20, 0x20, 0x20), 40), 20);
+    }
 
     // Closing while large reopens small.
     panel->closeHandler();
@@ -500,6 +525,32 @@ TEST_F(SubtitleViews, ListPausesWhileTheUserScrolls)
     SubtitlesListView empty([]() -> const QList<SubtitlesMessageModel> * { return nullptr; });
     empty.reload();
     EXPECT_EQ(empty.rowCount(), 0);
+}
+
+// A full list whose rows move on (the oldest goes, a new one comes each frame) lays out only the new
+// row's text however long the meeting runs: turning the height cache over never measures all the
+// rows shown again in one frame.
+TEST_F(SubtitleViews, ListMeasuresOnlyNewRowsAsTheCacheTurnsOver)
+{
+    for (int i = 0; i < 300; ++i)
+        meeting->summaryArr << row(QStringLiteral("u"), QStringLiteral("line %1 with some words to wrap over the column").arg(i));
+    SubtitlesListView list([this] { return &meeting->summaryArr; });
+    list.resize(300, 400);
+    list.show();
+    TestSupport::scheduler().advance(SubtitlesListView::kResizeReloadMs);
+    list.reload();
+    const int first = list.measures();
+    EXPECT_GE(first, 300);
+    int most = 0;
+    for (int i = 300; i < 300 + 3 * SubtitlesListView::kHeightGeneration; ++i) {
+        meeting->summaryArr.removeFirst();
+        meeting->summaryArr << row(QStringLiteral("u"), QStringLiteral("line %1 with some words to wrap over the column").arg(i));
+        const int before = list.measures();
+        list.reload();
+        most = std::max(most, list.measures() - before);
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(list.measures(), first + 3 * SubtitlesListView::kHeightGeneration);
 }
 
 TEST_F(SubtitleViews, ExportWritesTheTranscriptAndReportsFailures)
@@ -612,6 +663,20 @@ TEST_F(SubtitleViews, PopUpListNoticesAndMerge)
         if (c.stop) {
             const QImage img(TestSupport::renderToPng(&v, QStringLiteral("popup_stopped")));
             EXPECT_TRUE(pixelIs(img, v.stopLbl()->geometry().topLeft() + QPoint(3, 3), QColor(0xf4, 0xf4, 0xf4)));
+            EXPECT_GT(pixelsNear(img, v.stopLbl()->geometry(), QColor(0x99, 0x99, 0x99), 30), 10);  // its text
+        }
+        if (c.notOpen) {
+            // The picture and the dark title under it, on white.
+            const QImage img(TestSupport::renderToPng(&v, QStringLiteral("popup_not_open")));
+            const QRect label = v.notOpenLbl()->geometry();
+            EXPECT_GT(pixelsNear(img, label.adjusted(0, label.height() / 2, 0, 0), QColor(0x20, 0x20, 0x20), 40), 10);
+            EXPECT_LT(pixelsNear(img, label, Qt::white, 6), label.width() * label.height());
+            EXPECT_TRUE(pixelIs(img, QPoint(5, v.height() - 5), Qt::white));
+        }
+        if (c.empty) {
+            // "Listening" in its grey-violet.
+            const QImage img(TestSupport::renderToPng(&v, QStringLiteral("popup_listening")));
+            EXPECT_GT(pixelsNear(img, v.emptyLbl()->geometry(), QColor(0x84, 0x84, 0xA4), 30), 10);
         }
     }
     // Switch events: off with rows shows the banner; on removes it.
