@@ -19,6 +19,7 @@
 #include "settings/TRVSettingTabViewController.h"
 #include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
+#include "uikit/KQWindow.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -69,9 +70,22 @@ TRVMainViewController::~TRVMainViewController()
     NotificationCenter::defaultCenter().removeObserver(this);
     if (m_ringVC)
         m_ringVC->setDelegate(nullptr, nullptr);
-    // The top-level windows this view made for itself go with it (they have no parent).
-    delete m_endMeetingWin.data();
-    delete m_zhuanxieWin.data();
+    // The top-level windows this view made for itself go with it (they have no parent). One in a
+    // modal run is stopped and deleted once its run has returned to its caller.
+    const QList<QWidget *> own{m_endMeetingWin.data(), m_zhuanxieWin.data(),    m_riskWindow.data(),
+                               m_joinPasswordWin.data(), m_changeNameWin.data(), m_premeetingWin.data(),
+                               m_bindingRecordWin.data()};
+    for (QWidget *w : own) {
+        if (!w)
+            continue;
+        auto *kq = qobject_cast<KQWindow *>(w);
+        if (kq && kq->isInModalSession()) {
+            kq->stopModal();
+            kq->deleteLater();
+        } else {
+            delete w;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- set-up

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -69,6 +70,9 @@ KQWindow::KQWindow(QWidget *contentView) : QWidget(nullptr), m_alertContentView(
 
 KQWindow::~KQWindow()
 {
+    // A window deleted while its modal run is under way ends that run; runModal() sees it gone.
+    if (m_loop)
+        m_loop->quit();
     removeMask();
     detach();
 }
@@ -239,9 +243,12 @@ void KQWindow::runModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_loop = &loop;
+    QPointer<KQWindow> self(this);
     showAndCentre();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
+    if (!self)
+        return;
     m_loop = nullptr;
     setWindowModality(Qt::NonModal);
 }
