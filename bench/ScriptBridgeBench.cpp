@@ -11,7 +11,13 @@
 // look their operation up on the document's group at each call (a page never holds one of the
 // engine's method objects), each call adds that lookup: one run on the shared machine under
 // heavy load gave bridge 5.9 us, bare 4.5 us, ratio 1.30, and 2-3 ms per document for `app`
-// (a fresh set of groups per document).
+// (a fresh set of groups per document). Split of that cost (one run, load about 30): a plain
+// script function looking the method up on a bare object costs what the bare call does (1.28 vs
+// 1.30 us); the same method on an object shaped like the token group (13 operations, 31 methods)
+// 1.51 us. The session getters (GetToken, GetContactToken, getTicket, getLang) therefore sit in a
+// group of four, and the argument logging builds nothing while information lines are off; after
+// that, five runs at a load of 30-35 gave ratios 1.20-1.73 (median 1.35; the quietest: bridge
+// 1.61 us, bare 1.20 us): the rest of the gap is not yet located.
 // Times are the page thread's CPU time, so other work on the machine disturbs them less.
 // A second benchmark gives what installing `app` adds to each new document.
 

@@ -220,6 +220,7 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     const auto u = user();
     m_tabName = QStringLiteral("File%1").arg(u ? u->UserId : QString());
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
+    addOperations<TRVJSOCSessionOps>(this);
     addOperations<TRVJSOCAccountOps>(this);
     addOperations<TRVJSOCTokenOps>(this);
     addOperations<TRVJSOCConfigOps>(this);
@@ -430,11 +431,16 @@ QStringList TRVJSOCHelper::pageNames() const
 
 void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tags) const
 {
+    // Every page call passes here: nothing is built (no text, no redaction) when the line would
+    // not be written.
+    if (!TRVLogs::logDebug())  // information lines are written only with the debug switch on
+        return;
+    const quint64 t = tags ? tags : quint64(TRVLogs::TagPage);
     // What a page passes is outside text: through the one redaction rule, bounded.
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
                                            : QStringLiteral("%1:%2").arg(QLatin1String(name),
                                                                          LogRedaction::describeText(detail.left(kMaxConsoleLine))),
-                          tags ? tags : quint64(TRVLogs::TagPage));
+                          t);
 }
 
 void TRVJSOCHelper::unfilled(const char *name, quint64 tags, const char *owner) const

@@ -304,6 +304,20 @@ private:
     TRVJSOCHelper *m_helper;
 };
 
+/// Page operations: the session getters that pages call for nearly every request of their own
+/// (the token, the contacts token, the ticket, the language). A call scans every method of its
+/// group, so these sit in a group of four: a call costs little more than a bare invokable's.
+class TRVJSOCSessionOps : public TRVJSOCOperations
+{
+    Q_OBJECT
+public:
+    using TRVJSOCOperations::TRVJSOCOperations;
+    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant()) { return h()->GetToken(a); }
+    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant()) { return h()->GetContactToken(a); }
+    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant()) { return h()->getTicket(a); }
+    Q_INVOKABLE QString getLang(const QVariant &a = QVariant()) { return h()->getLang(a); }
+};
+
 /// Page operations: account, token and configuration (1 of 3); with the read-only fields.
 class TRVJSOCAccountOps : public TRVJSOCOperations
 {
@@ -315,8 +329,6 @@ public:
     QString tabName() const { return h()->tabName(); }
     qint64 startTime() const { return h()->startTime(); }
     Q_INVOKABLE qint64 getMeetingCapability(const QVariant &a = QVariant()) { return h()->getMeetingCapability(a); }
-    Q_INVOKABLE QString getLang(const QVariant &a = QVariant()) { return h()->getLang(a); }
-    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant()) { return h()->getTicket(a); }
     Q_INVOKABLE void CloseWindow(const QVariant &a = QVariant()) { h()->CloseWindow(a); }
     Q_INVOKABLE QString FuzayQueryUsers(const QVariant &a = QVariant()) { return h()->FuzayQueryUsers(a); }
     Q_INVOKABLE QString GetDepartmentInfo(const QVariant &a = QVariant()) { return h()->GetDepartmentInfo(a); }
@@ -340,8 +352,6 @@ public:
     Q_INVOKABLE void ChangeUserName(const QVariant &a = QVariant()) { h()->ChangeUserName(a); }
     Q_INVOKABLE void CurrentUser(const QVariant &a = QVariant()) { h()->CurrentUser(a); }
     Q_INVOKABLE void SetToken(const QVariant &a = QVariant()) { h()->SetToken(a); }
-    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant()) { return h()->GetToken(a); }
-    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant()) { return h()->GetContactToken(a); }
     Q_INVOKABLE void statusHandler(const QVariant &a = QVariant()) { h()->statusHandler(a); }
     Q_INVOKABLE void meetingcallback(const QVariant &a = QVariant()) { h()->meetingcallback(a); }
     Q_INVOKABLE void ShowIndividualDialog(const QVariant &a = QVariant()) { h()->ShowIndividualDialog(a); }

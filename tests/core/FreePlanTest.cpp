@@ -139,6 +139,8 @@ TEST_F(FreePlanTest, FetchResultsAndUnknownValues)
     };
     for (const Case &c : {Case{"known", false, {{"Code", 0}, {"Data", 600}}, 600},
                           Case{"refused", false, {{"Code", 5001}, {"Data", 600}}, -10},
+                          Case{"no Code", false, {{"Data", 600}}, -10},
+                          Case{"Code not a number", false, {{"Code", "ok"}, {"Data", 600}}, -10},
                           Case{"failed", true, {}, -11}}) {
         SCOPED_TRACE(c.name);
         signedIn(0);

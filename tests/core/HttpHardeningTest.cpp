@@ -403,6 +403,56 @@ TEST_F(RedirectFixture, JsonRepliesAreBoundedWhileTheyArrive)
     }
 }
 
+// ---- an HTTPS API host ---------------------------------------------------------------------------
+
+TEST(HttpsRedirectTest, HttpsHopsAreFollowedAndAHopDownToHttpIsRefusedBeforeItIsMade)
+{
+    FakeHttpServer api(FakeHttpServer::Scheme::Https);
+    FakeHttpServer plain;
+    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+    Bundle::mainBundle().setInfoForTesting(info);
+    HttpSessionFacts::setApiBaseOverride(api.baseUrl() + QStringLiteral("/api"));
+    signIn(QStringLiteral("tok-https"));
+    api.route(QStringLiteral("/api/final"), FakeReply::json(R"({"Code":0,"Message":"final"})"));
+    plain.route(QStringLiteral("/api/final"), FakeReply::json(R"({"Code":0,"Message":"plain"})"));
+    const QByteArray plainTarget = QStringLiteral("http://127.0.0.1:%1/api/final").arg(plain.port()).toUtf8();
+    const QByteArray samePortPlain = QStringLiteral("http://127.0.0.1:%1/api/final").arg(api.port()).toUtf8();
+    const struct
+    {
+        const char *name;
+        QByteArray location;
+        bool ok;
+    } cases[] = {
+        {"https to https, relative", "/api/final", true},
+        {"https to https, absolute", (api.baseUrl() + QStringLiteral("/api/final")).toUtf8(), true},
+        {"https to http on another port", plainTarget, false},
+        {"https to http on the same host and port", samePortPlain, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int status : {302, 307}) {
+            FakeReply r = FakeReply::json("", status);
+            r.headers.append({"Location", c.location});
+            api.route(QStringLiteral("/api/hop"), r);
+            const int apiSeen = api.requests().size();
+            Outcome o;
+            TRVUtil::postInfo({}, QStringLiteral("hop"), succeed(o), failWith(o));
+            ASSERT_TRUE(spinUntil([&] { return o.done; })) << status;
+            EXPECT_EQ(o.ok, c.ok) << status << " " << o.error.description.toStdString();
+            EXPECT_TRUE(plain.requests().isEmpty()) << status;
+            if (c.ok) {
+                ASSERT_EQ(api.requests().size(), apiSeen + 2) << status;
+                EXPECT_EQ(api.requests().last().path, QStringLiteral("/api/final"));
+                EXPECT_EQ(api.requests().last().headers.value("v-token"), "tok-https");
+            } else {
+                EXPECT_EQ(o.error.code, TRVHttpError::SecureConnectionRequired) << status;
+                EXPECT_EQ(api.requests().size(), apiSeen + 1) << status;
+            }
+        }
+    }
+}
+
 TEST(SmsCodeAddressTest, GoesToTheIpServiceBaseAlsoForAVipUser)
 {
     FakeHttpServer server;

@@ -90,6 +90,10 @@ TEST_F(LoginManagerTest, ReplyTable)
          "wrong password", true},
         {"not decrypted", false, {{"Code", 0}, {"Message", "success"}, {"Data", badBlock}}, 0, "success", true},
         {"transport", true, {}, -1001, QString(), false},
+        // A reply without a whole-number Code, or with a negative one, is a failure, never a success.
+        {"no Code", false, {{"Message", "no code"}, {"Data", QVariantMap{{"Left", 1}}}}, -1, "no code", true},
+        {"Code not a number", false, {{"Code", "zero"}, {"Message", "text"}}, -1, "text", false},
+        {"negative Code", false, {{"Code", -3}, {"Message", "negative"}}, -3, "negative", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +138,30 @@ TEST_F(LoginManagerTest, SuccessReachesTypeZeroThroughTheSdk)
     ASSERT_EQ(page.types(), QList<qint64>{0});
     EXPECT_FALSE(page.results[0].hasModel);
     EXPECT_TRUE(m().isSDKLoginSuccess());
+}
+
+TEST_F(LoginManagerTest, SdkSignInStatusesReportTheirTypes)
+{
+    // 1 is the sign-in's success (type 0), 2 its failure (type 1); every other status reports nothing.
+    struct Case
+    {
+        int status;
+        QList<qint64> types;
+        bool success;
+    };
+    for (const Case &c : {Case{1, {0}, true}, Case{2, {1}, false}, Case{0, {}, false}, Case{3, {}, false}}) {
+        SCOPED_TRACE(c.status);
+        TestSupport::scheduler().advance(600);
+        signInToSdkStep();
+        page.results.clear();
+        m().onVexoSDKLogin(c.status, "reason");
+        EXPECT_EQ(page.types(), c.types);
+        if (!page.results.empty())
+            EXPECT_FALSE(page.results[0].hasModel);
+        EXPECT_EQ(m().isSDKLoginSuccess(), c.success);
+        m().setUserInfo(nullptr);
+        m().onVexoSDKLogout();
+    }
 }
 
 TEST_F(LoginManagerTest, GuardHalfASecond)

@@ -65,6 +65,43 @@ TEST_F(ReqsLogFixture, SwitchAndThreshold)
     EXPECT_TRUE(log.isStarting());
 }
 
+TEST_F(ReqsLogFixture, PendingRecordsAreCappedOldestFirst)
+{
+    // At the cap every record stays; one past it the oldest gives way.
+    for (const int count : {TRVReqsLogManager::kMaxPending, TRVReqsLogManager::kMaxPending + 1}) {
+        SCOPED_TRACE(count);
+        for (int i = 0; i < count; ++i)
+            took(1500, QString::number(i));
+        const QVariantList pending = log.requestArray();
+        ASSERT_EQ(pending.size(), TRVReqsLogManager::kMaxPending);
+        EXPECT_EQ(pending.first().toMap().value(QStringLiteral("Message")).toString(),
+                  QString::number(count - TRVReqsLogManager::kMaxPending));
+        EXPECT_EQ(pending.last().toMap().value(QStringLiteral("Message")).toString(), QString::number(count - 1));
+        TestSupport::scheduler().advance(TRVReqsLogManager::kBatchDelayMs);
+        ASSERT_TRUE(posted(count == TRVReqsLogManager::kMaxPending ? 1 : 2));
+        EXPECT_EQ(records(server.requests().last()), TRVReqsLogManager::kMaxPending);
+        EXPECT_TRUE(log.requestArray().isEmpty());
+    }
+}
+
+TEST_F(ReqsLogFixture, OneTimerForAllRecordsOfABatch)
+{
+    // The first record arms the batch timer; the records after it, until the batch is taken, arm
+    // nothing more (a timer per record would send each later one in a batch of its own).
+    const size_t before = TestSupport::scheduler().pendingCount();
+    took(1500, QStringLiteral("first"));
+    EXPECT_EQ(TestSupport::scheduler().pendingCount(), before + 1);
+    for (int i = 0; i < 5; ++i) {
+        TestSupport::scheduler().advance(500);
+        took(1500, QStringLiteral("later"));
+    }
+    EXPECT_EQ(TestSupport::scheduler().pendingCount(), before + 1);
+    TestSupport::scheduler().advance(TRVReqsLogManager::kBatchDelayMs - 2500);
+    ASSERT_TRUE(posted(1));
+    EXPECT_EQ(records(server.requests()[0]), 6);
+    EXPECT_FALSE(log.isStarting());
+}
+
 TEST_F(ReqsLogFixture, OneBatchPerTimerAndAFourthRecordArmsItsOwn)
 {
     took(1500, QStringLiteral("a"));

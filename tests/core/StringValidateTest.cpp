@@ -1,3 +1,4 @@
+#include "DesktopOpens.h"
 #include "TestSupport.h"
 
 #include "core/StringValidate.h"
@@ -17,6 +18,7 @@ TEST(StringValidate, PasswordNeedsThreeKindsAndEightToTwentyCharacters)
         {"ABCDEF1!", true},                 // upper, digit, special
         {"abcdef1\"", true},                // lower, digit, quote is special
         {"Ab1!x", false},                   // too short
+        {"Abcdef1", false},                 // 7 characters, one under the limit
         {"Abcdefghij1!Abcdefghi", false},   // 21 characters
         {"Abcdefghij1!Abcdefgh", true},     // 20 characters
         {"Abcd\nefg1", false},              // line break
@@ -75,6 +77,43 @@ TEST(TRVTask, OpensOnlyExistingFilesAndWebAddresses)
     for (const char *refused : {"", "/no/such/file", "javascript:alert(1)", "smb://host/share", "file:///no/such",
                                 "-rf", "http://"})
         EXPECT_FALSE(TRVTask::urlForTarget(QString::fromLatin1(refused)).isValid()) << refused;
+}
+
+TEST(TRVTask, OpenWebAddressHandsOnlyHttpAndHttpsWithAHostToTheDesktop)
+{
+    // What reaches the desktop's opener counts, not only the answer: a desktop without an "smb:"
+    // handler also answers false.
+    TestSupport::DesktopOpens opens;
+    const struct
+    {
+        const char *address;
+        bool opened;
+    } cases[] = {
+        {"https://example.test/a?b=1", true},
+        {"http://example.test/", true},
+        {"HTTPS://example.test/upper", true},
+        {"smb://host/share", false},
+        {"ftp://host/file", false},
+        {"sftp://host/file", false},
+        {"ssh://host", false},
+        {"file:///etc/passwd", false},
+        {"mailto:someone@example.test", false},
+        {"tel:+100", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,x", false},
+        {"https://", false},
+        {"https:///no-host", false},
+        {"example.test/no-scheme", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        opens.urls.clear();
+        EXPECT_EQ(TRVTask::openWebAddress(QString::fromLatin1(c.address), QStringLiteral("test")), c.opened);
+        ASSERT_EQ(opens.urls.size(), c.opened ? 1 : 0);
+        if (c.opened)
+            EXPECT_EQ(opens.urls[0], QUrl(QString::fromLatin1(c.address)));
+    }
 }
 
 TEST(StringCategory, CaseAndText)

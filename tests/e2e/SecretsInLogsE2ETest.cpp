@@ -22,6 +22,8 @@
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
 #include "DesktopOpens.h"
+#include "main/AppDelegate.h"
+#include "main/LaunchLink.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVPageAddress.h"
 #include "platform/FileLogger.h"
@@ -203,7 +205,16 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
         view.page()->mainFrame()->evaluateJavaScript(script);
         TestSupport::scheduler().advance(3000);  // the toast's delay
         TestSupport::processEvents();
+        // The calls ran: the addresses went to the (recording) desktop.
+        EXPECT_FALSE(desktop.urls.isEmpty());
     }
+
+    // 4d. A join link with its meeting password, handed over as the desktop would.
+    const QString joinPassword = QStringLiteral("JoinPwd-Secret-5521k");
+    secrets << joinPassword;
+    AppDelegate::shared().applicationOpenLinkText(LaunchLink::scheme() + QStringLiteral("://join?num=123456789&pwd=") +
+                                                  joinPassword);
+    TestSupport::scheduler().advance(200);
 
     // 4c. The live API's reply: its push address and stream key let anyone broadcast.
     const QString pushKey = QStringLiteral("PushKey-Secret-4471q"), streamKey = QStringLiteral("StreamKey-Secret-8812w");
@@ -246,6 +257,12 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
     EXPECT_TRUE(all.contains(QLatin1String("access_token=<redacted>")));
     EXPECT_TRUE(all.contains(QLatin1String("\"NewPassword\":\"<redacted>\"")));
     EXPECT_TRUE(all.contains(QLatin1String("\"DeviceUUID\":\"") + device));
+    // What the page and the link handed over was logged, redacted.
+    EXPECT_TRUE(all.contains(QLatin1String("OpenLocalBrowser"))) << "the bridge's calls were not logged";
+    EXPECT_TRUE(all.contains(QLatin1String("appToast"))) << "the toast was not logged";
+    EXPECT_TRUE(all.contains(QLatin1String("page token="))) << "the page's log lines were not written";
+    EXPECT_TRUE(all.contains(QLatin1String("num=123456789")) || all.contains(QLatin1String("\"num\":\"123456789\"")))
+        << "the join link was not logged";
     for (const QString &s : secrets) {
         ASSERT_FALSE(s.isEmpty());
         EXPECT_FALSE(all.contains(s)) << "a decrypted log holds the secret " << s.toStdString();

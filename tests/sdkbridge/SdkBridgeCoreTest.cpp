@@ -223,6 +223,29 @@ TEST_F(SdkBridgeCore, SignOutAsHostEndsTheMeetingWaitsForTheEndThenSignsOut)
     EXPECT_GT(signedOut, ended);
 }
 
+TEST_F(SdkBridgeCore, SignOutWhileConnectingLeavesAndWaitsForStatusSeven)
+{
+    signIn();
+    helper.startMeetingWithInfo(record(1));
+    for (int i = 0; i < 50 && status() != 1u; ++i)
+        run(10);
+    ASSERT_EQ(status(), 1u);  // connecting
+    rec.events.clear();
+    helper.beginsdklogout();
+    EXPECT_TRUE(helper.isWaitingForMeetingEnd());
+    EXPECT_TRUE(sdk.getAuthService()->isLoggedIn());
+    EXPECT_TRUE(log->has(QStringLiteral("In a meeting,leaveWithCmd:0")));
+    run(5000);
+    EXPECT_FALSE(helper.isWaitingForMeetingEnd());
+    EXPECT_EQ(status(), 7u);
+    EXPECT_FALSE(sdk.getAuthService()->isLoggedIn());
+    EXPECT_FALSE(log->has(QStringLiteral("did not end within")));
+    const int ended = rec.events.indexOf(QStringLiteral("status:7:0:0"));
+    const int signedOut = rec.events.indexOf(QStringLiteral("logout"));
+    ASSERT_GE(ended, 0);
+    EXPECT_GT(signedOut, ended);
+}
+
 TEST_F(SdkBridgeCore, SignOutAsParticipantLeavesWithZero)
 {
     joinAsParticipant();

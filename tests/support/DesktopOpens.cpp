@@ -5,7 +5,9 @@
 namespace TestSupport {
 
 namespace {
-const char *const kSchemes[] = {"http", "https", "file"};
+// The web and file schemes the client opens, and schemes it must never hand over (recorded too,
+// so that a test sees one that slipped through instead of the desktop opening it).
+const char *const kSchemes[] = {"http", "https", "file", "smb", "ftp", "sftp", "ssh", "mailto", "tel", "javascript", "data"};
 }
 
 DesktopOpens::DesktopOpens()

@@ -1,6 +1,7 @@
 #pragma once
 // Records what the client hands to the desktop's opener (QDesktopServices, which TRVTask::taskOpen
-// uses) instead of opening it: http, https and file addresses, while the recorder lives.
+// uses) instead of opening it: http, https and file addresses, and the other schemes of its list
+// (smb, ftp, mailto, javascript, ...) that the client must never hand over, while the recorder lives.
 
 #include <QList>
 #include <QObject>

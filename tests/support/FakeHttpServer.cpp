@@ -1,11 +1,24 @@
 #include "FakeHttpServer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <utility>
 
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -58,8 +71,96 @@ QMap<QString, QString> FakeRequest::form() const
     return out;
 }
 
-FakeHttpServer::FakeHttpServer()
+namespace {
+
+/// The test process's one TLS identity: an EC P-256 key and a self-signed certificate for
+/// 127.0.0.1 and localhost, valid from an hour ago for 30 days (real time: TLS checks the clock).
+struct TlsIdentity
 {
+    QSslCertificate certificate;
+    QSslKey key;
+    QString pemFile;
+};
+
+const TlsIdentity &tlsIdentity()
+{
+    static const TlsIdentity identity = [] {
+        TlsIdentity id;
+        EVP_PKEY *pkey = EVP_EC_gen("P-256");
+        X509 *cert = X509_new();
+        if (!pkey || !cert)
+            qFatal("test TLS identity: no key or certificate");
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), long(QDateTime::currentSecsSinceEpoch() & 0x7fffffff));
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 30L * 24 * 3600);
+        X509_set_pubkey(cert, pkey);
+        X509_NAME *name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (const auto &ext : {std::pair<int, const char *>{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                {NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION *e = X509V3_EXT_conf_nid(nullptr, &ctx, ext.first, ext.second);
+            if (!e || !X509_add_ext(cert, e, -1))
+                qFatal("test TLS identity: extension refused");
+            X509_EXTENSION_free(e);
+        }
+        if (!X509_sign(cert, pkey, EVP_sha256()))
+            qFatal("test TLS identity: not signed");
+        auto pem = [](auto write) {
+            BIO *bio = BIO_new(BIO_s_mem());
+            write(bio);
+            char *data = nullptr;
+            const long n = BIO_get_mem_data(bio, &data);
+            QByteArray out(data, int(n));
+            BIO_free(bio);
+            return out;
+        };
+        const QByteArray certPem = pem([cert](BIO *b) { PEM_write_bio_X509(b, cert); });
+        const QByteArray keyPem = pem([pkey](BIO *b) { PEM_write_bio_PrivateKey(b, pkey, nullptr, nullptr, 0, nullptr, nullptr); });
+        X509_free(cert);
+        EVP_PKEY_free(pkey);
+        id.certificate = QSslCertificate(certPem, QSsl::Pem);
+        id.key = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+        // Outside every test's home folder, which goes with its test.
+        static QTemporaryDir dir;
+        id.pemFile = dir.filePath(QStringLiteral("loopback-tls.pem"));
+        QFile f(id.pemFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(certPem) != certPem.size())
+            qFatal("test TLS identity: cannot write the certificate file");
+        return id;
+    }();
+    return identity;
+}
+
+}  // namespace
+
+void LoopbackTcpServer::incomingConnection(qintptr descriptor)
+{
+    if (!tls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto *s = new QSslSocket(this);
+    if (!s->setSocketDescriptor(descriptor)) {
+        delete s;
+        return;
+    }
+    s->setLocalCertificate(tlsIdentity().certificate);
+    s->setPrivateKey(tlsIdentity().key);
+    s->setPeerVerifyMode(QSslSocket::VerifyNone);
+    addPendingConnection(s);
+    s->startServerEncryption();
+}
+
+QString FakeHttpServer::tlsAuthorityFile() { return tlsIdentity().pemFile; }
+
+FakeHttpServer::FakeHttpServer(Scheme scheme)
+{
+    m_server.tls = scheme == Scheme::Https;
     connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpServer::onConnection);
     m_server.listen(QHostAddress::LocalHost, 0);
 }
@@ -76,7 +177,7 @@ FakeHttpServer::~FakeHttpServer()
 
 QString FakeHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_server.tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port());
 }
 
 bool FakeHttpServer::waitForRequests(int count, int timeoutMs)

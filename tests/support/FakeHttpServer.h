@@ -1,5 +1,7 @@
 #pragma once
-// A loopback-only HTTP/1.1 server for tests: scripted replies per path, every request recorded.
+// A loopback-only HTTP/1.1 server for tests: scripted replies per path, every request recorded;
+// plain HTTP, or HTTPS with a certificate for 127.0.0.1 made for the test process (the client
+// trusts it once a test names `tlsAuthorityFile()` as the Info setting "EXTRA_CA_FILE").
 // Also a loopback HTTP proxy (absolute-form forwarding and CONNECT tunnels) with optional Basic
 // authentication that answers 407 without credentials.
 
@@ -71,14 +73,28 @@ struct FakeReply
     }
 };
 
+/// A TCP server whose connections are TLS server sockets when `tls` is set.
+class LoopbackTcpServer : public QTcpServer
+{
+public:
+    bool tls = false;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
+
 class FakeHttpServer : public QObject
 {
 public:
-    FakeHttpServer();
+    enum class Scheme { Http, Https };
+    explicit FakeHttpServer(Scheme scheme = Scheme::Http);
     ~FakeHttpServer() override;
     quint16 port() const { return m_server.serverPort(); }
-    /// "http://127.0.0.1:<port>"
+    /// "http://127.0.0.1:<port>", or "https://..." for an HTTPS server.
     QString baseUrl() const;
+    /// A PEM file holding the self-signed certificate every HTTPS server of this process presents
+    /// (for 127.0.0.1 and localhost); made at the first call.
+    static QString tlsAuthorityFile();
     void route(const QString &path, FakeReply reply) { m_routes[path] = reply; }
     void route(const QString &path, std::function<FakeReply(const FakeRequest &)> fn) { m_dynamic[path] = fn; }
     QList<FakeRequest> requests() const { return m_requests; }
@@ -88,7 +104,7 @@ public:
 private:
     void onConnection();
     void onData(QTcpSocket *s);
-    QTcpServer m_server;
+    LoopbackTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QMap<QString, FakeReply> m_routes;
     QMap<QString, std::function<FakeReply(const FakeRequest &)>> m_dynamic;

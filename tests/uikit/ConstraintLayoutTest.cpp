@@ -21,6 +21,15 @@ struct Container
     }
 };
 
+/// A view whose intrinsic size is whatever the test sets.
+class HintView : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize hint{-1, -1};
+    QSize sizeHint() const override { return hint; }
+};
+
 void expectFrame(QWidget *v, double x, double y, double w, double h)
 {
     const QRectF f = ConstraintLayout::solvedFrame(v);
@@ -60,6 +69,38 @@ TEST(ConstraintLayoutTest, IntrinsicSizeFillsWhatConstraintsLeaveOpen)
     TestSupport::processEvents();
     EXPECT_EQ(label->size(), label->sizeHint());
     EXPECT_NEAR(label->geometry().center().x(), 150, 1);
+}
+
+TEST(ConstraintLayoutTest, AZeroSizeHintIsASizeAndOnlyANegativeOneIsNone)
+{
+    // A hint of 0 makes the view 0 wide or high; only a negative component means "no intrinsic
+    // size", where the view keeps its current size.
+    const struct
+    {
+        const char *name;
+        QSize hint;
+        QSize expected;
+    } cases[] = {
+        {"zero", {0, 0}, {0, 0}},
+        {"zero width", {0, 30}, {0, 30}},
+        {"zero height", {40, 0}, {40, 0}},
+        {"one", {1, 1}, {1, 1}},
+        {"none", {-1, -1}, {70, 50}},
+        {"no width", {-1, 30}, {70, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget root;
+        root.resize(300, 200);
+        auto *v = new HintView(&root);
+        v->hint = c.hint;
+        v->resize(70, 50);
+        snp(v).makeConstraints([](ConstraintMaker &make) { make.center().equalToSuperview(); });
+        ConstraintLayout::layout(&root);
+        expectFrame(v, 150 - c.expected.width() / 2.0, 100 - c.expected.height() / 2.0, c.expected.width(),
+                    c.expected.height());
+        EXPECT_EQ(v->size(), c.expected);
+    }
 }
 
 TEST(ConstraintLayoutTest, SiblingsMultiplierAndUpdateRemake)
