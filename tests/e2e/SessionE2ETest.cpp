@@ -178,7 +178,10 @@ TEST_F(SessionE2E, EveryFaultOnThePasswordSignInGivesTypeOne)
         SCOPED_TRACE(kind);
         page.types.clear();
         QTest::qWait(600);
-        controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}});
+        // A connection dropped before any reply byte may be one Qt had kept alive from the last
+        // request, and Qt then sends the request again on a new one (up to twice): the fault
+        // holds for three requests, so the sign-in sees it however the connection was reused.
+        controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}, {"count", "3"}});
         m().loginWithInfo(info(0, kMobile, kPassword));
         ASSERT_TRUE(waitForResults(1)) << "no result: the sign-in hangs";
         EXPECT_EQ(page.types, QList<qint64>{1});

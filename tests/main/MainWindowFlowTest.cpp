@@ -699,7 +699,9 @@ TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
     ASSERT_TRUE(c->lockAlert());
     c->lockAlert()->onButtonClick(c->lockAlert()->buttons().at(1));
     TestSupport::processEvents();
-    EXPECT_GE(loads.count(), 1);
+    // The page engine starts the reload from its own queue: on a loaded machine that can take more
+    // than the rounds above, so the spy waits for it (returning as soon as it comes).
+    EXPECT_TRUE(loads.count() >= 1 || loads.wait(5000));
 }
 
 TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)

@@ -79,6 +79,21 @@ void useKeychainOfCase()
     Keychain::setServiceSuffixForTesting(QString::fromLocal8Bit(suffix));
 }
 
+/// Windows a case left open (its own or ones the code under test made) go when the case ends:
+/// the next case starts with no window of the last one, and the leak checker does not report them
+/// at exit (Qt does not delete top-level widgets when the application object goes).
+void deleteWindowsLeftOpen()
+{
+    QList<QPointer<QWidget>> left;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->windowType() != Qt::Desktop)
+            left.append(w);
+    }
+    for (const QPointer<QWidget> &w : left)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class HarnessListener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override
@@ -98,6 +113,7 @@ class HarnessListener : public ::testing::EmptyTestEventListener
         QCoreApplication::processEvents();
         Singletons::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteWindowsLeftOpen();
         Scheduler::setInstance(nullptr);
         Clock::setInstance(nullptr);
         g_scheduler.reset();
@@ -185,15 +201,6 @@ int main(int argc, char **argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new HarnessListener);
     const int rc = RUN_ALL_TESTS();
     Singletons::resetAll();
-    // Windows that cases left open go before the application object: Qt does not delete
-    // top-level widgets when it ends, so the leak checker would report each one and all it holds.
-    QList<QPointer<QWidget>> left;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->windowType() != Qt::Desktop)
-            left.append(w);
-    }
-    for (const QPointer<QWidget> &w : left)
-        delete w.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deleteWindowsLeftOpen();
     return rc;
 }
