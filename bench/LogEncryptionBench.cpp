@@ -1,11 +1,17 @@
 // Log lines per second through TRVLogs and the rolling file logger, encrypted with the per-launch
 // key (AES-128-CBC + Base64, as the client writes them) beside the same lines in clear.
+// BM_LogLineRatio times the calling thread only, in alternating blocks of plain and encrypted
+// lines in one run (the writer thread drained between blocks, outside the time), and gives the
+// counter "ratio" = encrypted / plain (goal: at most 2). The encryption itself runs on the file
+// logger's writer thread.
 
 #include "core/AES.h"
 #include "platform/FileLogger.h"
 #include "platform/TRVLogs.h"
 
 #include <QTemporaryDir>
+
+#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +47,45 @@ void BM_EncryptLogMsgOnly(benchmark::State &state)
         benchmark::DoNotOptimize(AES::encryptLogMsg(message));
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_LogLineRatio(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    RollingFileLogger::Options o;
+    o.directory = dir.path();
+    o.maxFileSize = 8 * 1024 * 1024;
+    auto logger = std::make_shared<RollingFileLogger>(o);
+    LogHub::addLogger(logger);
+    AES::registerLogEncryptor();
+    AES::setRandomStr(AES::createRandomWithlength(16));
+    const QString message = QStringLiteral("request user/getConfig finished in 123 ms, code 0, meeting 8812345678 joined");
+    constexpr int kBlock = 2000;
+    double plainNs = 0, encryptedNs = 0;
+    const auto block = [&](bool encrypted) {
+        TRVLogs::setAddPwdClassName(encrypted ? QStringLiteral("AES") : QString());
+        TRVLogs::setAddPwdClasmethod(encrypted ? QStringLiteral("encryptLogMsg") : QString());
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            TRVLogs::logLevelError(message, TRVLogs::TagHttpResponse);
+        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        logger->flush();
+        state.ResumeTiming();
+        return ns;
+    };
+    for (auto _ : state) {
+        plainNs += block(false);
+        encryptedNs += block(true);
+    }
+    const double lines = double(state.iterations()) * kBlock;
+    state.counters["plain_us"] = plainNs / lines / 1000;
+    state.counters["encrypted_us"] = encryptedNs / lines / 1000;
+    state.counters["ratio"] = encryptedNs / plainNs;
+    LogHub::removeAllLoggers();
+}
 }  // namespace
 
+BENCHMARK(BM_LogLineRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LogLinePlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogLineEncrypted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptLogMsgOnly)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 
 #include <openssl/rand.h>
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -84,7 +85,21 @@ QString AES::encryptLogMsg(const QString &line)
     const QString key = randomStr();
     if (key.isEmpty())
         return QString();
-    const auto r = encryptAESLog(line, key);
+    // One cipher context per thread and key (the log writer's thread in practice), reset per line.
+    struct Cached
+    {
+        QString key;
+        QByteArray iv;
+        std::unique_ptr<ReusableCipher> cipher;
+    };
+    thread_local Cached cached;
+    const QByteArray iv = logIV();
+    if (!cached.cipher || cached.key != key || cached.iv != iv) {
+        cached.cipher = std::make_unique<ReusableCipher>("AES-128-CBC", true, NSStringEncryption::keyBuffer(key, 16), iv);
+        cached.key = key;
+        cached.iv = iv;
+    }
+    const auto r = cached.cipher->run(line.toUtf8());
     return r ? QString::fromLatin1(r->toBase64()) : QString();
 }
 

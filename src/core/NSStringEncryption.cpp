@@ -82,6 +82,46 @@ std::optional<QByteArray> CryptoProviders::run(const char *cipherName, bool encr
     return out;
 }
 
+ReusableCipher::ReusableCipher(const char *cipherName, bool encrypt, const QByteArray &key, const QByteArray &iv)
+    : m_iv(iv), m_encrypt(encrypt)
+{
+    EVP_CIPHER *cipher = fetchCipher(cipherName);
+    if (!cipher || key.size() != EVP_CIPHER_get_key_length(cipher) || iv.size() != EVP_CIPHER_get_iv_length(cipher))
+        return;
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx)
+        return;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *v = reinterpret_cast<const unsigned char *>(iv.constData());
+    if (EVP_CipherInit_ex2(ctx.get(), cipher, k, v, encrypt ? 1 : 0, nullptr) != 1)
+        return;
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
+    m_block = EVP_CIPHER_get_block_size(cipher);
+    m_ctx = ctx.release();
+}
+
+ReusableCipher::~ReusableCipher() { EVP_CIPHER_CTX_free(m_ctx); }
+
+std::optional<QByteArray> ReusableCipher::run(const QByteArray &data)
+{
+    if (!m_ctx)
+        return std::nullopt;
+    // Back to the iv with the same cipher and key: the key schedule is kept.
+    const auto *v = reinterpret_cast<const unsigned char *>(m_iv.constData());
+    if (EVP_CipherInit_ex2(m_ctx, nullptr, nullptr, v, m_encrypt ? 1 : 0, nullptr) != 1)
+        return std::nullopt;
+    QByteArray out(data.size() + m_block, Qt::Uninitialized);
+    int len1 = 0;
+    int len2 = 0;
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    if (EVP_CipherUpdate(m_ctx, o, &len1, reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) != 1)
+        return std::nullopt;
+    if (EVP_CipherFinal_ex(m_ctx, o + len1, &len2) != 1)
+        return std::nullopt;
+    out.truncate(len1 + len2);
+    return out;
+}
+
 QByteArray NSStringEncryption::keyBuffer(const QString &text, int size)
 {
     QByteArray buf(size, '\0');

@@ -54,3 +54,26 @@ public:
     static std::optional<QByteArray> run(const char *cipherName, bool encrypt, const QByteArray &data,
                                          const QByteArray &key, const QByteArray &iv);
 };
+
+struct evp_cipher_ctx_st;  // OpenSSL's EVP_CIPHER_CTX
+
+/// One cipher context for many messages under one key and iv: each message resets it to the iv
+/// and keeps the key schedule, which saves the context's set-up per message. The same output as
+/// CryptoProviders::run. Not thread-safe: one per thread.
+class ReusableCipher
+{
+public:
+    ReusableCipher(const char *cipherName, bool encrypt, const QByteArray &key, const QByteArray &iv);
+    ~ReusableCipher();
+    ReusableCipher(const ReusableCipher &) = delete;
+    ReusableCipher &operator=(const ReusableCipher &) = delete;
+    /// False when the cipher is unknown or the key or iv has the wrong size.
+    bool isValid() const { return m_ctx != nullptr; }
+    std::optional<QByteArray> run(const QByteArray &data);
+
+private:
+    evp_cipher_ctx_st *m_ctx = nullptr;
+    QByteArray m_iv;
+    bool m_encrypt;
+    int m_block = 16;
+};

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
 
@@ -307,8 +308,11 @@ void TRVControlHelper::onUserJoin(const QList<unsigned int> &userIDs)
 {
     if (userIDs.isEmpty())
         return;
-    const QList<unsigned int> inMeeting = participantIds();
-    const QList<unsigned int> waiting = waitingIds();
+    // Sets: a crowd's join is checked against the meeting in one pass, not once per id.
+    const QList<unsigned int> inMeetingList = participantIds();
+    const QList<unsigned int> waitingList = waitingIds();
+    const QSet<unsigned int> inMeeting(inMeetingList.begin(), inMeetingList.end());
+    const QSet<unsigned int> waiting(waitingList.begin(), waitingList.end());
     QList<TRVSDKUserInfo> records;
     for (unsigned int id : userIDs) {
         if (id == 0 || waiting.contains(id))

@@ -11,10 +11,140 @@
 
 #include <cstdio>
 
-void ConsoleLogger::write(qint64, const QString &line)
+struct LogLine::Shared
 {
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
+    qint64 timeMs;
+    QString prefix;
+    QString message;
+    Encryptor encrypt;
+    std::once_flag once;
+    QString text;
+};
+
+LogLine::LogLine(qint64 timeMs, QString prefix, QString message, Encryptor encrypt)
+    : d(std::make_shared<Shared>())
+{
+    d->timeMs = timeMs;
+    d->prefix = std::move(prefix);
+    d->message = std::move(message);
+    d->encrypt = std::move(encrypt);
+}
+
+qint64 LogLine::timeMs() const { return d->timeMs; }
+
+QString LogLine::text() const
+{
+    std::call_once(d->once, [this] {
+        if (!d->encrypt) {
+            d->text = d->prefix + d->message;
+            return;
+        }
+        const QString e = d->encrypt(d->message);
+        d->text = d->prefix + (e.isEmpty() ? QStringLiteral("<encryption failed>") : e);
+        d->message.clear();  // the clear message is not kept once it is encrypted
+    });
+    return d->text;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ConsoleLogger::Mode ConsoleLogger::defaultMode()
+{
+#ifdef QT_NO_DEBUG
+    return Mode::Background;
+#else
+    return Mode::Synchronous;
+#endif
+}
+
+ConsoleLogger::ConsoleLogger(Mode mode)
+    : m_mode(mode), m_sink([](const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr); })
+{
+    if (m_mode == Mode::Background)
+        m_thread = std::thread([this] { run(); });
+}
+
+ConsoleLogger::~ConsoleLogger()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_cv.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ConsoleLogger::setSink(std::function<void(const QByteArray &)> sink)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sink = std::move(sink);
+}
+
+void ConsoleLogger::emitText(const QString &text)
+{
+    std::function<void(const QByteArray &)> sink;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        sink = m_sink;
+    }
+    if (sink)
+        sink(text.toUtf8() + '\n');
+}
+
+void ConsoleLogger::write(qint64 timeMs, const QString &line) { writeLine(LogLine(timeMs, line, QString())); }
+
+void ConsoleLogger::writeLine(const LogLine &line)
+{
+    if (m_mode == Mode::Synchronous) {
+        emitText(line.text());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queue.size() >= kMaxQueued) {
+            ++m_dropped;
+            return;
+        }
+        m_queue.push_back(line);
+    }
+    m_cv.notify_one();
+}
+
+void ConsoleLogger::flush()
+{
+    if (m_mode == Mode::Synchronous)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_drained.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+}
+
+void ConsoleLogger::run()
+{
+    for (;;) {
+        std::deque<LogLine> batch;
+        size_t dropped = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty() && m_stop)
+                break;
+            batch.swap(m_queue);
+            dropped = m_dropped;
+            m_dropped = 0;
+            m_busy = true;
+        }
+        if (dropped > 0)
+            emitText(QStringLiteral("log: %1 lines dropped (stderr did not keep up)").arg(dropped));
+        for (const LogLine &line : batch)
+            emitText(line.text());
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_busy = false;
+            if (m_queue.empty())
+                m_drained.notify_all();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -56,7 +186,16 @@ void RollingFileLogger::write(qint64 timeMs, const QString &line)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back({timeMs, line, false});
+        m_queue.push_back({timeMs, line, false, std::nullopt});
+    }
+    m_cv.notify_one();
+}
+
+void RollingFileLogger::writeLine(const LogLine &line)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({line.timeMs(), QString(), false, line});
     }
     m_cv.notify_one();
 }
@@ -71,7 +210,7 @@ QString RollingFileLogger::currentFilePath()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back({Clock::instance().nowMs(), QString(), true});
+        m_queue.push_back({Clock::instance().nowMs(), QString(), true, std::nullopt});
     }
     m_cv.notify_one();
     flush();
@@ -123,7 +262,7 @@ void RollingFileLogger::writeItem(const Item &item)
         openNewFile(item.timeMs);
     if (!m_file)
         return;
-    const QByteArray bytes = item.line.toUtf8() + '\n';
+    const QByteArray bytes = (item.pending ? item.pending->text() : item.line).toUtf8() + '\n';
     if (m_file->write(bytes) == bytes.size())
         m_fileSize += bytes.size();
 }
@@ -245,6 +384,12 @@ void LogHub::write(qint64 timeMs, const QString &line)
 {
     for (auto &l : loggers())
         l->write(timeMs, line);
+}
+
+void LogHub::write(const LogLine &line)
+{
+    for (auto &l : loggers())
+        l->writeLine(line);
 }
 
 void LogHub::flush()

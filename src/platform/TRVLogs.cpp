@@ -73,14 +73,11 @@ void emitLine(const QString &level, quint64 tags, const QString &message, bool i
         if (!isError && !(tags & s.mask))
             return;
     }
-    QString body = message;
-    if (auto enc = activeEncryptor()) {
-        const QString e = enc(message);
-        // An encryptor that fails gives nothing: never fall back to writing the clear text.
-        body = e.isEmpty() ? QStringLiteral("<encryption failed>") : e;
-    }
+    // The message is encrypted where the line's text is first needed: on the file logger's writer
+    // thread when only loggers with their own thread are installed (LogLine). An encryptor that
+    // fails gives nothing: never the clear text.
     const qint64 t = Clock::instance().nowMs();
-    LogHub::write(t, TRVLogs::formatLine(t, level, tags, body));
+    LogHub::write(LogLine(t, TRVLogs::formatLine(t, level, tags, QString()), message, activeEncryptor()));
 }
 }  // namespace
 

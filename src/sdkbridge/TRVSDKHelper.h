@@ -25,6 +25,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,8 +213,11 @@ public:
     void setPlistBottomBtn(QWidget *w) { m_plistBottomBtn = w; }
     QString AIAssistantURL() const { return m_AIAssistantURL; }
     void setAIAssistantURL(const QString &v) { m_AIAssistantURL = v; }
-    /// Pending participant changes, keyed by e-mail or user id (tests read it).
-    const QMap<QString, QVariantMap> &userChangeDictionary() const { return m_userChangeDictionary; }
+    /// Pending participant changes, keyed by user id: each as {UserId, type, EventType} (tests
+    /// read it; built on each call).
+    QMap<QString, QVariantMap> userChangeDictionary() const;
+    /// Entries of a batch still waiting for their turn (one chunk goes out per event-loop turn).
+    int queuedReportEntries() const { return int(m_reportQueue.size()); }
 
     // ---- SDK delegates ----
     void onVexoSDKAuthReturn(VexoSDKAuthError returnValue) override;
@@ -251,6 +255,8 @@ public:
     void userStatusChangeHandler(const QList<unsigned int> &userIds, qint64 type, int eventType);
     void userStatusChangeHandler1(unsigned int userId, int eventType);
     void startTimer();
+    /// The batch window's end: decides the report rule once for the whole batch, then sends the
+    /// first chunk; the others follow one per event-loop turn.
     void onUserStatusChange();
     void sendereport(const QStringList &users);
 
@@ -372,7 +378,19 @@ private:
     QPointer<QWidget> m_confToolbarMenuBtn;
     QPointer<QWidget> m_plistBottomBtn;
     QString m_AIAssistantURL;
-    QMap<QString, QVariantMap> m_userChangeDictionary;
+    /// One pending participant change (the report entry is written when its chunk is sent).
+    struct PendingUserChange
+    {
+        unsigned int userId = 0;
+        qint64 type = 0;
+        int eventType = 0;
+    };
+    QMap<QString, PendingUserChange> m_userChangeDictionary;
+    std::deque<PendingUserChange> m_reportQueue;
+    bool m_reportChunkScheduled = false;
+    void sendNextReportChunk();
+    /// As the public form; `known` tells whether the SDK knew the user (no log line here).
+    QString reportUserEventValue(unsigned int userId, int eventType, bool *known) const;
     std::weak_ptr<TRVAlertWindowController> m_fraudWarning;
     Opener m_opener;
     void beginShare(unsigned int userID);

@@ -19,11 +19,16 @@ namespace {
 
 void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
 
+/// Ids named in full in one log line; a longer list is summarised with its count.
+constexpr int kLoggedIds = 20;
+
 QString idList(const QList<unsigned int> &ids)
 {
     QStringList s;
-    for (unsigned int id : ids)
-        s << QString::number(id);
+    for (int i = 0; i < ids.size() && i < kLoggedIds; ++i)
+        s << QString::number(ids[i]);
+    if (ids.size() > kLoggedIds)
+        s << QStringLiteral("... %1 ids in all").arg(ids.size());
     return QLatin1Char('(') + s.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
@@ -55,11 +60,12 @@ void TRVSDKHelper::onUserJoin(const QList<unsigned int> &userIDs)
     logMeeting(QStringLiteral("onUserJoin:%1").arg(idList(userIDs)));
     QList<unsigned int> fresh;
     if (m_meetingInfo) {
-        for (unsigned int id : userIDs)
-            if (!m_meetingInfo->participantSet.contains(id) && !fresh.contains(id))
+        // The set takes each id as it is seen, so a repeated id in one list counts once.
+        for (unsigned int id : userIDs) {
+            if (!m_meetingInfo->participantSet.contains(id))
                 fresh << id;
-        for (unsigned int id : userIDs)
             m_meetingInfo->participantSet.insert(id);
+        }
     } else {
         fresh = userIDs;
     }
@@ -169,25 +175,25 @@ void TRVSDKHelper::userStatusChangeHandler1(unsigned int userId, int eventType)
 
 void TRVSDKHelper::userStatusChangeHandler(const QList<unsigned int> &userIds, qint64 type, int eventType)
 {
-    if (userIds.isEmpty() || !isReportUserStatus())
+    // Whether this client reports is decided once per batch (onUserStatusChange), not per event:
+    // the rule scans the whole participant list.
+    if (userIds.isEmpty())
         return;
     for (unsigned int id : userIds) {
-        const VexoSDKUserInfoPtr user = knownUser(id);
-        TRVKUserInfo info = TRVKUserInfo::initWith(user.get());
-        if (!user || eventType == 5)
-            info.UserId = id;
-        info.type = type;
-        if (type == 1) {
-            info.IsInMeeting = false;
-            info.IsAudioOn = false;
-            info.IsVideoOn = false;
-        }
-        QVariantMap entry = TRVJsonMapper::modelToJSONObject(info).toVariantMap();
-        entry.insert(QStringLiteral("EventType"), eventType);
-        const QString key = info.Email.isEmpty() ? QString::number(info.UserId) : info.Email;
-        m_userChangeDictionary.insert(key, entry);
+        // The SDK's user id or, for a user it does not know, the given one: the same number.
+        m_userChangeDictionary.insert(QString::number(id), PendingUserChange{id, type, eventType});
     }
     startTimer();
+}
+
+QMap<QString, QVariantMap> TRVSDKHelper::userChangeDictionary() const
+{
+    QMap<QString, QVariantMap> out;
+    for (auto it = m_userChangeDictionary.cbegin(); it != m_userChangeDictionary.cend(); ++it)
+        out.insert(it.key(), QVariantMap{{QStringLiteral("UserId"), qint64(it->userId)},
+                                         {QStringLiteral("type"), it->type},
+                                         {QStringLiteral("EventType"), it->eventType}});
+    return out;
 }
 
 bool TRVSDKHelper::isReportUserStatus() const
@@ -221,31 +227,60 @@ void TRVSDKHelper::onUserStatusChange()
 {
     if (m_userChangeDictionary.isEmpty())
         return;
-    QMap<QString, QVariantMap> batch;
+    QMap<QString, PendingUserChange> batch;
     batch.swap(m_userChangeDictionary);
-    QStringList users;
-    int position = 0;
-    for (const QVariantMap &value : batch) {
-        const qint64 userId = value.value(QStringLiteral("UserId")).toLongLong();
-        if (userId > 0) {
-            const int eventType = value.value(QStringLiteral("EventType")).toInt();
-            const QString text = reportUserEventValue(unsigned(userId), eventType);
-            if (eventType == 2)
-                qDebug().noquote() << text + QStringLiteral("reportUserEventValue:------");
-            if (!text.isEmpty())
-                users << text;
-        }
-        if ((position + 1) % kReportChunk == 0 && !users.isEmpty()) {
-            sendereport(users);
-            users.clear();
-        }
-        ++position;
+    if (!isReportUserStatus()) {
+        logMeeting(QStringLiteral("onUserStatusChange: %1 changes not reported (another client reports)").arg(batch.size()));
+        return;
     }
+    for (const PendingUserChange &change : batch)
+        m_reportQueue.push_back(change);
+    if (!m_reportChunkScheduled)
+        sendNextReportChunk();
+}
+
+void TRVSDKHelper::sendNextReportChunk()
+{
+    m_reportChunkScheduled = false;
+    QStringList users;
+    QStringList unknown;
+    for (int n = 0; n < kReportChunk && !m_reportQueue.empty(); ++n) {
+        const PendingUserChange change = m_reportQueue.front();
+        m_reportQueue.pop_front();
+        if (change.userId == 0)
+            continue;
+        bool known = true;
+        const QString text = reportUserEventValue(change.userId, change.eventType, &known);
+        if (!known)
+            unknown << QString::number(change.userId);
+#ifndef QT_NO_DEBUG
+        if (change.eventType == 2)
+            qDebug().noquote() << text + QStringLiteral("reportUserEventValue:------");
+#endif
+        if (!text.isEmpty())
+            users << text;
+    }
+    // One line per chunk for the users the SDK no longer knows (all of a leave batch).
+    if (!unknown.isEmpty())
+        logMeeting(QStringLiteral("获取用户信息失败 userId=%1").arg(unknown.join(QLatin1Char(','))));
     if (!users.isEmpty())
         sendereport(users);
+    if (!m_reportQueue.empty()) {
+        m_reportChunkScheduled = true;
+        Scheduler::instance().async(this, [this] { sendNextReportChunk(); });
+    }
 }
 
 QString TRVSDKHelper::reportUserEventValue(unsigned int userId, int eventType) const
+{
+    bool known = true;
+    const QString text = reportUserEventValue(userId, eventType, &known);
+    if (!known)
+        logMeeting(QStringLiteral("获取用户信息失败 userId=%1").arg(userId));
+    return text;
+}
+
+QString TRVSDKHelper::reportUserEventValue(unsigned int userId, int eventType, bool *known) const
 {
     VexoSDKMeetingService *meeting = m_sdk->getMeetingService();
     if (!meeting) {
@@ -254,9 +289,8 @@ QString TRVSDKHelper::reportUserEventValue(unsigned int userId, int eventType) c
     }
     int bits = 0;
     const VexoSDKUserInfoPtr user = knownUser(userId);
-    if (!user) {
-        logMeeting(QStringLiteral("获取用户信息失败 userId=%1").arg(userId));
-    } else {
+    *known = bool(user);
+    if (user) {
         if (user->isHost())
             bits |= 1;
         if (!user->isAudioMuted())

@@ -118,6 +118,36 @@ TEST(NSStringEncryptionTest, AesMatchesOpensslAcrossPaddingEdges)
     EXPECT_EQ(hexKey(QString(), 8), QStringLiteral("0000000000000000"));
 }
 
+TEST(NSStringEncryptionTest, AReusedCipherContextGivesWhatAFreshOneGivesForEachMessage)
+{
+    const QByteArray key = NSStringEncryption::keyBuffer(QStringLiteral("AbCdEfGh12345678"), 16);
+    const QByteArray iv = NSStringEncryption::keyBuffer(QStringLiteral("7395817402963158"), 16);
+    ReusableCipher enc("AES-128-CBC", true, key, iv);
+    ReusableCipher dec("AES-128-CBC", false, key, iv);
+    ASSERT_TRUE(enc.isValid());
+    // Lengths around the block size, in an order where a context left mid-message would show.
+    for (int len : {17, 0, 16, 1, 33, 15, 32, 17}) {
+        SCOPED_TRACE(len);
+        const QByteArray plain(len, 'a' + char(len % 26));
+        const auto ours = enc.run(plain);
+        ASSERT_TRUE(ours);
+        EXPECT_EQ(ours->toHex(), CryptoProviders::run("AES-128-CBC", true, plain, key, iv)->toHex());
+        EXPECT_EQ(dec.run(*ours), plain);
+    }
+    EXPECT_FALSE(dec.run(QByteArray(15, 'x'))) << "not a whole block";
+    EXPECT_EQ(dec.run(*enc.run("still usable after a failure")), QByteArray("still usable after a failure"));
+    const struct { const char *what; const char *cipher; QByteArray key, iv; } invalid[] = {
+        {"unknown cipher", "NO-SUCH-CIPHER", key, iv},
+        {"short key", "AES-128-CBC", key.left(8), iv},
+        {"short iv", "AES-128-CBC", key, iv.left(8)},
+    };
+    for (const auto &c : invalid) {
+        ReusableCipher bad(c.cipher, true, c.key, c.iv);
+        EXPECT_FALSE(bad.isValid()) << c.what;
+        EXPECT_FALSE(bad.run("x")) << c.what;
+    }
+}
+
 TEST(NSStringEncryptionTest, DesGoesThroughTheLegacyProviderAndMatchesOpenssl)
 {
     ASSERT_TRUE(CryptoProviders::ensureLoaded());

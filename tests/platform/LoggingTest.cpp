@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,4 +182,75 @@ TEST(TRVLogsFormat, LineIsDatetimeLevelTagsMessage)
               QStringLiteral("2026-03-04 05:06:07.089|INFO|4096|a|b"));
     EXPECT_EQ(TRVLogs::formatLine(t + 60000, QStringLiteral("ERROR"), 128, QStringLiteral("x")),
               QStringLiteral("2026-03-04 05:07:07.089|ERROR|128|x"));
+}
+
+TEST(TRVLogsWriterThread, LoggersWithAThreadOfTheirOwnEncryptThereOncePerLine)
+{
+    std::atomic<int> onCaller{0}, elsewhere{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    TRVLogs::registerEncryptor(QStringLiteral("Counting"), QStringLiteral("enc"), [&](const QString &m) {
+        ++(std::this_thread::get_id() == caller ? onCaller : elsewhere);
+        return QStringLiteral("E(%1)").arg(m);
+    });
+    RollingFileLogger::Options o;
+    o.directory = TestSupport::homeDir() + QStringLiteral("/logs");
+    auto file = std::make_shared<RollingFileLogger>(o);
+    auto console = std::make_shared<ConsoleLogger>(ConsoleLogger::Mode::Background);
+    std::mutex consoleMutex;
+    QByteArray consoleOut;
+    console->setSink([&](const QByteArray &b) {
+        std::lock_guard<std::mutex> lock(consoleMutex);
+        consoleOut += b;
+    });
+    LogHub::addLogger(file);
+    LogHub::addLogger(console);
+    TRVLogs::setAddPwdClassName(QStringLiteral("Counting"));
+    TRVLogs::setAddPwdClasmethod(QStringLiteral("enc"));
+    for (int i = 0; i < 3; ++i)
+        TRVLogs::logLevelError(QStringLiteral("line %1").arg(i), TRVLogs::TagError);
+    LogHub::flush();
+    EXPECT_EQ(onCaller.load(), 0);
+    EXPECT_EQ(elsewhere.load(), 3) << "one encryption per line, shared by both loggers";
+    const QStringList lines = readLines(file->currentFilePath());
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral("|ERROR|128|E(line %1)").arg(i))) << lines[i].toStdString();
+    EXPECT_EQ(QString::fromUtf8(consoleOut).split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+
+    // A logger without a thread of its own needs the text at once: still one encryption per line.
+    auto mem = std::make_shared<MemoryLogger>();
+    LogHub::addLogger(mem);
+    TRVLogs::logLevelError(QStringLiteral("line 3"), TRVLogs::TagError);
+    LogHub::flush();
+    EXPECT_EQ(onCaller.load() + elsewhere.load(), 4);
+    ASSERT_EQ(mem->lines.size(), 1);
+    EXPECT_TRUE(mem->lines[0].endsWith(QStringLiteral("|ERROR|128|E(line 3)")));
+    EXPECT_EQ(readLines(file->currentFilePath()).last(), mem->lines[0]);
+    LogHub::removeAllLoggers();
+}
+
+TEST(ConsoleLoggerTest, ABackgroundConsoleDropsAndCountsWhatItCannotQueue)
+{
+    ConsoleLogger console(ConsoleLogger::Mode::Background);
+    std::mutex gate;
+    std::unique_lock<std::mutex> hold(gate);
+    std::atomic<bool> inSink{false};
+    QStringList out;  // written by the writer thread only, read after flush()
+    console.setSink([&](const QByteArray &b) {
+        if (!inSink.exchange(true))
+            std::lock_guard<std::mutex> wait(gate);  // the writer stalls on its first line
+        out << QString::fromUtf8(b).trimmed();
+    });
+    console.write(0, QStringLiteral("stalled"));
+    while (!inSink.load())
+        std::this_thread::yield();
+    // stderr "does not keep up": the queue fills, the rest is counted.
+    for (size_t i = 0; i < ConsoleLogger::kMaxQueued + 5; ++i)
+        console.write(0, QStringLiteral("x"));
+    hold.unlock();
+    console.flush();
+    ASSERT_EQ(out.size(), int(ConsoleLogger::kMaxQueued) + 2);
+    EXPECT_EQ(out[0], QStringLiteral("stalled"));
+    EXPECT_EQ(out[1], QStringLiteral("log: 5 lines dropped (stderr did not keep up)"));
+    EXPECT_EQ(out.last(), QStringLiteral("x"));
 }

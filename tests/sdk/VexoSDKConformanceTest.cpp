@@ -434,6 +434,35 @@ TEST_F(SdkTest, RemoteParticipantsReachTheDelegates)
     EXPECT_TRUE(action()->getUserByUserID(me)->isHost());
 }
 
+TEST_F(SdkTest, ACrowdJoinsAndLeavesInOneCallbackUpToTheParticipantCap)
+{
+    startAsHost();
+    const unsigned int me = selfID();
+    QStringList names;
+    for (int i = 0; i < 10005; ++i)
+        names << QStringLiteral("P%1").arg(i);
+    const QList<unsigned int> joined = driver.addParticipants(names);
+    ASSERT_EQ(joined.size(), 9999) << "10,000 with the own participant";
+    EXPECT_EQ(driver.addParticipant(QStringLiteral("Late")), 0u) << "the meeting is full";
+    run(100);
+    EXPECT_EQ(take(), QStringList{QStringLiteral("join:") + SdkRecorder::ids(joined)});
+    EXPECT_EQ(action()->getParticipantsList().size(), 10000);
+    const VexoSDKUserInfoPtr last = action()->getUserByUserID(joined.last());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->getUserName(), QStringLiteral("P9998"));
+    EXPECT_TRUE(last->isAudioMuted());
+
+    // The own participant and an unknown id in the list are skipped.
+    QList<unsigned int> leaving = joined;
+    leaving << me << 7u;
+    EXPECT_EQ(driver.removeParticipants(leaving), joined);
+    run(100);
+    EXPECT_EQ(take(), QStringList{QStringLiteral("left:") + SdkRecorder::ids(joined)});
+    EXPECT_FALSE(action()->getUserByUserID(joined.first()));
+    EXPECT_EQ(action()->getParticipantsList(), QList<unsigned int>{me});
+    EXPECT_NE(driver.addParticipant(QStringLiteral("Again")), 0u);
+}
+
 TEST_F(SdkTest, WaitingRoomOnTheHostSide)
 {
     startAsHost();

@@ -275,3 +275,44 @@ TEST_F(SdkWindowTest, PictureWithThreeParticipantsAndTheToolbar)
     EXPECT_TRUE(near(hand, 0xF5C518)) << hand.name().toStdString();
     EXPECT_FALSE(near(pixel(a, QPoint(ar.right() - 1 - 8 - 44 + 4, 1 + 8 + 9)), 0xF5C518)) << "Alice has no hand up";
 }
+
+TEST_F(SdkWindowTest, ALargeMeetingShowsItsFirstParticipantsAndUpdatesRowsInPlace)
+{
+    startAsHost();
+    QStringList names;
+    for (int i = 0; i < 3000; ++i)
+        names << QStringLiteral("P%1").arg(i);
+    const QList<unsigned int> ids = driver.addParticipants(names);
+    ASSERT_EQ(ids.size(), 3000);
+    run(100);
+    JQConfMainWindow *w = window();
+    ASSERT_TRUE(w);
+    w->showParticipantsPanel(true);
+    EXPECT_EQ(w->tiles().size(), JQConfMainWindow::kMaxTiles);
+    EXPECT_TRUE(w->tileFor(ids[JQConfMainWindow::kMaxTiles - 2])) << "the own tile and the first 24 others";
+    EXPECT_FALSE(w->tileFor(ids[JQConfMainWindow::kMaxTiles - 1]));
+    QStringList rows = w->participantRowTexts();
+    ASSERT_EQ(rows.size(), JQConfMainWindow::kMaxRows + 1);
+    EXPECT_EQ(rows[1], QStringLiteral("P0  [muted]"));
+    EXPECT_EQ(rows.last(), QStringLiteral("+ 2951")) << "3,001 in the meeting, 50 rows";
+    const QList<KQLabel *> before = w->participantsPanel()->findChildren<KQLabel *>();
+
+    // A change of one participant: the same rows take the new texts.
+    driver.setAudioMuted(ids[0], false);
+    driver.addParticipant(QStringLiteral("Late"));
+    run(100);
+    rows = w->participantRowTexts();
+    EXPECT_EQ(rows[1], QStringLiteral("P0"));
+    EXPECT_EQ(rows.last(), QStringLiteral("+ 2952"));
+    EXPECT_EQ(w->participantsPanel()->findChildren<KQLabel *>(), before);
+
+    // Most leave: the rows shrink to the participants left, without the count row.
+    driver.removeParticipants(ids.mid(0, 2980));
+    run(100);
+    rows = w->participantRowTexts();
+    ASSERT_EQ(rows.size(), 22);
+    EXPECT_EQ(rows[1], QStringLiteral("P2980  [muted]"));
+    EXPECT_EQ(rows.last(), QStringLiteral("Late"));
+    EXPECT_EQ(w->tiles().size(), 22);
+    EXPECT_FALSE(w->tileFor(ids[0]));
+}

@@ -73,6 +73,73 @@ TEST_F(SdkBridgeParticipants, LargeBatchesAreSentInChunksOfTwoHundred)
     EXPECT_TRUE(helper.userChangeDictionary().isEmpty());
 }
 
+TEST_F(SdkBridgeParticipants, ABigBatchGoesOutOneChunkPerEventLoopTurnWithSummarisedLogLines)
+{
+    startAsHost();
+    // Each report and a task queued at the first one, in the order they happen: the task runs
+    // between the first and second chunk only if each chunk has its own turn.
+    QStringList order;
+    helper.setPoster([&](const QString &path, const QVariantMap &body, TRVSDKHelper::PostSuccess ok,
+                         TRVSDKHelper::PostFailure fail) {
+        if (path == QLatin1String("message/reportMeetingUserStatus")) {
+            order << QStringLiteral("report %1 left").arg(helper.queuedReportEntries());
+            if (order.size() == 1)
+                Scheduler::instance().async([&order] { order << QStringLiteral("other task"); });
+        }
+        http.post(path, body, std::move(ok), std::move(fail));
+    });
+    // A crowd of 450 the SDK no longer knows leaves in one callback.
+    QList<unsigned int> ids;
+    for (unsigned int i = 1; i <= 450; ++i)
+        ids << i;
+    helper.onUserLeft(ids);
+    run(1000);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("report 250 left"), QStringLiteral("other task"),
+                                  QStringLiteral("report 50 left"), QStringLiteral("report 0 left")}));
+    QStringList all;
+    for (const QString &r : reports())
+        all << r.split(QLatin1Char(' '));
+    EXPECT_EQ(all.size(), 450);
+    EXPECT_TRUE(all.contains(QStringLiteral("2,450,,0")));
+
+    // One line per chunk for the unknown users, and the callback's id list summarised.
+    QStringList unknownLines, leftLines;
+    for (const QString &l : log->lines) {
+        if (l.contains(QStringLiteral("获取用户信息失败")))
+            unknownLines << l;
+        if (l.contains(QStringLiteral("onUserLeft:")))
+            leftLines << l;
+    }
+    ASSERT_EQ(unknownLines.size(), 3);
+    EXPECT_EQ(unknownLines.last().section(QStringLiteral("userId="), 1).split(QLatin1Char(',')).size(), 50);
+    ASSERT_EQ(leftLines.size(), 1);
+    EXPECT_TRUE(leftLines[0].endsWith(QStringLiteral("onUserLeft:(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, "
+                                                     "17, 18, 19, 20, ... 450 ids in all)")))
+        << leftLines[0].toStdString();
+}
+
+TEST_F(SdkBridgeParticipants, TheReportRuleIsTakenOnceWhenTheWindowCloses)
+{
+    joinAsParticipant();  // the host's id is below the own one
+    const unsigned int bob = driver.addParticipant(QStringLiteral("Bob"));
+    run(1000);
+    // The own id sat between the others when the window closed: nothing is sent.
+    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(helper.userChangeDictionary().isEmpty());
+    EXPECT_TRUE(log->has(QStringLiteral("onUserStatusChange: 1 changes not reported")));
+
+    // Changes seen while the own id was in the middle are sent when, at the window's end, it is
+    // the largest again.
+    const unsigned int carol = driver.addParticipant(QStringLiteral("Carol"));
+    run(100);
+    driver.setAudioMuted(carol, true);
+    driver.removeParticipant(bob);
+    run(100);
+    driver.removeParticipant(carol);
+    run(1000);
+    EXPECT_EQ(reports(), QStringList{entry(2, bob, 0) + QLatin1Char(' ') + entry(2, carol, 0)});
+}
+
 TEST_F(SdkBridgeParticipants, AClientBetweenTheSmallestAndLargestIdSendsNoReport)
 {
     joinAsParticipant();

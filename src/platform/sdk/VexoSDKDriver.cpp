@@ -62,6 +62,11 @@ unsigned int VexoSDKDriver::addH323Participant(const QString &name)
 }
 
 bool VexoSDKDriver::removeParticipant(unsigned int userID) { return engine().remoteLeave(userID); }
+QList<unsigned int> VexoSDKDriver::addParticipants(const QStringList &names) { return engine().remoteJoinMany(names); }
+QList<unsigned int> VexoSDKDriver::removeParticipants(const QList<unsigned int> &userIDs)
+{
+    return engine().remoteLeaveMany(userIDs);
+}
 bool VexoSDKDriver::setAudioMuted(unsigned int userID, bool muted) { return engine().remoteSetAudio(userID, muted); }
 bool VexoSDKDriver::setVideoOn(unsigned int userID, bool on) { return engine().remoteSetVideo(userID, on); }
 bool VexoSDKDriver::raiseHand(unsigned int userID, bool raise) { return engine().remoteRaiseHand(userID, raise); }

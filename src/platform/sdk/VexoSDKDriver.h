@@ -60,6 +60,9 @@ public:
                                 unsigned int role = VexoSDKUserRole_None);
     unsigned int addH323Participant(const QString &name);
     bool removeParticipant(unsigned int userID);
+    /// Many participants join or leave in one callback (a crowd); the ids that did.
+    QList<unsigned int> addParticipants(const QStringList &names);
+    QList<unsigned int> removeParticipants(const QList<unsigned int> &userIDs);
     bool setAudioMuted(unsigned int userID, bool muted);
     bool setVideoOn(unsigned int userID, bool on);
     bool raiseHand(unsigned int userID, bool raise);

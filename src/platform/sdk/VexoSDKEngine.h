@@ -113,6 +113,9 @@ public:
     // ---- participants and actions ----
     VexoSDKError actionMeeting(int cmd, unsigned int userID, bool onScreen);
     QList<unsigned int> participantIDs() const;
+    /// The first `limit` ids in join order (what a window shows of a large meeting).
+    QList<unsigned int> participantIDs(int limit) const;
+    int participantCount() const { return int(m_participants.size()); }
     VexoSDKUserInfoPtr user(unsigned int userID) const;
     VexoSDKUserInfoPtr self() const;
     unsigned int selfID() const { return m_selfID; }
@@ -141,6 +144,8 @@ public:
 
     // ---- waiting room ----
     QList<unsigned int> waitingRoomIDs() const;
+    QList<unsigned int> waitingRoomIDs(int limit) const;
+    int waitingRoomCount() const { return int(m_waitingRoom.size()); }
     VexoSDKUserInfoPtr waitingRoomUser(unsigned int userID) const;
     VexoSDKError admitToMeeting(unsigned int userID);
     VexoSDKError putInWaitingRoom(unsigned int userID);
@@ -242,6 +247,12 @@ public:
     unsigned int remoteJoin(const QString &name, const RemoteOptions &options);
     unsigned int remoteJoinWaitingRoom(const QString &name);
     bool remoteLeave(unsigned int userID);
+    /// Many arrivals or departures told in one callback, as the SDK does when a crowd moves at
+    /// once (a webinar's start, its end). Joins come in muted, video off, past any waiting room, and
+    /// stop at the participant cap; leaves skip the own participant and unknown ids. Returns the
+    /// ids that joined or left.
+    QList<unsigned int> remoteJoinMany(const QStringList &names);
+    QList<unsigned int> remoteLeaveMany(const QList<unsigned int> &userIDs);
     bool remoteSetAudio(unsigned int userID, bool muted);
     bool remoteSetVideo(unsigned int userID, bool on);
     bool remoteRaiseHand(unsigned int userID, bool raise);
@@ -281,7 +292,7 @@ private:
     static constexpr int kMaxChats = 500;
     static constexpr int kMaxQuestions = 500;
     static constexpr int kMaxCallouts = 100;
-    static constexpr int kMaxParticipants = 1000;
+    static constexpr int kMaxParticipants = 10000;  // webinars
     static constexpr int kMaxPendingRequests = 8;
 
     /// Preconditions of a call, checked by require() in this order.
@@ -340,8 +351,14 @@ private:
     VexoSDKUserInfoPtr newUser(const QString &name);
     VexoSDKUserInfoPtr addParticipant(const QString &name, unsigned int role, bool self);
     void removeParticipant(unsigned int userID, bool notifyLeft);
+    /// Takes a participant out (sharing ended, host role handed on) without telling anyone.
+    void dropParticipant(const VexoSDKUserInfoPtr &u);
+    /// The participant list and its id index change together, only through these three.
+    void listParticipant(const VexoSDKUserInfoPtr &u);
+    void unlistParticipant(const VexoSDKUserInfoPtr &u);
+    void clearParticipants();
     bool privileged() const;
-    static QList<unsigned int> idsOf(const std::vector<VexoSDKUserInfoPtr> &list);
+    static QList<unsigned int> idsOf(const std::vector<VexoSDKUserInfoPtr> &list, int limit = -1);
     static VexoSDKUserInfoPtr findIn(const std::vector<VexoSDKUserInfoPtr> &list, unsigned int userID);
     /// A participant other than the own one (the remote side acts only on those), or empty.
     VexoSDKUserInfoPtr otherParticipant(unsigned int userID) const;
@@ -406,6 +423,7 @@ private:
     unsigned int m_selfID = 0;
     unsigned int m_nextID = 16778240;
     std::vector<VexoSDKUserInfoPtr> m_participants;  // in join order
+    QHash<unsigned int, VexoSDKUserInfoPtr> m_participantByID;  // the same, by id
     std::vector<VexoSDKUserInfoPtr> m_waitingRoom;
     bool m_locked = false;
     bool m_allowSelfUnmute = true;

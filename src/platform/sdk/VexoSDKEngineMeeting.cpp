@@ -125,14 +125,14 @@ void VexoSDKEngine::failMeeting(unsigned int error)
 {
     setStatus(VexoSDKMeetingStatus_Failed, error, 0);
     ++m_meetingSeq;
-    m_participants.clear();
+    clearParticipants();
     m_waitingRoom.clear();
     setStatus(VexoSDKMeetingStatus_Ended, error, 0);
 }
 
 void VexoSDKEngine::enterMeeting()
 {
-    m_participants.clear();
+    clearParticipants();
     m_waitingRoom.clear();
     m_sharingUser = 0;
     m_recording = false;
@@ -219,7 +219,7 @@ void VexoSDKEngine::finishMeeting(unsigned int error, unsigned int reason)
         u->m_gone = true;
     for (auto &u : m_waitingRoom)
         u->m_gone = true;
-    m_participants.clear();
+    clearParticipants();
     m_waitingRoom.clear();
     m_calloutPending = false;
     closeWindow();

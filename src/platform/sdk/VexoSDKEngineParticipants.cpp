@@ -8,11 +8,13 @@
 
 using ActionDelegate = VexoSDKMeetingActionControllerDelegate;
 
-QList<unsigned int> VexoSDKEngine::idsOf(const std::vector<VexoSDKUserInfoPtr> &list)
+QList<unsigned int> VexoSDKEngine::idsOf(const std::vector<VexoSDKUserInfoPtr> &list, int limit)
 {
+    const size_t n = limit < 0 ? list.size() : std::min(list.size(), size_t(limit));
     QList<unsigned int> ids;
-    for (const auto &u : list)
-        ids << u->m_id;
+    ids.reserve(int(n));
+    for (size_t i = 0; i < n; ++i)
+        ids << list[i]->m_id;
     return ids;
 }
 
@@ -24,7 +26,29 @@ VexoSDKUserInfoPtr VexoSDKEngine::findIn(const std::vector<VexoSDKUserInfoPtr> &
 
 QList<unsigned int> VexoSDKEngine::participantIDs() const { return idsOf(m_participants); }
 
-VexoSDKUserInfoPtr VexoSDKEngine::user(unsigned int userID) const { return findIn(m_participants, userID); }
+QList<unsigned int> VexoSDKEngine::participantIDs(int limit) const { return idsOf(m_participants, limit); }
+
+VexoSDKUserInfoPtr VexoSDKEngine::user(unsigned int userID) const { return m_participantByID.value(userID); }
+
+void VexoSDKEngine::listParticipant(const VexoSDKUserInfoPtr &u)
+{
+    m_participants.push_back(u);
+    m_participantByID.insert(u->m_id, u);
+}
+
+void VexoSDKEngine::unlistParticipant(const VexoSDKUserInfoPtr &u)
+{
+    auto it = std::find(m_participants.begin(), m_participants.end(), u);
+    if (it != m_participants.end())
+        m_participants.erase(it);
+    m_participantByID.remove(u->m_id);
+}
+
+void VexoSDKEngine::clearParticipants()
+{
+    m_participants.clear();
+    m_participantByID.clear();
+}
 
 VexoSDKUserInfoPtr VexoSDKEngine::self() const { return user(m_selfID); }
 
@@ -66,8 +90,16 @@ VexoSDKUserInfoPtr VexoSDKEngine::addParticipant(const QString &name, unsigned i
     u->m_role = role;
     u->m_self = self;
     u->m_webinarAttendee = role == VexoSDKUserRole_Attendee;
-    m_participants.push_back(u);
+    listParticipant(u);
     return u;
+}
+
+void VexoSDKEngine::dropParticipant(const VexoSDKUserInfoPtr &u)
+{
+    u->m_gone = true;
+    unlistParticipant(u);
+    if (m_sharingUser == u->m_id)
+        endShareOf(u->m_id);
 }
 
 void VexoSDKEngine::removeParticipant(unsigned int userID, bool notifyLeft)
@@ -75,10 +107,7 @@ void VexoSDKEngine::removeParticipant(unsigned int userID, bool notifyLeft)
     auto u = user(userID);
     if (!u)
         return;
-    u->m_gone = true;
-    m_participants.erase(std::find(m_participants.begin(), m_participants.end(), u));
-    if (m_sharingUser == userID)
-        endShareOf(userID);
+    dropParticipant(u);
     emit stateChanged();
     if (notifyLeft)
         notify(&ActionDelegate::onUserLeft, QList<unsigned int>{userID});

@@ -39,6 +39,53 @@ unsigned int VexoSDKEngine::remoteJoin(const QString &name, const RemoteOptions 
     return id;
 }
 
+QList<unsigned int> VexoSDKEngine::remoteJoinMany(const QStringList &names)
+{
+    QList<unsigned int> ids;
+    if (!inMeeting())
+        return ids;
+    const unsigned int role = m_webinar ? VexoSDKUserRole_Attendee : VexoSDKUserRole_None;
+    for (const QString &name : names) {
+        if (int(m_participants.size()) >= kMaxParticipants)
+            break;
+        auto u = addParticipant(name, role, false);
+        u->m_audioStatus = VexoSDKAudioStatus_Muted;
+        ids << u->m_id;
+    }
+    if (ids.isEmpty())
+        return ids;
+    emit stateChanged();
+    notify(&ActionDelegate::onUserJoin, ids);
+    return ids;
+}
+
+QList<unsigned int> VexoSDKEngine::remoteLeaveMany(const QList<unsigned int> &userIDs)
+{
+    QList<unsigned int> gone;
+    bool hostLeft = false;
+    for (unsigned int id : userIDs) {
+        auto u = user(id);
+        if (!u || u->m_self)
+            continue;
+        hostLeft = hostLeft || u->isHost();
+        dropParticipant(u);
+        gone << id;
+    }
+    if (gone.isEmpty())
+        return gone;
+    emit stateChanged();
+    notify(&ActionDelegate::onUserLeft, gone);
+    if (hostLeft) {
+        auto next = std::find_if(m_participants.begin(), m_participants.end(),
+                                 [](const VexoSDKUserInfoPtr &p) { return p->m_role != VexoSDKUserRole_Attendee; });
+        if (next != m_participants.end()) {
+            (*next)->m_role = VexoSDKUserRole_Host;
+            notify(&ActionDelegate::onHostChange, (*next)->m_id);
+        }
+    }
+    return gone;
+}
+
 unsigned int VexoSDKEngine::remoteJoinWaitingRoom(const QString &name)
 {
     if (!inMeeting() || int(m_waitingRoom.size()) >= kMaxParticipants)

@@ -9,6 +9,8 @@ using ActionDelegate = VexoSDKMeetingActionControllerDelegate;
 
 QList<unsigned int> VexoSDKEngine::waitingRoomIDs() const { return idsOf(m_waitingRoom); }
 
+QList<unsigned int> VexoSDKEngine::waitingRoomIDs(int limit) const { return idsOf(m_waitingRoom, limit); }
+
 VexoSDKUserInfoPtr VexoSDKEngine::waitingRoomUser(unsigned int userID) const { return findIn(m_waitingRoom, userID); }
 
 VexoSDKError VexoSDKEngine::admitToMeeting(unsigned int userID)
@@ -20,7 +22,7 @@ VexoSDKError VexoSDKEngine::admitToMeeting(unsigned int userID)
         return VexoSDKError_UserNotFound;
     m_waitingRoom.erase(std::find(m_waitingRoom.begin(), m_waitingRoom.end(), u));
     u->m_inWaitingRoom = false;
-    m_participants.push_back(u);
+    listParticipant(u);
     emit stateChanged();
     notify(&WaitingRoomDelegate::onUserLeftWaitingRoom, userID);
     notify(&ActionDelegate::onUserJoin, QList<unsigned int>{userID});
@@ -32,7 +34,7 @@ VexoSDKError VexoSDKEngine::putInWaitingRoom(unsigned int userID)
     VexoSDKUserInfoPtr u;
     if (auto rc = require("putInWaitingRoom", InMeeting | Privileged | Guest, userID, u))
         return rc;
-    m_participants.erase(std::find(m_participants.begin(), m_participants.end(), u));
+    unlistParticipant(u);
     if (m_sharingUser == userID)
         endShareOf(userID);
     u->m_inWaitingRoom = true;

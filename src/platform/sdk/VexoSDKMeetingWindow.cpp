@@ -6,7 +6,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace VexoSDKUI {
@@ -447,7 +449,7 @@ KQToolbarButton *JQConfMainWindow::addToolbarButton(int type, const QString &tit
 QList<JQConfVideoTileView *> JQConfMainWindow::tiles() const
 {
     QList<JQConfVideoTileView *> out;
-    for (unsigned int id : m_engine.participantIDs())
+    for (unsigned int id : m_engine.participantIDs(kMaxTiles))
         if (auto *t = m_tiles.value(id))
             out << t;
     return out;
@@ -500,10 +502,29 @@ void JQConfMainWindow::refresh()
         }
     }
 
-    // Tiles, one per participant.
-    const QList<unsigned int> ids = m_engine.participantIDs();
+    // Tiles and panel rows: the first participants only, updated in place.
+    const QList<unsigned int> ids = m_engine.participantIDs(std::max(kMaxTiles, kMaxRows));
+    refreshTiles(ids.mid(0, kMaxTiles));
+
+    // Share view.
+    const unsigned int sharer = m_engine.sharingUserID();
+    m_shareView->setVisible(sharer != 0);
+    if (sharer) {
+        auto u = m_engine.user(sharer);
+        m_shareView->sharerName = u ? u->getUserName() : QString();
+        m_stopShare->setVisible(selfSharing);
+        m_shareView->update();
+    }
+
+    refreshRows(ids);
+    layoutViews();
+}
+
+void JQConfMainWindow::refreshTiles(const QList<unsigned int> &ids)
+{
+    const QSet<unsigned int> shown(ids.begin(), ids.end());
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
-        if (!ids.contains(it.key())) {
+        if (!shown.contains(it.key())) {
             delete it.value();
             it = m_tiles.erase(it);
         } else {
@@ -529,44 +550,58 @@ void JQConfMainWindow::refresh()
         tile->setState(name, u->isAudioMuted(), u->isVideoOn(), u->isRaisingHand(), u->isSpotlighted(),
                        m_engine.sharingUserID() == id);
     }
+}
 
-    // Share view.
-    const unsigned int sharer = m_engine.sharingUserID();
-    m_shareView->setVisible(sharer != 0);
-    if (sharer) {
-        auto u = m_engine.user(sharer);
-        m_shareView->sharerName = u ? u->getUserName() : QString();
-        m_stopShare->setVisible(selfSharing);
-        m_shareView->update();
-    }
-
-    // Participants panel rows.
-    qDeleteAll(m_plistRows);
-    m_plistRows.clear();
+void JQConfMainWindow::refreshRows(const QList<unsigned int> &ids)
+{
+    // The rows' texts and colours, participants first, then the waiting room; a last row counts
+    // whoever does not fit.
+    QList<QPair<QString, QString>> rows;
     for (unsigned int id : ids) {
+        if (rows.size() >= kMaxRows)
+            break;
         auto u = m_engine.user(id);
-        auto *row = new KQLabel;
-        row->setStyleSheet(QStringLiteral("color:white;"));
         QString line = u->getUserName();
         if (u->isHost())
             line += QLatin1Char(' ') + text(QStringLiteral("(Host)"));
         if (u->isMySelf())
             line += QLatin1Char(' ') + text(QStringLiteral("(Me)"));
         line += u->isAudioMuted() ? QStringLiteral("  [muted]") : QString();
-        row->setStringValue(line);
-        addSubview(m_plist, row);
-        m_plistRows << row;
+        rows << qMakePair(line, QStringLiteral("color:white;"));
     }
-    const QList<unsigned int> waiting = m_engine.waitingRoomIDs();
-    for (unsigned int id : waiting) {
+    const int room = kMaxRows - rows.size();
+    for (unsigned int id : m_engine.waitingRoomIDs(std::max(0, room))) {
         auto u = m_engine.waitingRoomUser(id);
-        auto *row = new KQLabel;
-        row->setStyleSheet(QStringLiteral("color:#F5A623;"));
-        row->setStringValue(text(QStringLiteral("Waiting Room")) + QStringLiteral(": ") + (u ? u->getUserName() : QString()));
-        addSubview(m_plist, row);
-        m_plistRows << row;
+        rows << qMakePair(text(QStringLiteral("Waiting Room")) + QStringLiteral(": ") + (u ? u->getUserName() : QString()),
+                          QStringLiteral("color:#F5A623;"));
     }
-    layoutViews();
+    const int total = m_engine.participantCount() + m_engine.waitingRoomCount();
+    if (total > rows.size())
+        rows << qMakePair(QStringLiteral("+ %1").arg(total - rows.size()), QStringLiteral("color:#A0A0A0;"));
+
+    // Existing rows take the new texts; only the difference in count is created or deleted.
+    while (m_plistRows.size() > rows.size())
+        delete m_plistRows.takeLast();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i == m_plistRows.size()) {
+            auto *row = new KQLabel;
+            addSubview(m_plist, row);
+            m_plistRows << row;
+        }
+        KQLabel *row = m_plistRows[i];
+        if (row->styleSheet() != rows[i].second)
+            row->setStyleSheet(rows[i].second);
+        if (row->stringValue() != rows[i].first)
+            row->setStringValue(rows[i].first);
+    }
+}
+
+QStringList JQConfMainWindow::participantRowTexts() const
+{
+    QStringList out;
+    for (const KQLabel *row : m_plistRows)
+        out << row->stringValue();
+    return out;
 }
 
 void JQConfMainWindow::layoutViews()

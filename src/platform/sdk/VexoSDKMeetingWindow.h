@@ -196,7 +196,15 @@ public:
     KQButton *meetingInfoButton() const { return m_infoButton; }
     KQMeetingInfoWindow *meetingInfoWindow() const { return m_infoWindow; }
     JQConfVideoTileView *tileFor(unsigned int userID) const { return m_tiles.value(userID); }
+    /// The tiles shown: the first kMaxTiles participants in join order.
     QList<JQConfVideoTileView *> tiles() const;
+    /// The texts of the participants panel's rows, top to bottom.
+    QStringList participantRowTexts() const;
+
+    /// A meeting window shows at most this many tiles and panel rows (the panel's last row then
+    /// counts the others), so a change costs the same in a meeting of 10 as of 10,000.
+    static constexpr int kMaxTiles = 25;
+    static constexpr int kMaxRows = 50;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -207,6 +215,8 @@ private:
     KQButton *makeButton(const QString &title, const QString &action);
     void layoutViews();
     void setTitleIfChanged(Button *button, const QString &title);
+    void refreshTiles(const QList<unsigned int> &ids);
+    void refreshRows(const QList<unsigned int> &ids);
 
     VexoSDKEngine &m_engine;
     bool m_tearingDown = false;
