@@ -25,6 +25,7 @@
 #include "main/AppDelegate.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "uikit/KQButton.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVTextField.h"

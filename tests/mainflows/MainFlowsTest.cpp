@@ -16,6 +16,7 @@
 #include "dialogs/MeetingInfoView.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
+#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 #include "platform/sdk/VexoSDK.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 
 #include <cmath>
@@ -663,6 +665,88 @@ TEST_F(MainFlowsInMeeting, HandlersKeepOneSettingsWindowOneTimerAndOneBindingPro
 // ---------------------------------------------------------------- pictures
 
 namespace {
+
+/// Dark (text) and light (panel) pixels of a picture, counted on a grid of two.
+std::pair<int, int> darkAndLight(const QImage &img)
+{
+    int dark = 0, light = 0;
+    for (int x = 0; x < img.width(); x += 2)
+        for (int y = 0; y < img.height(); y += 2) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.alpha() < 128)
+                continue;
+            dark += c.lightness() < 110;
+            light += c.lightness() > 220;
+        }
+    return {dark, light};
+}
+
+TEST_F(MainFlowsInMeeting, PlacedTranscriptionPanelPicture)
+{
+    // The panel goes to the meeting window's right edge, centred on its height, over it.
+    vc->zxBtnAction();
+    KQWindow *panel = vc->zhuanxieWin();
+    ASSERT_TRUE(panel && panel->isVisible());
+    QWidget *meeting = TRVSDKHelper::sharedHelper().confMainView()->window();
+    const QRect m = meeting->frameGeometry();
+    const QRect p = panel->geometry();
+    EXPECT_EQ(p.right(), m.right());
+    EXPECT_NEAR(p.center().y(), m.center().y(), 1);
+    EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(vc->zxBtn()->isVisible());
+
+    // The picture: the meeting window with the panel drawn where it stands.
+    QImage shot = meeting->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    const QImage panelShot = panel->grab().toImage();
+    {
+        QPainter painter(&shot);
+        painter.drawImage(QPoint(p.x() - meeting->geometry().x(), p.y() - meeting->geometry().y()), panelShot);
+    }
+    const QString path = TestSupport::outputDir() + QStringLiteral("/meeting_transcription_panel_placed.png");
+    ASSERT_TRUE(shot.save(path, "PNG"));
+    // The panel's own picture has its text and its light ground; the meeting view beside it does not
+    // look like it.
+    const auto [dark, light] = darkAndLight(panelShot);
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, panelShot.width() * panelShot.height() / 16);
+    const QPoint inPanel(int((p.x() - meeting->geometry().x() + p.width() / 2) * dpr),
+                         int((p.y() - meeting->geometry().y() + 8) * dpr));
+    if (QRect(QPoint(0, 0), shot.size()).contains(inPanel))
+        EXPECT_EQ(shot.pixelColor(inPanel), panelShot.pixelColor(int(p.width() / 2 * dpr), int(8 * dpr)));
+}
+
+TEST_F(MainFlows, BookingAlertPictures)
+{
+    Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+    // A booked meeting that has not started: its owner is asked, over the main view.
+    const QVariantMap data{{"Id", "b-1"}, {"MeetingNo", "77"}, {"OwnerId", "100001"}};
+    join(QStringLiteral("77"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6017, "", data)));
+    TRVBaseAlertController *booked = alert(qtTrId("Appointment_title"));
+    ASSERT_TRUE(booked);
+    // An ended meeting's link.
+    join(QStringLiteral("78"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6013, "ended")));
+    TRVBaseAlertController *ended = alert(qtTrId("linkMeetingEnded"));
+    ASSERT_TRUE(ended);
+    const std::pair<TRVBaseAlertController *, const char *> shots[] = {{booked, "booking_alert_owner"},
+                                                                       {ended, "booking_alert_ended"}};
+    for (const auto &[a, name] : shots) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(vc->isAncestorOf(a));
+        // The user reads words, not the texts' keys.
+        EXPECT_FALSE(a->trvmessage().contains(QLatin1Char('_')) || a->trvmessage() == "linkMeetingEnded")
+            << a->trvmessage().toStdString();
+        for (const auto &action : a->actions())
+            EXPECT_NE(action->title(), "EarlyStart");
+        const QImage img(TestSupport::renderToPng(a, QString::fromLatin1(name)));
+        ASSERT_FALSE(img.isNull());
+        const auto [dark, light] = darkAndLight(img);
+        EXPECT_GT(dark, 20) << "no text";
+        EXPECT_GT(light, 100) << "no panel";
+    }
+}
 
 
 }  // namespace
