@@ -24,6 +24,13 @@ void KQButton::setup()
 {
     setMouseTracking(false);
     setAttribute(Qt::WA_Hover, true);
+    // A click that does not come from the pointer (Return on a dialog's default button, the
+    // space bar on a focused button, click() from accessibility) runs the action too. The pointer's
+    // own press and release never emit clicked (they are handled below), so nothing runs twice.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_target && m_action)
+            m_action(this);
+    });
     setupTitle();
     setupImage();
 }

@@ -71,9 +71,11 @@ protected:
     }
     /// Milliseconds until the client ended (-1: still running after 3 s, then killed).
     // The client ends within 3 s of the close. Built with AddressSanitizer, its exit (the leak
-    // check over the whole process) alone takes seconds, so that build gets 20.
+    // check over the whole process) alone takes seconds, and loading the pages module (QtWebKit,
+    // instrumented) holds the main thread 12 s or more, so a close during that load waits for it:
+    // that build gets 60.
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr int kExitMs = 20000;
+    static constexpr int kExitMs = 60000;
 #else
     static constexpr int kExitMs = 3000;
 #endif

@@ -102,8 +102,9 @@ TEST_F(MessagingE2E, RemovalEndsTheMeetingAndASignInElsewhereSignsOut)
     bool told = false;
     push({{"Action", 7}, {"MeetingId", QStringLiteral("m-") + number(6)}, {"MeetingNo", number(6)}});
     ASSERT_TRUE(waitFor([&] {
-        told = told || toasts().contains(qtTrId("RemoveByHost"));
         run(100);
+        // The toast and the end come in one turn: look after the turn, not only before it.
+        told = told || toasts().contains(qtTrId("RemoveByHost"));
         return status() != 3u;
     })) << "the removal did not end the meeting";
     EXPECT_TRUE(told);

@@ -32,6 +32,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/TRVMainWindow.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -215,12 +216,14 @@ protected:
         ASSERT_EQ(helper.sdkLoginWithEmail(user->Email, QStringLiteral("im"), false), 0);
         run(500);
     }
-    /// The toasts on the main window now.
+    /// The toasts shown now, on the main window or any other (a toast goes to the window in
+    /// front, which may be the meeting window).
     QStringList toasts() const
     {
         QStringList out;
-        for (CTToast *t : window.findChildren<CTToast *>())
-            out << t->contentLabel()->text();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (CTToast *t : top->findChildren<CTToast *>())
+                out << t->contentLabel()->text();
         return out;
     }
     static void click(QWidget *button)

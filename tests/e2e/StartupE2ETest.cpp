@@ -114,8 +114,15 @@ protected:
     }
     bool waitForMessage(const QString &part)
     {
-        return spinUntil([&] { return !messages().filter(part).isEmpty(); }, 15000);
+        return spinUntil([&] { return !messages().filter(part).isEmpty(); }, kMessageMs);
     }
+    // Built with AddressSanitizer, loading the pages module (QtWebKit, instrumented) holds the
+    // client's main thread 12 s or more, and a link handed over meanwhile is handled after it.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int kMessageMs = 60000;
+#else
+    static constexpr int kMessageMs = 15000;
+#endif
     QString rawLogs() const
     {
         QString t;

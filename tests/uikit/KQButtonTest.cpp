@@ -4,6 +4,7 @@
 
 #include "uikit/KQButton.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVDialogKeys.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +75,29 @@ TEST(KQButtonTest, PressAndReleaseInsideSendsOnceToTheTarget)
     EXPECT_EQ(f.lastSender, f.button);
     EXPECT_FALSE(f.button->isPressArmed());
     EXPECT_EQ(f.button->state(), KQButton::Off);  // a click does not change the look
+}
+
+TEST(KQButtonTest, ClicksNotFromThePointerReachTheTargetToo)
+{
+    // Return on a dialog whose default button this is, the space bar, click(): each runs the
+    // action once; a disabled button runs nothing.
+    ButtonOnWindow f;
+    f.button->click();
+    EXPECT_EQ(f.actions, 1);
+    f.button->setFocus();
+    QTest::keyClick(f.button, Qt::Key_Space);
+    EXPECT_EQ(f.actions, 2);
+    auto *keys = TRVDialogKeys::install(&f.window, f.button, [] {});
+    ASSERT_TRUE(keys);
+    QTest::keyClick(f.button, Qt::Key_Return);
+    EXPECT_EQ(f.actions, 3);
+    f.button->setEnabled(false);
+    f.button->click();
+    EXPECT_EQ(f.actions, 3);
+    // The pointer's click is still one action, not two.
+    f.button->setEnabled(true);
+    UiTest::clickAt(&f.window, {150, 95});
+    EXPECT_EQ(f.actions, 4);
 }
 
 TEST(KQButtonTest, DraggingOffCancelsThePress)
