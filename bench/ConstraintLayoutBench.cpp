@@ -4,6 +4,7 @@
 // filled by the fallback. Rows alternate between two shapes so both sibling chains (left, top to the
 // row above) and ties to the container (right) are exercised.
 
+#include "BenchApplication.h"
 #include "uikit/ConstraintMaker.h"
 
 #include <QApplication>
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 struct ListView
 {

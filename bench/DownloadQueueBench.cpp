@@ -8,6 +8,7 @@
 // download runs before the measured ones (the process's one-time network set-up, paid by a
 // signed-in client at its first request).
 
+#include "BenchApplication.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVDownloadManager.h"
@@ -40,17 +41,6 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
 }
 
 /// Answers every GET with `size` bytes, on the main thread.

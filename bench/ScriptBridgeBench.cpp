@@ -21,6 +21,7 @@
 // Times are the page thread's CPU time, so other work on the machine disturbs them less.
 // A second benchmark gives what installing `app` adds to each new document.
 
+#include "BenchApplication.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVBridgePage.h"
@@ -39,17 +40,6 @@
 #include <memory>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 class BareObject : public QObject
 {

@@ -6,6 +6,7 @@
 // tenth of the run and at its end (goal: flat). TRV_BENCH_SUBTITLE_LINES sets the count (default
 // 200,000; 7,200,000 is two hours at 1,000 lines/s).
 
+#include "BenchApplication.h"
 #include "core/TRVMessageMeeting.h"
 #include "messaging/TRVIMManager.h"
 #include "sdkbridge/TRVSDKHelper.h"
@@ -28,17 +29,6 @@
 #include <vector>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 /// The main thread's own CPU time: a batch's share of it is the client's work, whatever else runs on
 /// the machine (its wall time also counts the time the thread waited for a core).

@@ -8,6 +8,7 @@
 // loaded machine a gap can be a wait for a core rather than work of ours). BENCH_TRACE=1 prints
 // every gap over 16 ms with its time and phase.
 
+#include "BenchApplication.h"
 #include "core/HostStorage.h"
 #include "core/TRVDevice.h"
 #include "core/ToastSink.h"
@@ -32,17 +33,6 @@
 #include <ctime>
 
 namespace {
-
-void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 /// A fresh Ed25519 key: its Base64 public half and signatures.
 struct Key
