@@ -64,20 +64,6 @@ protected:
             w->close();
         DevserviceFixture::TearDown();
     }
-    bool waitFor(const std::function<bool()> &cond, int ms = 15000)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return cond();
-        }, ms);
-    }
-    void run(qint64 ms)
-    {
-        for (qint64 t = 0; t < ms; t += 50) {
-            TestSupport::scheduler().advance(50);
-            TestSupport::processEvents();
-        }
-    }
     unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
     void startMeeting()
     {

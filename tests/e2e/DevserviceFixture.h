@@ -3,6 +3,7 @@
 // (TRV_E2E_DATA names its data folder). Without it (a test binary run by hand) the test is
 // skipped. Subclasses call DevserviceFixture::SetUp() first and return when it skipped or failed.
 
+#include "FakeHttpServer.h"
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
@@ -15,6 +16,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QUrlQuery>
+
+#include <functional>
 
 #include <memory>
 
@@ -49,6 +52,25 @@ protected:
 
     /// True when SetUp skipped the test or failed; the subclass's SetUp then stops.
     bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    /// Until `cond` holds or `ms` of real time have passed (devservice answers in real time),
+    /// running the virtual tasks that are due at each turn.
+    bool waitFor(const std::function<bool()> &cond, int ms = 15000)
+    {
+        return spinUntil([&] {
+            TestSupport::scheduler().runPending();
+            return cond();
+        }, ms);
+    }
+    /// Virtual time on in steps of 50 ms, the event loop turned at each (the network served in
+    /// between).
+    void run(qint64 ms)
+    {
+        for (qint64 t = 0; t < ms; t += 50) {
+            TestSupport::scheduler().advance(50);
+            TestSupport::processEvents();
+        }
+    }
 
     /// Puts devservice back to its start state ("/__control/reset"). It reads the port and the CA
     /// from the data folder and talks on a network manager of its own, so none of the client's

@@ -75,20 +75,6 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
         return out;
     }
-    bool waitFor(const std::function<bool()> &cond, int ms = 10000)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return cond();
-        }, ms);
-    }
-    void run(qint64 ms)
-    {
-        for (qint64 t = 0; t < ms; t += 50) {
-            TestSupport::scheduler().advance(50);
-            TestSupport::processEvents();
-        }
-    }
     unsigned int status() { return sdk().getMeetingService()->getMeetingStatus(); }
     void startMeeting(const TRVMessageMeeting &m)
     {

@@ -107,21 +107,6 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    bool waitFor(const std::function<bool()> &cond, int ms = 15000)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return cond();
-        }, ms);
-    }
-    /// Virtual time on in steps, the event loop turned at each.
-    void run(qint64 ms)
-    {
-        for (qint64 t = 0; t < ms; t += 50) {
-            TestSupport::scheduler().advance(50);
-            TestSupport::processEvents();
-        }
-    }
     /// Real time passes with virtual time standing still (the page's requests, devservice).
     void settle(int ms) { spinUntil([] { TestSupport::scheduler().runPending(); return false; }, ms); }
     unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }

@@ -78,21 +78,6 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    bool waitFor(const std::function<bool()> &cond, int ms = 10000)
-    {
-        return spinUntil([&] {
-            TestSupport::scheduler().runPending();
-            return cond();
-        }, ms);
-    }
-    /// Virtual time for the SDK's own steps, with the network served in between.
-    void run(qint64 ms)
-    {
-        for (qint64 t = 0; t < ms; t += 50) {
-            TestSupport::scheduler().advance(50);
-            TestSupport::processEvents();
-        }
-    }
     unsigned int status() { return sdk().getMeetingService()->getMeetingStatus(); }
     /// Every entry the service stored for the meeting, batch after batch.
     QStringList storedEntries()
