@@ -25,6 +25,7 @@
 //   POST /__control/ipReport    code = the reply Code of "User/ReportIp" (3042; 0 success)
 //   POST /live/auth/getToLiveUrl (and /api/...) Data {"Url": the create_live page}
 
+#include "DemoData.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -105,9 +106,19 @@ DevResponse servicePage(const QString &name)
                              "<div class=\"row\">Design review<div class=\"muted\">Today 14:30 · 987 654 321</div></div>"
                              "<div class=\"row\" id=\"state\"></div></main>")
                              .arg(name.toHtmlEscaped());
-    const QString script = commonScript()
-                           + QStringLiteral("document.getElementById('state').textContent="
-                                            "pageInfo.hasApp?'signed in ('+pageInfo.lang+')':'no app';");
+    QString script = commonScript()
+                     + QStringLiteral("document.getElementById('state').textContent="
+                                      "pageInfo.hasApp?'signed in ('+pageInfo.lang+')':'no app';");
+    if (name == QLatin1String("meeting")) {
+        // The meetings page starts the demo account's own meeting through the bridge, as the
+        // service's page does: the client then opens it as its host.
+        script += QStringLiteral(
+                      "if(pageInfo.hasApp){var b=document.createElement('button');b.id='startOwn';"
+                      "b.textContent='Start my meeting';b.onclick=function(){app.JoinMeeting(JSON.stringify("
+                      "{Id:'m-demo',MeetingNo:'123456789',OwnerId:'%1',Topic:'Weekly sync'}));};"
+                      "document.querySelector('main').appendChild(b);}")
+                      .arg(QLatin1String(DemoData::kUserId));
+    }
     return page(html(name, body, script));
 }
 
