@@ -177,9 +177,14 @@ protected:
     bool sendAndWait(const QString &path, const std::function<void()> &send, bool pastTimeOut, int requests = 1)
     {
         const int target = ended.value(path) + requests;
+        const QString key = path.toLower();
+        const int servedBefore = pastTimeOut ? faultsServed(key) : 0;
         send();
         if (pastTimeOut) {
-            QTest::qWait(300);  // the request is out (virtual time stands still meanwhile)
+            // The request is out once devservice has served its fault (virtual time stands still
+            // meanwhile): only then does the client's time-out run out.
+            if (!waitFor([&] { return faultsServed(key) > servedBefore; }))
+                return false;
             TestSupport::scheduler().advance(29999);
             TestSupport::processEvents();
             if (ended.value(path) >= target)
