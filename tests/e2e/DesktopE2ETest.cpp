@@ -272,10 +272,17 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     type(QStringLiteral("Demo-1234"));
     clickAt(50, 198);
     clickAt(30, 356);
-    const QImage ticked = screenShot(QStringLiteral("remember-ticked"));
+    // The remember box shows its tick: the theme's blue inside it. The clicks are queued in
+    // order; the picture is taken again until they have been handled (a sanitizer build can still
+    // be loading its pages module, which holds the main thread for seconds).
+    QImage ticked;
+    QColor box;
+    spinUntil([&] {
+        ticked = screenShot(QStringLiteral("remember-ticked"));
+        box = ticked.isNull() ? QColor() : ticked.pixelColor(page.x() + 50, page.y() + 198);
+        return box.blue() > 180 && box.red() < 80;
+    }, kExitMs);
     ASSERT_FALSE(ticked.isNull());
-    // The remember box shows its tick: the theme's blue inside it.
-    const QColor box = ticked.pixelColor(page.x() + 50, page.y() + 198);
     EXPECT_TRUE(box.blue() > 180 && box.red() < 80) << box.name().toStdString();
     clickAt(173, 281);
     // The main window replaces the sign-in window.
