@@ -171,7 +171,7 @@ TEST_F(StartupE2E, ALaterLaunchWithoutALinkReopensTheRunningClient)
     QString out;
     EXPECT_EQ(launchAgain({QStringLiteral("talvorine://join?num=") + QString(20000, QLatin1Char('7'))}, &out), 0);
     EXPECT_TRUE(out.contains(QLatin1String("launch link ignored"))) << out.toStdString();
-    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 2; }, 15000));
+    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 2; }, kMessageMs));
     EXPECT_EQ(logFiles().size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
 }
