@@ -99,34 +99,6 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    /// Waits for `done` while replies come in; virtual time moves 1 ms per turn.
-    static bool settle(const std::function<bool()> &done, int realMs = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > realMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            TestSupport::scheduler().advance(1);
-            QThread::usleep(200);
-        }
-        return true;
-    }
-    static void advance(qint64 ms)
-    {
-        TestSupport::scheduler().advance(ms);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static bool requestsEnded(const QString &path)
-    {
-        for (const auto &task : TRVHttpTask::tasksInFlight())
-            if (task->currentUrl().path().endsWith(path, Qt::CaseInsensitive))
-                return false;
-        return true;
-    }
     static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
     void fault(const QString &path, const QString &kind)
     {

@@ -7,14 +7,17 @@
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
+#include "core/TRVSessionManager.h"
 #include "platform/Bundle.h"
 #include "platform/TlsTrust.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QThread>
 #include <QUrlQuery>
 
 #include <functional>
@@ -61,6 +64,36 @@ protected:
             TestSupport::scheduler().runPending();
             return cond();
         }, ms);
+    }
+    /// Waits for `done` while replies come in; virtual time moves 1 ms per turn (about four times
+    /// real time), enough for the SDK stand-in's steps, far below the client's time-outs.
+    static bool settle(const std::function<bool()> &done, int realMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > realMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            TestSupport::scheduler().advance(1);
+            QThread::usleep(200);
+        }
+        return true;
+    }
+    static void advance(qint64 ms)
+    {
+        TestSupport::scheduler().advance(ms);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    /// No request to a path ending in `path` is still in flight.
+    static bool requestsEnded(const QString &path)
+    {
+        for (const auto &task : TRVHttpTask::tasksInFlight())
+            if (task->currentUrl().path().endsWith(path, Qt::CaseInsensitive))
+                return false;
+        return true;
     }
     /// Virtual time on in steps of 50 ms, the event loop turned at each (the network served in
     /// between).
