@@ -19,11 +19,16 @@
 //
 // Replies follow the service's envelope. A meeting id "risk-*" makes the fraud check answer 1.
 // "meeting/subtitleSettings", "meeting/summarySettings" and "meeting/closeSubtitleAndSummary"
-// store the meeting's switches and push them as Action 41 to every signed-in messaging session;
+// store the meeting's switches and push them as Action 41 to every signed-in messaging session
+// (with --demo, the first switch on also starts a line stream to those sessions, and both off
+// stop what is not delivered yet); "meeting/subtitleGroup" names the meeting the control page's
+// subtitle switches act on;
 // "Summary/GetInMeetingSummary" answers the meeting's transcript (the finals of a line stream,
 // MessagingRoutes.cpp) as one text.
 
+#include "DemoData.h"
 #include "Faults.h"
+#include "LineStream.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -178,8 +183,13 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         api(ep, [&state, ep, needMeeting](const DevRequest &r) {
             if (auto e = needMeeting(r))
                 return *e;
+            const bool demo = state.context().demo;
             state.with([&](ServiceData &d) {
                 QJsonObject o = d.meeting.subtitles.value(r.field(QStringLiteral("MeetingId"))).toObject();
+                const auto anyOn = [](const QJsonObject &s) {
+                    return s.value(QStringLiteral("OpenSubtitle")).toBool() || s.value(QStringLiteral("OpenSummary")).toBool();
+                };
+                const bool wasOn = anyOn(o);
                 if (ep.endsWith(QLatin1String("closeSubtitleAndSummary"))) {
                     o.insert(QStringLiteral("OpenSubtitle"), false);
                     o.insert(QStringLiteral("OpenSummary"), false);
@@ -204,6 +214,18 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                     it.text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
                     queue << it;
                 }
+                // The demo speaks while subtitles or transcription are on: its line stream
+                // starts when the first switch goes on and stops (what is not delivered yet)
+                // when both are off.
+                const QString meetingId = r.field(QStringLiteral("MeetingId"));
+                if (demo && !wasOn && anyOn(o) && !lineStreamPending(meetingId, d)) {
+                    if (ids.isEmpty())
+                        ids.insert(QString::fromLatin1(DemoData::kMobile));
+                    for (const QString &imId : ids)
+                        queueLineStream(demoLineStream(imId, meetingId), d);
+                } else if (!anyOn(o)) {
+                    stopLineStreams(meetingId, d);
+                }
                 return 0;
             });
             return DevResponse::success();
@@ -221,9 +243,15 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         });
         return DevResponse::success(QJsonValue(text));
     });
-    api(QStringLiteral("meeting/subtitleGroup"), [needMeeting](const DevRequest &r) {
+    api(QStringLiteral("meeting/subtitleGroup"), [&state, needMeeting](const DevRequest &r) {
         if (auto e = needMeeting(r))
             return *e;
+        // The client asks for it as its meeting starts: the control page's subtitle switches act
+        // on this meeting.
+        state.with([&r](ServiceData &d) {
+            d.meeting.subtitleMeeting = r.field(QStringLiteral("MeetingId"));
+            return 0;
+        });
         return DevResponse::success(QJsonObject{{QStringLiteral("GroupId"), QStringLiteral("sg-") + r.field(QStringLiteral("MeetingId"))}});
     });
     api(QStringLiteral("message/inviteAnswer"), [&state](const DevRequest &r) {
@@ -379,6 +407,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
             return QJsonObject{{QStringLiteral("ended"), ended},
                                {QStringLiteral("options"), d.meeting.options},
                                {QStringLiteral("subtitles"), d.meeting.subtitles},
+                               {QStringLiteral("subtitleMeeting"), d.meeting.subtitleMeeting},
                                {QStringLiteral("attendeeReports"), d.meeting.attendeeReports},
                                {QStringLiteral("ignoreFraud"), d.meeting.ignoreFraud},
                                {QStringLiteral("uploads"), d.meeting.uploads},

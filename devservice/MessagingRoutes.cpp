@@ -27,6 +27,7 @@
 
 #include "DemoData.h"
 #include "Faults.h"
+#include "LineStream.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -135,61 +136,6 @@ QJsonArray takeDue(MessagingData &m, const QString &imId, qint64 nowMs)
 }
 
 
-/// A subtitle line stream for /__control/im/push (lines=...): speakers take turns by sentence;
-/// each sentence is `pattern` pieces ("p" partial, "f" final), each piece `length` characters
-/// longer than the one before; lines are due `1000 / rate` ms apart from `startMs`.
-std::optional<QString> pushLines(const DevRequest &r, ServiceData &d)
-{
-    bool okLines = true, okLength = true, okRate = true;
-    const int lines = r.field(QStringLiteral("lines")).toInt(&okLines);
-    const int length = r.field(QStringLiteral("length"), QStringLiteral("8")).toInt(&okLength);
-    const int rate = r.field(QStringLiteral("rate"), QStringLiteral("10")).toInt(&okRate);
-    const QString pattern = r.field(QStringLiteral("pattern"), QStringLiteral("ppf"));
-    const QStringList speakers = r.field(QStringLiteral("speakers"), QStringLiteral("Ann,Bob")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const bool patternOk = !pattern.isEmpty() && pattern.size() <= 50 && pattern.endsWith(QLatin1Char('f'))
-                           && QString(pattern).remove(QLatin1Char('p')).remove(QLatin1Char('f')).isEmpty();
-    if (!okLines || lines < 1 || lines > MessagingData::kMaxQueuedLines || !okLength || length < 1 || length > 2000 || !okRate
-        || rate < 1 || rate > 1000 || !patternOk || speakers.isEmpty() || speakers.size() > 100)
-        return QStringLiteral("lines 1..20000, length 1..2000, rate 1..1000, pattern of p and f ending in f, 1..100 speakers");
-    const QString imId = r.field(QStringLiteral("IMId"), QString::fromLatin1(DemoData::kMobile));
-    const QString meetingId = r.field(QStringLiteral("MeetingId"));
-    QList<MessagingData::Item> &queue = d.messaging.queues[imId];
-    QStringList &transcript = d.meeting.transcripts[meetingId];
-    static const char *const kWords[] = {"we", "ship", "the", "next", "build", "on", "friday", "after", "review", "of", "tests"};
-    const qint64 start = d.nowMs();
-    for (int i = 0; i < lines && queue.size() < MessagingData::kMaxQueuedLines; ++i) {
-        const int sentence = i / pattern.size();
-        const int piece = i % pattern.size();
-        const bool final = pattern.at(piece) == QLatin1Char('f');
-        const QString name = speakers.at(sentence % speakers.size()).trimmed();
-        QString text;
-        for (int w = 0; text.size() < (piece + 1) * length; ++w)
-            text += QLatin1String(kWords[(sentence + w) % 11]) + QLatin1Char(' ');
-        text = QStringLiteral("%1:%2 ").arg(sentence).arg(piece) + text.left((piece + 1) * length);
-        const qint64 at = start + qint64(i) * 1000 / rate;
-        const QJsonObject line{{QStringLiteral("IsSubtitleInfo"), true},
-                               {QStringLiteral("MeetingId"), meetingId},
-                               {QStringLiteral("UserId"), QStringLiteral("u-%1").arg(sentence % speakers.size())},
-                               {QStringLiteral("UserName"), name},
-                               {QStringLiteral("Msg"), text},
-                               {QStringLiteral("IsPGS"), final ? QStringLiteral("0") : QStringLiteral("1")},
-                               {QStringLiteral("MsgType"), 1},
-                               {QStringLiteral("SendTime"), QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("HH:mm:ss"))},
-                               {QStringLiteral("SendTS"), QString::number(at)}};
-        MessagingData::Item it;
-        it.kind = QStringLiteral("message");
-        it.text = QString::fromUtf8(QJsonDocument(line).toJson(QJsonDocument::Compact));
-        it.dueMs = at;
-        queue << it;
-        if (final) {
-            transcript << name + QStringLiteral(": ") + text;
-            while (transcript.size() > MeetingData::kMaxTranscriptLines)
-                transcript.removeFirst();
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void registerMessagingRoutes(Router &router, ServiceState &state)
@@ -239,9 +185,13 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
     });
     router.post(QStringLiteral("/__control/im/push"), [&state](const DevRequest &r) {
         if (r.hasField(QStringLiteral("lines"))) {
-            const std::optional<QString> error = state.with([&](ServiceData &d) { return pushLines(r, d); });
-            if (error)
-                return DevResponse::json({{QStringLiteral("error"), *error}}, 400);
+            QString error;
+            std::optional<LineStream> stream = LineStream::fromRequest(r, &error);
+            if (!stream)
+                return DevResponse::json({{QStringLiteral("error"), error}}, 400);
+            if (stream->imId.isEmpty())
+                stream->imId = QString::fromLatin1(DemoData::kMobile);
+            state.with([&](ServiceData &d) { queueLineStream(*stream, d); return 0; });
             return DevResponse::json({{QStringLiteral("ok"), true}});
         }
         const QJsonDocument doc = QJsonDocument::fromJson(r.field(QStringLiteral("message")).toUtf8());

@@ -5,7 +5,9 @@
 //                               and records every call in window.nativeCalls; window.pageInfo
 //                               says what the page saw of `app`
 //   GET  /h5/win/control, voiceControl, create_live   the participants (refreshUserStatus) and the
-//                               control operations on buttons; window.controlLog
+//                               control operations on buttons; window.controlLog; "control" also
+//                               has the subtitle and transcription switches (#subtitles,
+//                               #transcription) of the meeting named by "meeting/subtitleGroup"
 //   GET  /h5/win/merrow         the binding page: updateUserInfoHandler (bound, unbound, extra fields)
 //   GET  /miniapp/middle/index.html  the mini-app page (load it on https://localhost:PORT): back
 //                               to its redirectUrl after 1.5 s; window.miniInfo
@@ -149,8 +151,52 @@ DevResponse plainPage(const QString &title)
 
 // The control pages: the participants (GetMeetingParticipants, GetWatiRoomUserList), refreshed by
 // refreshUserStatus; a row's buttons act on that participant, the bar's on the meeting. Every event
-// and answer goes to window.controlLog; the create_live page adds its live-stream start.
-DevResponse controlPage(const QString &name)
+// and answer goes to window.controlLog; the create_live page adds its live-stream start. The
+// "control" page also has the meeting's subtitle and transcription switches (subtitleRow).
+// The control page's subtitle and transcription switches, as the service's page offers them to the
+// host: a switch tells the client (onSubtitlesConfigChange, as the page's settings), then the
+// service ("meeting/subtitleSettings" or "meeting/summarySettings" for the meeting the client
+// named with "meeting/subtitleGroup"; the service pushes Action 41 to the participants), and once
+// the service took it on, shows the strip or the panel (ShowRealTimeSubtitles,
+// ShowRealTimeTranscription). The switches start from getSubtitlesConfig. Answers go to controlLog.
+QString subtitleRow()
+{
+    return QStringLiteral("<div class=\"row\" id=\"subtitleBar\">"
+                          "<label><input type=\"checkbox\" id=\"subtitles\"> Subtitles</label> "
+                          "<label><input type=\"checkbox\" id=\"transcription\"> Transcription</label> "
+                          "<span class=\"muted\" id=\"subtitleState\"></span></div>");
+}
+
+QString subtitleScript(const QString &meetingId)
+{
+    // The id as a JSON string literal, with "<" escaped so that it cannot end the script.
+    const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{meetingId}).toJson(QJsonDocument::Compact))
+                                .mid(1)
+                                .chopped(1)
+                                .replace(QLatin1String("<"), QLatin1String("\\u003c"));
+    return QStringLiteral(
+               "window.subtitleMeeting=%1;"
+               "function subtitleConfig(){try{var c=JSON.parse(app.getSubtitlesConfig(''));return c&&typeof c==='object'?c:{};}catch(e){return {};}}"
+               "function subtitleState(t){document.getElementById('subtitleState').textContent=t;}"
+               "function serviceSwitch(path,key,on,then){var x=new XMLHttpRequest();x.open('POST','/api/'+path,true);"
+               " x.setRequestHeader('Content-Type','application/x-www-form-urlencoded');"
+               " x.onreadystatechange=function(){if(x.readyState!==4)return;var code=-1;"
+               "  try{code=JSON.parse(x.responseText).Code;}catch(e){}"
+               "  log(path+'='+code);subtitleState(code===0?'':'not changed ('+code+')');if(code===0)then();};"
+               " x.send('MeetingId='+encodeURIComponent(subtitleMeeting)+'&'+key+'='+(on?'true':'false'));}"
+               "function subtitleSwitch(id,field,path,key,show){bind(id,function(){if(!window.app)return;var on=this.checked;"
+               " var c=subtitleConfig();c[field]=on;app.onSubtitlesConfigChange(JSON.stringify(c));log(field+'='+on);"
+               " serviceSwitch(path,key,on,function(){if(on)app[show]();});});}"
+               "if(window.app){var sc=subtitleConfig();"
+               " document.getElementById('subtitles').checked=!!sc.isOpenSubtitles;"
+               " document.getElementById('transcription').checked=!!sc.isOpenSummary;"
+               " if(!subtitleMeeting)subtitleState('no meeting');}"
+               "subtitleSwitch('subtitles','isOpenSubtitles','meeting/subtitleSettings','OpenSubtitle','ShowRealTimeSubtitles');"
+               "subtitleSwitch('transcription','isOpenSummary','meeting/summarySettings','OpenSummary','ShowRealTimeTranscription');")
+        .arg(literal);
+}
+
+DevResponse controlPage(const QString &name, const QString &subtitleMeeting)
 {
     const QString body = QStringLiteral(
                              "<header id=\"title\">%1</header><main>"
@@ -159,11 +205,13 @@ DevResponse controlPage(const QString &name)
                              "<button id=\"lock\">Lock</button> <button id=\"unlock\">Unlock</button> "
                              "<label><input type=\"checkbox\" id=\"entry\"> Mute on entry</label>"
                              "%2</div>"
+                             "%3"
                              "<div id=\"people\"></div><div class=\"muted\">Waiting room</div><div id=\"waiting\"></div></main>")
                              .arg(name.toHtmlEscaped(),
                                   name == QLatin1String("create_live")
                                       ? QStringLiteral(" <button id=\"live\">Start live stream</button>")
-                                      : QString());
+                                      : QString(),
+                                  name == QLatin1String("control") ? subtitleRow() : QString());
     const QString script = commonScript() + QStringLiteral(
         "window.controlLog=[];"
         "function log(t){controlLog.push(t);if(controlLog.length>200)controlLog.shift();}"
@@ -195,7 +243,8 @@ DevResponse controlPage(const QString &name)
         "bind('unlock',function(){log('UnlockMeeting='+app.UnlockMeeting(''));});"
         "bind('entry',function(){log('EnableMuteOnEntry='+app.EnableMuteOnEntry(this.checked));});"
         "bind('live',function(){app.StartLiveStream(JSON.stringify({autoClose:false}));log('StartLiveStream');});"
-        "render();");
+        "render();")
+        + (name == QLatin1String("control") ? subtitleScript(subtitleMeeting) : QString());
     // (The page functions are assigned after the common recorders, which they replace.)
     return page(html(name, body, script));
 }
@@ -257,7 +306,9 @@ void registerPageRoutes(Router &router, ServiceState &state)
 {
     for (const char *n : {"control", "voiceControl", "create_live"}) {
         const QString name = QString::fromLatin1(n);
-        router.get(QStringLiteral("/h5/win/") + name, [name](const DevRequest &) { return controlPage(name); });
+        router.get(QStringLiteral("/h5/win/") + name, [name, &state](const DevRequest &) {
+            return controlPage(name, state.with([](ServiceData &d) { return d.meeting.subtitleMeeting; }));
+        });
     }
     router.get(QStringLiteral("/h5/win/merrow"), [](const DevRequest &) { return merrowPage(); });
     router.get(QStringLiteral("/miniapp/middle/index.html"), [](const DevRequest &) { return miniAppPage(); });

@@ -49,6 +49,7 @@ struct MeetingData
     QJsonObject subtitles;
     static constexpr int kMaxTranscriptLines = 5000;
     QMap<QString, QStringList> transcripts;  ///< by MeetingId: "Name: text" of each final line pushed
+    QString subtitleMeeting;  ///< the MeetingId of the last "meeting/subtitleGroup" (the control page's switches act on it)
     QJsonArray attendeeReports;
     QJsonArray feedbackBatches;
     bool ignoreFraud = false;
@@ -79,6 +80,8 @@ struct MessagingData
         qint64 deliveredMs = 0;
         int deliveries = 0;
         qint64 dueMs = 0;  ///< not delivered before this service time (a line stream's pace)
+        bool streamLine = false;  ///< a line of a subtitle line stream (LineStream.h) ...
+        QString streamOf;         ///< ... of this MeetingId (stopped by it)
     };
     QMap<QString, QList<Item>> queues;   ///< by IMId
     QMap<QString, QString> sessions;     ///< session -> IMId

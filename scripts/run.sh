@@ -36,7 +36,9 @@ echo "join the demo meeting 8880001 by link once signed in (it asks for the pass
 echo "  TALVORINE_INFO=$DATA/info.json ./build/talvorine -- 'talvorine://join?num=8880001'"
 echo "download the demo recordings: sign in, open Files, press Download all (three run at once, the rest"
 echo "  wait), then Show beside a finished one (reveals it in the file manager, else opens Downloads)"
-echo "speak subtitle lines into a meeting with subtitles on (20 a second, 300 lines):"
+echo "subtitles in your meeting: Start my meeting, then Invite in the meeting's toolbar opens the meeting"
+echo "  control; tick Subtitles (or Transcription): the strip shows and the demo's speakers talk until"
+echo "  both are off again. More lines at once (20 a second, 300 lines; MeetingId names the transcript):"
 echo "  curl --cacert $DATA/ca.pem -d lines=300 -d rate=20 -d MeetingId=m-demo https://127.0.0.1:$PORT/__control/im/push"
 export TALVORINE_INFO="$DATA/info.json"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,6 +1,7 @@
 // devservice's messaging endpoints: invitation answers kept one by one, message receipts and IPv6
 // address reports, and the control view of them, through Router::dispatch.
 
+#include "LineStream.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -217,3 +218,84 @@ TEST_F(MessagingRoutesTest, VerifyIdentityEndsThePendingCheckAndQueuesAction45On
     const QJsonObject message = QJsonDocument::fromJson(pending[0].toObject().value("Text").toString().toUtf8()).object();
     EXPECT_EQ(message.value("Action").toInt(), 45);
 }
+
+namespace {
+
+/// devservice started with --demo.
+class DemoImChannelTest : public ImChannelTest
+{
+protected:
+    DemoImChannelTest()
+    {
+        ServiceContext c;
+        c.demo = true;
+        demoState = std::make_unique<ServiceState>(c);
+        demoRouter = std::make_unique<Router>();
+        registerAllRoutes(*demoRouter, *demoState);
+    }
+    QJsonObject demoCall(const QString &path, QMap<QString, QString> fields = {}, const QString &method = QStringLiteral("POST"))
+    {
+        DevRequest r;
+        r.method = method;
+        r.path = path;
+        r.fields = std::move(fields);
+        return QJsonDocument::fromJson(demoRouter->dispatch(r).body).object();
+    }
+    /// The demo account's items waiting in the demo service's queue.
+    QJsonArray pending() { return demoCall(QStringLiteral("/__control/im/state"), {}, QStringLiteral("GET")).value("pending").toObject().value("13800000001").toArray(); }
+    int lines()
+    {
+        int n = 0;
+        for (const QJsonValue &v : pending())
+            n += QJsonDocument::fromJson(v.toObject().value("Text").toString().toUtf8()).object().value("IsSubtitleInfo").toBool();
+        return n;
+    }
+    std::unique_ptr<ServiceState> demoState;
+    std::unique_ptr<Router> demoRouter;
+};
+
+// With --demo the meeting speaks while subtitles or transcription are on: the first switch on
+// starts one stream of lines (a second switch on adds none), both off drop what is not delivered,
+// and a meeting without --demo gets none.
+TEST_F(DemoImChannelTest, TheDemoSpeaksWhileASwitchIsOn)
+{
+    auto set = [&](const char *path, const char *key, const char *value) {
+        return code(demoCall(QStringLiteral("/api/meeting/") + QLatin1String(path),
+                             {{QStringLiteral("MeetingId"), QStringLiteral("m-demo")}, {QString::fromLatin1(key), QString::fromLatin1(value)}}));
+    };
+    struct Row { const char *step; const char *path; const char *key; const char *value; bool streaming; } rows[] = {
+        {"subtitles on", "subtitleSettings", "OpenSubtitle", "true", true},
+        {"transcription on too", "summarySettings", "OpenSummary", "true", true},
+        {"subtitles off, transcription still on", "subtitleSettings", "OpenSubtitle", "false", true},
+        {"transcription off", "summarySettings", "OpenSummary", "false", false},
+        {"on again", "summarySettings", "OpenSummary", "true", true},
+        {"both closed", "closeSubtitleAndSummary", "MeetingId", "m-demo", false},
+    };
+    const int stream = demoLineStream(QStringLiteral("x"), QStringLiteral("m")).lines;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.step);
+        ASSERT_EQ(set(r.path, r.key, r.value), 0);
+        EXPECT_EQ(lines(), r.streaming ? stream : 0);
+    }
+    // The lines are the meeting's, three speakers in turn, due a third of a second apart.
+    set("subtitleSettings", "OpenSubtitle", "true");
+    const QJsonArray items = pending();
+    ASSERT_GT(items.size(), 9);
+    QStringList names;
+    for (int i = 0; i < 9; ++i) {
+        const QJsonObject line = QJsonDocument::fromJson(items[items.size() - stream + i].toObject().value("Text").toString().toUtf8()).object();
+        EXPECT_EQ(line.value("MeetingId").toString(), QStringLiteral("m-demo"));
+        names << line.value("UserName").toString();
+    }
+    EXPECT_EQ(names.mid(0, 3), (QStringList{names[0], names[0], names[0]}));
+    EXPECT_NE(names[3], names[0]);
+    EXPECT_NE(names[6], names[3]);
+
+    // Without --demo a switch starts nothing.
+    EXPECT_EQ(code(call(QStringLiteral("POST"), QStringLiteral("/api/meeting/subtitleSettings"),
+                        {{QStringLiteral("MeetingId"), QStringLiteral("m-demo")}, {QStringLiteral("OpenSubtitle"), QStringLiteral("true")}})),
+              0);
+    EXPECT_TRUE(call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray().isEmpty());
+}
+
+}  // namespace

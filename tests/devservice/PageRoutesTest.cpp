@@ -97,3 +97,34 @@ TEST_F(PageRoutesTest, IpReportCodeSwitchAndLiveAddress)
     EXPECT_EQ(live.value(QStringLiteral("Data")).toObject().value(QStringLiteral("Url")).toString(),
               QStringLiteral("https://127.0.0.1:4443/h5/win/create_live"));
 }
+
+// The control page's subtitle switches act on the meeting the client named with
+// "meeting/subtitleGroup"; the id is written into the page as a JS string that cannot end the
+// script; only the "control" page has them.
+TEST_F(PageRoutesTest, TheControlPageSwitchesActOnTheMeetingOfTheSubtitleGroup)
+{
+    auto page = [&](const char *name) {
+        return QString::fromUtf8(router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/win/") + QLatin1String(name))).body);
+    };
+    EXPECT_TRUE(page("control").contains(QStringLiteral("window.subtitleMeeting=\"\";")));
+    struct Row { const char *id; const char *literal; } rows[] = {
+        {"m-demo", "\"m-demo\""},
+        {"x\"</script><script>alert(1)//", "\"x\\\"\\u003c/script>\\u003cscript>alert(1)//\""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(json(req(QStringLiteral("POST"), QStringLiteral("/api/meeting/subtitleGroup"), {{QStringLiteral("MeetingId"), QString::fromUtf8(r.id)}}))
+                      .value(QStringLiteral("Code")).toInt(-1),
+                  0);
+        const QString control = page("control");
+        EXPECT_TRUE(control.contains(QStringLiteral("window.subtitleMeeting=%1;").arg(QString::fromUtf8(r.literal)))) << control.toStdString();
+        EXPECT_EQ(control.count(QStringLiteral("</script>")), 1);
+        for (const char *id : {"id=\"subtitles\"", "id=\"transcription\"", "meeting/subtitleSettings", "meeting/summarySettings",
+                               "ShowRealTimeSubtitles", "ShowRealTimeTranscription", "onSubtitlesConfigChange"})
+            EXPECT_TRUE(control.contains(QLatin1String(id))) << id;
+    }
+    for (const char *other : {"voiceControl", "create_live"})
+        EXPECT_FALSE(page(other).contains(QStringLiteral("id=\"subtitles\""))) << other;
+    EXPECT_EQ(json(req(QStringLiteral("GET"), QStringLiteral("/__control/meetings"))).value(QStringLiteral("subtitleMeeting")).toString(),
+              QString::fromUtf8(rows[1].id));
+}
