@@ -47,9 +47,12 @@ public:
     explicit SubtitlesRowDelegate(SubtitlesListView *list) : QStyledItemDelegate(list), m_list(list) {}
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const auto row = index.data().value<SubtitlesMessageModel>();
+        // The row in place and its measured layout (the row's width is the viewport's).
+        static const SubtitlesMessageModel gone;
+        const SubtitlesMessageModel *at = m_list->rowAt(index.row());
+        const SubtitlesMessageModel &row = at ? *at : gone;
         const QFont font = SubtitlesCell::font();
-        const SubtitlesCell::Layout l = SubtitlesCell::layoutFor(row, option.rect.width(), font);
+        const SubtitlesCell::Layout l = m_list->rowLayout(row);
         p->save();
         p->fillRect(option.rect, Qt::white);
         p->translate(option.rect.topLeft());
@@ -64,7 +67,9 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        return QSize(m_list->viewport()->width(), m_list->rowHeight(index.data().value<SubtitlesMessageModel>()));
+        static const SubtitlesMessageModel gone;
+        const SubtitlesMessageModel *row = m_list->rowAt(index.row());
+        return QSize(m_list->viewport()->width(), m_list->rowHeight(row ? *row : gone));
     }
 
 private:
@@ -111,7 +116,18 @@ void SubtitlesListView::reload()
     m_reloading = false;
 }
 
-int SubtitlesListView::rowHeight(const SubtitlesMessageModel &row) const
+const SubtitlesMessageModel *SubtitlesListView::rowAt(int index) const
+{
+    const QList<SubtitlesMessageModel> *rows = m_rows ? m_rows() : nullptr;
+    // A row that is gone (the list changed before the reload) reads as nothing.
+    if (!rows || index < 0 || index >= rows->size())
+        return nullptr;
+    return &rows->at(index);
+}
+
+int SubtitlesListView::rowHeight(const SubtitlesMessageModel &row) const { return rowLayout(row).height; }
+
+SubtitlesCell::Layout SubtitlesListView::rowLayout(const SubtitlesMessageModel &row) const
 {
     const int width = viewport()->width();
     const QString key = QString::number(width) + QChar(0x1f) + row.UserName + QChar(0x1f) + row.SendTime + QChar(0x1f) + row.Msg;
@@ -127,10 +143,10 @@ int SubtitlesListView::rowHeight(const SubtitlesMessageModel &row) const
         m_heights.insert(key, *old);
         return *old;
     }
-    const int h = SubtitlesCell::layoutFor(row, width).height;
+    const SubtitlesCell::Layout l = SubtitlesCell::layoutFor(row, width);
     ++m_measures;
-    m_heights.insert(key, h);
-    return h;
+    m_heights.insert(key, l);
+    return l;
 }
 
 void SubtitlesListView::resizeEvent(QResizeEvent *e)
