@@ -2,8 +2,10 @@
 // transcription panel (written through the save dialog's path), and each fault of the export's
 // request (error status, malformed reply, dropped connection, delay past the time-out, an error
 // reply): a toast (the service's own for an error reply), no file, no hang. In a meeting of the
-// SDK stand-in: the host role moving away takes the panel's bar with it, and the owner's
-// transcribed meeting ends with the end notice.
+// SDK stand-in: the host role moving away takes the panel's bar with it, the owner's transcribed
+// meeting ends with the end notice, and the host's subtitle switch on the control page shows the
+// strip over the meeting view, which then shows the lines the service pushes (and none once the
+// switch is off again).
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
@@ -13,9 +15,11 @@
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVMainViewController.h"
+#include "main/TRVWindowContoller.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
 #include "subtitles/ZhuanxieEndView.h"
+#include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVMessageMeeting.h"
@@ -25,6 +29,7 @@
 #include "subtitles/SubtitleText.h"
 #include "subtitles/SubtitlesListView.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKWindowHooks.h"
 #include "subtitles/SubtitlesView.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
@@ -35,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QTextEdit>
+#include <QWebFrame>
+#include <QWebView>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +293,95 @@ protected:
         return nullptr;
     }
 };
+
+// The host opens the control page (what the meeting window's Invite button opens) and switches
+// subtitles on: the page tells the service, which pushes the switch (Action 41) on the messaging
+// channel, and shows the strip over the SDK's meeting view; the lines the service then pushes reach
+// the strip. Switched off, the next lines are not kept.
+TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheStrip)
+{
+    TRVSDKWindowHooks::install();  // as the start-up does: the SDK window's views are captured
+    ASSERT_NO_FATAL_FAILURE(startAsHost(false));
+    const auto meeting = TRVSDKHelper::sharedHelper().meetingInfo();
+    const QString meetingId = meeting->MeetingId();
+    // At status 3 the client asked for the meeting's subtitle group: the page's switches act on it.
+    ASSERT_TRUE(spinUntil([&] {
+        run(50);
+        return controlJson(QStringLiteral("meetings"), {}, true).value(QStringLiteral("subtitleMeeting")).toString() == meetingId;
+    }));
+    const QString password =
+        QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
+    const QString session = channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")},
+                                                                  {QStringLiteral("imToken"), password}}, false)
+                                .value(QStringLiteral("Session")).toString();
+    ASSERT_FALSE(session.isEmpty());
+    // What the messaging page does with the channel: each message into the intake.
+    auto deliver = [&](int messages) {
+        int received = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (received < messages && clock.elapsed() < 20000) {
+            const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
+                                         .value(QStringLiteral("Items")).toArray();
+            for (const QJsonValue &v : items) {
+                if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
+                    continue;
+                TRVIMManager::sharedManager().onIMReceiveMessages(v.toObject().value(QStringLiteral("Text")).toString());
+                ++received;
+            }
+        }
+        return received;
+    };
+
+    auto *controlWindow = new TRVWindowContoller;
+    controlWindow->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TRVWindowContoller> window(controlWindow);
+    controlWindow->controlShow();
+    QWebView *page = controlWindow->webview();
+    auto js = [&](const QString &script) { return page->page()->mainFrame()->evaluateJavaScript(script); };
+    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("window.subtitleMeeting")).toString() == meetingId; }))
+        << js(QStringLiteral("document.body && document.body.innerText")).toString().toStdString();
+    EXPECT_FALSE(js(QStringLiteral("document.getElementById('subtitles').checked")).toBool());
+
+    js(QStringLiteral("document.getElementById('subtitles').click()"));
+    QWidget *meetingView = TRVSDKHelper::sharedHelper().confMainView();
+    ASSERT_NE(meetingView, nullptr);
+    SubtitlesView *strip = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        strip = meetingView->findChild<SubtitlesView *>();
+        return strip && strip->isVisible();
+    })) << js(QStringLiteral("controlLog.join(' ')")).toString().toStdString();
+    EXPECT_TRUE(js(QStringLiteral("controlLog.join(' ')")).toString().contains(QStringLiteral("meeting/subtitleSettings=0")));
+    ASSERT_EQ(deliver(1), 1);  // the switch, as Action 41
+    EXPECT_TRUE(meeting->SubtitleAndSummary.OpenSubtitle);
+    EXPECT_FALSE(meeting->SubtitleAndSummary.OpenSummary);
+
+    // Nine lines, three sentences (Ann, Bob, Ann): the strip shows the last one.
+    control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000}});
+    ASSERT_EQ(deliver(9), 9);
+    run(SubtitleFrameGate::kFrameMs + 50);
+    ASSERT_EQ(meeting->subTitlesArr.size(), 3);
+    EXPECT_TRUE(meeting->subTitlesArr.last().Msg.startsWith(QLatin1String("2:2 ")));
+    EXPECT_EQ(strip->textView()->toPlainText(), meeting->subTitlesArr.last().Msg);
+    EXPECT_EQ(strip->userNameLbl()->text(), SubtitleText::nameLine(meeting->subTitlesArr.last()));
+    EXPECT_TRUE(strip->userNameLbl()->text().startsWith(QLatin1String("Ann ")));
+    EXPECT_TRUE(meeting->summaryArr.isEmpty());
+
+    // Off again: the service pushes it and later lines are not kept.
+    js(QStringLiteral("document.getElementById('subtitles').click()"));
+    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("controlLog.join(' ')")).toString().count(QStringLiteral("meeting/subtitleSettings=0")) == 2; }));
+    ASSERT_EQ(deliver(1), 1);
+    EXPECT_FALSE(meeting->SubtitleAndSummary.OpenSubtitle);
+    control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 3}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000}});
+    ASSERT_EQ(deliver(3), 3);
+    run(SubtitleFrameGate::kFrameMs + 50);
+    EXPECT_EQ(meeting->subTitlesArr.size(), 3);
+
+    if (window)
+        window->close();
+    driver->endMeetingByHost();
+    run(500);
+}
 
 // The host role moves to another participant: the panel's bar goes and its list reaches down to 15
 // above the bottom.
