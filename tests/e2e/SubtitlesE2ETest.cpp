@@ -315,8 +315,10 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
                                                                   {QStringLiteral("imToken"), password}}, false)
                                 .value(QStringLiteral("Session")).toString();
     ASSERT_FALSE(session.isEmpty());
-    // What the messaging page does with the channel: each message into the intake.
-    auto deliver = [&](int messages) {
+    // What the messaging page does with the channel: each message into the intake. Counted are the
+    // switches (Action 41) or the lines; other messages of the account may share the queue.
+    enum Kind { Switch, Lines };
+    auto deliver = [&](int messages, Kind kind) {
         int received = 0;
         QElapsedTimer clock;
         clock.start();
@@ -326,8 +328,10 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
             for (const QJsonValue &v : items) {
                 if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
                     continue;
-                TRVIMManager::sharedManager().onIMReceiveMessages(v.toObject().value(QStringLiteral("Text")).toString());
-                ++received;
+                const QString text = v.toObject().value(QStringLiteral("Text")).toString();
+                TRVIMManager::sharedManager().onIMReceiveMessages(text);
+                const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+                received += kind == Lines ? o.value(QStringLiteral("IsSubtitleInfo")).toBool() : o.value(QStringLiteral("Action")).toInt() == 41;
             }
         }
         return received;
@@ -352,13 +356,13 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
         return strip && strip->isVisible();
     })) << js(QStringLiteral("controlLog.join(' ')")).toString().toStdString();
     EXPECT_TRUE(js(QStringLiteral("controlLog.join(' ')")).toString().contains(QStringLiteral("meeting/subtitleSettings=0")));
-    ASSERT_EQ(deliver(1), 1);  // the switch, as Action 41
+    ASSERT_EQ(deliver(1, Switch), 1);
     EXPECT_TRUE(meeting->SubtitleAndSummary.OpenSubtitle);
     EXPECT_FALSE(meeting->SubtitleAndSummary.OpenSummary);
 
     // Nine lines, three sentences (Ann, Bob, Ann): the strip shows the last one.
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000}});
-    ASSERT_EQ(deliver(9), 9);
+    ASSERT_EQ(deliver(9, Lines), 9);
     run(SubtitleFrameGate::kFrameMs + 50);
     ASSERT_EQ(meeting->subTitlesArr.size(), 3);
     EXPECT_TRUE(meeting->subTitlesArr.last().Msg.startsWith(QLatin1String("2:2 ")));
@@ -370,10 +374,10 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
     // Off again: the service pushes it and later lines are not kept.
     js(QStringLiteral("document.getElementById('subtitles').click()"));
     ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("controlLog.join(' ')")).toString().count(QStringLiteral("meeting/subtitleSettings=0")) == 2; }));
-    ASSERT_EQ(deliver(1), 1);
+    ASSERT_EQ(deliver(1, Switch), 1);
     EXPECT_FALSE(meeting->SubtitleAndSummary.OpenSubtitle);
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 3}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000}});
-    ASSERT_EQ(deliver(3), 3);
+    ASSERT_EQ(deliver(3, Lines), 3);
     run(SubtitleFrameGate::kFrameMs + 50);
     EXPECT_EQ(meeting->subTitlesArr.size(), 3);
 
