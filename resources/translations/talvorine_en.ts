@@ -331,6 +331,10 @@
         <source>Sign In</source>
         <translation>Sign In</translation>
     </message>
+    <message id="SignInWindowTitle">
+        <source>SignInWindowTitle</source>
+        <translation>Talvorine Sign In</translation>
+    </message>
     <message id="Entrance_Check_title">
         <source>Entrance_Check_title</source>
         <translation>Entrance check</translation>

@@ -331,6 +331,10 @@
         <source>Sign In</source>
         <translation>登录</translation>
     </message>
+    <message id="SignInWindowTitle">
+        <source>SignInWindowTitle</source>
+        <translation>Talvorine登录</translation>
+    </message>
     <message id="Entrance_Check_title">
         <source>Entrance_Check_title</source>
         <translation>入会验证</translation>

@@ -331,6 +331,10 @@
         <source>Sign In</source>
         <translation>登入</translation>
     </message>
+    <message id="SignInWindowTitle">
+        <source>SignInWindowTitle</source>
+        <translation>Talvorine登入</translation>
+    </message>
     <message id="Entrance_Check_title">
         <source>Entrance_Check_title</source>
         <translation>入會驗證</translation>

@@ -2,6 +2,7 @@
 
 #include "core/TRVDevice.h"
 #include "login/TRVLoginPages.h"
+#include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "uikit/TRVAnswerButton.h"
@@ -16,7 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-const char *const TRVLoginWindowController::kTitle = "Talvorine登录";
+const char *const TRVLoginWindowController::kTitleKey = "SignInWindowTitle";
 
 std::shared_ptr<TRVLoginWindowController> TRVLoginWindowController::create()
 {
@@ -62,7 +63,7 @@ void TRVLoginWindowController::windowDidLoad()
         m_contentScroll = scroll;
     }
     w->setFixedSize(size);
-    w->setWindowTitle(QString::fromUtf8(kTitle));
+    w->setWindowTitle(TRVLocalized(QString::fromLatin1(kTitleKey)));
     TRVQuitOnUserClose::quitOnUserClose(w);
 
     m_targetView = new QWidget(canvas);

@@ -1,10 +1,11 @@
 #pragma once
 // The sign-in window: a fixed-size TRVCustomWindow (350 x 500 for "en-US", 350 x 490 for every
 // other interface language) around one root page, the password and SMS-code sign-in page; every
-// other sign-in page is presented over that page. Its title is exactly "Talvorine登录" (not shown,
-// but kept); it has close and minimise buttons and no enlarge button; a small version label; a
-// gear button that presents the settings page (hidden until the page runs its SettingDone) unless
-// the root page has its own gear.
+// other sign-in page is presented over that page. Its title is the string table's
+// "SignInWindowTitle" ("Talvorine登录" in Simplified Chinese); the closing rule below goes by the
+// window itself, never by its title. It has close and minimise buttons and no enlarge button; a
+// small version label; a gear button that presents the settings page (hidden until the page runs
+// its SettingDone) unless the root page has its own gear.
 //
 // Closing: a close by the user (title-bar button or window manager) ends the application through
 // TRVQuitOnUserClose (QCoreApplication::quit(), status 0), whatever is presented over the root
@@ -29,7 +30,8 @@ class TRVLoginWindowController : public TRVBaseWindowController
 {
     Q_OBJECT
 public:
-    static const char *const kTitle;  // "Talvorine登录"
+    /// The string-table id of the window's title.
+    static const char *const kTitleKey;  // "SignInWindowTitle"
     static constexpr int kWidth = 350;
 
     /// A new controller with its window loaded (not shown yet).

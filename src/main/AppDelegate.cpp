@@ -294,11 +294,27 @@ void AppDelegate::centerWindow(QWidget *window)
 {
     if (!window)
         return;
-    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect own(QPoint(0, 0), window->size());
+    own.moveCenter(area.center());
+    // The frame as Qt knows it now (none before the window manager framed the window).
+    const QRect g = window->geometry();
+    const QRect f = window->frameGeometry();
+    const QRect frame = own.adjusted(f.left() - g.left(), f.top() - g.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    // Kept inside the area (a frame taller or wider than the area keeps its top or left edge, the
+    // title bar, inside).
+    const int dx = frame.width() > area.width() || frame.left() < area.left() ? area.left() - frame.left()
+                   : frame.right() > area.right()                            ? area.right() - frame.right()
+                                                                              : 0;
+    const int dy = frame.height() > area.height() || frame.top() < area.top() ? area.top() - frame.top()
+                   : frame.bottom() > area.bottom()                          ? area.bottom() - frame.bottom()
+                                                                              : 0;
+    window->setGeometry(own.translated(dx, dy));
 }
 
 void AppDelegate::showWindow(QWidget *window)

@@ -95,6 +95,11 @@ public:
     QWidget *newMainWindow() override;
     /// Shows `window` (or the current window) and brings it to the front.
     static void showWindow(QWidget *window);
+    /// Centres the window's own area (without the window manager's frame) on its screen's
+    /// available area, the frame kept inside that area where Qt knows it; a maximised or full-screen
+    /// window stays as it is. Right after a window is mapped Qt knows no frame yet, so centring by
+    /// the frame placed the first showing higher than every later one (openbox: 7 px, its frame
+    /// being 20 above and 5 below): by its own area every showing lands on the same place.
     static void centerWindow(QWidget *window);
 
     // ---- links ----

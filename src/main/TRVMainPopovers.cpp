@@ -27,6 +27,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QWindow>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -62,6 +65,52 @@ void removeTreeNoFollow(const QString &dir)
     d.rmdir(dir);
 }
 
+/// A press outside a popover closes it and, as on the platform the design comes from, the click
+/// still reaches what it was aimed at in the same window: the window system's popup eats that
+/// press, so the click is sent again to the window under the pointer once the popover has gone
+/// (the gear's first click with the account menu open was lost). A press on the popover's own
+/// button only closes it (that button toggles its popover).
+class PopoverPassThrough : public QObject
+{
+public:
+    PopoverPassThrough(QWidget *popover, QWidget *ownButton) : QObject(popover), m_popover(popover), m_ownButton(ownButton)
+    {
+        popover->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_popover || event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint global = me->globalPos();
+        if (m_popover->rect().contains(m_popover->mapFromGlobal(global)))
+            return false;
+        QWidget *under = QApplication::widgetAt(global);
+        QWidget *owner = m_popover->parentWidget() ? m_popover->parentWidget()->window() : nullptr;
+        const bool ownButton = m_ownButton && under && (under == m_ownButton || m_ownButton->isAncestorOf(under));
+        if (!under || ownButton || under->window() != owner || !owner->windowHandle())
+            return false;
+        QWindow *target = owner->windowHandle();
+        const QPoint local = target->mapFromGlobal(global);
+        // The widget under the pointer learns that the pointer is over it first (a button of the
+        // kit acts on a release only after the pointer entered it), then gets the whole click: the
+        // real release may already have been handled while the popover closed (a quick click),
+        // and one that comes later finds no pressed button and does nothing.
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, local, local, global, Qt::NoButton,
+                                                             Qt::NoButton, me->modifiers()));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, me->button(),
+                                                             me->buttons(), me->modifiers()));
+        QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, me->button(),
+                                                             Qt::NoButton, me->modifiers()));
+        return false;  // the popup's own handling closes it
+    }
+
+private:
+    QWidget *m_popover;
+    QPointer<QWidget> m_ownButton;
+};
+
 }  // namespace
 
 TRVMainPopovers::TRVMainPopovers(TRVMainViewController *owner)
@@ -89,6 +138,7 @@ QWidget *TRVMainPopovers::makePopover(QWidget *content, QWidget *sender, const Q
     layout->addWidget(content);
     popover->adjustSize();
     popover->move(popoverPosition(popover->size(), sender, at));
+    new PopoverPassThrough(popover, sender);
     popover->show();
     return popover;
 }

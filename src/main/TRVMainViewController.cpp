@@ -48,6 +48,8 @@ QPushButton *barButton(const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
+    // Focus comes from the keyboard only: a click leaves no focus ground on the bar's button.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -57,6 +59,7 @@ TRVMainViewController::TRVMainViewController(QWidget *parent)
     : QWidget(parent)
 {
     TRV_ASSERT_MAIN_THREAD();
+    setFocusPolicy(Qt::ClickFocus);
     _initSubviews();
     // The mouse-down monitor: every left or right press in the application, let through.
     qApp->installEventFilter(this);
@@ -308,6 +311,10 @@ void TRVMainViewController::initInfo()
 void TRVMainViewController::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The window's first focus is the view itself, not the first tab: a bar button shows its
+    // focus ground only once the keyboard moved there (Tab goes on to the first tab).
+    if (!window()->focusWidget())
+        setFocus(Qt::OtherFocusReason);
     m_isLinking = false;
     if (m_openUrlObserver)
         return;

@@ -97,10 +97,26 @@ protected:
             v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
         return QRect(v.value(QStringLiteral("X")), v.value(QStringLiteral("Y")), v.value(QStringLiteral("WIDTH")), v.value(QStringLiteral("HEIGHT")));
     }
+    /// A window's own place on the screen as the X server has it (xdotool's position of a framed
+    /// window is off by the frame's offset, so clientOf serves only as a click origin).
+    QRect placeOf(const QString &id)
+    {
+        const QString info = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out;
+        QMap<QString, int> v;
+        for (const QString &line : info.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            v.insert(line.section(QLatin1Char(':'), 0, 0).trimmed(), line.section(QLatin1Char(':'), 1).trimmed().toInt());
+        return QRect(v.value(QStringLiteral("Absolute upper-left X")), v.value(QStringLiteral("Absolute upper-left Y")),
+                     v.value(QStringLiteral("Width")), v.value(QStringLiteral("Height")));
+    }
+    /// Whether the window is mapped (shown) now.
+    bool isMapped(const QString &id)
+    {
+        return x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out.contains(QLatin1String("IsViewable"));
+    }
     /// A window's place on the screen with the window manager's frame around it (X pixels).
     QRect frameOf(const QString &id)
     {
-        const QRect client = clientOf(id);
+        const QRect client = placeOf(id);
         // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
         const QString extents = x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}).out;
         const QStringList n = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -342,6 +358,123 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
             blue += c.blue() > 200 && c.red() < 60 && c.green() < 140;
         }
     EXPECT_GT(blue, 40);
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// The main window hidden into the tray (the window manager's close) and shown again from the tray,
+// three times, by a click on the tray entry and by its menu's Show: it comes back each time to the
+// very place it first showed at, its frame inside the screen.
+TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
+{
+    startSession(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    spinUntil([] { return false; }, 2000);
+    const QRect page = clientOf(signIn);
+    const auto pause = [](int ms) { spinUntil([] { return false; }, ms); };
+    const auto tool = [&](const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; };
+    const auto clickAt = [&](int px, int py) {
+        tool({QStringLiteral("mousemove"), QString::number(page.x() + px), QString::number(page.y() + py)});
+        pause(300);
+        tool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(700);
+    };
+    const auto type = [&](const QString &text) {
+        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        pause(300);
+    };
+    // The password page (en-US): account, password, the terms box, Sign In.
+    clickAt(175, 112);
+    type(QStringLiteral("13800000001"));
+    clickAt(175, 162);
+    type(QStringLiteral("Demo-1234"));
+    clickAt(30, 356);
+    clickAt(173, 281);
+    QString mainId, iconId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+                const int w = placeOf(id).width();
+                if (w >= 600)
+                    mainId = id;
+                else if (w < 64)
+                    iconId = id;
+            }
+            return !mainId.isEmpty() && !iconId.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(2000);  // framed, painted, the pages module in
+    const QRect first = placeOf(mainId);
+    const QRect frame = frameOf(mainId);
+    SCOPED_TRACE(QStringLiteral("first %1,%2 %3x%4").arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height()).toStdString());
+    EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
+    EXPECT_NE(frame, first) << "no frame around the main window";
+
+    enum Show { TrayClick, TrayMenuShow };
+    for (const Show how : {TrayClick, TrayMenuShow, TrayClick}) {
+        SCOPED_TRACE(how == TrayClick ? "tray click" : "tray menu Show");
+        ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), mainId}).exitCode, 0);
+        ASSERT_TRUE(spinUntil([&] { return !isMapped(mainId); }, 10000)) << "the close did not hide the window";
+        pause(500);
+        if (how == TrayClick) {
+            tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+                  QStringLiteral("click"), QStringLiteral("1")});
+        } else {
+            tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+                  QStringLiteral("click"), QStringLiteral("3")});
+            pause(700);
+            tool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        }
+        ASSERT_TRUE(spinUntil([&] { return isMapped(mainId); }, 10000)) << "not shown again";
+        pause(1000);  // the window manager's placement and any late move
+        EXPECT_EQ(placeOf(mainId), first);
+    }
+    screenShot(QStringLiteral("main-window-after-three-reshows"));
+
+    // The Setting gear answers its first click: right after the window shows again, and while the
+    // account menu is open (that click closes the menu and opens the settings menu). The bar's
+    // right end: the gear, then the user's name.
+    const QPoint gear(first.right() - 134, first.top() + 27);
+    const QPoint name(first.right() - 67, first.top() + 27);
+    const auto clickScreen = [&](const QPoint &p) {
+        tool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        pause(200);
+        tool({QStringLiteral("click"), QStringLiteral("1")});
+    };
+    // The open menu: the client's window that is neither the main window nor the tray entry;
+    // the settings menu is taller than wide, the account menu wider than tall.
+    const auto openMenu = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            if (id == mainId || id == iconId)
+                continue;
+            const QRect r = placeOf(id);
+            return r.height() > r.width() ? QStringLiteral("settings") : QStringLiteral("account");
+        }
+        return QStringLiteral("none");
+    };
+    ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), mainId}).exitCode, 0);
+    ASSERT_TRUE(spinUntil([&] { return !isMapped(mainId); }, 10000));
+    tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+          QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(spinUntil([&] { return isMapped(mainId); }, 10000));
+    clickScreen(gear);
+    QString menu;
+    spinUntil([&] { return (menu = openMenu()) != QLatin1String("none"); }, 3000);
+    EXPECT_EQ(menu, QStringLiteral("settings")) << "the first click on the gear after the window showed";
+    tool({QStringLiteral("key"), QStringLiteral("Escape")});
+    spinUntil([&] { return openMenu() == QLatin1String("none"); }, 3000);
+    clickScreen(name);
+    spinUntil([&] { return (menu = openMenu()) != QLatin1String("none"); }, 3000);
+    ASSERT_EQ(menu, QStringLiteral("account"));
+    clickScreen(gear);
+    spinUntil([&] { return (menu = openMenu()) == QLatin1String("settings"); }, 3000);
+    EXPECT_EQ(menu, QStringLiteral("settings")) << "the click on the gear while the account menu was open";
+    screenShot(QStringLiteral("main-window-gear-over-account-menu"));
     client->terminate();
     client->waitForFinished(kExitMs);
 }

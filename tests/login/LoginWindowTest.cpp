@@ -101,8 +101,11 @@ TEST_F(LoginWindow, SizePerLanguageTitleAndRootPage)
         const char *language;
         int height;
         const char *png;
+        const char *title;  // the title in the language's string table
     };
-    const Case cases[] = {{"en-US", 500, "window_en-US"}, {"zh-Hans-CN", 490, "window_zh-CN"}, {"zh-Hant-TW", 490, nullptr}};
+    const Case cases[] = {{"en-US", 500, "window_en-US", "Talvorine Sign In"},
+                          {"zh-Hans-CN", 490, "window_zh-CN", "Talvorine登录"},
+                          {"zh-Hant-TW", 490, nullptr, "Talvorine登入"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
         rootPages = 0;
@@ -110,7 +113,7 @@ TEST_F(LoginWindow, SizePerLanguageTitleAndRootPage)
         QWidget *w = controller->window();
         EXPECT_EQ(w->size(), QSize(350, c.height));
         EXPECT_EQ(w->minimumSize(), w->maximumSize());  // fixed
-        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Talvorine登录"));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
         EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);

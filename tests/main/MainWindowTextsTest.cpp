@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -273,6 +274,13 @@ TEST_F(MainWindowTextsTest, KeyboardFocusIsVisibleOnTheBarsButtons)
 {
     makeView(QStringLiteral("en"));
     QApplication::setActiveWindow(vc);
+    TestSupport::processEvents();
+    // Shown and activated, no button of the bar has the focus (none shows the focus ground
+    // before the keyboard moved there).
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(vc->tabButton(i)->hasFocus()) << "tab " << i;
+    EXPECT_FALSE(vc->settingButton()->hasFocus());
+    EXPECT_FALSE(vc->iconView()->hasFocus());
     QList<QWidget *> buttons = {vc->tabButton(1), vc->settingButton(), vc->iconView()};
     for (QWidget *b : buttons) {
         ASSERT_TRUE(b);
@@ -290,6 +298,16 @@ TEST_F(MainWindowTextsTest, KeyboardFocusIsVisibleOnTheBarsButtons)
                 blue += after.pixelColor(x, y) == QColor(0xdc, 0xe8, 0xfd);
         EXPECT_NE(before, after) << b->objectName().toStdString();
         EXPECT_GT(blue, after.width() * after.height() / 4) << b->objectName().toStdString();
+    }
+    // A click gives none of them the focus: no focus ground is left behind once its menu or
+    // dialog has gone.
+    for (QWidget *b : buttons) {
+        vc->setFocus();
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        TestSupport::processEvents();
+        EXPECT_FALSE(b->hasFocus()) << b->objectName().toStdString();
+        vc->popovers()->closePopover();
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
     }
 }
 

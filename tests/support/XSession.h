@@ -24,7 +24,8 @@ class XSession
 public:
     static QStringList missingTools(bool tray)
     {
-        QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("wmctrl")};
+        QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("wmctrl"),
+                          QStringLiteral("xwininfo"), QStringLiteral("xprop")};
         if (tray)
             tools << QStringLiteral("trayer") << QStringLiteral("import");
         QStringList missing;
