@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QWindow>
@@ -692,8 +693,16 @@ TEST_F(MeetingHooks, LockedMeetingAsksOnceAndUnlockOpensTheControlWindow)
     EXPECT_EQ(statusNotices, 1);
     EXPECT_FALSE(c->lockAlert());
     ASSERT_TRUE(c->controlWVc());
-    // With the control window open, the next unlock brings it back and reloads its page.
-    QSignalSpy loads(pageWindow(c->controlWVc())->helper()->webview(), &QWebView::loadStarted);
+    // With the control window open, the next unlock brings it back and reloads its page. A reload
+    // acts on a committed page: the first load is let commit first (on a loaded machine it was
+    // still in flight, and the engine has nothing to reload then).
+    QWebView *controlView = pageWindow(c->controlWVc())->helper()->webview();
+    QElapsedTimer committing;
+    committing.start();
+    while (controlView->page()->mainFrame()->url().isEmpty() && committing.elapsed() < 20000)
+        TestSupport::processEvents();
+    ASSERT_FALSE(controlView->page()->mainFrame()->url().isEmpty());
+    QSignalSpy loads(controlView, &QWebView::loadStarted);
     helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
     ASSERT_TRUE(c->lockAlert());
