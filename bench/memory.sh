@@ -13,6 +13,10 @@
 #
 # bench/memory.sh --breakdown also prints what each page adds in the bare program (the tab pages
 # one by one, then the messaging page).
+# Diagnostics: TRV_BENCH_SMAPS=<prefix> writes both programs' /proc/self/smaps at the reading
+# (<prefix>.client, <prefix>.reference); TRV_BENCH_WINDOWS=1 lists the client's top-level windows
+# and kept window controllers at each reading; TRV_BENCH_TRIM=1 adds a reading after a malloc_trim
+# of the client's own (what is left to trim).
 # Usage: bench/memory.sh [--breakdown] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
 # cycles per run. Needs a keychain (the sign-in stores the session): the script runs itself inside
 # `dbus-run-session -- scripts/with-keyring.sh` when no unlocked keyring is there.
@@ -53,7 +57,7 @@ for run in $(seq 1 "$RUNS"); do
   $(envfor "$WORK/home") "$BUILD/bench_memory_pages" "$DATA/ca.pem" "$MEETING" "$SCHEDULE" >"$WORK/ref.out" 2>"$WORK/ref.err" || {
     echo "run $run: the reference failed:" >&2; tail -20 "$WORK/ref.err" >&2; exit 1; }
   grep -h 'rss_kb=' "$WORK/ref.out" "$WORK/client.out" | sed "s/^/$run /" >>"$WORK/results"
-  grep -h '^window ' "$WORK/client.out" || true
+  grep -h '^window' "$WORK/client.out" || true
   if [ -n "$BREAKDOWN" ]; then
     # What each page adds in a bare QtWebKit program: 0 to 4 tab pages, then the messaging page.
     set -- "$MEETING" "$SCHEDULE" "$CONTACTS" "$FILES" "$IM"

@@ -28,6 +28,7 @@
 #include "platform/FileLogger.h"
 #include "platform/NotificationCenter.h"
 #include "uikit/CTBaseButton.h"
+#include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVAnswerButton.h"
 
 #include <QApplication>
@@ -136,6 +137,9 @@ void report(const char *label)
 {
     const MemoryProbe::Reading r = MemoryProbe::read();
     std::printf("%s rss_kb=%ld heap_kb=%ld\n", label, r.rssKb, r.heapKb);
+    if (qEnvironmentVariableIsSet("TRV_BENCH_WINDOWS"))
+        std::printf("window-count %s top-level=%d controllers=%d\n", label, int(QApplication::topLevelWidgets().size()),
+                    TRVBaseWindowController::retainedCount());
     std::fflush(stdout);
 }
 
