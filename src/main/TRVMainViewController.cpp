@@ -33,6 +33,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const char *const kTabKeys[4] = {"Meet", "AddressBook", "ScheduleMeeting", "File"};
@@ -135,7 +137,7 @@ void TRVMainViewController::_initSubviews()
             if (onTabbarClick(i)) {
                 m_tabIndex = i;
                 if (hasPages())
-                    m_targetView->setCurrentIndex(i);
+                    showPage(i);
             }
             updateButtonState(i);
         });
@@ -226,15 +228,30 @@ void TRVMainViewController::addPages()
         return;
     TRVPageFactory *pages = TRVPageModule::shared().factory();
     m_meetVc = pages->makePageView(TRVPageKind::Meeting, m_targetView);
-    m_commuVc = pages->makePageView(TRVPageKind::Contacts, m_targetView);
+    // The contacts page takes no calls and no messages while hidden: it is built when its tab is
+    // first shown, a blank stand-in keeping its place among the tabs until then.
+    m_contactsStandIn = new QWidget(m_targetView);
+    m_contactsStandIn->setObjectName(QStringLiteral("contactsStandIn"));
+    m_contactsStandIn->setStyleSheet(QStringLiteral("background:white;"));
     m_scheVc = pages->makePageView(TRVPageKind::Schedule, m_targetView);
     m_fileVc = pages->makePageView(TRVPageKind::Files, m_targetView);
-    for (QWidget *page : {m_meetVc, m_commuVc, m_scheVc, m_fileVc})
+    for (QWidget *page : {m_meetVc, m_contactsStandIn, m_scheVc, m_fileVc})
         m_targetView->insertWidget(m_targetView->count() - 1, page);
-    m_targetView->setCurrentIndex(m_tabIndex);
+    showPage(m_tabIndex);
     delete m_pagesState;
     pages->onTabRequest(m_scheVc, [this](const QString &address) { handNotifi(address, 0); });
     pages->onTabRequest(m_meetVc, [this](const QString &address) { handNotifi(address, 2); });
+}
+
+void TRVMainViewController::showPage(int index)
+{
+    if (index == int(TRVPageKind::Contacts) && !m_commuVc && m_contactsStandIn) {
+        m_commuVc = TRVPageModule::shared().factory()->makePageView(TRVPageKind::Contacts, m_targetView);
+        m_targetView->insertWidget(index, m_commuVc);
+        m_targetView->removeWidget(m_contactsStandIn);
+        delete std::exchange(m_contactsStandIn, nullptr);
+    }
+    m_targetView->setCurrentIndex(index);
 }
 
 void TRVMainViewController::showPagesError(const QString &error)
@@ -388,7 +405,7 @@ void TRVMainViewController::handNotifi(const QString &address, int index)
     if (index >= 0 && index < 4) {
         m_tabIndex = index;
         if (hasPages())
-            m_targetView->setCurrentIndex(index);
+            showPage(index);
     }
     updateButtonState(index);
     if (m_isNotifi || !hasPages())

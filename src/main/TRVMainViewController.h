@@ -56,7 +56,8 @@ public:
     ~TRVMainViewController() override;
 
     // ---- pages and tabs ----
-    /// The tab pages (null until the pages module is ready).
+    /// The tab pages (null until the pages module is ready). The contacts page is built at its
+    /// first showing (it takes no calls while hidden): until then its tab holds a blank stand-in.
     QWidget *meetVc() const { return m_meetVc; }
     QWidget *commuVc() const { return m_commuVc; }
     QWidget *scheVc() const { return m_scheVc; }
@@ -292,6 +293,8 @@ private:
     /// The tab pages from the pages module, in place of the loading state.
     void addPages();
     void showPagesError(const QString &error);
+    /// Shows the page of tab `index` (0..3), building the contacts page first when it is due.
+    void showPage(int index);
     /// checkLinkMeeting once the pages are there (a link never runs ahead of them).
     void checkLinkMeetingWhenPagesReady();
     void viewDidLoad();
@@ -311,6 +314,7 @@ private:
     QWidget *m_fileVc = nullptr;
     QStackedWidget *m_targetView = nullptr;
     QPointer<QLabel> m_pagesState;
+    QWidget *m_contactsStandIn = nullptr;
     int m_tabIndex = 0;
     std::array<QPushButton *, 4> m_tabs{};
     QWidget *m_navigationView = nullptr;

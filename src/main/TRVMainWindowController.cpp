@@ -23,6 +23,7 @@
 #include "core/Tracking.h"
 
 #include "platform/Bundle.h"
+#include "platform/MemoryRelease.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
@@ -876,6 +877,8 @@ void TRVMainWindowController::_logout()
     if (self)
         SingleInstance::sharedInstance().removeObserver(this);
     TRVLoginManager::sharedManager().setHasToken(false);
+    // The main window, its pages and the messaging page are gone: their memory goes back.
+    MemoryRelease::soon();
 }
 
 // ---- free-plan notices --------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "main/TRVPageAddress.h"
 #include "main/TRVPageKit.h"
 #include "main/TRVWindowContoller.h"
+#include "platform/MemoryRelease.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
@@ -34,6 +35,8 @@ TRVWebViewController::TRVWebViewController(QWidget *parent)
     m_webview = new QWebView(this);
     WebNetwork::attach(m_webview->page());
     layout->addWidget(m_webview);
+    // The load's scratch (parser, scripts, decoded data) goes back to the system once all is quiet.
+    connect(m_webview, &QWebView::loadFinished, this, [] { MemoryRelease::soon(); });
 }
 
 TRVWebViewController::~TRVWebViewController()

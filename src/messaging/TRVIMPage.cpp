@@ -1,5 +1,6 @@
 #include "messaging/TRVIMPage.h"
 
+#include "platform/MemoryRelease.h"
 #include "platform/TRVLogs.h"
 #include "web/ScriptText.h"
 #include "web/WebNetwork.h"
@@ -42,6 +43,7 @@ TRVIMPage::TRVIMPage(TRVIMPageSink *sink) : QWebPage(nullptr), m_bridge(new TRVI
     QWebFrame *main = mainFrame();
     connect(main, &QWebFrame::javaScriptWindowObjectCleared, this, [this, main] { exposeTo(main); });
     connect(main, &QWebFrame::loadFinished, this, [this](bool ok) {
+        MemoryRelease::soon();  // the load's scratch goes back to the system once all is quiet
         if (m_sink)
             m_sink->pageMainFrameLoaded(ok);
     });

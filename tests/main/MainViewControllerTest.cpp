@@ -39,6 +39,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -571,4 +573,60 @@ TEST_F(MainViewTest, AModuleThatCannotBeLoadedIsShownInTheWindow)
     NotificationCenter::defaultCenter().post(QStringLiteral("updateUrl_error"));
     vc->popovers()->onOption();
     EXPECT_FALSE(vc->popovers()->alertVc());
+}
+
+// The contacts page takes no calls while hidden: it is built at its first showing, whichever way
+// its tab is first shown, once, in its place among the tabs; the other pages are there from the
+// start (they take the messaging commands' page calls while hidden).
+TEST_F(MainViewTest, ContactsPageIsBuiltAtItsFirstShowingInItsPlace)
+{
+    struct Case
+    {
+        const char *name;
+        bool beforeModule;  // the tab is chosen while the pages module is not loaded yet
+        std::function<void(TRVMainViewController *)> show;
+    };
+    const Case cases[] = {
+        {"tab click", false, [](TRVMainViewController *v) { v->tabButton(1)->click(); }},
+        {"page request", false, [](TRVMainViewController *v) { v->handNotifi(TRVPageAddress::pageUrl(QStringLiteral("contact")), 1); }},
+        {"tab chosen before the module", true, [](TRVMainViewController *v) { v->tabButton(1)->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRVPageModule &module = TRVPageModule::shared();
+        if (c.beforeModule)
+            module.unloadForTesting(false);
+        makeView(true);
+        if (!c.beforeModule) {
+            ASSERT_TRUE(vc->hasPages());
+            EXPECT_TRUE(vc->meetVc() && vc->scheVc() && vc->fileVc());
+            EXPECT_FALSE(vc->commuVc()) << "built before it was shown";
+            EXPECT_TRUE(vc->meetVc()->isVisible());
+        }
+        c.show(vc);
+        if (c.beforeModule) {
+            EXPECT_FALSE(vc->commuVc());
+            ASSERT_TRUE(module.load());
+            TestSupport::processEvents();
+        }
+        auto *contacts = qobject_cast<TRVCommuniController *>(vc->commuVc());
+        ASSERT_TRUE(contacts);
+        EXPECT_TRUE(contacts->isVisible());
+        EXPECT_EQ(vc->currentIndex(), 1);
+        EXPECT_TRUE(vc->tabButton(1)->isChecked());
+        EXPECT_EQ(contacts->webview()->page()->mainFrame()->requestedUrl(), QUrl(TRVPageAddress::pageUrl(QStringLiteral("contact"))));
+        EXPECT_FALSE(vc->findChild<QWidget *>(QStringLiteral("contactsStandIn"))) << "the stand-in stays";
+        // Every tab still shows its own page, and the contacts page is built once.
+        const std::pair<int, QWidget *> tabs[] = {{2, vc->scheVc()}, {3, vc->fileVc()}, {0, vc->meetVc()}, {1, contacts}};
+        for (const auto &[index, page] : tabs) {
+            vc->tabButton(index)->click();
+            EXPECT_TRUE(page->isVisible()) << "tab " << index;
+            EXPECT_EQ(vc->currentIndex(), index);
+        }
+        EXPECT_EQ(vc->commuVc(), contacts);
+        EXPECT_EQ(vc->findChildren<TRVCommuniController *>().size(), 1);
+        delete std::exchange(vc, nullptr);
+        TestSupport::scheduler().advance(2000);  // the reload guard of the page requests
+        TestSupport::processEvents();
+    }
 }

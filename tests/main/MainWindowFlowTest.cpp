@@ -25,6 +25,7 @@
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
 #include "platform/Bundle.h"
+#include "platform/MemoryRelease.h"
 #include "platform/NotificationCenter.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
@@ -592,12 +593,19 @@ TEST_F(MainWindowFlow, UsersCloseHidesTheMainWindowAndSignOutSwapsToSignIn)
     EXPECT_TRUE(AppDelegate::shared().applicationShouldHandleReopen(false));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(SingleInstance::sharedInstance().contains(c));
+    int releases = 0;
+    MemoryRelease::setReleaseForTesting([&releases] { ++releases; });
+    TestSupport::scheduler().advance(MemoryRelease::kQuietMs);  // whatever the opening asked for
+    releases = 0;
     c->onLogoutSuccess();
     TestSupport::processEvents();
     EXPECT_TRUE(window.isNull());
     ASSERT_TRUE(AppDelegate::shared().currentWindow());
     EXPECT_EQ(AppDelegate::shared().currentWindow()->objectName(), QStringLiteral("signIn"));
     EXPECT_FALSE(TRVLoginManager::sharedManager().hasToken());
+    // The closed window's memory goes back to the system once the sign-out is quiet.
+    TestSupport::scheduler().advance(MemoryRelease::kQuietMs);
+    EXPECT_EQ(releases, 1);
 }
 
 // ---- the meeting window's hooks ----------------------------------------------------------------
