@@ -12,7 +12,6 @@
 #include "messaging/TRVIMPage.h"
 
 #include "core/CustomHTTPProtocol.h"
-#include "platform/MemoryRelease.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -36,12 +35,6 @@ public:
 class PageFactory final : public TRVPageFactory
 {
 public:
-    PageFactory()
-    {
-        // A memory release (pages loaded, a window closed) also empties the web engine's caches
-        // and hands its allocator's free memory back; a page that needs them again refills them.
-        MemoryRelease::setCacheRelease([] { QWebSettings::clearMemoryCaches(); });
-    }
     QWidget *makePageView(TRVPageKind kind, QWidget *parent) override
     {
         switch (kind) {

@@ -3,9 +3,6 @@
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 
-#include "platform/TRVLogs.h"
-
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -18,7 +15,6 @@ struct ReleaseState
     QObject guard;
     Scheduler::TaskId pending = 0;
     std::function<void()> release;
-    std::function<void()> caches;
     std::shared_ptr<std::atomic<int>> done = std::make_shared<std::atomic<int>>(0);
 };
 
@@ -39,12 +35,6 @@ void MemoryRelease::soon()
         scheduler.cancel(s.pending);
     s.pending = scheduler.after(kQuietMs, &s.guard, [&s] {
         s.pending = 0;
-        if (s.caches) {
-            QElapsedTimer t;
-            t.start();
-            s.caches();
-            TRVLogs::logLevelInfo(QStringLiteral("memory release: caches cleared in %1 ms").arg(t.elapsed()), TRVLogs::TagPage);
-        }
         std::function<void()> release = s.release;
         std::shared_ptr<std::atomic<int>> done = s.done;
         Scheduler::instance().background([release, done] {
@@ -58,7 +48,5 @@ void MemoryRelease::soon()
 }
 
 int MemoryRelease::releasesDone() { return state().done->load(); }
-
-void MemoryRelease::setCacheRelease(std::function<void()> release) { state().caches = std::move(release); }
 
 void MemoryRelease::setReleaseForTesting(std::function<void()> release) { state().release = std::move(release); }

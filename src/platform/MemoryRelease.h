@@ -3,9 +3,9 @@
 // over: the pages loaded (their parsers' and scripts' scratch), a main window closed at sign-out.
 // glibc keeps freed blocks in its arenas for reuse, so without this the resident set stays at the
 // peak of the burst. Each ask moves the release to kQuietMs after it, so a burst of asks (four
-// pages and the messaging page loading) gives one release. A release first runs the caches'
-// release on the main thread (the pages module installs the web engine's: its memory caches,
-// compiled scripts and its own allocator's free memory), then malloc_trim off the main thread.
+// pages and the messaging page loading) gives one release: malloc_trim off the main thread. The web
+// engine's caches are left alone: emptying them measured no gain and costs a garbage collection on
+// the main thread, in a meeting too.
 // Process-wide state in one holder (reset between tests).
 
 #include <QtGlobal>
@@ -21,8 +21,6 @@ public:
     static void soon();
     /// Releases so far (done off the main thread).
     static int releasesDone();
-    /// What a release runs first, on the main thread (empty: nothing).
-    static void setCacheRelease(std::function<void()> release);
     /// Tests: what a release runs instead of malloc_trim (empty: malloc_trim again).
     static void setReleaseForTesting(std::function<void()> release);
 };

@@ -51,18 +51,3 @@ TEST(MemoryRelease, TheRealReleaseRuns)
     TestSupport::scheduler().runPending();
     EXPECT_EQ(MemoryRelease::releasesDone(), 1);
 }
-
-TEST(MemoryRelease, TheCachesGoFirstOnTheMainThreadThenTheHeap)
-{
-    std::vector<std::string> order;
-    MemoryRelease::setCacheRelease([&] {
-        EXPECT_TRUE(Scheduler::isMainThread());
-        order.push_back("caches");
-    });
-    MemoryRelease::setReleaseForTesting([&] { order.push_back("heap"); });
-    MemoryRelease::soon();
-    MemoryRelease::soon();
-    TestSupport::scheduler().advance(MemoryRelease::kQuietMs);
-    TestSupport::scheduler().runPending();
-    EXPECT_EQ(order, (std::vector<std::string>{"caches", "heap"}));
-}
