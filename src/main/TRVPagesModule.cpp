@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebSettings>
 #include <QWebView>
 
 namespace {
