@@ -175,6 +175,7 @@ TRVBasePopController::TRVBasePopController(QWidget *loadedView, QObject *parent)
     auto *root = new TRVSuperView(loadedView ? loadedView->geometry() : QRect());
     if (loadedView)
         loadedView->setParent(root);
+    m_loadedView = loadedView;
     TRVView::setTRVCorner(root);
     m_view = root;
 }
@@ -192,6 +193,14 @@ void TRVBasePopController::addActionView(QWidget *v)
     v->setParent(m_view);
     // 30 points above the middle: the offset counted upwards is subtracted on Qt's y axis.
     v->move((m_view->width() - v->width()) / 2, (m_view->height() - v->height()) / 2 - 30);
+    // An empty root is as large as the view it covers and clear, so its shadow only ever shows
+    // around the action view: the shadow goes onto that view. (On the root, every repaint of
+    // anything in the sheet blurred a window-sized picture: 40-80 ms of main thread each time.)
+    if (!m_loadedView && TRVLayer::hasShadow(m_view) && !v->graphicsEffect()) {
+        TRVLayer::setShadow(v, TRVLayer::shadowColor(m_view), TRVLayer::shadowBlurRadius(m_view),
+                            TRVLayer::shadowOffset(m_view));
+        m_view->setGraphicsEffect(nullptr);
+    }
     v->show();
 }
 

@@ -83,10 +83,12 @@ public:
     ~TRVBasePopController() override;
     QWidget *view() const { return m_view; }
     /// Adds `v` centred horizontally and 30 points above the vertical middle; size unchanged.
+    /// Without a loaded view the panel's shadow is drawn around `v` (the root is clear).
     void addActionView(QWidget *v);
 
 private:
     QPointer<QWidget> m_view;
+    QPointer<QWidget> m_loadedView;
 };
 
 /// A window moved by dragging anywhere in it, never above the top of the visible screen area.

@@ -4,6 +4,7 @@
 #include "uikit/TRVLayer.h"
 
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPixmap>
 #include <QVariant>
@@ -51,10 +52,33 @@ PresentationRecord *recordOf(const QWidget *w)
              : nullptr;
 }
 
+/// The part of a presented view that shows anything: the whole view when it paints a
+/// background of its own (or carries an effect), else its visible children with their effects'
+/// margins (a shadow). A clear view over the whole presenter shows only its panel.
+QRect paintedRect(const QWidget *view)
+{
+    const QColor bg = TRVLayer::backgroundColor(view);
+    if ((TRVLayer::wantsLayer(view) && bg.isValid() && bg.alpha() > 0) || view->autoFillBackground() ||
+        view->testAttribute(Qt::WA_StyledBackground) || view->graphicsEffect())
+        return view->rect();
+    QRect r;
+    for (const QObject *o : view->children()) {
+        const auto *c = qobject_cast<const QWidget *>(o);
+        if (!c || c->isWindow() || c->isHidden())
+            continue;
+        QRectF cr(c->rect());
+        if (const QGraphicsEffect *e = c->graphicsEffect())
+            cr = e->boundingRectFor(cr);
+        r |= cr.toAlignedRect().translated(c->pos());
+    }
+    return r.intersected(view->rect());
+}
+
 /// The fading picture of a presented view. Qt cannot nest graphics effects reliably (a view
 /// whose descendants carry shadows does not render under an opacity effect), so a fade shows a
 /// snapshot of the view at the fade's opacity, over the presenter, with the view itself hidden;
 /// the view shows again when a fade-in ends. The snapshot takes the clicks meant for the view.
+/// The view is grabbed once per fade, and only its painted part: each frame repaints that part.
 class FadeOverlay : public QWidget
 {
 public:
@@ -62,27 +86,33 @@ public:
     {
         setObjectName(QStringLiteral("trv_fade"));
         setGeometry(view->geometry());
-        m_snapshot = view->grab();
+        m_painted = paintedRect(view);
+        if (!m_painted.isEmpty())
+            m_snapshot = view->grab(m_painted);
         show();
         raise();
     }
     void setOpacity(double o)
     {
         m_opacity = o;
-        update();
+        if (!m_painted.isEmpty())
+            update(m_painted);
     }
     TRVAnimator animator;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_snapshot.isNull())
+            return;
         QPainter p(this);
         p.setOpacity(m_opacity);
-        p.drawPixmap(rect(), m_snapshot);
+        p.drawPixmap(m_painted, m_snapshot);
     }
 
 private:
     QPointer<QWidget> m_view;
+    QRect m_painted;
     QPixmap m_snapshot;
     double m_opacity = 0.0;
 };

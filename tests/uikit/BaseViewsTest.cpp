@@ -137,6 +137,38 @@ TEST(TRVBasePopControllerTest, ActionViewSitsThirtyPointsAboveTheMiddle)
     EXPECT_EQ(v->size(), QSize(200, 100));
 }
 
+TEST(TRVBasePopControllerTest, TheShadowIsDrawnAroundTheActionViewNotTheWholeClearRoot)
+{
+    // Without a loaded view the root is as large as what it covers: a shadow there blurs a
+    // window-sized picture on every repaint of the sheet.
+    struct Case
+    {
+        bool loaded;
+        bool shadowOnRoot;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        QWidget *loaded = nullptr;
+        if (c.loaded) {
+            loaded = new QWidget;
+            loaded->setGeometry(0, 0, 400, 300);
+        }
+        TRVBasePopController pop(loaded);
+        if (!c.loaded)
+            pop.view()->setGeometry(0, 0, 800, 560);
+        const QColor colour = TRVLayer::shadowColor(pop.view());
+        auto *v = new QWidget;
+        v->resize(200, 100);
+        pop.addActionView(v);
+        EXPECT_EQ(TRVLayer::hasShadow(pop.view()), c.shadowOnRoot) << c.loaded;
+        EXPECT_EQ(TRVLayer::hasShadow(v), !c.shadowOnRoot) << c.loaded;
+        if (!c.shadowOnRoot) {
+            EXPECT_EQ(TRVLayer::shadowColor(v), colour);
+            EXPECT_EQ(TRVLayer::shadowBlurRadius(v), 10.0);
+            EXPECT_EQ(TRVLayer::shadowOffset(v), QPointF(0, 0));
+        }
+    }
+}
+
 TEST(TRVCustomWindowTest, DragStopsAtTheTopOfTheVisibleArea)
 {
     TRVCustomWindow w;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "UiFixtures.h"
 #include "UiTestHelpers.h"
 
 #include "platform/NotificationCenter.h"
@@ -332,6 +333,27 @@ TEST_F(PresentedAlert, PresentedViewCoversAndFollowsThePresenterAndFadesIn)
     TestSupport::scheduler().advance(kFadeMs);
     TestSupport::processEvents();
     EXPECT_FALSE(alive);
+}
+
+TEST_F(PresentedAlert, HalfwayThroughTheFadeOnlyThePanelIsFadingAndThePresenterShowsElsewhere)
+{
+    TRVBaseAlertController *a = makeAlert({QStringLiteral("OK")}, {2});
+    TRVPresentation::presentViewController(&presenter, a, TRVPresentAnimator::create());
+    TestSupport::scheduler().advance(250);
+    TestSupport::processEvents();
+    const QImage shot = TestSupport::renderAndLoad(&presenter, QStringLiteral("alert_fading_in"));
+    const QRectF frame = ConstraintLayout::solvedFrame(a->panel().alertView);
+    const QPoint panel = (frame.topLeft() + QPointF(12, 12)).toPoint();  // white, no text
+    // Outside the panel and its shadow: the presenter as it is.
+    for (const QPoint p : {QPoint(5, 5), QPoint(595, 395), QPoint(5, panel.y())})
+        EXPECT_TRUE(TestSupport::pixelIs(shot, p, QColor(0xEE, 0xF1, 0xF6), 1)) << p.x() << "," << p.y();
+    // The panel's white, part way over the presenter.
+    const QColor mid = shot.pixelColor(panel);
+    EXPECT_GT(mid.blue(), 0xF6 - 1);
+    EXPECT_GT(mid.red(), 0xEE + 2);
+    EXPECT_LT(mid.red(), 0xFF - 2);
+    TestSupport::scheduler().advance(kFadeMs);
+    delete a;
 }
 
 TEST_F(PresentedAlert, ChildAlertIsRemovedAtOnce)
