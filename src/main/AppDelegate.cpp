@@ -1,5 +1,6 @@
 #include "main/AppDelegate.h"
 
+#include "uikit/TRVFirstPaint.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVQuitOnUserClose.h"
 
@@ -50,10 +51,21 @@ namespace {
 void trace(const char *step) { AppDelegate::startupTrace(step); }
 }  // namespace
 
-void AppDelegate::startupTrace(const char *step)
+namespace {
+bool startupTraceOn()
 {
     static const bool on = qEnvironmentVariableIsSet("TALVORINE_STARTUP_TRACE");
-    if (!on)
+    return on;
+}
+
+/// With --quit-at-first-window, a window that is not painted within this time still ends the
+/// process.
+constexpr qint64 kFirstPaintLimitMs = 10000;
+}  // namespace
+
+void AppDelegate::startupTrace(const char *step)
+{
+    if (!startupTraceOn())
         return;
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -264,10 +276,25 @@ void AppDelegate::applicationDidFinishLaunching()
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
     for (const QVariantMap &items : pending)
         announceLink(items);
+    if (m_quitAtFirstWindow || startupTraceOn()) {
+        // Start-up measurement: the first window's first paint (painted and flushed). With
+        // --quit-at-first-window the process says when (on the monotonic clock, for
+        // bench/startup.sh) and ends there; the pages module, loaded after that window, is not
+        // part of it.
+        const bool quit = m_quitAtFirstWindow;
+        TRVFirstPaint::watch(m_currentWindow, [quit] {
+            trace("first paint");
+            if (!quit)
+                return;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first paint at %lld us\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+            quitApplication();
+        });
+    }
     if (m_quitAtFirstWindow) {
-        // Start-up measurement: the process ends at its first window; the pages module, loaded
-        // after that window, is not part of it.
-        Scheduler::instance().async(this, [] { quitApplication(); });
+        // A window that is never painted (or none at all) still ends the measurement.
+        Scheduler::instance().after(m_currentWindow ? kFirstPaintLimitMs : 0, this, [] { quitApplication(); });
         return;
     }
     // The pages module (QtWebKit) on the next turn of the event loop: the first window is up and

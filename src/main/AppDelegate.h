@@ -66,7 +66,7 @@ public:
     /// (called by applicationWillFinishLaunching; public for tests).
     void prefetchUserRecordPassword();
     bool userRecordPasswordPrefetched() const { return m_passwordRead.valid(); }
-    /// Start-up measurement: quit once the first window is up (before the pages module loads).
+    /// Start-up measurement: quit at the first window's first paint (before the pages module loads).
     void setQuitAtFirstWindow(bool on) { m_quitAtFirstWindow = on; }
     /// Loads the pages module (applicationDidFinishLaunching queues it after the first window).
     static void loadPagesModule();

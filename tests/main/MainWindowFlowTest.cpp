@@ -18,6 +18,8 @@
 #include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVFirstPaint.h"
+#include "FakeHttpServer.h"
 #include "FakePoster.h"
 
 #include "core/HostStorage.h"
@@ -137,11 +139,14 @@ protected:
     {
         return VexoSDK::sharedSDK().getMeetingService()->getMeetingUIController()->delegate() == c;
     }
+    /// The main window as the launch opens it; its requests (sent once it has been painted) are
+    /// out on return.
     TRVMainWindowController *open()
     {
         TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
         window = c->window();
         AppDelegate::shared().creatWindow(window);
+        TestSupport::scheduler().advance(0);
         return c;
     }
     static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
@@ -190,6 +195,28 @@ TEST_F(MainWindowFlow, TheWindowsMinimumFitsTheScreensAvailableArea)
     EXPECT_LE(c->window()->minimumWidth(), room.width());
     EXPECT_LE(c->window()->minimumHeight(), room.height());
     EXPECT_LE(c->window()->width(), room.width());
+}
+
+TEST_F(MainWindowFlow, RestoredLaunchAsksTheServiceOnlyOnceTheWindowHasBeenPainted)
+{
+    // On Qt's own event loop: the first request sets up the network stack (TLS, proxies), which
+    // must not delay the window's first appearance, so the window and its view ask for nothing
+    // until the window's first frame is painted and flushed.
+    TestSupport::useRealTime();
+    TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
+    window = c->window();
+    AppDelegate::shared().creatWindow(window);
+    EXPECT_TRUE(net.sent.empty()) << "asked while the window was built";
+    int askedAtPaint = -1;
+    TRVFirstPaint::watch(window, [&] { askedAtPaint = int(net.sent.size()); });
+    const QStringList asked{"config/getConfig", "auth/loginByVToken", "user/getOption", "user/getAiAssistantUrl"};
+    ASSERT_TRUE(spinUntil(
+        [&] { return askedAtPaint >= 0 && std::all_of(asked.begin(), asked.end(), [&](const QString &path) { return net.count(path) > 0; }); },
+        10000))
+        << "painted: " << (askedAtPaint >= 0) << ", asked " << int(net.sent.size());
+    EXPECT_EQ(askedAtPaint, 0);
+    for (const QString &path : asked)
+        EXPECT_EQ(net.count(path), 1) << path.toStdString();
 }
 
 TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFields)
