@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -214,8 +215,11 @@ void AppDelegate::applicationWillFinishLaunching()
         TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
     }
     trace("19 tracking");
-    // 20. The restored session.
-    handLoginInfo();
+    // 20. The restored session, at once when the keychain was not asked or has answered already;
+    // otherwise applicationDidFinishLaunching takes the answer before it chooses the first window,
+    // so that the read goes on while the services are installed instead of holding this step.
+    if (!m_passwordRead.valid() || m_passwordRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        handLoginInfo();
     trace("20 restored session");
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
@@ -259,6 +263,11 @@ bool AppDelegate::handLoginInfo()
 void AppDelegate::applicationDidFinishLaunching()
 {
     TRV_ASSERT_MAIN_THREAD();
+    if (m_passwordRead.valid()) {
+        // Step 20 left the keychain's answer to here (handLoginInfo takes it and forgets it).
+        handLoginInfo();
+        trace("20 restored session (the keychain answered)");
+    }
     TRVLoginManager &m = TRVLoginManager::sharedManager();
     m.setAppStartTime(TRVUtil::getTimeInterval());
     m.setHasToken(m.userInfo() && !m.userInfo()->Token().isEmpty());
