@@ -203,20 +203,24 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksTheServiceOnlyOnceTheWindowHasBeenPaint
     // must not delay the window's first appearance, so the window and its view ask for nothing
     // until the window's first frame is painted and flushed.
     TestSupport::useRealTime();
+    QStringList asked;  // the window's and its view's requests, in order
+    TRVMainWindowPorts::shared().setPoster([&](const QVariantMap &, const QString &path, TRVLoginManager::PostSuccess,
+                                               TRVLoginManager::PostFailure) { asked << path; });
+    TRVMainViewController::setPoster([&](const QString &path, const QVariantMap &, TRVMainViewController::PostSuccess,
+                                         TRVMainViewController::PostFailure) { asked << path; });
     TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
     window = c->window();
     AppDelegate::shared().creatWindow(window);
-    EXPECT_TRUE(net.sent.empty()) << "asked while the window was built";
+    EXPECT_EQ(asked, QStringList()) << "asked while the window was built";
     int askedAtPaint = -1;
-    TRVFirstPaint::watch(window, [&] { askedAtPaint = int(net.sent.size()); });
-    const QStringList asked{"config/getConfig", "auth/loginByVToken", "user/getOption", "user/getAiAssistantUrl"};
-    ASSERT_TRUE(spinUntil(
-        [&] { return askedAtPaint >= 0 && std::all_of(asked.begin(), asked.end(), [&](const QString &path) { return net.count(path) > 0; }); },
-        10000))
-        << "painted: " << (askedAtPaint >= 0) << ", asked " << int(net.sent.size());
+    TRVFirstPaint::watch(window, [&] { askedAtPaint = asked.size(); });
+    const QStringList expected{"config/getConfig", "auth/loginByVToken", "user/getOption", "user/getAiAssistantUrl"};
+    ASSERT_TRUE(spinUntil([&] { return askedAtPaint >= 0 && asked.size() >= expected.size(); }, 10000))
+        << "painted: " << (askedAtPaint >= 0) << ", asked: " << asked.join(' ').toStdString();
     EXPECT_EQ(askedAtPaint, 0);
-    for (const QString &path : asked)
-        EXPECT_EQ(net.count(path), 1) << path.toStdString();
+    for (const QString &path : expected)
+        EXPECT_EQ(asked.count(path), 1) << path.toStdString();
+    TRVMainViewController::setPoster({});
 }
 
 TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFields)
