@@ -31,6 +31,7 @@
 #include "platform/sdk/VexoSDK.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAnswerButton.h"
@@ -215,9 +216,8 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
 
     // The service's switches are asked for once the window has been painted: the first request
     // sets up the network stack (TLS, proxies), which need not delay the window's first
-    // appearance. The page is built before its window is shown, so one turn of the event loop
-    // would still come before the paint that showing the window posts; the second hop comes after.
-    Scheduler::instance().async(this, [this] { Scheduler::instance().async(this, [this] { getIMcomfig(); }); });
+    // appearance.
+    TRVAfterPaint::run(this, [this] { getIMcomfig(); });
 
     m_ksubView = new QWidget(this);
     m_msubView = new QWidget(this);

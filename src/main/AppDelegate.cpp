@@ -1,5 +1,6 @@
 #include "main/AppDelegate.h"
 
+#include "uikit/TRVFirstPaint.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVQuitOnUserClose.h"
 
@@ -39,6 +40,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <cstdio>
@@ -50,10 +52,21 @@ namespace {
 void trace(const char *step) { AppDelegate::startupTrace(step); }
 }  // namespace
 
-void AppDelegate::startupTrace(const char *step)
+namespace {
+bool startupTraceOn()
 {
     static const bool on = qEnvironmentVariableIsSet("TALVORINE_STARTUP_TRACE");
-    if (!on)
+    return on;
+}
+
+/// With --quit-at-first-window, a window that is not painted within this time still ends the
+/// process.
+constexpr qint64 kFirstPaintLimitMs = 10000;
+}  // namespace
+
+void AppDelegate::startupTrace(const char *step)
+{
+    if (!startupTraceOn())
         return;
     static QElapsedTimer clock = [] {
         QElapsedTimer t;
@@ -202,8 +215,11 @@ void AppDelegate::applicationWillFinishLaunching()
         TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
     }
     trace("19 tracking");
-    // 20. The restored session.
-    handLoginInfo();
+    // 20. The restored session, at once when the keychain was not asked or has answered already;
+    // otherwise applicationDidFinishLaunching takes the answer before it chooses the first window,
+    // so that the read goes on while the services are installed instead of holding this step.
+    if (!m_passwordRead.valid() || m_passwordRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        handLoginInfo();
     trace("20 restored session");
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
@@ -247,6 +263,11 @@ bool AppDelegate::handLoginInfo()
 void AppDelegate::applicationDidFinishLaunching()
 {
     TRV_ASSERT_MAIN_THREAD();
+    if (m_passwordRead.valid()) {
+        // Step 20 left the keychain's answer to here (handLoginInfo takes it and forgets it).
+        handLoginInfo();
+        trace("20 restored session (the keychain answered)");
+    }
     TRVLoginManager &m = TRVLoginManager::sharedManager();
     m.setAppStartTime(TRVUtil::getTimeInterval());
     m.setHasToken(m.userInfo() && !m.userInfo()->Token().isEmpty());
@@ -264,10 +285,25 @@ void AppDelegate::applicationDidFinishLaunching()
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
     for (const QVariantMap &items : pending)
         announceLink(items);
+    if (m_quitAtFirstWindow || startupTraceOn()) {
+        // Start-up measurement: the first window's first paint (painted and flushed). With
+        // --quit-at-first-window the process says when (on the monotonic clock, for
+        // bench/startup.sh) and ends there; the pages module, loaded after that window, is not
+        // part of it.
+        const bool quit = m_quitAtFirstWindow;
+        TRVFirstPaint::watch(m_currentWindow, [quit] {
+            trace("first paint");
+            if (!quit)
+                return;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(stderr, "first paint at %lld us\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+            quitApplication();
+        });
+    }
     if (m_quitAtFirstWindow) {
-        // Start-up measurement: the process ends at its first window; the pages module, loaded
-        // after that window, is not part of it.
-        Scheduler::instance().async(this, [] { quitApplication(); });
+        // A window that is never painted (or none at all) still ends the measurement.
+        Scheduler::instance().after(m_currentWindow ? kFirstPaintLimitMs : 0, this, [] { quitApplication(); });
         return;
     }
     // The pages module (QtWebKit) on the next turn of the event loop: the first window is up and

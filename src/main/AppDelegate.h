@@ -17,9 +17,9 @@
 // Every log file begins with the header line and, once the key exists, the "#QRK=" line, in
 // clear; each file thus reads on its own.
 //
-// Nothing waits on the keychain or the network before the first window: the user record's
-// password is read from the keychain only when an archive and a stored account exist, on a worker
-// started before step 1; step 20 takes its answer (the keychain's own time bound applies).
+// Nothing waits on the keychain or the network before the first window: the user record's password
+// is read only when an archive and a stored account exist, on a worker started before step 1; step
+// 20 takes its answer, or leaves it to applicationDidFinishLaunching while it is not in yet.
 //
 // Ending: Qt's quit-on-last-window-closed is off; the process ends only through the UI kit's one
 // quit path (TRVQuitOnUserClose: QCoreApplication::quit(), so logs flush and files close): when the
@@ -66,7 +66,7 @@ public:
     /// (called by applicationWillFinishLaunching; public for tests).
     void prefetchUserRecordPassword();
     bool userRecordPasswordPrefetched() const { return m_passwordRead.valid(); }
-    /// Start-up measurement: quit once the first window is up (before the pages module loads).
+    /// Start-up measurement: quit at the first window's first paint (before the pages module loads).
     void setQuitAtFirstWindow(bool on) { m_quitAtFirstWindow = on; }
     /// Loads the pages module (applicationDidFinishLaunching queues it after the first window).
     static void loadPagesModule();

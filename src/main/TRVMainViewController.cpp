@@ -18,6 +18,7 @@
 #include "sdkbridge/TRVSDKHelper.h"
 #include "settings/TRVSettingTabViewController.h"
 #include "settings/TRVUpdateFlow.h"
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVImages.h"
@@ -289,10 +290,14 @@ void TRVMainViewController::viewDidLoad()
     observe(this, "summarySwitchHandler", [this](const Notification &n) { onSummarySwitchHandler(n.userInfo); });
     m_updateFlow->_startMonitoring();
     observe(this, "TRVIMStatus", [this](const Notification &n) { imStatusChanged(n.userInfo); });
-    getOption();
-    getAiAssistantURL();
-    getManagerBgUrl();
-    getconfig();
+    // The service's options after the window's first paint (the first request sets up the
+    // network stack, which need not delay the window's first appearance).
+    TRVAfterPaint::run(this, [this] {
+        getOption();
+        getAiAssistantURL();
+        getManagerBgUrl();
+        getconfig();
+    });
     TRVProxy::proxyWithTarget(this);
     observe(this, "showSubtitlesHandler", [this](const Notification &) { onShowSubtitlesHandler(); });
     observe(this, "turnOnTimerHandler", [this](const Notification &) { onTurnOnTimerHandler(); });

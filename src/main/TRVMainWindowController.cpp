@@ -29,6 +29,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVAlertWindows.h"
 #include "uikit/TRVBaseAlertController.h"
@@ -155,8 +156,12 @@ TRVMainWindowController::TRVMainWindowController(QWidget *window) : m_window(win
     // SDK sign-in finished still brings the sign-in window back.
     m.addLoginObserver(this);
     if (m.hasToken()) {
-        getIMcomfig();
-        requestVtoken();
+        // After the window's first paint: the first request sets up the network stack (TLS,
+        // proxies), which need not delay the window's first appearance.
+        TRVAfterPaint::run(this, [this] {
+            getIMcomfig();
+            requestVtoken();
+        });
     } else {
         startSignedIn();
     }

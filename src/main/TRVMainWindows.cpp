@@ -21,6 +21,7 @@
 #include "uikit/KQButton.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVImages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -133,7 +134,7 @@ KQButton *TRVMainViewController::zxBtn()
         QFont font = QApplication::font();
         font.setPixelSize(14);
         button->setButtonFont(font);
-        button->setImage(QPixmap(QStringLiteral(":/images/zhuanxie.png")));
+        button->setImage(TRVImages::imageNamed(QStringLiteral("zhuanxie")));
         button->setImagePosition(KQButton::ImageLeft);
         // One look, pressed or not.
         button->setButtonColor(TRVColor::colorWithHex(0x323439));

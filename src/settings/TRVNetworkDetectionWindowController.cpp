@@ -130,7 +130,7 @@ TRVNetworkDetectingView::TRVNetworkDetectingView(QWidget *parent) : QWidget(pare
     setObjectName(QStringLiteral("TRVNetworkDetectingView"));
     auto *image = new QLabel(this);
     image->setGeometry((TRVNetworkDetectionWindowController::kWidth - 170) / 2, 15, 170, 170);
-    m_movie = new QMovie(QStringLiteral(":/images/detecting.gif"), QByteArray(), this);
+    m_movie = new QMovie(QStringLiteral(":/images/detecting.gif"), QByteArray("gif"), this);
     m_movie->setScaledSize(QSize(170, 170));
     image->setMovie(m_movie);
     m_movie->jumpToFrame(0);

@@ -3,7 +3,37 @@
 #include "platform/TRVLogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmapCache>
+
+namespace {
+/// The image in the file (or resource) `path`, read in the format its suffix names ("png", "svg"),
+/// or a null pixmap when it cannot be read so. A read that leaves the format to Qt asks every image
+/// plugin to recognise the file, which loads all of them (gif, ico, jpeg, ...) on the way to the
+/// first window.
+QPixmap fromFile(const QString &path)
+{
+    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+    if (format.isEmpty())
+        return QPixmap();
+    // Kept in the pixmap cache by path, as QPixmap(path) keeps it: the same image asked for again
+    // is not read again.
+    const QString key = QStringLiteral("trv-image:") + path;
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QPixmap();
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+}  // namespace
 
 static void trvInitImageResources()
 {
@@ -26,7 +56,7 @@ QPixmap TRVImages::imageNamed(const QString &name)
         if (ratio > 1.0) {
             const QString path2x = QStringLiteral(":/images/") + name + QStringLiteral("@2x.png");
             if (QFile::exists(path2x)) {
-                QPixmap p(path2x);
+                QPixmap p = fromFile(path2x);
                 if (!p.isNull()) {
                     p.setDevicePixelRatio(2.0);
                     return p;
@@ -36,7 +66,7 @@ QPixmap TRVImages::imageNamed(const QString &name)
         for (const char *suffix : {".png", ".svg"}) {
             const QString path = QStringLiteral(":/images/") + name + QLatin1String(suffix);
             if (QFile::exists(path)) {
-                QPixmap p(path);
+                QPixmap p = fromFile(path);
                 if (!p.isNull())
                     return p;
             }
@@ -50,7 +80,10 @@ QIcon TRVImages::applicationIcon()
 {
     trvInitImageResources();
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/talvorine-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QPixmap p = fromFile(QStringLiteral(":/icons/talvorine-%1.png").arg(size));
+        if (!p.isNull())
+            icon.addPixmap(p);
+    }
     return icon;
 }

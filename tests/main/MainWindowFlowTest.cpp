@@ -18,6 +18,8 @@
 #include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVFirstPaint.h"
+#include "FakeHttpServer.h"
 #include "FakePoster.h"
 
 #include "core/HostStorage.h"
@@ -139,11 +141,14 @@ protected:
     {
         return VexoSDK::sharedSDK().getMeetingService()->getMeetingUIController()->delegate() == c;
     }
+    /// The main window as the launch opens it; its requests (sent once it has been painted) are
+    /// out on return.
     TRVMainWindowController *open()
     {
         TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
         window = c->window();
         AppDelegate::shared().creatWindow(window);
+        TestSupport::scheduler().advance(0);
         return c;
     }
     static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
@@ -192,6 +197,32 @@ TEST_F(MainWindowFlow, TheWindowsMinimumFitsTheScreensAvailableArea)
     EXPECT_LE(c->window()->minimumWidth(), room.width());
     EXPECT_LE(c->window()->minimumHeight(), room.height());
     EXPECT_LE(c->window()->width(), room.width());
+}
+
+TEST_F(MainWindowFlow, RestoredLaunchAsksTheServiceOnlyOnceTheWindowHasBeenPainted)
+{
+    // On Qt's own event loop: the first request sets up the network stack (TLS, proxies), which
+    // must not delay the window's first appearance, so the window and its view ask for nothing
+    // until the window's first frame is painted and flushed.
+    TestSupport::useRealTime();
+    QStringList asked;  // the window's and its view's requests, in order
+    TRVMainWindowPorts::shared().setPoster([&](const QVariantMap &, const QString &path, TRVLoginManager::PostSuccess,
+                                               TRVLoginManager::PostFailure) { asked << path; });
+    TRVMainViewController::setPoster([&](const QString &path, const QVariantMap &, TRVMainViewController::PostSuccess,
+                                         TRVMainViewController::PostFailure) { asked << path; });
+    TRVMainWindowController *c = TRVMainWindowController::windowControllerWithCustomWindow();
+    window = c->window();
+    AppDelegate::shared().creatWindow(window);
+    EXPECT_EQ(asked, QStringList()) << "asked while the window was built";
+    int askedAtPaint = -1;
+    TRVFirstPaint::watch(window, [&] { askedAtPaint = asked.size(); });
+    const QStringList expected{"config/getConfig", "auth/loginByVToken", "user/getOption", "user/getAiAssistantUrl"};
+    ASSERT_TRUE(spinUntil([&] { return askedAtPaint >= 0 && asked.size() >= expected.size(); }, 10000))
+        << "painted: " << (askedAtPaint >= 0) << ", asked: " << asked.join(' ').toStdString();
+    EXPECT_EQ(askedAtPaint, 0);
+    for (const QString &path : expected)
+        EXPECT_EQ(asked.count(path), 1) << path.toStdString();
+    TRVMainViewController::setPoster({});
 }
 
 TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFields)

@@ -1,0 +1,75 @@
+// The client's own images are read in the format their names say: reading them loads none of Qt's
+// image plugins (a read that leaves the format to Qt loads every plugin to ask it whether it
+// recognises the file: gif, ico, jpeg, ... on the way to the first window).
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+#include "uikit/TRVImages.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+/// The image plugins mapped into this process.
+QStringList mappedImagePlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int at = line.indexOf("/imageformats/");
+        if (at >= 0 && !plugins.contains(QString::fromUtf8(line.mid(at))))
+            plugins << QString::fromUtf8(line.mid(at));
+    }
+    return plugins;
+}
+}  // namespace
+
+TEST(Images, DISABLED_ReadInAFreshProcess)
+{
+    ASSERT_EQ(mappedImagePlugins(), QStringList()) << "a plugin was loaded before the first image";
+    struct Case
+    {
+        const char *name;
+        QSize size;  // empty: no image
+    };
+    const Case cases[] = {
+        {"public_setting_normal", {20, 20}},
+        {"login_wangluojiance", {16, 17}},
+        {"no-such-image", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPixmap p = TRVImages::imageNamed(QString::fromLatin1(c.name));
+        EXPECT_EQ(p.isNull(), c.size.isEmpty());
+        if (!c.size.isEmpty())
+            EXPECT_EQ(p.size(), c.size);
+    }
+    // The same image again comes from the pixmap cache, as QPixmap(path) keeps it.
+    EXPECT_EQ(TRVImages::imageNamed(QStringLiteral("public_setting_normal")).cacheKey(),
+              TRVImages::imageNamed(QStringLiteral("public_setting_normal")).cacheKey());
+    const QList<QSize> sizes = TRVImages::applicationIcon().availableSizes();
+    EXPECT_EQ(sizes.size(), 7);
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+    EXPECT_EQ(mappedImagePlugins(), QStringList());
+}
+
+TEST(Images, TheClientsImagesAreReadWithoutLoadingAnImagePlugin)
+{
+    // In a process of its own: another test of this binary may have loaded a plugin already.
+    QProcess child;
+    child.setProcessEnvironment(TestSupport::childEnvironment());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Images.DISABLED_ReadInAFreshProcess"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
