@@ -337,8 +337,11 @@ TEST_F(SubtitlesMeetingE2E, TheOwnersTranscribedMeetingEndsWithTheNotice)
                 for (const QJsonValue &v : items) {
                     if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
                         continue;
-                    TRVIMManager::sharedManager().onIMReceiveMessages(v.toObject().value(QStringLiteral("Text")).toString());
-                    ++received;
+                    // Other messages of the account (the meeting's own notices) may share the
+                    // queue: every message goes to the manager, the pushed lines are counted.
+                    const QString text = v.toObject().value(QStringLiteral("Text")).toString();
+                    TRVIMManager::sharedManager().onIMReceiveMessages(text);
+                    received += QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("IsSubtitleInfo")).toBool();
                 }
             }
             ASSERT_EQ(received, 3);

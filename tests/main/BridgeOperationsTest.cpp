@@ -474,9 +474,10 @@ TEST_F(BridgeOperationsTest, ExportsAreNewFilesInDownloadsFromA2xxReplyWithinThe
         const int refusals = log->lines().filter(QStringLiteral("downloadPars: not saved")).size();
         js(QStringLiteral("app.downloadPars('%1%2')").arg(server.baseUrl(), QLatin1String(c.argument)));
         ASSERT_TRUE(server.waitForRequests(++requests, 10000));
+        // 64 MiB pass through the test's own event loop: on a loaded machine that took over 20 s.
         ASSERT_TRUE(spinUntil([&] {
             return opened.size() > shown || log->lines().filter(QStringLiteral("downloadPars: not saved")).size() > refusals;
-        }, 20000));
+        }, 90000));
         QStringList added = QDir(dl).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &b : before)
             added.removeAll(b);

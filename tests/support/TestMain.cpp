@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -194,6 +195,11 @@ int main(int argc, char **argv)
     g_inheritedKeychainSuffix = qgetenv("TRV_TEST_KEYCHAIN_SUFFIX");
     useKeychainOfCase();
 
+    // As in the client and devservice: a write to a connection the peer has closed is an error
+    // the caller sees, not the end of the process. TLS writes go through write(2), which raises
+    // SIGPIPE; a test talking to a service that is stopping or dropping connections on purpose
+    // died of it (DevserviceProcessTest under load).
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleMock(&argc, argv);
