@@ -1,6 +1,6 @@
 // Script-bridge call cost: a page calling app.GetToken() in a script loop, against a bare
 // Q_INVOKABLE returning the same text on a plain object of the same page kind, in the same run.
-// The counter "ratio" is bridge time / bare time (goal: at most 2). A third object carries the
+// The counter "ratio" is bridge time / bare time (goal: at most 1.2). A third object carries the
 // same bare method among as many methods as the whole name table makes (about 230): QtWebKit
 // resolves each call by scanning all methods of the called object, which is why the bridge's
 // operations sit on small groups gathered onto a plain `app` (TRVJSOCOperations). Before that,
@@ -17,7 +17,14 @@
 // 1.51 us. The session getters (GetToken, GetContactToken, getTicket, getLang) therefore sit in a
 // group of four, and the argument logging builds nothing while information lines are off; after
 // that, five runs at a load of 30-35 gave ratios 1.20-1.73 (median 1.35; the quietest: bridge
-// 1.61 us, bare 1.20 us): the rest of the gap is not yet located.
+// 1.61 us, bare 1.20 us). Profiled and measured apart (the loops below, with the session group
+// called directly and wrappers of each kind on the bare object): the rest was the functions'
+// reading of `arguments` (the engine builds an arguments object at every call: +13% in sloppy
+// mode, +18% in strict mode, against +2% for a function with named parameters) and the native
+// getter's path (+13%: the logging switch was read under its holder's lock and its own mutex).
+// With named parameters and the switch an atomic (the group called directly then cost what the
+// bare call does), three interleaved runs at a load of about 25 gave 1.11, 1.13 and 1.14
+// (median 1.13).
 // Times are the page thread's CPU time, so other work on the machine disturbs them less.
 // A second benchmark gives what installing `app` adds to each new document.
 
@@ -222,26 +229,28 @@ void BM_ScriptBridgeGetTokenVsBareInvokable(benchmark::State &state)
         state.SkipWithError("the page has no app or no bare object");
         return;
     }
-    const QString bridgeScript = loop("app"), bareScript = loop("bare"), wideScript = loop("wide");
-    qint64 bridgeNs = 0, bareNs = 0, wideNs = 0;
+    // The three loops alternate, each iteration starting one further along (bridge, bare, wide;
+    // bare, wide, bridge; ...), so that none always runs first after the benchmark's own work.
+    const QString scripts[3] = {loop("app"), loop("bare"), loop("wide")};
+    qint64 ns[3] = {};
+    int turn = 0;
     for (auto _ : state) {
-        qint64 t = threadNs();
-        benchmark::DoNotOptimize(frame->evaluateJavaScript(bridgeScript));
-        bridgeNs += threadNs() - t;
-        t = threadNs();
-        benchmark::DoNotOptimize(frame->evaluateJavaScript(bareScript));
-        bareNs += threadNs() - t;
-        t = threadNs();
-        benchmark::DoNotOptimize(frame->evaluateJavaScript(wideScript));
-        wideNs += threadNs() - t;
+        for (int j = 0; j < 3; ++j) {
+            const int i = (turn + j) % 3;
+            const qint64 t = threadNs();
+            benchmark::DoNotOptimize(frame->evaluateJavaScript(scripts[i]));
+            ns[i] += threadNs() - t;
+        }
+        ++turn;
     }
+    const qint64 bridgeNs = ns[0], bareNs = ns[1], wideNs = ns[2];
     const double calls = double(state.iterations()) * kCallsPerScript;
     const double ratio = bareNs > 0 ? double(bridgeNs) / double(bareNs) : 0;
     state.counters["bridge_ns_per_call"] = double(bridgeNs) / calls;
     state.counters["bare_ns_per_call"] = double(bareNs) / calls;
     state.counters["ratio"] = ratio;
     state.counters["wide_ns_per_call"] = double(wideNs) / calls;
-    std::printf("script bridge: app.GetToken() %.0f ns, bare Q_INVOKABLE %.0f ns per call, ratio %.2f (goal <= 2); "
+    std::printf("script bridge: app.GetToken() %.0f ns, bare Q_INVOKABLE %.0f ns per call, ratio %.2f (goal <= 1.2); "
                 "the bare method on one object as wide as the whole table %.0f ns\n",
                 double(bridgeNs) / calls, double(bareNs) / calls, ratio, double(wideNs) / calls);
 }

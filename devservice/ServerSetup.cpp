@@ -1,5 +1,7 @@
 #include "ServerSetup.h"
 
+#include "SocketBytes.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -91,12 +94,16 @@ private:
 
 }  // namespace
 
-void DevServer::configure(httplib::Server &server)
+void DevServer::configure(httplib::Server &server, const ConnectionBounds &bounds)
 {
     using std::chrono::milliseconds;
     server.set_read_timeout(milliseconds(kReadTimeoutMs));
     server.set_write_timeout(milliseconds(kWriteTimeoutMs));
-    server.set_keep_alive_timeout((kKeepAliveTimeoutMs + 999) / 1000);
+    // The library waits this long for every request, the first one included; the shorter bound
+    // after an answer and the header deadline are HeaderDeadline's (a second later than both, so
+    // that it is always the one that acts).
+    const int longest = std::max(bounds.headerDeadlineMs, bounds.keepAliveMs);
+    server.set_keep_alive_timeout((longest + 999) / 1000 + 1);
     server.new_task_queue = [] { return new ElasticPool(kMaxWorkers); };
     server.set_payload_max_length(kMaxPayloadBytes);
 }
@@ -108,21 +115,26 @@ struct DevServer::HeaderDeadline::Runner
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool scanNow = false;
     std::thread thread;
 };
 
-DevServer::HeaderDeadline::HeaderDeadline(int port, int deadlineMs)
+DevServer::HeaderDeadline::HeaderDeadline(int port, const ConnectionBounds &bounds)
     : m_port(port)
-    , m_deadlineMs(deadlineMs)
+    , m_deadlineMs(bounds.headerDeadlineMs)
+    , m_keepAliveMs(bounds.keepAliveMs)
     , m_runner(std::make_unique<Runner>())
 {
-    m_runner->thread = std::thread([this] {
+    // A scan every 100 ms, or four per bound when a test shortens one below 400 ms.
+    const int periodMs = std::max(10, std::min(100, std::min(m_deadlineMs, m_keepAliveMs) / 4));
+    m_runner->thread = std::thread([this, periodMs] {
         std::unique_lock<std::mutex> lock(m_runner->mutex);
         while (!m_runner->stopping) {
             lock.unlock();
             scan();
             lock.lock();
-            m_runner->wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_runner->stopping; });
+            m_runner->wake.wait_for(lock, std::chrono::milliseconds(periodMs), [this] { return m_runner->stopping || m_runner->scanNow; });
+            m_runner->scanNow = false;
         }
     });
 }
@@ -182,7 +194,8 @@ void DevServer::HeaderDeadline::requestEnded(int remotePort)
     // The next request on a kept-alive connection has the same time for its header.
     Connection &c = entry(remotePort);
     c.serving = false;
-    c.deadline = nowMs() + m_deadlineMs;
+    c.answeredAt = nowMs();
+    c.deadline = c.answeredAt + m_deadlineMs;
 }
 
 int DevServer::HeaderDeadline::shutdowns() const
@@ -191,10 +204,27 @@ int DevServer::HeaderDeadline::shutdowns() const
     return m_shutdowns;
 }
 
+void DevServer::HeaderDeadline::beginStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    // A scan now rather than at the end of the period (the runner keeps scanning until the
+    // object ends).
+    {
+        std::lock_guard<std::mutex> lock(m_runner->mutex);
+        m_runner->scanNow = true;
+    }
+    m_runner->wake.notify_all();
+}
+
 void DevServer::HeaderDeadline::scan()
 {
     // The process's connected sockets on the server's port: each new one gets its deadline; one
-    // past it (and not being answered) is shut down. A duplicate of the descriptor is checked to
+    // past it (and not being answered) is shut down, and so is one that has received nothing
+    // for the keep-alive bound since its last answer (never one still waiting for its first
+    // request: that one has the header deadline). A duplicate of the descriptor is checked to
     // be the same socket (its inode) before the shutdown, so a descriptor number reused meanwhile
     // is never touched.
     DIR *dir = ::opendir("/proc/self/fd");
@@ -202,6 +232,7 @@ void DevServer::HeaderDeadline::scan()
         return;
     std::map<int, std::uint64_t> live;  // client port -> socket inode
     std::map<int, int> fdOf;
+    std::map<int, std::uint64_t> bytesOf;  // client port -> bytes received (absent when unknown)
     const int own = ::dirfd(dir);
     while (dirent *e = ::readdir(dir)) {
         const int fd = std::atoi(e->d_name);
@@ -220,6 +251,9 @@ void DevServer::HeaderDeadline::scan()
             continue;  // the listening socket
         live[ntohs(peer.sin_port)] = std::uint64_t(st.st_ino);
         fdOf[ntohs(peer.sin_port)] = fd;
+        std::uint64_t bytes = 0;
+        if (tcpBytesReceived(fd, &bytes))
+            bytesOf[ntohs(peer.sin_port)] = bytes;
     }
     ::closedir(dir);
 
@@ -235,9 +269,14 @@ void DevServer::HeaderDeadline::scan()
         }
         for (const auto &l : live) {
             auto it = m_connections.find(l.first);
+            const auto bytes = bytesOf.find(l.first);
             if (it == m_connections.end() || (it->second.inode != 0 && it->second.inode != l.second)) {
-                m_connections[l.first] = Connection{l.second, now + m_deadlineMs, false, now};
-                continue;
+                Connection fresh{l.second, now + m_deadlineMs, false, now};
+                fresh.bytesIn = bytes != bytesOf.end() ? bytes->second : 0;
+                fresh.bytesChangedAt = now;
+                it = m_connections.insert_or_assign(l.first, fresh).first;
+                if (!m_stopping)
+                    continue;
             }
             Connection &c = it->second;
             if (c.inode == 0) {  // the request hooks came before this scan
@@ -245,7 +284,13 @@ void DevServer::HeaderDeadline::scan()
                 if (!c.serving && c.deadline == 0)
                     c.deadline = now + m_deadlineMs;
             }
-            if (!c.serving && c.deadline != 0 && now > c.deadline)
+            // Without the counter a connection counts as active (the header deadline still holds).
+            if (bytes == bytesOf.end() || bytes->second != c.bytesIn) {
+                c.bytesIn = bytes != bytesOf.end() ? bytes->second : c.bytesIn;
+                c.bytesChangedAt = now;
+            }
+            const bool idle = c.answeredAt != 0 && now - std::max(c.answeredAt, c.bytesChangedAt) > m_keepAliveMs;
+            if (!c.serving && (m_stopping || idle || (c.deadline != 0 && now > c.deadline)))
                 late.push_back({fdOf[l.first], l.second});
         }
     }

@@ -5,8 +5,12 @@
 //
 //  - The TLS handshake and every read of a request must make progress within kReadTimeoutMs
 //    (a connection that never finishes TLS is closed after that).
-//  - A connection that sends no (further) request within kKeepAliveTimeoutMs is closed; this is
-//    also the longest a stopping server waits for its idle connections.
+//  - A kept-alive connection that sends nothing within kKeepAliveTimeoutMs of an answer is closed
+//    (HeaderDeadline, by the socket's count of received bytes). A new connection's first request
+//    is not held to that bound: it has the header deadline below, so a client that is slow to
+//    send its first request after the TLS handshake (a loaded machine) is still answered.
+//  - A stopping server shuts every connection that is not being answered at once (it does not
+//    wait out their bounds).
 //  - Connections are served by up to kMaxWorkers threads, started as connections arrive; a
 //    connection beyond them waits for the first worker that frees (each frees within the
 //    bounds above).
@@ -36,17 +40,27 @@ constexpr std::size_t kMaxWorkers = 128;
 constexpr int kHeaderDeadlineMs = 5000;
 constexpr std::size_t kMaxPayloadBytes = 16u * 1024 * 1024;
 
-/// Applies the bounds and the worker pool above to `server` (before it listens).
-void configure(httplib::Server &server);
+/// The time bounds of a connection; tests shorten them (devservice's environment
+/// DEVSERVICE_HEADER_DEADLINE_MS and DEVSERVICE_KEEP_ALIVE_MS).
+struct ConnectionBounds
+{
+    int headerDeadlineMs = kHeaderDeadlineMs;
+    int keepAliveMs = kKeepAliveTimeoutMs;
+};
+
+/// Applies the bounds and the worker pool above to `server` (before it listens). The HTTP
+/// library's own wait for a request (whole seconds, the same for the first request and the next
+/// ones) is set past both bounds: HeaderDeadline enforces them.
+void configure(httplib::Server &server, const ConnectionBounds &bounds = ConnectionBounds());
 
 /// Watches the server's connections (its process's sockets on `port`) and shuts down those
-/// whose request header is not complete in time. Started after the port is bound; stops with
-/// the object. requestStarted/requestEnded come from the server's pre-routing handler and logger
+/// whose request header is not complete in time and kept-alive ones idle past the keep-alive
+/// bound. Started after the port is bound; stops with the object. requestStarted/requestEnded come from the server's pre-routing handler and logger
 /// (install() and Router::setAfterResponse).
 class HeaderDeadline
 {
 public:
-    HeaderDeadline(int port, int deadlineMs = kHeaderDeadlineMs);
+    explicit HeaderDeadline(int port, const ConnectionBounds &bounds = ConnectionBounds());
     ~HeaderDeadline();
     HeaderDeadline(const HeaderDeadline &) = delete;
     HeaderDeadline &operator=(const HeaderDeadline &) = delete;
@@ -56,8 +70,12 @@ public:
     void install(httplib::Server &server);
     void requestStarted(int remotePort);
     void requestEnded(int remotePort);
-    /// Connections shut down for a late header so far (tests, log).
+    /// Connections shut down for a late header or an idle keep-alive so far (tests, log).
     int shutdowns() const;
+    /// From now on every connection not being answered is shut down (at once, and each one
+    /// whose answer ends later), so that the server's stop does not wait for idle connections.
+    /// Call before the server's stop().
+    void beginStop();
 
 private:
     struct Connection
@@ -66,6 +84,9 @@ private:
         std::int64_t deadline;  // monotonic ms; 0 when none is set yet
         bool serving;           // a request's header is in: no deadline until its answer is out
         std::int64_t created;
+        std::int64_t answeredAt = 0;     // monotonic ms of the last answer; 0 before the first
+        std::uint64_t bytesIn = 0;       // the socket's received bytes at the last scan
+        std::int64_t bytesChangedAt = 0; // when a scan last saw that count change
     };
     Connection &entry(int remotePort);
     void scan();
@@ -73,9 +94,11 @@ private:
 
     const int m_port;
     const int m_deadlineMs;
+    const int m_keepAliveMs;
     mutable std::mutex m_mutex;
     std::map<int, Connection> m_connections;  // by the client's port (all clients are on 127.0.0.1)
     int m_shutdowns = 0;
+    bool m_stopping = false;
     struct Runner;
     std::unique_ptr<Runner> m_runner;
 };

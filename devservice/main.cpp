@@ -137,7 +137,15 @@ int main(int argc, char **argv)
     httplib::SSLServer server(QFile::encodeName(files.serverCert).constData(), QFile::encodeName(files.serverKey).constData());
     if (!server.is_valid())
         return fail(QStringLiteral("cannot load the server certificate %1").arg(files.serverCert));
-    DevServer::configure(server);
+    // The header deadline and the keep-alive bound can be shortened for tests (ms; 100 ms to 60 s).
+    const auto boundFromEnvironment = [](const char *name, int standard) {
+        const int v = qEnvironmentVariableIntValue(name);
+        return qBound(100, v > 0 ? v : standard, 60000);
+    };
+    DevServer::ConnectionBounds bounds;
+    bounds.headerDeadlineMs = boundFromEnvironment("DEVSERVICE_HEADER_DEADLINE_MS", DevServer::kHeaderDeadlineMs);
+    bounds.keepAliveMs = boundFromEnvironment("DEVSERVICE_KEEP_ALIVE_MS", DevServer::kKeepAliveTimeoutMs);
+    DevServer::configure(server, bounds);
     int port = options.port;
     if (port == 0) {
         port = server.bind_to_any_port("127.0.0.1");
@@ -154,12 +162,7 @@ int main(int argc, char **argv)
     context.rsa = rsa;
     context.updateSigner = updateSigner;
     ServiceState state(context);
-    // The header deadline can be shortened for tests (100 ms to 60 s).
-    const int headerDeadlineMs = qBound(100, qEnvironmentVariableIntValue("DEVSERVICE_HEADER_DEADLINE_MS") > 0
-                                                 ? qEnvironmentVariableIntValue("DEVSERVICE_HEADER_DEADLINE_MS")
-                                                 : DevServer::kHeaderDeadlineMs,
-                                        60000);
-    DevServer::HeaderDeadline headerDeadline(port, headerDeadlineMs);
+    DevServer::HeaderDeadline headerDeadline(port, bounds);
     headerDeadline.install(server);
     Router router;
     registerAllRoutes(router, state);
@@ -178,11 +181,12 @@ int main(int argc, char **argv)
         console(QStringLiteral("demo account: %1 / password %2 (%3)")
                     .arg(QLatin1String(DemoData::kMobile), QLatin1String(DemoData::kPassword), QLatin1String(DemoData::kUserName)));
 
-    std::thread([&server, &state, stopSignals] {
+    std::thread([&server, &state, &headerDeadline, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         console(QStringLiteral("signal %1: stopping").arg(signal));
         state.shutdown();  // ends injected delays, so that no worker holds the stop up
+        headerDeadline.beginStop();  // idle connections are shut, not waited for
         server.stop();
     }).detach();
 

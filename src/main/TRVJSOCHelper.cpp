@@ -136,28 +136,49 @@ void console(const char *kind, const QVariant &a)
 // the page kept could be called after it was freed). The built-ins the functions use are taken
 // now, before the page can replace them. A window kept for a document of the same origin keeps
 // its `app` ("kept"). A constant: nothing from outside goes into it.
+//
+// The functions name as many parameters as the operation takes (none, one or two; its longest
+// signature) and pass them on without trailing undefined ones, as an omitted argument: a function
+// that reads `arguments` makes the engine build an arguments object at every call, which cost
+// about a tenth of a call. An operation with more parameters passes `arguments` as it is.
 const char kGatherOperations[] = R"JS((function (w) {
   'use strict';
   var handle = w.app;
   if (!handle || typeof handle.operationGroups !== 'function')
     return 'kept';
   delete w.app;
-  var groups = handle.operationGroups(), app = {};
+  var groups = handle.operationGroups(), app = {}, operations = {};
   var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
   var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1};
   function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
-  function operation(g, name) {
+  function operation(g, name, arity) {
+    // Each form reads the group (which throws, or gives no function, once the group is gone).
+    if (arity === 0)
+      return function () {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        return f();
+      };
+    if (arity === 1)
+      return function (a) {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        return a === undefined ? f() : f(a);
+      };
+    if (arity === 2)
+      return function (a, b) {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        return b !== undefined ? f(a, b) : a !== undefined ? f(a) : f();
+      };
     return function () {
-      var f = g[name];  // throws, or is not a function, once the group is gone
+      var f = g[name];
       if (typeof f !== 'function')
         throw gone(name);
-      switch (arguments.length) {
-      case 0: return f();
-      case 1: return f(arguments[0]);
-      case 2: return f(arguments[0], arguments[1]);
-      case 3: return f(arguments[0], arguments[1], arguments[2]);
-      default: return apply(f, undefined, arguments);
-      }
+      return apply(f, undefined, arguments);
     };
   }
   function field(g, name) {
@@ -169,16 +190,30 @@ const char kGatherOperations[] = R"JS((function (w) {
       return v;
     };
   }
+  function arityOf(key) {
+    var list = key.slice(key.indexOf('(') + 1, key.lastIndexOf(')'));
+    return list === '' ? 0 : list.split(',').length;
+  }
   groups.forEach(function (group) {
+    var own = {};
     for (var key in group) {
       var name = key.split('(')[0];
-      if (qobject[name] === 1 || Object.prototype.hasOwnProperty.call(app, name))
+      if (qobject[name] === 1 || (Object.prototype.hasOwnProperty.call(app, name) && own[name] !== 1))
         continue;
-      if (key.indexOf('(') >= 0)
-        Object.defineProperty(app, name, {enumerable: true, value: operation(group, name)});
-      else
+      if (key.indexOf('(') < 0) {
         Object.defineProperty(app, name, {enumerable: true, get: field(group, name)});
+        continue;
+      }
+      own[name] = 1;
+      var arity = Math.max(arityOf(key), operations[name] ? operations[name].arity : 0);
+      operations[name] = {group: group, arity: arity};
+      Object.defineProperty(app, name, {enumerable: true, configurable: true, value: null});
     }
+  });
+  Object.keys(operations).forEach(function (name) {
+    var o = operations[name];
+    Object.defineProperty(app, name, {enumerable: true, configurable: false, writable: false,
+                                      value: operation(o.group, name, o.arity)});
   });
   Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
   return 'gathered';

@@ -18,7 +18,7 @@ namespace {
 struct State
 {
     std::mutex mutex;
-    bool debug = false;
+    std::atomic<bool> debug{false};  // read without the lock: every page call checks it
     quint64 mask = ~quint64(0);
     QString className;
     QString method;
@@ -134,8 +134,7 @@ void TRVLogs::setLogDebug(bool on)
 
 bool TRVLogs::logDebug()
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().debug;
+    return state().debug.load(std::memory_order_relaxed);
 }
 
 void TRVLogs::setTagMask(quint64 mask)

@@ -249,7 +249,20 @@ TEST_F(DevserviceProcessTest, ALongInjectedDelayEndsAtResetAndDoesNotHoldUpTheSt
     EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST_F(DevserviceProcessTest, IdleConnectionsDoNotDelayAHealthCheck)
+class DevserviceShortDeadlineTest : public DevserviceProcessTest
+{
+protected:
+    static constexpr int kDeadlineMs = 1000;
+    void SetUp() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DEVSERVICE_HEADER_DEADLINE_MS"), QString::number(kDeadlineMs));
+        m_process.setProcessEnvironment(env);
+        DevserviceProcessTest::SetUp();
+    }
+};
+
+TEST_F(DevserviceShortDeadlineTest, IdleConnectionsDoNotDelayAHealthCheck)
 {
     if (IsSkipped())
         return;
@@ -275,7 +288,8 @@ TEST_F(DevserviceProcessTest, IdleConnectionsDoNotDelayAHealthCheck)
     EXPECT_EQ(healthStatus(3000), 200);
     EXPECT_LT(timer.elapsed(), 1000);
 
-    // The idle ones are closed by the service within its bounds.
+    // The idle ones are closed by the service within its bounds (those past TLS at the header
+    // deadline: they have sent no request yet).
     QElapsedTimer closing;
     closing.start();
     for (auto &s : idle) {
@@ -286,18 +300,6 @@ TEST_F(DevserviceProcessTest, IdleConnectionsDoNotDelayAHealthCheck)
     EXPECT_LT(closing.elapsed(), DevServer::kReadTimeoutMs + 2000);
 }
 
-class DevserviceShortDeadlineTest : public DevserviceProcessTest
-{
-protected:
-    static constexpr int kDeadlineMs = 1000;
-    void SetUp() override
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DEVSERVICE_HEADER_DEADLINE_MS"), QString::number(kDeadlineMs));
-        m_process.setProcessEnvironment(env);
-        DevserviceProcessTest::SetUp();
-    }
-};
 
 TEST_F(DevserviceShortDeadlineTest, TricklingHeadersAreCutAtTheDeadlineSoAHealthCheckIsAnswered)
 {
@@ -344,6 +346,93 @@ TEST_F(DevserviceShortDeadlineTest, TricklingHeadersAreCutAtTheDeadlineSoAHealth
     EXPECT_LT(healthTimer.elapsed(), kDeadlineMs + 3000);
     // (Whether every trickling connection is also gone a deadline later is not asserted: in a run
     // under load about 30 of 136 were still open 3 s after the answer; still to be explained.)
+}
+
+/// Bounds short enough for a real-time test: the header deadline, and the keep-alive bound after
+/// an answer far below it.
+class DevserviceShortBoundsTest : public DevserviceProcessTest
+{
+protected:
+    static constexpr int kDeadlineMs = 1500;
+    static constexpr int kKeepAliveMs = 100;
+    void SetUp() override
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DEVSERVICE_HEADER_DEADLINE_MS"), QString::number(kDeadlineMs));
+        env.insert(QStringLiteral("DEVSERVICE_KEEP_ALIVE_MS"), QString::number(kKeepAliveMs));
+        m_process.setProcessEnvironment(env);
+        DevserviceProcessTest::SetUp();
+    }
+    std::unique_ptr<QSslSocket> connected()
+    {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(QSslCertificate::fromPath(m_data + QStringLiteral("/ca.pem")));
+        auto s = std::make_unique<QSslSocket>();
+        s->setSslConfiguration(ssl);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(m_port));
+        if (!s->waitForEncrypted(5000))
+            ADD_FAILURE() << s->errorString().toStdString();
+        return s;
+    }
+    static void idleFor(QSslSocket &s, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && s.state() == QAbstractSocket::ConnectedState)
+            s.waitForDisconnected(int(std::max<qint64>(1, ms - t.elapsed())));
+    }
+    /// Sends a health check on `s` and reads its whole answer (the status line, or "" when the
+    /// connection ended first).
+    static QByteArray health(QSslSocket &s)
+    {
+        s.write("GET /__control/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            const int end = answer.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const int at = answer.toLower().indexOf("content-length:");
+                const int length = at >= 0 ? answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt() : 0;
+                if (answer.size() >= end + 4 + length)
+                    return answer.left(answer.indexOf("\r\n"));
+            }
+            if (t.elapsed() > 5000 || s.state() != QAbstractSocket::ConnectedState)
+                return QByteArray();
+            if (s.waitForReadyRead(100))
+                answer += s.readAll();
+        }
+    }
+};
+
+TEST_F(DevserviceShortBoundsTest, AFirstRequestHasTheHeaderDeadlineAndAnIdleKeptAliveConnectionTheKeepAliveBound)
+{
+    if (IsSkipped())
+        return;
+    // The first request comes five keep-alive bounds after the handshake (a client on a loaded
+    // machine): it is still answered, and so is a second one right after.
+    auto s = connected();
+    idleFor(*s, 5 * kKeepAliveMs);
+    ASSERT_EQ(s->state(), QAbstractSocket::ConnectedState) << "closed before its first request";
+    EXPECT_EQ(health(*s), QByteArray("HTTP/1.1 200 OK"));
+    EXPECT_EQ(health(*s), QByteArray("HTTP/1.1 200 OK"));
+
+    // Idle after an answer: closed at the keep-alive bound, well before the header deadline.
+    QElapsedTimer idle;
+    idle.start();
+    idleFor(*s, kDeadlineMs + 1000);
+    EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_LT(idle.elapsed(), kDeadlineMs - 500);
+
+    // A stop does not wait for a connection that is idle before its first request.
+    auto waiting = connected();
+    ASSERT_EQ(health(*connected()), QByteArray("HTTP/1.1 200 OK"));  // the service is up and serving
+    QElapsedTimer stop;
+    stop.start();
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    ASSERT_TRUE(m_process.waitForFinished(5000));
+    EXPECT_LT(stop.elapsed(), 1000);
+    EXPECT_EQ(m_process.exitCode(), 0);
 }
 
 TEST_F(DevserviceProcessTest, ABodyPastTheBoundIsRefusedBeforeItIsRead)

@@ -226,9 +226,12 @@ TEST_F(ControlPagesE2E, EachFaultOfTheAddressRequestLeavesThePageEmptyWithoutAHa
         auto fields = f.second;
         fields.append(qMakePair(QStringLiteral("path"), QStringLiteral("user/getAiAssistantUrl")));
         controlJson(QStringLiteral("fault"), fields);
+        const int servedBefore = faultsServed(QStringLiteral("user/getaiassistanturl"));
         QPointer<TRVAIAssistantController> ai = new TRVAIAssistantController(&page);
         if (QLatin1String(f.first).startsWith(QLatin1String("delay"))) {
-            QTest::qWait(300);
+            // The request is out once devservice served its fault (virtual time stands still
+            // meanwhile).
+            ASSERT_TRUE(waitFor([&] { return faultsServed(QStringLiteral("user/getaiassistanturl")) > servedBefore; }, 20000));
             TestSupport::scheduler().advance(31000);
         }
         // The request ends (no task left in flight) and nothing was loaded.

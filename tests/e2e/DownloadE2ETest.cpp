@@ -58,6 +58,13 @@ protected:
     qint64 status(const QString &id) { return m->table().rowsWithIds({id}).value(0).Status; }
 
     std::unique_ptr<TRVDownloadManager> m;
+    /// How many requests for /files/test.mp4 devservice has recorded (counted as each arrives,
+    /// before any injected fault or pause).
+    int testFileRequests()
+    {
+        return controlJson(QStringLiteral("files"), {}, true).value(QStringLiteral("requests")).toObject().value(QStringLiteral("test.mp4")).toInt();
+    }
+
     QList<QPair<int, int>> events;
 };
 
@@ -93,9 +100,15 @@ TEST_F(DownloadE2E, EachFaultEndsTheDownloadWithoutAHang)
             controlJson(QStringLiteral("fault"), f);
         }
         const QString id = QStringLiteral("e2e-%1").arg(++n);
+        const int requestsBefore = testFileRequests();
         request(id, QStringLiteral("/files/test.mp4") + QLatin1String(c.query));
         if (c.advancePastTimeOut) {
-            QTest::qWait(500);  // the request is out (virtual time stands still meanwhile)
+            // The request is out once devservice has recorded it (virtual time stands still
+            // meanwhile); the time-out then ends it, whether or not the first half came in.
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                TestSupport::scheduler().runPending();
+                return testFileRequests() > requestsBefore;
+            }, 15000));
             TestSupport::scheduler().advance(30000);
         }
         ASSERT_TRUE(ended(n)) << c.name;

@@ -80,6 +80,12 @@ protected:
         QTest::mouseClick(page->loginBtn(), Qt::LeftButton);
     }
     static TRVLoginManager &m() { return TRVLoginManager::sharedManager(); }
+    /// Until the login manager takes a sign-in again: it ignores one within 0.5 s of the previous
+    /// (a timer, in real time in these tests).
+    static void pastRepeatGuard()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return !m().allowLogin(); }, kWaitMs)) << "the repeat guard stays on";
+    }
     bool signedIn()
     {
         // A failure hides the overlay (4010 leaves the message line empty); a success asks for
@@ -162,7 +168,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
         return;
     QTest::keyClicks(page->accountTextField(), kMobile);
     const auto attempt = [&](const QString &password, const QString &picture = QString()) {
-        QTest::qWait(600);  // past the login manager's repeat guard
+        pastRepeatGuard();
         page->pwdTextField()->clear();
         QTest::keyClicks(page->pwdTextField(), password);
         if (!picture.isNull()) {
@@ -266,7 +272,7 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
         const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(mobile).toString();
         ASSERT_EQ(code.size(), 6);
         join->vcodeField()->setText(code);
-        QTest::qWait(600);
+        pastRepeatGuard();
         join->onCommitClick();
         ASSERT_TRUE(QTest::qWaitFor([&] { return mainWindows > 0 || join->hub()->isHidden(); }, kWaitMs));
         EXPECT_EQ(mainWindows, 1) << join->message().toStdString();
@@ -306,7 +312,7 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         page->accountTextField()->setText(kMobile);
         page->pwdTextField()->setText(kPassword);
         page->_resetLoginButtonState();
-        QTest::qWait(600);
+        pastRepeatGuard();
         mainWindows = 0;
         AppDelegate::shared().setCurrentWindow(&window);
         clickSignIn();
@@ -399,7 +405,7 @@ TEST_F(SignInPageE2E, ResetThenSignInWithTheNewPassword)
 
     page->pwdTextField()->setText(fresh);
     page->_resetLoginButtonState();
-    QTest::qWait(600);
+    pastRepeatGuard();
     clickSignIn();
     expectSignedIn();
 }
