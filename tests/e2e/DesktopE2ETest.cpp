@@ -88,6 +88,22 @@ protected:
         return t.elapsed();
     }
 
+    void pause(int ms) { spinUntil([] { return false; }, ms); }
+    int xdotool(const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; }
+    /// A click at a point of `area` (X pixels) as a pointer does it: moved there, then pressed.
+    void clickIn(const QRect &area, int px, int py)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(area.x() + px), QString::number(area.y() + py)});
+        pause(300);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(700);
+    }
+    void typeText(const QString &text)
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        pause(300);
+    }
+
     /// A window's own place on the screen (X pixels, without the window manager's frame).
     QRect clientOf(const QString &id)
     {
@@ -267,27 +283,14 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     spinUntil([] { return false; }, 2000);
     const QRect page = clientOf(signIn);
     ASSERT_EQ(page.size(), QSize(350, 500));
-    const auto pause = [](int ms) { spinUntil([] { return false; }, ms); };
-    const auto tool = [&](const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; };
-    // A click at a point of the page as a pointer does it: moved there, then pressed.
-    const auto clickAt = [&](int px, int py) {
-        tool({QStringLiteral("mousemove"), QString::number(page.x() + px), QString::number(page.y() + py)});
-        pause(300);
-        tool({QStringLiteral("click"), QStringLiteral("1")});
-        pause(700);
-    };
-    const auto type = [&](const QString &text) {
-        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-        pause(300);
-    };
     // The password page (en-US): account field, password field, the remember box, the terms box,
     // then Sign In.
-    clickAt(175, 112);
-    type(QStringLiteral("13800000001"));
-    clickAt(175, 162);
-    type(QStringLiteral("Demo-1234"));
-    clickAt(50, 198);
-    clickAt(30, 356);
+    clickIn(page, 175, 112);
+    typeText(QStringLiteral("13800000001"));
+    clickIn(page, 175, 162);
+    typeText(QStringLiteral("Demo-1234"));
+    clickIn(page, 50, 198);
+    clickIn(page, 30, 356);
     // The remember box shows its tick: the theme's blue inside it. The clicks are queued in
     // order; the picture is taken again until they have been handled (a sanitizer build can still
     // be loading its pages module, which holds the main thread for seconds).
@@ -300,7 +303,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     }, kExitMs);
     ASSERT_FALSE(ticked.isNull());
     EXPECT_TRUE(box.blue() > 180 && box.red() < 80) << box.name().toStdString();
-    clickAt(173, 281);
+    clickIn(page, 173, 281);
     // The main window replaces the sign-in window.
     const auto mainWindow = [&](int minWidth) {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
@@ -320,12 +323,12 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
             iconId = id;
     ASSERT_FALSE(iconId.isEmpty());
     // Quit from the tray's menu (its last entry).
-    ASSERT_EQ(tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+    ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                     QStringLiteral("click"), QStringLiteral("3")}),
               0);
     pause(1000);
     screenShot(QStringLiteral("remember-tray-menu"));
-    tool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     // (The 3 s of the quit itself are TheTraysQuitEndsTheProcess's; here the restore matters.)
     ASSERT_TRUE(client->waitForFinished(20000)) << "still running 20 s after Quit";
     EXPECT_EQ(client->exitCode(), 0) << client->readAll().toStdString();
@@ -375,25 +378,13 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
     spinUntil([] { return false; }, 2000);
     const QRect page = clientOf(signIn);
-    const auto pause = [](int ms) { spinUntil([] { return false; }, ms); };
-    const auto tool = [&](const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; };
-    const auto clickAt = [&](int px, int py) {
-        tool({QStringLiteral("mousemove"), QString::number(page.x() + px), QString::number(page.y() + py)});
-        pause(300);
-        tool({QStringLiteral("click"), QStringLiteral("1")});
-        pause(700);
-    };
-    const auto type = [&](const QString &text) {
-        tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-        pause(300);
-    };
     // The password page (en-US): account, password, the terms box, Sign In.
-    clickAt(175, 112);
-    type(QStringLiteral("13800000001"));
-    clickAt(175, 162);
-    type(QStringLiteral("Demo-1234"));
-    clickAt(30, 356);
-    clickAt(173, 281);
+    clickIn(page, 175, 112);
+    typeText(QStringLiteral("13800000001"));
+    clickIn(page, 175, 162);
+    typeText(QStringLiteral("Demo-1234"));
+    clickIn(page, 30, 356);
+    clickIn(page, 173, 281);
     QString mainId, iconId;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -422,13 +413,13 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
         ASSERT_TRUE(spinUntil([&] { return !isMapped(mainId); }, 10000)) << "the close did not hide the window";
         pause(500);
         if (how == TrayClick) {
-            tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                   QStringLiteral("click"), QStringLiteral("1")});
         } else {
-            tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                   QStringLiteral("click"), QStringLiteral("3")});
             pause(700);
-            tool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+            xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
         }
         ASSERT_TRUE(spinUntil([&] { return isMapped(mainId); }, 10000)) << "not shown again";
         pause(1000);  // the window manager's placement and any late move
@@ -442,9 +433,9 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     const QPoint gear(first.right() - 134, first.top() + 27);
     const QPoint name(first.right() - 67, first.top() + 27);
     const auto clickScreen = [&](const QPoint &p) {
-        tool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
         pause(200);
-        tool({QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
     };
     // The open menu: the client's window that is neither the main window nor the tray entry;
     // the settings menu is taller than wide, the account menu wider than tall.
@@ -459,14 +450,14 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     };
     ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), mainId}).exitCode, 0);
     ASSERT_TRUE(spinUntil([&] { return !isMapped(mainId); }, 10000));
-    tool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
           QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(spinUntil([&] { return isMapped(mainId); }, 10000));
     clickScreen(gear);
     QString menu;
     spinUntil([&] { return (menu = openMenu()) != QLatin1String("none"); }, 3000);
     EXPECT_EQ(menu, QStringLiteral("settings")) << "the first click on the gear after the window showed";
-    tool({QStringLiteral("key"), QStringLiteral("Escape")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     spinUntil([&] { return openMenu() == QLatin1String("none"); }, 3000);
     clickScreen(name);
     spinUntil([&] { return (menu = openMenu()) != QLatin1String("none"); }, 3000);

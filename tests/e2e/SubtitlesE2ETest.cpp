@@ -102,6 +102,39 @@ protected:
         reply->deleteLater();
         return body;
     }
+    /// A messaging-channel session of the demo account (its password as the client derives it).
+    QString imSession()
+    {
+        const QString password =
+            QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
+        return channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")}, {QStringLiteral("imToken"), password}},
+                       false)
+            .value(QStringLiteral("Session"))
+            .toString();
+    }
+    /// What the messaging page does with the channel: polls `session` and hands each message to
+    /// the intake until `wanted` messages that `counts` picks have come (or 20 s passed); other
+    /// messages of the account may share the queue. Returns how many were counted.
+    int deliver(const QString &session, int wanted, const std::function<bool(const QJsonObject &)> &counts)
+    {
+        int received = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (received < wanted && clock.elapsed() < 20000) {
+            const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
+                                         .value(QStringLiteral("Items"))
+                                         .toArray();
+            for (const QJsonValue &v : items) {
+                if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
+                    continue;
+                const QString text = v.toObject().value(QStringLiteral("Text")).toString();
+                TRVIMManager::sharedManager().onIMReceiveMessages(text);
+                received += counts(QJsonDocument::fromJson(text.toUtf8()).object());
+            }
+        }
+        return received;
+    }
+    static bool isLine(const QJsonObject &o) { return o.value(QStringLiteral("IsSubtitleInfo")).toBool(); }
 };
 
 // Lines pushed at 50 a second reach the intake through the messaging channel and land in the
@@ -117,29 +150,12 @@ TEST_F(SubtitlesE2E, LinesAtFiftyASecondReachTheStripAndThePanelInOrder)
     ZhuanXieView panel;
     panel.fangdaHandler();
 
-    const QString password =
-        QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
-    const QString session = channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")},
-                                                                  {QStringLiteral("imToken"), password}}, false)
-                                .value(QStringLiteral("Session")).toString();
+    const QString session = imSession();
     ASSERT_FALSE(session.isEmpty());
     constexpr int kLines = 99;  // 33 sentences of two partials and a final, Ann and Bob in turn
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), kLines}, {QStringLiteral("MeetingId"), QStringLiteral("e2e-sub-1")},
                                         {QStringLiteral("rate"), 50}});
-    int received = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (received < kLines && clock.elapsed() < 20000) {
-        const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
-                                     .value(QStringLiteral("Items")).toArray();
-        for (const QJsonValue &v : items) {
-            if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
-                continue;
-            im.onIMReceiveMessages(v.toObject().value(QStringLiteral("Text")).toString());
-            ++received;
-        }
-    }
-    ASSERT_EQ(received, kLines);
+    ASSERT_EQ(deliver(session, kLines, isLine), kLines);
     TestSupport::scheduler().advance(SubtitleFrameGate::kFrameMs);
     ASSERT_EQ(meeting->subTitlesArr.size(), kLines / 3);
     ASSERT_EQ(meeting->summaryArr.size(), kLines / 3);
@@ -284,6 +300,14 @@ protected:
         })) << "the meeting did not start";
         ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
         ASSERT_TRUE(helper.meetingInfo());
+        // A host who joins with the switches on closes them a second later; the service then tells
+        // every messaging session of the account (Action 41). That close is let happen now, before
+        // a test opens its own session, so that its switch-off is not delivered later at random.
+        run(1100);
+        ASSERT_TRUE(spinUntil([] {
+            QCoreApplication::processEvents();
+            return requestsEnded(QStringLiteral("closeSubtitleAndSummary"));
+        }));
     }
     QWidget *endNotice() const
     {
@@ -309,32 +333,14 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
         run(50);
         return controlJson(QStringLiteral("meetings"), {}, true).value(QStringLiteral("subtitleMeeting")).toString() == meetingId;
     }));
-    const QString password =
-        QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
-    const QString session = channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")},
-                                                                  {QStringLiteral("imToken"), password}}, false)
-                                .value(QStringLiteral("Session")).toString();
+    const QString session = imSession();
     ASSERT_FALSE(session.isEmpty());
-    // What the messaging page does with the channel: each message into the intake. Counted are the
-    // switches (Action 41) or the lines; other messages of the account may share the queue.
+    // Counted are the switches (Action 41) or the lines.
     enum Kind { Switch, Lines };
     auto deliver = [&](int messages, Kind kind) {
-        int received = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (received < messages && clock.elapsed() < 20000) {
-            const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
-                                         .value(QStringLiteral("Items")).toArray();
-            for (const QJsonValue &v : items) {
-                if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
-                    continue;
-                const QString text = v.toObject().value(QStringLiteral("Text")).toString();
-                TRVIMManager::sharedManager().onIMReceiveMessages(text);
-                const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
-                received += kind == Lines ? o.value(QStringLiteral("IsSubtitleInfo")).toBool() : o.value(QStringLiteral("Action")).toInt() == 41;
-            }
-        }
-        return received;
+        return SubtitlesE2E::deliver(session, messages, [kind](const QJsonObject &o) {
+            return kind == Lines ? isLine(o) : o.value(QStringLiteral("Action")).toInt() == 41;
+        });
     };
 
     auto *controlWindow = new TRVWindowContoller;
@@ -420,31 +426,11 @@ TEST_F(SubtitlesMeetingE2E, TheOwnersTranscribedMeetingEndsWithTheNotice)
         ASSERT_NO_FATAL_FAILURE(startAsHost(transcribed));
         const auto meeting = TRVSDKHelper::sharedHelper().meetingInfo();
         if (transcribed) {
-            const QString password =
-                QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
-            const QString session = channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")},
-                                                                          {QStringLiteral("imToken"), password}}, false)
-                                        .value(QStringLiteral("Session")).toString();
+            const QString session = imSession();
             ASSERT_FALSE(session.isEmpty());
             control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 3}, {QStringLiteral("MeetingId"), meeting->MeetingId()},
                                                 {QStringLiteral("rate"), 1000}});
-            int received = 0;
-            QElapsedTimer clock;
-            clock.start();
-            while (received < 3 && clock.elapsed() < 20000) {
-                const QJsonArray items = channel(QStringLiteral("/im/poll"), {{QStringLiteral("Session"), session}}, true)
-                                             .value(QStringLiteral("Items")).toArray();
-                for (const QJsonValue &v : items) {
-                    if (v.toObject().value(QStringLiteral("Kind")).toString() != QLatin1String("message"))
-                        continue;
-                    // Other messages of the account (the meeting's own notices) may share the
-                    // queue: every message goes to the manager, the pushed lines are counted.
-                    const QString text = v.toObject().value(QStringLiteral("Text")).toString();
-                    TRVIMManager::sharedManager().onIMReceiveMessages(text);
-                    received += QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("IsSubtitleInfo")).toBool();
-                }
-            }
-            ASSERT_EQ(received, 3);
+            ASSERT_EQ(deliver(session, 3, isLine), 3);
         }
         EXPECT_EQ(meeting->isZhuanxie, transcribed);
         EXPECT_EQ(endNotice(), nullptr);
