@@ -251,7 +251,9 @@ TEST_F(AccountE2E, ResetWithTheLoggedCodeSignsOutThenTheNewPasswordSignsIn)
     advance(TRVMainResetPwdController::kSignOutDelayMs + 2000);
     ASSERT_TRUE(settle([&] { return !HostStorage::hasLogined() && !sheet; }));
     EXPECT_FALSE(vc->isAltering());
-    ASSERT_TRUE(settle([&] { return !isSession(token); }, 10000)) << "the session outlived the sign-out";
+    // The sign-out's request is on the real network: under the sanitizers on a busy machine it
+    // took more than 10 s to reach the service.
+    ASSERT_TRUE(settle([&] { return !isSession(token); }, 30000)) << "the session outlived the sign-out";
 
     // The old password no longer signs in; the new one does.
     signIn(kPassword);
