@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-void runLogLines(benchmark::State &state, bool encrypted)
+// A rolling file logger in `dir` on the hub, the log encryptor registered with a fresh key.
+std::shared_ptr<RollingFileLogger> fileLoggerWithKey(const QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     RollingFileLogger::Options o;
     o.directory = dir.path();
     o.maxFileSize = 8 * 1024 * 1024;
@@ -26,6 +26,13 @@ void runLogLines(benchmark::State &state, bool encrypted)
     LogHub::addLogger(logger);
     AES::registerLogEncryptor();
     AES::setRandomStr(AES::createRandomWithlength(16));
+    return logger;
+}
+
+void runLogLines(benchmark::State &state, bool encrypted)
+{
+    QTemporaryDir dir;
+    auto logger = fileLoggerWithKey(dir);
     TRVLogs::setAddPwdClassName(encrypted ? QStringLiteral("AES") : QString());
     TRVLogs::setAddPwdClasmethod(encrypted ? QStringLiteral("encryptLogMsg") : QString());
     const QString message = QStringLiteral("request user/getConfig finished in 123 ms, code 0, meeting 8812345678 joined");
@@ -51,13 +58,7 @@ void BM_EncryptLogMsgOnly(benchmark::State &state)
 void BM_LogLineRatio(benchmark::State &state)
 {
     QTemporaryDir dir;
-    RollingFileLogger::Options o;
-    o.directory = dir.path();
-    o.maxFileSize = 8 * 1024 * 1024;
-    auto logger = std::make_shared<RollingFileLogger>(o);
-    LogHub::addLogger(logger);
-    AES::registerLogEncryptor();
-    AES::setRandomStr(AES::createRandomWithlength(16));
+    auto logger = fileLoggerWithKey(dir);
     const QString message = QStringLiteral("request user/getConfig finished in 123 ms, code 0, meeting 8812345678 joined");
     constexpr int kBlock = 2000;
     double plainNs = 0, encryptedNs = 0;

@@ -8,6 +8,7 @@
 
 #include "core/Configuration.h"
 #include "core/TRVSessionManager.h"
+#include "core/TRVUserInfo.h"
 #include "platform/Bundle.h"
 #include "platform/TlsTrust.h"
 
@@ -80,6 +81,17 @@ protected:
             QThread::usleep(200);
         }
         return true;
+    }
+    /// devservice's demo account as a signed-in user record (the SDK's e-mail, a test token);
+    /// a case adds what else it needs before handing it to the login manager.
+    static std::shared_ptr<TRVUserInfo> demoUser()
+    {
+        auto user = std::make_shared<TRVUserInfo>();
+        user->UserId = QStringLiteral("100001");
+        user->Email = QStringLiteral("demo.user@example.com");
+        user->UserName = QStringLiteral("Demo User");
+        user->setToken(QStringLiteral("e2e-token"));
+        return user;
     }
     static void advance(qint64 ms)
     {

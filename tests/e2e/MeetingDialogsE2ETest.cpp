@@ -50,12 +50,7 @@ protected:
         const quint32 n = QRandomGenerator::global()->bounded(10000000u);
         meetingId = QStringLiteral("e2e-dialogs-%1").arg(n);
         meetingNo = QString::number(770000000u + n);
-        auto user = std::make_shared<TRVUserInfo>();
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setUserInfo(demoUser());
         driver = std::make_unique<VexoSDKDriver>();
         VexoSDK::sharedSDK().initSDK(false);
     }

@@ -63,12 +63,7 @@ protected:
         meetingId = QStringLiteral("e2e-bridge-%1").arg(n);
         meetingNo = QString::number(880000000u + n);
 
-        auto user = std::make_shared<TRVUserInfo>();
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setUserInfo(demoUser());
         driverPtr = std::make_unique<VexoSDKDriver>();
         sdk().initSDK(false);
     }

@@ -249,12 +249,7 @@ protected:
         if (setUpStopped())
             return;
         TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
-        auto user = std::make_shared<TRVUserInfo>();
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setUserInfo(demoUser());
         driver = std::make_unique<VexoSDKDriver>();
         VexoSDK::sharedSDK().initSDK(false);
         vc = new TRVMainViewController;
