@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev libqt5webkit5-dev qtmultimedia5-dev qttools5-dev qttools5-dev-tools
   libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev
   qtkeychain-qt5-dev gnome-keyring dbus dbus-x11 libsecret-tools
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev hyperfine
+  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth curl fonts-wqy-microhei xdg-utils desktop-file-utils
   openbox trayer xdotool wmctrl imagemagick
   clang libclang-rt-14-dev
