@@ -161,24 +161,63 @@ bool GSettingsSystemProxy::isSupported()
     return get(kBase, QStringLiteral("mode")).has_value();
 }
 
+std::optional<SystemProxySettings> GSettingsSystemProxy::parseListing(const QString &text)
+{
+    SystemProxySettings s;
+    bool haveMode = false;
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        const int a = line.indexOf(QLatin1Char(' '));
+        const int b = a < 0 ? -1 : line.indexOf(QLatin1Char(' '), a + 1);
+        if (b < 0)
+            continue;
+        const QStringRef schema = line.leftRef(a);
+        const QStringRef key = line.midRef(a + 1, b - a - 1);
+        const QString value = line.mid(b + 1);
+        if (schema == kBase) {
+            if (key == QLatin1String("mode")) {
+                s.mode = parseString(value);
+                haveMode = true;
+            } else if (key == QLatin1String("autoconfig-url")) {
+                s.autoconfigUrl = parseString(value);
+            } else if (key == QLatin1String("ignore-hosts")) {
+                s.ignoreHosts = parseList(value);
+            }
+        } else if (schema == kHttp) {
+            if (key == QLatin1String("host"))
+                s.httpHost = parseString(value);
+            else if (key == QLatin1String("port"))
+                s.httpPort = value.toInt();
+            else if (key == QLatin1String("authentication-user"))
+                s.httpUser = parseString(value);
+            else if (key == QLatin1String("use-authentication"))
+                s.httpUseAuthentication = value == QLatin1String("true");
+        } else if (schema == kHttps) {
+            if (key == QLatin1String("host"))
+                s.httpsHost = parseString(value);
+            else if (key == QLatin1String("port"))
+                s.httpsPort = value.toInt();
+        } else if (schema == kSocks) {
+            if (key == QLatin1String("host"))
+                s.socksHost = parseString(value);
+            else if (key == QLatin1String("port"))
+                s.socksPort = value.toInt();
+        }
+    }
+    if (!haveMode)
+        return std::nullopt;
+    return s;
+}
+
 std::optional<SystemProxySettings> GSettingsSystemProxy::read()
 {
-    const auto mode = get(kBase, QStringLiteral("mode"));
-    if (!mode)
+    // One process for the whole tree (the schema and its http, https, socks and ftp children):
+    // a read runs at every activation of the client.
+    QProcess p;
+    p.start(m_program, {QStringLiteral("list-recursively"), kBase});
+    if (!p.waitForFinished(kProcessTimeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
-    SystemProxySettings s;
-    s.mode = parseString(*mode);
-    s.httpHost = parseString(get(kHttp, QStringLiteral("host")).value_or(QString()));
-    s.httpPort = get(kHttp, QStringLiteral("port")).value_or(QString()).toInt();
-    s.httpUser = parseString(get(kHttp, QStringLiteral("authentication-user")).value_or(QString()));
-    s.httpUseAuthentication = get(kHttp, QStringLiteral("use-authentication")).value_or(QString()) == QLatin1String("true");
-    s.httpsHost = parseString(get(kHttps, QStringLiteral("host")).value_or(QString()));
-    s.httpsPort = get(kHttps, QStringLiteral("port")).value_or(QString()).toInt();
-    s.socksHost = parseString(get(kSocks, QStringLiteral("host")).value_or(QString()));
-    s.socksPort = get(kSocks, QStringLiteral("port")).value_or(QString()).toInt();
-    s.autoconfigUrl = parseString(get(kBase, QStringLiteral("autoconfig-url")).value_or(QString()));
-    s.ignoreHosts = parseList(get(kBase, QStringLiteral("ignore-hosts")).value_or(QString()));
-    return s;
+    return parseListing(QString::fromUtf8(p.readAllStandardOutput()));
 }
 
 SystemProxy::Result GSettingsSystemProxy::write(const SystemProxySettings &s)

@@ -55,7 +55,8 @@ public:
     static void setInstance(std::shared_ptr<SystemProxy> proxy);
 };
 
-/// GNOME proxy settings through the `gsettings` tool (synchronous, a few short processes).
+/// GNOME proxy settings through the `gsettings` tool (synchronous: one short process per read, one
+/// per key written).
 class GSettingsSystemProxy final : public SystemProxy
 {
 public:
@@ -69,6 +70,10 @@ public:
     static QString listText(const QStringList &l);
     static QStringList parseList(const QString &text);
     static QString parseString(const QString &text);
+    /// The settings from `gsettings list-recursively org.gnome.system.proxy` ("schema key value"
+    /// lines); nothing when the listing has no mode. Unknown schemas and keys are skipped; the
+    /// system password key is never read.
+    static std::optional<SystemProxySettings> parseListing(const QString &text);
 
 private:
     std::optional<QString> get(const QString &schema, const QString &key);

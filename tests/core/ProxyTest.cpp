@@ -274,6 +274,10 @@ TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
             "case \"$1\" in\n"
             " get) if [ -f \"$d/$2.$3\" ]; then cat \"$d/$2.$3\"; else case \"$3\" in mode) echo \"'none'\";; port) echo 0;; ignore-hosts) echo '@as []';; *) echo \"''\";; esac; fi;;\n"
             " set) [ \"$4\" = \"'refuse'\" ] && exit 1; printf '%s\\n' \"$4\" > \"$d/$2.$3\";;\n"
+            " list-recursively) b=org.gnome.system.proxy\n"
+            "  for sk in \"$b mode\" \"$b autoconfig-url\" \"$b ignore-hosts\" \"$b.http host\" \"$b.http port\" \\\n"
+            "    \"$b.http authentication-user\" \"$b.http use-authentication\" \"$b.https host\" \"$b.https port\" \\\n"
+            "    \"$b.socks host\" \"$b.socks port\"; do set -- $sk; printf '%s %s %s\\n' $1 $2 \"$(\"$0\" get $1 $2)\"; done;;\n"
             "esac\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -291,8 +295,70 @@ TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
     s.mode = QStringLiteral("refuse");
     EXPECT_EQ(gs.write(s), SystemProxy::Result::Failed);
     EXPECT_FALSE(GSettingsSystemProxy(QStringLiteral("/nonexistent/gsettings")).isSupported());
+    // A listing whose tool fails is no reading.
+    EXPECT_FALSE(GSettingsSystemProxy(QStringLiteral("/bin/false")).read());
     EXPECT_EQ(GSettingsSystemProxy::parseList(QStringLiteral("['localhost', '127.0.0.0/8', '::1']")),
               (QStringList{QStringLiteral("localhost"), QStringLiteral("127.0.0.0/8"), QStringLiteral("::1")}));
+}
+
+TEST(GSettingsProxyTest, OneListingGivesEveryField)
+{
+    // As `gsettings list-recursively org.gnome.system.proxy` prints it.
+    const QString listing = QStringLiteral(
+        "org.gnome.system.proxy autoconfig-url 'http://wpad.lan/wpad.dat'\n"
+        "org.gnome.system.proxy ignore-hosts ['localhost', '127.0.0.0/8', 'it\\'s here']\n"
+        "org.gnome.system.proxy mode 'manual'\n"
+        "org.gnome.system.proxy use-same-proxy true\n"
+        "org.gnome.system.proxy.ftp host 'ftp.lan'\n"
+        "org.gnome.system.proxy.ftp port 21\n"
+        "org.gnome.system.proxy.http authentication-password 'pw-secret'\n"
+        "org.gnome.system.proxy.http authentication-user 'alice'\n"
+        "org.gnome.system.proxy.http enabled false\n"
+        "org.gnome.system.proxy.http host 'proxy.lan'\n"
+        "org.gnome.system.proxy.http port 3128\n"
+        "org.gnome.system.proxy.http use-authentication true\n"
+        "org.gnome.system.proxy.https host 'secure.lan'\n"
+        "org.gnome.system.proxy.https port 3129\n"
+        "org.gnome.system.proxy.socks host 'socks.lan'\n"
+        "org.gnome.system.proxy.socks port 1080\n");
+    SystemProxySettings want;
+    want.mode = QStringLiteral("manual");
+    want.autoconfigUrl = QStringLiteral("http://wpad.lan/wpad.dat");
+    want.ignoreHosts = QStringList{QStringLiteral("localhost"), QStringLiteral("127.0.0.0/8"), QStringLiteral("it's here")};
+    want.httpHost = QStringLiteral("proxy.lan");
+    want.httpPort = 3128;
+    want.httpUser = QStringLiteral("alice");
+    want.httpUseAuthentication = true;
+    want.httpsHost = QStringLiteral("secure.lan");
+    want.httpsPort = 3129;
+    want.socksHost = QStringLiteral("socks.lan");
+    want.socksPort = 1080;
+    const auto got = GSettingsSystemProxy::parseListing(listing);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, want);
+    EXPECT_FALSE(got->toJson().contains(QStringLiteral("pw-secret")));
+
+    struct Case
+    {
+        const char *name;
+        const char *text;
+        bool read;
+        const char *mode;
+    };
+    const Case cases[] = {
+        {"empty", "", false, ""},
+        {"no mode line", "org.gnome.system.proxy.http host 'proxy.lan'\n", false, ""},
+        {"mode only", "org.gnome.system.proxy mode 'none'", true, "none"},
+        {"another schema's mode", "org.gnome.system.proxy.http mode 'manual'\n", false, ""},
+        {"junk lines around", "No such key\n\n  org.gnome.system.proxy mode 'auto'  \ngarbage\n", true, "auto"},
+        {"crlf", "org.gnome.system.proxy mode 'manual'\r\n", true, "manual"},
+    };
+    for (const Case &c : cases) {
+        const auto s = GSettingsSystemProxy::parseListing(QString::fromLatin1(c.text));
+        EXPECT_EQ(s.has_value(), c.read) << c.name;
+        if (s)
+            EXPECT_EQ(s->mode, QString::fromLatin1(c.mode)) << c.name;
+    }
 }
 
 // ---- reading the system proxy through the shipped script ----
