@@ -356,8 +356,9 @@ TEST(GSettingsProxyTest, OneListingGivesEveryField)
     for (const Case &c : cases) {
         const auto s = GSettingsSystemProxy::parseListing(QString::fromLatin1(c.text));
         EXPECT_EQ(s.has_value(), c.read) << c.name;
-        if (s)
+        if (s) {
             EXPECT_EQ(s->mode, QString::fromLatin1(c.mode)) << c.name;
+        }
     }
 }
 
