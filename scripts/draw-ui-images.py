@@ -321,6 +321,17 @@ def update_badge(scale=1):
     return scaled_render(8, 8, [(lambda x, y: sd_circle(x, y, 4, 4, 3.6), rgb(0xF04134), 1.0)], scale)
 
 
+def pull_arrow(up, scale=1):
+    """The account button's pull-down arrow, 10 x 6: a grey chevron, pointing up while the menu is
+    open ("pull_arrow_up"), down otherwise ("pull_arrow_down")."""
+    grey = rgb(0x858585)
+    y0, y1 = (5, 1) if up else (1, 5)
+    return scaled_render(10, 6, [
+        (lambda x, y: sd_segment(x, y, 1.5, y0, 5, y1, 0.75), grey, 1.0),
+        (lambda x, y: sd_segment(x, y, 5, y1, 8.5, y0, 0.75), grey, 1.0),
+    ], scale)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
@@ -363,6 +374,10 @@ def main():
         "guanlihoutai@2x": management(2),
         "update": update_badge(),
         "update@2x": update_badge(2),
+        "pull_arrow_down": pull_arrow(False),
+        "pull_arrow_down@2x": pull_arrow(False, 2),
+        "pull_arrow_up": pull_arrow(True),
+        "pull_arrow_up@2x": pull_arrow(True, 2),
     }
     for name, (w, h, pixels) in images.items():
         png(os.path.join(out, name + ".png"), w, h, pixels)

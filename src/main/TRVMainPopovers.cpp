@@ -19,8 +19,10 @@
 #include "settings/TRVUpdateFlow.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVBaseAlertController.h"
+#include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVNibViews.h"
 #include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVPullButton.h"
 
 #include <QDialog>
 #include <QDir>
@@ -194,6 +196,13 @@ void TRVMainPopovers::onIconClick(QWidget *sender)
     account->setUserInfo(TRVLoginManager::sharedManager().userInfo());
     m_accountVc = account;
     m_popover = makePopover(account, sender, kAccountPoint);
+    // The account button's arrow points down again whenever the menu goes, however it went (a
+    // click outside or on the button itself closes it without a choice).
+    QPointer<TRVMainViewController> owner(m_owner);
+    connect(m_popover, &QObject::destroyed, this, [owner] {
+        if (owner && owner->iconView())
+            owner->iconView()->pullButton()->setButtonState(TRVAnswerButtonStateNormal);
+    });
     auto guard = std::make_shared<bool>(false);  // one flag per popover instance
     QPointer<TRVMainPopovers> self(this);
     account->click = [self, guard](unsigned choice) {
@@ -211,8 +220,8 @@ void TRVMainPopovers::onIconClick(QWidget *sender)
             break;
         }
         case 2:
-            if (QPushButton *b = self->m_owner->iconView())
-                b->setDown(false);
+            if (TRVPullButton *b = self->m_owner->iconView())
+                b->pullButton()->setButtonState(TRVAnswerButtonStateNormal);
             break;
         case 0:
         case 1:

@@ -21,7 +21,12 @@
 #include "uikit/TRVAfterPaint.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVColor.h"
+#include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
+#include "uikit/TRVPullButton.h"
+#include "uikit/TRVViewHelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -31,7 +36,6 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -128,28 +132,34 @@ void TRVMainViewController::_initSubviews()
     m_loading->setStyleSheet(QStringLiteral("color:#035BED;font-size:12px;"));
     bar->addWidget(m_loading);
     bar->addSpacing(16);
+    // The tabs: the kit's tab bar with its tab buttons. In this white top bar the tabs stand on
+    // the bar's ground; the selected tab's title is blue and bold over a blue mark.
+    m_tabbarView = new TRVTabbarView(m_navigationView);
+    m_tabbarView->setObjectName(QStringLiteral("tabbarView"));
+    TRVView::setBackgroundColor(m_tabbarView, Qt::transparent);
+    auto *tabRow = new QHBoxLayout(m_tabbarView);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(bar->spacing());
+    QList<TRVAnswerButton *> tabButtons;
     for (int i = 0; i < 4; ++i) {
-        auto *tab = barButton(qtTrId(kTabKeys[i]), m_navigationView);
-        tab->setCheckable(true);
-        tab->setAutoExclusive(false);
-        tab->setStyleSheet(QStringLiteral("QPushButton{color:#555;font-size:14px;padding:6px 14px;border:0;}"
-                                          "QPushButton:checked{color:#035BED;font-weight:bold;border-bottom:2px solid #035BED;}"));
-        connect(tab, &QPushButton::clicked, this, [this, i] {
-            if (onTabbarClick(i)) {
-                m_tabIndex = i;
-                if (hasPages())
-                    showPage(i);
-            }
-            updateButtonState(i);
-        });
-        // The selected tab's title is bold: the tab is as wide as its bold title with the padding.
-        QFont bold = tab->font();
-        bold.setPixelSize(14);
-        bold.setBold(true);
-        tab->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(tab->text()) + 2 * 14 + 2);
+        auto *tab = new TRVTabbarButton(m_tabbarView);
+        tab->setObjectName(QString::fromLatin1(kTabKeys[i]));
+        tab->setFont(TRVFont::systemFontOfSize(14));
+        tab->setNormalColor(TRVColor::colorWithHex(0x555555));
+        tab->setSelectedColor(TRVColor::mainThemeColor());
+        tab->setSelectedLook(true, TRVColor::mainThemeColor(), 2);
+        tab->setCheckable(true);  // read out as a toggle; its checked flag follows the selection
+        tab->setTitle(qtTrId(kTabKeys[i]));
+        tab->setCursor(Qt::PointingHandCursor);
+        // Focus comes from the keyboard only: a click leaves no focus ground on the tab.
+        tab->setFocusPolicy(Qt::TabFocus);
         m_tabs[size_t(i)] = tab;
-        bar->addWidget(tab);
+        tabButtons << tab;
+        tabRow->addWidget(tab);
     }
+    // Target view, delegate, buttons; the pages follow when the pages module is ready, and until
+    // then the first tab is current (clicks move the selection, the pages start at it).
+    bar->addWidget(m_tabbarView);
     bar->addStretch(1);
     m_imOffBtn = barButton(QStringLiteral("!"), m_navigationView);
     m_imOffBtn->setObjectName(QStringLiteral("imOffBtn"));
@@ -177,21 +187,33 @@ void TRVMainViewController::_initSubviews()
     m_settingButton->setAccessibleName(qtTrId("Setting"));
     bar->addWidget(m_settingButton);
     const auto user = TRVLoginManager::sharedManager().userInfo();
-    m_iconView = barButton((user ? user->UserName : QString()) + QStringLiteral(" ▾"), m_navigationView);
+    m_iconView = new TRVPullButton(m_navigationView);
     m_iconView->setObjectName(QStringLiteral("iconView"));
+    m_iconView->pullButton()->setFont(TRVFont::systemFontOfSize(14));
+    m_iconView->pullButton()->setNormalColor(TRVColor::colorWithHex(0x555555));
+    m_iconView->setUserName(user ? user->UserName : QString());
+    m_iconView->setCursor(Qt::PointingHandCursor);
+    m_iconView->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(m_iconView);
     root->addWidget(m_navigationView);
 
     // Pages: a loading state until the pages module is ready.
-    m_targetView = new QStackedWidget(this);
+    m_targetView = new QWidget(this);
+    m_targetView->setObjectName(QStringLiteral("targetView"));
     auto *state = new QLabel(qtTrId("TR_Loading..."), m_targetView);
     state->setObjectName(QStringLiteral("pagesState"));
     state->setAlignment(Qt::AlignCenter);
     state->setWordWrap(true);
     state->setStyleSheet(QStringLiteral("color:#8a94a6;font-size:14px;background:white;"));
+    auto *stateLayout = new QVBoxLayout(m_targetView);
+    stateLayout->setContentsMargins(0, 0, 0, 0);
+    stateLayout->addWidget(state);
     m_pagesState = state;
-    m_targetView->addWidget(state);
     root->addWidget(m_targetView, 1);
+    m_tabbarView->setTargetView(m_targetView);
+    m_tabbarView->setDelegate(this);
+    m_tabbarView->setTabbarButtons(tabButtons);
+    m_tabbarView->setCurrentControllerAtIndex(0);
 
     // Settings panel (shown by the menus' owners) and the update badges.
     m_settingView = new QWidget(this);
@@ -216,7 +238,7 @@ void TRVMainViewController::_initSubviews()
             menu->updateImage()->setVisible(on);
     };
     m_updateFlow = new TRVUpdateFlow(this, std::move(updateHooks));
-    connect(m_iconView, &QPushButton::clicked, this, [this] { m_popovers->onIconClick(m_iconView); });
+    m_iconView->addTarget_(this, [this](TRVAnswerButton *) { m_popovers->onIconClick(m_iconView); });
     connect(m_settingButton, &QPushButton::clicked, this, [this] { m_popovers->onSettingClick(m_settingButton); });
 
     updateButtonState(0);
@@ -236,23 +258,24 @@ void TRVMainViewController::addPages()
     m_contactsStandIn->setStyleSheet(QStringLiteral("background:white;"));
     m_scheVc = pages->makePageView(TRVPageKind::Schedule, m_targetView);
     m_fileVc = pages->makePageView(TRVPageKind::Files, m_targetView);
-    for (QWidget *page : {m_meetVc, m_contactsStandIn, m_scheVc, m_fileVc})
-        m_targetView->insertWidget(m_targetView->count() - 1, page);
-    showPage(m_tabIndex);
     delete m_pagesState;
+    // The pages start at the tab chosen meanwhile (the first one unless a tab was clicked).
+    const QList<QWidget *> tabPages{m_meetVc, m_contactsStandIn, m_scheVc, m_fileVc};
+    const int chosen = qBound(0, m_tabbarView->currentIndex(), 3);
+    m_tabbarView->setViewControllers(tabPages, tabPages.at(chosen));
+    buildContactsPageFor(chosen);
     pages->onTabRequest(m_scheVc, [this](const QString &address) { handNotifi(address, 0); });
     pages->onTabRequest(m_meetVc, [this](const QString &address) { handNotifi(address, 2); });
 }
 
-void TRVMainViewController::showPage(int index)
+void TRVMainViewController::buildContactsPageFor(int index)
 {
-    if (index == int(TRVPageKind::Contacts) && !m_commuVc && m_contactsStandIn) {
-        m_commuVc = TRVPageModule::shared().factory()->makePageView(TRVPageKind::Contacts, m_targetView);
-        m_targetView->insertWidget(index, m_commuVc);
-        m_targetView->removeWidget(m_contactsStandIn);
-        delete std::exchange(m_contactsStandIn, nullptr);
-    }
-    m_targetView->setCurrentIndex(index);
+    if (index != int(TRVPageKind::Contacts) || m_commuVc || !m_contactsStandIn || !hasPages())
+        return;
+    m_commuVc = TRVPageModule::shared().factory()->makePageView(TRVPageKind::Contacts, m_targetView);
+    QWidget *standIn = m_tabbarView->replaceViewControllerAtIndex(index, m_commuVc);
+    m_contactsStandIn = nullptr;
+    delete standIn;
 }
 
 void TRVMainViewController::showPagesError(const QString &error)
@@ -387,14 +410,16 @@ bool TRVMainViewController::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- tabs
 
-int TRVMainViewController::currentIndex() const { return hasPages() ? m_targetView->currentIndex() : m_tabIndex; }
+int TRVMainViewController::currentIndex() const { return m_tabbarView->currentIndex(); }
 
 void TRVMainViewController::updateButtonState(int index)
 {
-    for (QPushButton *b : m_tabs)
-        b->setChecked(false);
+    for (TRVTabbarButton *b : m_tabs) {
+        b->setButtonState(TRVAnswerButtonStateSelected);
+        b->setButtonState(TRVAnswerButtonStateNormal);
+    }
     if (index >= 0 && index < 4)
-        m_tabs[size_t(index)]->setChecked(true);
+        m_tabs[size_t(index)]->setButtonState(TRVAnswerButtonStateSelected);
 }
 
 bool TRVMainViewController::onTabbarClick(int)
@@ -405,12 +430,19 @@ bool TRVMainViewController::onTabbarClick(int)
     return true;
 }
 
+bool TRVMainViewController::onTabbarClick(TRVAnswerButton *, quint64 index)
+{
+    const bool allowed = onTabbarClick(int(index));
+    if (allowed)
+        buildContactsPageFor(int(index));
+    return allowed;
+}
+
 void TRVMainViewController::handNotifi(const QString &address, int index)
 {
     if (index >= 0 && index < 4) {
-        m_tabIndex = index;
-        if (hasPages())
-            showPage(index);
+        buildContactsPageFor(index);
+        m_tabbarView->setCurrentControllerAtIndex(index);
     }
     updateButtonState(index);
     if (m_isNotifi || !hasPages())
@@ -423,7 +455,7 @@ void TRVMainViewController::handNotifi(const QString &address, int index)
         return;
     }
     TRVLogs::logLevelInfo(QStringLiteral("重新加载了，url:%1").arg(address), TRVLogs::TagMeetingControl);
-    TRVPageModule::shared().factory()->loadPage(m_targetView->currentWidget(), address);
+    TRVPageModule::shared().factory()->loadPage(m_tabbarView->currentViewController(), address);
 }
 
 // ---------------------------------------------------------------- top bar

@@ -23,6 +23,9 @@
 #include "sdkbridge/TRVSDKObservers.h"
 #include "uikit/KQButton.h"
 #include "uikit/KQWindow.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVPullButton.h"
+#include "uikit/TRVSmallViews.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +47,7 @@ class TRVMainPopovers;
 class TRVUpdateFlow;
 
 class TRVMainViewController : public QWidget,
+                              public TRVTabbarDidSelectDelegate,
                               public TRVIMMessageProtocol,
                               public TRVSDKMeetingStatusObserver,
                               public TRVSDKLiveStreamObserver,
@@ -66,7 +70,9 @@ public:
     /// The page area's loading state, then the module's error when it could not be loaded (null
     /// once the pages are in).
     QLabel *pagesState() const { return m_pagesState; }
-    QPushButton *tabButton(int index) const { return index >= 0 && index < 4 ? m_tabs[size_t(index)] : nullptr; }
+    TRVTabbarButton *tabButton(int index) const { return index >= 0 && index < 4 ? m_tabs[size_t(index)] : nullptr; }
+    /// The kit's tab bar holding the four tab buttons (it shows the pages in the page area).
+    TRVTabbarView *tabbarView() const { return m_tabbarView; }
     int currentIndex() const;
     /// Marks the tab `index` selected and the others normal; outside 0..3 all are normal.
     void updateButtonState(int index);
@@ -75,12 +81,16 @@ public:
     void handNotifi(const QString &address, int index);
     /// A click on a tab (settings panel hidden, popovers closed, always allowed).
     bool onTabbarClick(int index);
+    /// The tab bar's question before a click switches: onTabbarClick(index), the contacts page
+    /// built first when its tab is due.
+    bool onTabbarClick(TRVAnswerButton *button, quint64 index) override;
     bool isNotifi() const { return m_isNotifi; }
 
     // ---- top bar ----
     QWidget *navigationView() const { return m_navigationView; }
     QWidget *settingView() const { return m_settingView; }
-    QPushButton *iconView() const { return m_iconView; }
+    /// The account button: the user's name with the pull-down arrow.
+    TRVPullButton *iconView() const { return m_iconView; }
     QPushButton *settingButton() const { return m_settingButton; }
     QPushButton *imOffBtn() const { return m_imOffBtn; }
     QWidget *imOffView() const { return m_imOffView; }
@@ -293,8 +303,8 @@ private:
     /// The tab pages from the pages module, in place of the loading state.
     void addPages();
     void showPagesError(const QString &error);
-    /// Shows the page of tab `index` (0..3), building the contacts page first when it is due.
-    void showPage(int index);
+    /// Builds the contacts page in place of its stand-in when tab `index` is its tab and it is due.
+    void buildContactsPageFor(int index);
     /// checkLinkMeeting once the pages are there (a link never runs ahead of them).
     void checkLinkMeetingWhenPagesReady();
     void viewDidLoad();
@@ -312,14 +322,14 @@ private:
     QWidget *m_commuVc = nullptr;
     QWidget *m_scheVc = nullptr;
     QWidget *m_fileVc = nullptr;
-    QStackedWidget *m_targetView = nullptr;
+    QWidget *m_targetView = nullptr;
+    TRVTabbarView *m_tabbarView = nullptr;
     QPointer<QLabel> m_pagesState;
     QWidget *m_contactsStandIn = nullptr;
-    int m_tabIndex = 0;
-    std::array<QPushButton *, 4> m_tabs{};
+    std::array<TRVTabbarButton *, 4> m_tabs{};
     QWidget *m_navigationView = nullptr;
     QWidget *m_settingView = nullptr;
-    QPushButton *m_iconView = nullptr;
+    TRVPullButton *m_iconView = nullptr;
     QPushButton *m_settingButton = nullptr;
     QPushButton *m_imOffBtn = nullptr;
     QPointer<QWidget> m_imOffView;

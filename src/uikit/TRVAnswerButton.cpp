@@ -5,7 +5,11 @@
 #include "uikit/TRVLayer.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 TRVAnswerButton::TRVAnswerButton(QWidget *parent) : TRVButton(parent)
 {
@@ -56,6 +60,18 @@ void TRVAnswerButton::initializeUI()
     TRVButtonCategory::setButtonType(this, int(TRVButtonType::MomentaryPushIn));
     setFlat(true);  // no platform border
     setFontColor(m_normalColor);
+    // Space, Return and click() come as the platform's click; a pointer's release has its own path.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_inMouseRelease && acceptsKeyClick() && isEnabled())
+            finishClick();
+    });
+}
+
+void TRVAnswerButton::setImagePosition(int p)
+{
+    m_imagePosition = p;
+    updateGeometry();
+    update();
 }
 
 void TRVAnswerButton::setButtonState(quint64 s)
@@ -65,6 +81,8 @@ void TRVAnswerButton::setButtonState(quint64 s)
     m_buttonState = s;
     TRVButton::setEnabled(s != TRVAnswerButtonStateDisable);
     m_selected = (s == TRVAnswerButtonStateSelected);
+    if (isCheckable())
+        QAbstractButton::setChecked(m_selected);
     updateButtonApperaceWithState(s);
 }
 
@@ -119,6 +137,7 @@ void TRVAnswerButton::updateButtonApperaceWithState(quint64 s)
     // 5. Background.
     if (background.isValid())
         TRVLayer::setBackgroundColor(this, background);
+    stateStyled(s);
     update();
 }
 
@@ -231,7 +250,9 @@ void TRVAnswerButton::mousePressEvent(QMouseEvent *e)
 
 void TRVAnswerButton::mouseReleaseEvent(QMouseEvent *e)
 {
+    m_inMouseRelease = true;  // the platform's click of this release is not a second click
     TRVButton::mouseReleaseEvent(e);
+    m_inMouseRelease = false;
     if (e->button() != Qt::LeftButton || !m_pressTracked)
         return;
     m_pressTracked = false;
@@ -245,19 +266,72 @@ void TRVAnswerButton::_mouseUp()
     m_mouseUp = true;
     if (!isEnabled())
         return;
+    finishClick();
+}
+
+void TRVAnswerButton::finishClick()
+{
     if (m_canSelected) {
         m_selected = !m_selected;
         setButtonState(m_selected ? TRVAnswerButtonStateSelected : TRVAnswerButtonStateNormal);
     } else if (!m_selected) {
         setButtonState(TRVAnswerButtonStateNormal);
     }
-    if (m_hover && isEnabled() && m_hasTarget && m_target) {
+    if (isEnabled() && m_hasTarget && m_target) {
         // Run now, before the release returns, as a wait-until-done perform on the main thread.
         if (m_trvActionWithButton)
             m_trvActionWithButton(this);
         else if (m_trvAction)
             m_trvAction();
     }
+}
+
+void TRVAnswerButton::keyPressEvent(QKeyEvent *e)
+{
+    // Return and Enter click a button the keyboard moved to; with a focus from a click or from
+    // code they go on to the window (a dialog's default button keeps them).
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
+        && hasKeyboardFocus()) {
+        e->accept();
+        if (isEnabled())
+            click();
+        return;
+    }
+    TRVButton::keyPressEvent(e);
+}
+
+void TRVAnswerButton::focusInEvent(QFocusEvent *e)
+{
+    TRVButton::focusInEvent(e);
+    const Qt::FocusReason r = e->reason();
+    if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)
+        m_keyboardFocus = true;
+    else if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+        m_keyboardFocus = false;  // a window or popup coming back keeps the focus's kind
+    update();
+}
+
+void TRVAnswerButton::focusOutEvent(QFocusEvent *e)
+{
+    TRVButton::focusOutEvent(e);
+    update();
+}
+
+void TRVAnswerButton::paintEvent(QPaintEvent *e)
+{
+    if (hasKeyboardFocus()) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath ground;
+        ground.addRoundedRect(QRectF(rect()), 4, 4);
+        p.fillPath(ground, TRVColor::colorWithHex(kKeyboardFocusColor));
+    }
+    TRVButton::paintEvent(e);
+}
+
+void TRVAnswerButton::nextCheckState()
+{
+    // The button keeps its own selection (mirrored into the checked flag by setButtonState).
 }
 
 void TRVTabbarButton::mousePressEvent(QMouseEvent *e)
@@ -278,4 +352,42 @@ void TRVTabbarButton::mouseReleaseEvent(QMouseEvent *e)
         return;
     }
     TRVAnswerButton::mouseReleaseEvent(e);
+}
+
+void TRVTabbarButton::setSelectedLook(bool bold, const QColor &markColor, int markHeight)
+{
+    m_selectedBold = bold;
+    m_markColor = markColor;
+    m_markHeight = qMax(0, markHeight);
+    updateButtonApperaceWithState(buttonState());
+    updateGeometry();
+}
+
+void TRVTabbarButton::stateStyled(quint64 s)
+{
+    QFont f = font();
+    const bool bold = m_selectedBold && s == TRVAnswerButtonStateSelected;
+    if (f.bold() != bold) {
+        f.setBold(bold);
+        setFont(f);
+    }
+}
+
+QSize TRVTabbarButton::sizeHint() const
+{
+    // As wide as the title in its widest (bold) form, so the selected title is never cut.
+    QFont bold = font();
+    bold.setBold(m_selectedBold || bold.bold());
+    const int titleWidth = qMax(QFontMetrics(font()).horizontalAdvance(text()), QFontMetrics(bold).horizontalAdvance(text()));
+    const QSize base = TRVAnswerButton::sizeHint();
+    return QSize(qMax(base.width(), titleWidth + 2 * kTitlePadding + 2), qMax(base.height(), QFontMetrics(bold).height() + 12 + m_markHeight));
+}
+
+void TRVTabbarButton::paintEvent(QPaintEvent *e)
+{
+    TRVAnswerButton::paintEvent(e);
+    if (buttonState() != TRVAnswerButtonStateSelected || !m_markColor.isValid() || m_markHeight <= 0)
+        return;
+    QPainter p(this);
+    p.fillRect(QRect(0, height() - m_markHeight, width(), m_markHeight), m_markColor);
 }

@@ -12,6 +12,13 @@
 // position): with the flag set the click toggles `selected` (state 3 / 0) when the button is
 // selectable, else returns it to normal, and then delivers the click to the callback given with
 // _addTarget, before the release event returns. A disabled button (state 4) ignores the mouse.
+//
+// The keyboard and QAbstractButton::click() act as a click made with the pointer over the button:
+// Space (and Return or Enter once the keyboard moved the focus there) toggles `selected` the same
+// way and delivers the click. A button that has the focus from the keyboard (Tab, Backtab) shows
+// a light blue ground under its title; a focus given by a click or in code shows none.
+// A checkable button mirrors `selected` into `isChecked()` (the platform's own toggling is off).
+// With image position 3 the image stands right of the title, both centred as one.
 
 #include "uikit/TRVButton.h"
 
@@ -86,9 +93,10 @@ public:
     /// The image the button shows (the last one taken from a state).
     QPixmap defaultImage() const { return m_defaultImage; }
 
-    /// Stored for interface parity (the title is drawn over the image).
+    /// 3: the image right of the title (both centred together); any other value: the title is
+    /// drawn over the image.
     int imagePosition() const { return m_imagePosition; }
-    void setImagePosition(int p) { m_imagePosition = p; }
+    void setImagePosition(int p);
     int bezelStyle() const { return m_bezelStyle; }
     void setBezelStyle(int s) { m_bezelStyle = s; }
 
@@ -124,6 +132,11 @@ public:
     static constexpr quint32 kBorderSelectedColor = 0x6482FA;
     static constexpr quint32 kTitleColor = 0x858585;
     static constexpr quint32 kTitleActiveColor = 0x418AF3;
+    /// The ground of a button focused from the keyboard.
+    static constexpr quint32 kKeyboardFocusColor = 0xDCE8FD;
+
+    /// The focus came from the keyboard (and the button still has it).
+    bool hasKeyboardFocus() const { return hasFocus() && m_keyboardFocus; }
 
 protected:
     bool event(QEvent *e) override;
@@ -131,9 +144,21 @@ protected:
     void leaveEvent(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void nextCheckState() override;
+    bool imageRightOfTitle() const override { return m_imagePosition == 3; }
+    /// Called at the end of each restyle with the state whose look was applied.
+    virtual void stateStyled(quint64) {}
+    /// A click made with the keyboard or click(): answers true when it may act.
+    virtual bool acceptsKeyClick() const { return true; }
 
     void _mouseDown();
     void _mouseUp();
+    /// The click of a release over the button, after the look of the release.
+    void finishClick();
 
 private:
     void commonInitialize();
@@ -146,6 +171,8 @@ private:
     bool m_hover = false;
     bool m_mouseUp = false;
     bool m_pressTracked = false;
+    bool m_inMouseRelease = false;
+    bool m_keyboardFocus = false;
     QPixmap m_defaultImage;
     QPointer<QObject> m_target;
     bool m_hasTarget = false;
@@ -166,13 +193,30 @@ public:
     bool tabbarSelect() const { return m_tabbarSelect; }
     void setTabbarSelect(bool on) { m_tabbarSelect = on; }
 
+    /// The selected tab's look: its title in bold and a mark of `height` along its bottom edge in
+    /// `color` (an invalid colour: no mark). A tab is as wide as its bold title.
+    void setSelectedLook(bool bold, const QColor &markColor, int markHeight);
+    bool selectedBold() const { return m_selectedBold; }
+    QColor selectedMarkColor() const { return m_markColor; }
+    int selectedMarkHeight() const { return m_markHeight; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    /// Room left and right of a tab's title.
+    static constexpr int kTitlePadding = 14;
+
 protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void stateStyled(quint64 s) override;
+    bool acceptsKeyClick() const override { return !selected(); }
 
 private:
     bool m_tabbarSelect = false;
     bool m_ignoringPress = false;
+    bool m_selectedBold = false;
+    QColor m_markColor;
+    int m_markHeight = 0;
 };
 
 #undef TRV_STORED_FIELD

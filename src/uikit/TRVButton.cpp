@@ -83,6 +83,8 @@ QSize TRVButton::sizeHint() const
 {
     const QSizeF img = logicalSize(TRVButtonCategory::image(this));
     const QSize text = fontMetrics().size(Qt::TextSingleLine, shownTitle()) + QSize(16, 8);
+    if (imageRightOfTitle() && !img.isEmpty() && !shownTitle().isEmpty())
+        return QSize(text.width() + kImageRightGap + int(std::ceil(img.width())), qMax(int(std::ceil(img.height())), text.height()));
     return QSize(qMax(int(std::ceil(img.width())), text.width()), qMax(int(std::ceil(img.height())), text.height()));
 }
 
@@ -99,11 +101,13 @@ void TRVButton::paintEvent(QPaintEvent *)
         style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
     }
     const QPixmap img = shownImage();
-    if (!img.isNull())
+    const QString title = shownTitle();
+    // Image right of the title: the title's natural width and the image, centred as one.
+    const bool imageRight = imageRightOfTitle() && !img.isNull() && !title.isEmpty();
+    if (!img.isNull() && !imageRight)
         p.drawPixmap(trvImageRect(QRectF(rect()), logicalSize(img), TRVButtonCategory::imageScaling(this)), img,
                      QRectF(img.rect()));
 
-    const QString title = shownTitle();
     if (title.isEmpty())
         return;
     QTextLayout layout(title, font(), this);
@@ -120,7 +124,15 @@ void TRVButton::paintEvent(QPaintEvent *)
     layout.endLayout();
     if (!line.isValid())
         return;
-    const QPointF origin((width() - line.naturalTextWidth()) / 2.0, (height() - line.height()) / 2.0);
+    QPointF origin((width() - line.naturalTextWidth()) / 2.0, (height() - line.height()) / 2.0);
+    if (imageRight) {
+        const QSizeF imgSize = logicalSize(img);
+        const double whole = line.naturalTextWidth() + kImageRightGap + imgSize.width();
+        origin.setX((width() - whole) / 2.0);
+        const QRectF at(origin.x() + line.naturalTextWidth() + kImageRightGap, (height() - imgSize.height()) / 2.0,
+                        imgSize.width(), imgSize.height());
+        p.drawPixmap(at, img, QRectF(img.rect()));
+    }
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     layout.draw(&p, origin);
 }

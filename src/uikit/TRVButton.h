@@ -67,9 +67,14 @@ public:
     QPixmap shownImage() const;
 
     QSize sizeHint() const override;
+    /// The gap between the title and an image right of it.
+    static constexpr int kImageRightGap = 4;
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    /// The image stands right of the title, the two centred together (else the title is drawn
+    /// over the image).
+    virtual bool imageRightOfTitle() const { return false; }
 };
 
 class TRVImageView : public QWidget

@@ -3,12 +3,18 @@
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVBuilders.h"
 #include "uikit/TRVFont.h"
+#include "uikit/TRVImages.h"
 #include "uikit/TRVTextField.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLineEdit>
+#include <QResizeEvent>
 
-TRVPullButton::TRVPullButton(QWidget *parent) : QWidget(parent) { buildSubviews(); }
+TRVPullButton::TRVPullButton(QWidget *parent) : QWidget(parent)
+{
+    buildSubviews();
+    m_builtSize = QSize();  // no frame given: whatever size the view gets, the pull button fills it
+}
 
 TRVPullButton::TRVPullButton(const QRect &frame, QWidget *parent) : QWidget(parent)
 {
@@ -42,6 +48,13 @@ void TRVPullButton::buildSubviews()
                         &TRVAnswerButton::setSelectedImage, &TRVAnswerButton::setHighlightImage})
         (b->*setter)(QPixmap());
     TRVButtonCategory::setImage(b, QPixmap());
+    // The pull-down arrow: down, up while the menu is open (selected).
+    const QPixmap down = TRVImages::imageNamed(QStringLiteral("pull_arrow_down"));
+    b->setNormalImage(down);
+    b->setHoverImage(down);
+    b->setHighlightImage(down);
+    b->setDisableImage(down);
+    b->setSelectedImage(TRVImages::imageNamed(QStringLiteral("pull_arrow_up")));
     b->setCanSelected(true);
     b->setImagePosition(3);  // image right of the title
     b->setTitle(QString());
@@ -51,12 +64,44 @@ void TRVPullButton::buildSubviews()
     b->setParent(this);
     b->show();
     m_pullButton = b;
+    m_builtSize = size();
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // a layout gives it its hint, as a button
+    QWidget::setFocusPolicy(b->focusPolicy());
+    setFocusProxy(b);
+}
+
+QSize TRVPullButton::sizeHint() const
+{
+    if (!m_pullButton)
+        return QSize(48, 30);
+    return m_pullButton->sizeHint().expandedTo(QSize(48, 30));
+}
+
+void TRVPullButton::setFocusPolicy(Qt::FocusPolicy policy)
+{
+    QWidget::setFocusPolicy(policy);
+    if (m_pullButton)
+        m_pullButton->setFocusPolicy(policy);
+}
+
+void TRVPullButton::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (size() == m_builtSize || !m_pullButton)
+        return;  // the built places stand
+    m_pullButton->setGeometry(rect());
+    m_nameLabel->move((width() - m_nameLabel->width()) / 2, (height() - m_nameLabel->height()) / 2);
 }
 
 void TRVPullButton::setUserName(const QString &name)
 {
     m_userName = name;
     TRVTextFieldHelper::_textField(m_nameLabel, name);
+    if (m_pullButton) {
+        m_pullButton->setTitle(name);
+        m_pullButton->updateButtonApperaceWithState(m_pullButton->buttonState());  // the state's colour
+        updateGeometry();
+    }
 }
 
 void TRVPullButton::addTarget_(QObject *target, std::function<void(TRVAnswerButton *)> action)

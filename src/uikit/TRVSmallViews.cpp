@@ -245,14 +245,39 @@ void TRVTabbarView::setViewControllers(const QList<QWidget *> &controllers, QWid
     QWidget *chosen = controllers.contains(initial) ? initial : controllers.first();
     showPage(chosen);
     m_currentVc = chosen;
-    setCurrentControllerAtIndex(controllers.indexOf(chosen));
+    // The tab current before the pages came (its button already marked) is reset with the others.
+    const int before = m_currentIndex;
+    if (before >= 0 && before < m_buttons.size() && before != controllers.indexOf(chosen))
+        m_buttons.at(before)->setButtonState(TRVAnswerButtonStateNormal);
+    m_currentIndex = controllers.indexOf(chosen);
+    setCurrentControllerAtIndex(m_currentIndex);
+}
+
+QWidget *TRVTabbarView::replaceViewControllerAtIndex(int index, QWidget *page)
+{
+    if (index < 0 || index >= m_controllers.size() || !page)
+        return nullptr;
+    QWidget *old = m_controllers.at(index);
+    if (old == page)
+        return nullptr;
+    m_controllers[index] = page;
+    TRVLayer::setWantsLayer(page, true);
+    page->setParent(contentViewController());
+    page->hide();
+    if (old)
+        old->hide();
+    if (old && old == m_currentVc) {
+        showPage(page);
+        m_currentVc = page;
+    }
+    return old;
 }
 
 void TRVTabbarView::setCurrentControllerAtIndex(int index)
 {
     // The tab shown so far is reset first, so the tab selected now stays marked (also when it is
     // the same tab).
-    const int current = m_controllers.indexOf(m_currentVc);
+    const int current = m_currentIndex;
     if (current >= 0 && current < m_buttons.size())
         m_buttons.at(current)->setButtonState(TRVAnswerButtonStateNormal);
     if (index >= 0 && index < m_buttons.size())
@@ -262,10 +287,10 @@ void TRVTabbarView::setCurrentControllerAtIndex(int index)
 
 void TRVTabbarView::selectOnButton(TRVAnswerButton *button)
 {
-    if (!m_currentVc)
-        return;
-    const int current = m_controllers.indexOf(m_currentVc);
-    TRVAnswerButton *currentButton = current >= 0 && current < m_buttons.size() ? m_buttons.at(current) : nullptr;
+    if (m_currentIndex < 0)
+        return;  // no tab current yet
+    const int current = m_currentIndex;
+    TRVAnswerButton *currentButton = current < m_buttons.size() ? m_buttons.at(current) : nullptr;
     const int index = m_buttons.indexOf(button);
     const bool answer = _didSelect(button, index);
     if (button != currentButton && answer) {
@@ -283,8 +308,11 @@ bool TRVTabbarView::_didSelect(TRVAnswerButton *button, int index)
 
 void TRVTabbarView::_tabbarDidSelectAtIndex(int index)
 {
-    if (index < 0 || index >= m_controllers.size())
+    if (index < 0 || index >= qMax(m_buttons.size(), m_controllers.size()))
         return;
+    m_currentIndex = index;
+    if (index >= m_controllers.size())
+        return;  // no page yet: the page comes with the pages
     QWidget *next = m_controllers.at(index);
     if (!next || next == m_currentVc)
         return;

@@ -151,6 +151,11 @@ public:
 /// page in the target view. Set up in this order: target view, delegate, buttons, then pages
 /// with the initial one. The delegate is any QObject that implements
 /// TRVTabbarDidSelectDelegate; without one, clicks never switch.
+///
+/// The tabs work before their pages exist: once a tab is current (setCurrentControllerAtIndex),
+/// clicks ask the delegate and move the selection as they would with pages; the pages given
+/// later start at the tab current then. A page can stand in for one built later
+/// (replaceViewControllerAtIndex).
 class TRVTabbarView : public QWidget
 {
     Q_OBJECT
@@ -174,6 +179,12 @@ public:
     void setCurrentControllerAtIndex(int index);
     QWidget *currentViewController() const { return m_currentVc; }
 
+    /// The current tab's index (-1 while none is current), with or without pages.
+    int currentIndex() const { return m_currentIndex; }
+    /// Puts `page` in place of the page at `index` (the one shown when that tab is current); the
+    /// page taken out is hidden and handed back to the caller.
+    QWidget *replaceViewControllerAtIndex(int index, QWidget *page);
+
     /// A tab button's click.
     void selectOnButton(TRVAnswerButton *button);
 
@@ -188,4 +199,5 @@ private:
     QList<QPointer<QWidget>> m_controllers;
     QList<TRVAnswerButton *> m_buttons;
     QPointer<QWidget> m_currentVc;
+    int m_currentIndex = -1;
 };

@@ -11,6 +11,8 @@
 #include "main/TRVMainViewController.h"
 #include "platform/Bundle.h"
 #include "platform/VirtualTime.h"
+#include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVPullButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -365,4 +368,62 @@ TEST_F(MainWindowTextsTest, TheTopBarShowsItsNamedImages)
     const QRgb dot = img.pixel(badge->mapTo(vc, badge->rect().center()));
     EXPECT_GT(qRed(dot), 200);
     EXPECT_LT(qGreen(dot), 120);
+}
+
+// The bar's kit buttons answer the keyboard as the pointer: Space on a tab switches to it, Space
+// and click() on the name button open the account menu under it; the name's arrow points up while
+// the menu is open and down again however the menu went.
+TEST_F(MainWindowTextsTest, TheBarsKitButtonsAnswerTheKeyboardAndTheArrowFollowsTheMenu)
+{
+    makeView(QStringLiteral("en"));
+    QApplication::setActiveWindow(vc);
+    TestSupport::processEvents();
+    TRVMainPopovers *p = vc->popovers();
+    TRVPullButton *name = vc->iconView();
+    EXPECT_EQ(name->pullButton()->text(), QStringLiteral("Lin Wei"));
+
+    vc->tabButton(2)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(vc->tabButton(2), Qt::Key_Space);
+    EXPECT_EQ(vc->currentIndex(), 2);
+    EXPECT_TRUE(vc->tabButton(2)->isChecked());
+    EXPECT_FALSE(vc->tabButton(0)->isChecked());
+    QTest::keyClick(vc->tabButton(2), Qt::Key_Return);  // the shown tab: nothing
+    EXPECT_EQ(vc->currentIndex(), 2);
+    EXPECT_TRUE(vc->tabButton(2)->isChecked());
+
+    struct Case
+    {
+        const char *how;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Space, closed by the menu", [&] {
+             name->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(name->pullButton(), Qt::Key_Space);
+         }, [&] { p->closePopover(); }},
+        {"click(), closed by a choice that dismisses", [&] { name->pullButton()->click(); },
+         [&] { p->closePopover(); }},
+        {"Return, closed by the button again", [&] {
+             name->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(name->pullButton(), Qt::Key_Return);
+         }, [&] { name->pullButton()->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        QApplication::setActiveWindow(vc);  // the offscreen platform leaves none active after a popup
+        TestSupport::processEvents();
+        c.open();
+        QWidget *popover = p->myPopover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        const QRect button(name->mapToGlobal(QPoint(0, 0)), name->size());
+        EXPECT_EQ(popover->geometry().top(), button.bottom() + 1 + TRVMainPopovers::kPopoverGap);
+        EXPECT_EQ(name->pullButton()->buttonState(), TRVAnswerButtonStateSelected) << "arrow up";
+        c.close();
+        TestSupport::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(p->myPopover() && p->myPopover()->isVisible());
+        EXPECT_EQ(name->pullButton()->buttonState(), TRVAnswerButtonStateNormal) << "arrow down";
+        TestSupport::scheduler().advance(TRVMainPopovers::kSettingsGuardMs + 100);
+    }
 }

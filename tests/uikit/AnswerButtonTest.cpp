@@ -3,12 +3,19 @@
 
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVBuilders.h"
+#include "uikit/TRVColor.h"
+#include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVLayer.h"
 #include "uikit/TRVViewHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -275,4 +282,193 @@ TEST(AnswerButtonStates, RenderedStatesWithAndWithoutBorder)
     // Row without border: the edge shows the state's background only.
     EXPECT_EQ(img.pixelColor(row[0][3]->geometry().left() + 1, row[0][3]->geometry().center().y()).rgb(),
               QColor(0xE8EEFF).rgb());
+}
+
+// The keyboard and click() act as a pointer's click over the button: Space, Return once the
+// keyboard moved the focus there, and click(), each toggling the selection the same way and
+// delivering one click. Return with a focus given in code goes on to the window.
+TEST(AnswerButtonKeys, KeyboardAndClickActAsAClick)
+{
+    struct Case
+    {
+        const char *name;
+        bool canSelected;
+        std::function<void(TRVAnswerButton *)> activate;
+        int clicks;  // after two activations
+    };
+    const Case cases[] = {
+        {"Space", true, [](TRVAnswerButton *b) { QTest::keyClick(b, Qt::Key_Space); }, 2},
+        {"Space, not selectable", false, [](TRVAnswerButton *b) { QTest::keyClick(b, Qt::Key_Space); }, 2},
+        {"Return after Tab", true, [](TRVAnswerButton *b) {
+             b->clearFocus();
+             b->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(b, Qt::Key_Return);
+         }, 2},
+        {"Enter after Backtab", true, [](TRVAnswerButton *b) {
+             b->clearFocus();
+             b->setFocus(Qt::BacktabFocusReason);
+             QTest::keyClick(b, Qt::Key_Enter);
+         }, 2},
+        {"Return with a focus from code", true, [](TRVAnswerButton *b) {
+             b->clearFocus();
+             b->setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(b, Qt::Key_Return);
+         }, 0},
+        {"click()", true, [](TRVAnswerButton *b) { b->click(); }, 2},
+        {"click(), not selectable", false, [](TRVAnswerButton *b) { b->click(); }, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget host;
+        host.resize(200, 60);
+        auto *b = new TRVAnswerButton(QRect(10, 10, 100, 30), &host);
+        b->setTitle(QStringLiteral("Answer"));
+        b->setCanSelected(c.canSelected);
+        b->setFocusPolicy(Qt::StrongFocus);
+        QList<quint64> statesAtClick;
+        b->_addTarget(&host, [&](TRVAnswerButton *sender) { statesAtClick << sender->buttonState(); });
+        UiTest::showOffscreen(&host);
+        QApplication::setActiveWindow(&host);
+        c.activate(b);
+        const quint64 afterFirst = b->buttonState();
+        c.activate(b);
+        ASSERT_EQ(statesAtClick.size(), c.clicks);
+        if (c.clicks == 0)
+            continue;
+        if (c.canSelected) {
+            EXPECT_EQ(statesAtClick, (QList<quint64>{3, 0})) << "selected, then not";
+            EXPECT_EQ(afterFirst, TRVAnswerButtonStateSelected);
+        } else {
+            EXPECT_EQ(statesAtClick, (QList<quint64>{0, 0}));
+        }
+        // A disabled button takes neither.
+        b->setButtonState(TRVAnswerButtonStateDisable);
+        c.activate(b);
+        EXPECT_EQ(statesAtClick.size(), c.clicks);
+    }
+}
+
+// A pointer's click is one click (the platform's own click signal of the release is not a second).
+TEST_F(AnswerButton, PointerClickIsDeliveredOnce)
+{
+    host.resize(200, 60);
+    UiTest::showOffscreen(&host);
+    enter(b);
+    click();
+    EXPECT_EQ(clicks, 1);
+    // Released after the pointer left: no click from either path.
+    press(b);
+    leave(b);
+    release(b);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(AnswerButton, SelectedTabIgnoresKeyboardAndClick)
+{
+    auto *tab = new TRVTabbarButton(QRect(0, 0, 80, 40), &host);
+    tab->setTitle(QStringLiteral("Tab"));
+    int tabClicks = 0;
+    tab->_addTarget(&host, [&] { ++tabClicks; });
+    tab->setButtonState(TRVAnswerButtonStateSelected);
+    tab->click();
+    QTest::keyClick(tab, Qt::Key_Space);
+    EXPECT_EQ(tabClicks, 0);
+    EXPECT_EQ(tab->buttonState(), TRVAnswerButtonStateSelected);
+    tab->setButtonState(TRVAnswerButtonStateNormal);
+    tab->click();
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_EQ(tab->buttonState(), TRVAnswerButtonStateSelected);
+}
+
+// A checkable button's checked flag follows its selection; the platform's own toggling is off.
+TEST_F(AnswerButton, CheckableButtonMirrorsTheSelection)
+{
+    b->setCheckable(true);
+    enter(b);
+    click();
+    EXPECT_TRUE(b->isChecked());
+    b->setButtonState(TRVAnswerButtonStateNormal);
+    EXPECT_FALSE(b->isChecked());
+    b->setCanSelected(false);
+    b->click();
+    EXPECT_FALSE(b->isChecked()) << "not toggled by the platform";
+    EXPECT_EQ(clicks, 2);
+}
+
+// The focus ground shows for a focus from the keyboard only.
+TEST_F(AnswerButton, KeyboardFocusShowsTheGround)
+{
+    host.resize(200, 60);
+    b->setFocusPolicy(Qt::StrongFocus);
+    UiTest::showOffscreen(&host);
+    QApplication::setActiveWindow(&host);
+    const QColor ground(TRVAnswerButton::kKeyboardFocusColor);
+    auto groundPixels = [&] {
+        const QImage img = b->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == ground;
+        return n;
+    };
+    struct Case { Qt::FocusReason reason; bool shows; };
+    for (const Case c : {Case{Qt::TabFocusReason, true}, Case{Qt::MouseFocusReason, false},
+                         Case{Qt::BacktabFocusReason, true}, Case{Qt::OtherFocusReason, false}}) {
+        host.setFocus();
+        b->setFocus(c.reason);
+        TestSupport::processEvents();
+        ASSERT_TRUE(b->hasFocus());
+        EXPECT_EQ(b->hasKeyboardFocus(), c.shows) << c.reason;
+        if (c.shows)
+            EXPECT_GT(groundPixels(), b->width() * b->height() / 2) << c.reason;
+        else
+            EXPECT_EQ(groundPixels(), 0) << c.reason;
+    }
+    host.setFocus();
+    TestSupport::processEvents();
+    EXPECT_EQ(groundPixels(), 0) << "gone with the focus";
+}
+
+// The selected tab: its title bold over a mark along its bottom edge; as wide as its bold title.
+TEST(TabbarButtonLook, SelectedTitleIsBoldOverItsMark)
+{
+    QWidget host;
+    TRVView::setBackgroundColor(&host, Qt::white);
+    host.resize(220, 60);
+    auto *tab = new TRVTabbarButton(&host);
+    tab->setFont(TRVFont::systemFontOfSize(14));
+    tab->setTitle(QStringLiteral("Schedule meeting"));
+    tab->setSelectedColor(TRVColor::mainThemeColor());
+    tab->setSelectedLook(true, TRVColor::mainThemeColor(), 2);
+    QFont bold = TRVFont::systemFontOfSize(14);
+    bold.setBold(true);
+    const int boldWidth = QFontMetrics(bold).horizontalAdvance(tab->text());
+    EXPECT_GE(tab->sizeHint().width(), boldWidth + 2 * TRVTabbarButton::kTitlePadding);
+    tab->setGeometry(QRect(QPoint(10, 10), tab->sizeHint()));
+    UiTest::showOffscreen(&host);
+    auto markPixels = [&](const QImage &img) {
+        int n = 0;
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixelColor(x, img.height() - 1) == TRVColor::mainThemeColor();
+        return n;
+    };
+    EXPECT_FALSE(tab->font().bold());
+    EXPECT_EQ(markPixels(tab->grab().toImage()), 0);
+    tab->setButtonState(TRVAnswerButtonStateSelected);
+    EXPECT_TRUE(tab->font().bold());
+    EXPECT_EQ(tab->titleColor(), TRVColor::mainThemeColor());
+    const QString path = TestSupport::renderToPng(&host, QStringLiteral("tabbar_button_selected"));
+    ASSERT_FALSE(path.isEmpty());
+    const QImage shot(path);
+    const QImage selected = shot.copy(tab->geometry());
+    EXPECT_EQ(markPixels(selected), selected.width()) << "the mark spans the tab";
+    // The bold title is drawn whole: ink reaches neither side edge.
+    int leftInk = 0, rightInk = 0;
+    for (int y = 0; y < selected.height() - 2; ++y) {
+        leftInk += qGray(selected.pixel(0, y)) < 200;
+        rightInk += qGray(selected.pixel(selected.width() - 1, y)) < 200;
+    }
+    EXPECT_EQ(leftInk + rightInk, 0);
+    tab->setButtonState(TRVAnswerButtonStateNormal);
+    EXPECT_FALSE(tab->font().bold());
 }

@@ -12,7 +12,10 @@
 #include "uikit/TRVSmallViews.h"
 #include "uikit/TRVViewHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -386,4 +389,142 @@ TEST(SmallViews, RenderedSheet)
     EXPECT_EQ(img.pixelColor(25, 36).rgb(), QColor(0xDA4A4C).rgb());
     EXPECT_EQ(img.pixelColor(40, 170).rgb(), QColor(0xD4D4D4).rgb());
     EXPECT_FALSE(TestSupport::renderToPng(pull, QStringLiteral("pull_button")).isEmpty());
+}
+
+// The tabs work before their pages exist: a click asks the delegate and moves the selection; the
+// pages given later start at the tab current then (its mark kept, the first tab's reset).
+TEST_F(TabBar, TabsWorkBeforeThePagesAndThePagesStartAtTheChosenTab)
+{
+    screen.resize(472, 300);
+    bar = new TRVTabbarView(&screen);
+    target = new QWidget(&screen);
+    target->setGeometry(72, 0, 400, 300);
+    for (int i = 0; i < 3; ++i) {
+        auto *tab = new TRVTabbarButton(QRect(6, 10 + i * 66, 60, 56), bar);
+        tab->setTitle(QStringLiteral("Tab %1").arg(i));
+        tabs << tab;
+        pages << new QLabel(QStringLiteral("page %1").arg(i));
+    }
+    bar->setTargetView(target);
+    bar->setDelegate(&delegate);
+    bar->setTabbarButtons(tabs);
+    UiTest::showOffscreen(&screen);
+    // No tab current yet: a click is not even asked about.
+    clickButton(tabs[1]);
+    EXPECT_TRUE(delegate.asked.isEmpty());
+    EXPECT_EQ(bar->currentIndex(), -1);
+    tabs[1]->setButtonState(TRVAnswerButtonStateNormal);
+
+    bar->setCurrentControllerAtIndex(0);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(states(), (QList<quint64>{3, 0, 0}));
+    clickButton(tabs[2]);
+    EXPECT_EQ(delegate.asked, QList<quint64>{2});
+    EXPECT_EQ(bar->currentIndex(), 2);
+    EXPECT_EQ(states(), (QList<quint64>{0, 0, 3}));
+    EXPECT_FALSE(bar->currentViewController());
+    delegate.answer = false;
+    clickButton(tabs[1]);
+    EXPECT_EQ(bar->currentIndex(), 2) << "refused";
+    tabs[1]->setButtonState(TRVAnswerButtonStateNormal);
+    delegate.answer = true;
+
+    bar->setViewControllers(pages, pages[bar->currentIndex()]);
+    EXPECT_EQ(bar->currentViewController(), pages[2]);
+    EXPECT_TRUE(pages[2]->isVisible());
+    EXPECT_FALSE(pages[0]->isVisible());
+    EXPECT_EQ(states(), (QList<quint64>{0, 0, 3}));
+    // The same with pages given at another tab than the chosen one: that tab's mark alone.
+    bar->setViewControllers(pages, pages[1]);
+    EXPECT_EQ(states(), (QList<quint64>{0, 3, 0}));
+    EXPECT_EQ(bar->currentIndex(), 1);
+    clickButton(tabs[0]);
+    EXPECT_EQ(bar->currentViewController(), pages[0]);
+    EXPECT_EQ(states(), (QList<quint64>{3, 0, 0}));
+}
+
+// A page standing in for one built later: the built page takes its place (shown at once when its
+// tab is current), the stand-in is handed back hidden.
+TEST_F(TabBar, ReplacedPageTakesItsPlace)
+{
+    build(&delegate, 0);
+    auto *later = new QLabel(QStringLiteral("built later"));
+    EXPECT_EQ(bar->replaceViewControllerAtIndex(1, later), pages[1]);
+    EXPECT_FALSE(later->isVisible());
+    EXPECT_FALSE(bar->replaceViewControllerAtIndex(7, later));
+    clickButton(tabs[1]);
+    EXPECT_EQ(bar->currentViewController(), later);
+    EXPECT_TRUE(later->isVisible());
+    EXPECT_EQ(later->geometry(), target->rect());
+    auto *again = new QLabel(QStringLiteral("again"));
+    QWidget *out = bar->replaceViewControllerAtIndex(1, again);
+    EXPECT_EQ(out, later);
+    EXPECT_FALSE(later->isVisible());
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(bar->currentViewController(), again);
+    delete pages[1];
+    delete later;
+}
+
+// The account button: the name with the pull-down arrow right of it (up while selected), sized
+// for them; the focus, Space and click() reach the pull button; a layout's size is filled.
+TEST(PullButton, NameWithArrowKeyboardAndLayout)
+{
+    QWidget host;
+    host.resize(300, 60);
+    TRVView::setBackgroundColor(&host, Qt::white);
+    auto *row = new QHBoxLayout(&host);
+    auto *pull = new TRVPullButton(&host);
+    pull->pullButton()->setFont(TRVFont::systemFontOfSize(14));
+    pull->setUserName(QStringLiteral("Ada Lovelace"));
+    pull->setFocusPolicy(Qt::TabFocus);
+    row->addStretch(1);
+    row->addWidget(pull);
+    EXPECT_EQ(pull->pullButton()->text(), QStringLiteral("Ada Lovelace"));
+    EXPECT_TRUE(pull->nameLabel()->isHidden());
+    const int title = QFontMetrics(pull->pullButton()->font()).horizontalAdvance(QStringLiteral("Ada Lovelace"));
+    EXPECT_GE(pull->sizeHint().width(), title + TRVButton::kImageRightGap + 10);
+    EXPECT_EQ(pull->pullButton()->focusPolicy(), Qt::TabFocus);
+    int clicks = 0;
+    QObject owner;
+    pull->addTarget_(&owner, [&](TRVAnswerButton *) { ++clicks; });
+    UiTest::showOffscreen(&host);
+    QApplication::setActiveWindow(&host);
+    EXPECT_EQ(pull->pullButton()->geometry(), pull->rect()) << "the layout's size is filled";
+
+    const QString downPath = TestSupport::renderToPng(&host, QStringLiteral("pull_button_name_down"));
+    ASSERT_FALSE(downPath.isEmpty());
+    pull->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(pull->pullButton()->hasFocus());
+    EXPECT_TRUE(pull->hasFocus());
+    QTest::keyClick(pull->pullButton(), Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pull->pullButton()->buttonState(), TRVAnswerButtonStateSelected);
+    host.setFocus();
+    const QString upPath = TestSupport::renderToPng(&host, QStringLiteral("pull_button_name_up"));
+    pull->pullButton()->click();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(pull->pullButton()->buttonState(), TRVAnswerButtonStateNormal);
+
+    // The arrow is drawn right of the title's end; down, then up: its ink moves.
+    const QRect b(pull->mapTo(&host, QPoint(0, 0)), pull->size());
+    const int arrowLeft = b.left() + (b.width() + title + TRVButton::kImageRightGap - 10) / 2 - 1;
+    const QRect arrow(arrowLeft, b.top() + b.height() / 2 - 4, 12, 8);
+    auto inkRows = [&](const QString &path) {
+        const QImage img(path);
+        QList<int> rows;
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y) {
+            int n = 0;
+            for (int x = arrow.left(); x <= arrow.right(); ++x)
+                n += qGray(img.pixel(x, y)) < 220;
+            rows << n;
+        }
+        return rows;
+    };
+    const QList<int> down = inkRows(downPath), up = inkRows(upPath);
+    int downInk = 0;
+    for (int n : down)
+        downInk += n;
+    EXPECT_GT(downInk, 8) << "an arrow right of the name";
+    EXPECT_NE(down, up) << "the arrow turns while selected";
 }
