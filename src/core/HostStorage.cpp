@@ -5,6 +5,7 @@
 #include "core/TRVUtil.h"
 #include "platform/ArchiveStore.h"
 #include "platform/Keychain.h"
+#include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
@@ -154,6 +155,15 @@ void HostStorage::saveLoginPwd(const QString &password)
     TRVUtil::savePasswordInKeychain(password, QString());
 }
 
+void HostStorage::saveLoginPwdLater(const QString &password)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (password.isEmpty())
+        TRVUtil::deletKeychainItemLater();
+    else
+        TRVUtil::savePasswordInKeychainLater(password, QString());
+}
+
 std::optional<QString> HostStorage::getLoginPwd()
 {
     if (defaults().contains(kSaveLoginPwd)) {
@@ -240,9 +250,10 @@ std::optional<QString> HostStorage::userRecordPassword(bool create)
     return made;
 }
 
-bool HostStorage::archiveUserRecord(const QString &json, const QString &account)
+namespace {
+/// Archives the record under `key`; without a key removes any older archive and says why.
+bool archiveWithKey(const QString &json, const std::optional<QString> &key)
 {
-    const auto key = TRVUtil::getAESKey(account);
     if (!key) {
         ArchiveStore::remove(storageUserInfoKey);
         TRVLogs::logLevelError(QStringLiteral("user record not stored: no keychain (Secret Service) for its key; "
@@ -253,7 +264,61 @@ bool HostStorage::archiveUserRecord(const QString &json, const QString &account)
     const auto cipher = AES::encrypt(json, *key);
     if (!cipher)
         return false;
-    return archiveObj(*cipher, storageUserInfoKey);
+    return HostStorage::archiveObj(*cipher, storageUserInfoKey);
+}
+
+/// userRecordPassword(true) by queued keychain jobs: `done` gets the password on the main thread,
+/// or nothing (logged) when the keychain cannot give or take it.
+void userRecordPasswordLater(std::function<void(std::optional<QString>)> done)
+{
+    const QString service = TRVUtil::keychainService();
+    const QString account = HostStorage::userRecordPasswordAccount();
+    Keychain::read(service, account, [service, account, done](const Keychain::Result &r) {
+        if (r.ok() && !r.data.isEmpty())
+            return done(QString::fromUtf8(r.data));
+        if (r.status != Keychain::Status::NotFound && !r.ok()) {
+            TRVLogs::logLevelError(QStringLiteral("user-record password unavailable: %1").arg(r.error),
+                                   TRVLogs::TagUserRecord);
+            return done(std::nullopt);
+        }
+        const QString made = AES::createRandomWithlength(32);
+        if (made.isEmpty())
+            return done(std::nullopt);
+        Keychain::write(service, account, made.toUtf8(), [made, done](const Keychain::Result &w) {
+            if (!w.ok()) {
+                TRVLogs::logLevelError(QStringLiteral("user-record password not stored: %1").arg(w.error),
+                                       TRVLogs::TagUserRecord);
+                return done(std::nullopt);
+            }
+            done(made);
+        });
+    });
+}
+}  // namespace
+
+bool HostStorage::archiveUserRecord(const QString &json, const QString &account)
+{
+    return archiveWithKey(json, TRVUtil::getAESKey(account));
+}
+
+void HostStorage::archiveUserRecordLater(const QString &account, std::function<std::optional<QString>()> record,
+                                         std::function<void(bool)> done)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    userRecordPasswordLater([account, record, done](const std::optional<QString> &password) {
+        const std::optional<QString> json = record ? record() : std::nullopt;
+        if (!json) {
+            TRVLogs::logLevelInfo(QStringLiteral("user record not stored: its session ended first"),
+                                  TRVLogs::TagUserRecord);
+            if (done)
+                done(false);
+            return;
+        }
+        const bool ok = archiveWithKey(*json, password ? TRVUtil::getAESKeyWithPassword(account, *password)
+                                                       : std::optional<QString>());
+        if (done)
+            done(ok);
+    });
 }
 
 std::optional<QString> HostStorage::unarchiveUserRecord(const QString &account)

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 extern const QString storageProxyKey;       // "storageProxy"
@@ -74,6 +75,10 @@ public:
     /// The remembered password, or nothing. A password an earlier version left in the defaults is
     /// returned once, moved into the keychain, and removed from the defaults.
     static std::optional<QString> getLoginPwd();
+    /// saveLoginPwd without waiting for the keychain (a locked keyring may hold its job while the
+    /// user answers its prompt): the job is queued at once, so it keeps its place before any later
+    /// keychain call, and a failure is logged when it answers. Main thread only.
+    static void saveLoginPwdLater(const QString &password);
 
     // ---- keyed archives ----
     /// Archives `object` under `key` (one file named by the key). An invalid object does nothing.
@@ -91,6 +96,14 @@ public:
     /// "storageUserInfoKey". Without a usable keychain nothing is written (any older archive is
     /// removed), the reason is logged, and false is returned: the user signs in again next launch.
     static bool archiveUserRecord(const QString &json, const QString &account);
+    /// archiveUserRecord without waiting for the keychain: the user-record password is read (and
+    /// made and stored when missing) by queued keychain jobs; when they answer, on the main
+    /// thread, `record` gives the JSON text to store then (so it is the latest), or nothing when
+    /// the session it belongs to has ended meanwhile (then nothing is written or removed). The
+    /// record is then encrypted and archived, or on a keychain failure handled and logged as
+    /// archiveUserRecord does. `done` (may be empty) gets whether it was archived. Main thread only.
+    static void archiveUserRecordLater(const QString &account, std::function<std::optional<QString>()> record,
+                                       std::function<void(bool)> done = {});
     /// The user record's JSON text, or nothing when there is no archive or it does not decrypt.
     static std::optional<QString> unarchiveUserRecord(const QString &account);
     /// As above with the user-record password already read (start-up reads it off the main thread).

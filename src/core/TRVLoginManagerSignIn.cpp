@@ -318,10 +318,19 @@ void TRVLoginManager::saveLoginInfo()
         const bool remember = m_loginInfo->isRemember;
         HostStorage::setAutoLogin(remember);
         HostStorage::saveAccount(remember ? m_loginInfo->account : QString(""));
-        HostStorage::saveLoginPwd(remember ? m_loginInfo->access : QString(""));
+        HostStorage::saveLoginPwdLater(remember ? m_loginInfo->access : QString(""));
     }
-    const QString json = QString::fromUtf8(QJsonDocument(m_userInfo->toJSONObject()).toJson(QJsonDocument::Compact));
-    HostStorage::archiveUserRecord(json, HostStorage::fetchAccount());
+    // The keychain steps are queued, not waited for: a locked keyring's prompt may stay open for
+    // long, and the main window comes at once. The record is written when the keychain answers,
+    // as it stands then, unless this user's session has ended by then (a sign-out meanwhile leaves
+    // nothing behind).
+    QPointer<TRVLoginManager> self(this);
+    const QString userId = m_userInfo->UserId;
+    HostStorage::archiveUserRecordLater(HostStorage::fetchAccount(), [self, userId]() -> std::optional<QString> {
+        if (!self || !self->m_userInfo || self->m_userInfo->UserId != userId)
+            return std::nullopt;
+        return QString::fromUtf8(QJsonDocument(self->m_userInfo->toJSONObject()).toJson(QJsonDocument::Compact));
+    });
     HostStorage::saveTermAndPolicy(true);
 }
 

@@ -126,6 +126,16 @@ bool TRVUtil::savePasswordInKeychain(const QString &password, const QString &acc
     return r.ok();
 }
 
+void TRVUtil::savePasswordInKeychainLater(const QString &password, const QString &account)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    Keychain::write(keychainService(), accountOrService(account), password.toUtf8().toBase64(),
+                    [](const Keychain::Result &r) {
+                        if (!r.ok())
+                            TRVLogs::logLevelError(QStringLiteral("savePwdError:%1").arg(r.error), TRVLogs::TagError);
+                    });
+}
+
 std::optional<QString> TRVUtil::fetchPasswordInKeychain(const QString &account, QString *error)
 {
     const Keychain::Result r = Keychain::readSync(keychainService(), accountOrService(account));
@@ -151,6 +161,12 @@ std::optional<QString> TRVUtil::fetchPasswordInKeychain(const QString &account, 
 void TRVUtil::deletKeychainItem(const QString &account)
 {
     Keychain::removeSync(keychainService(), accountOrService(account));
+}
+
+void TRVUtil::deletKeychainItemLater(const QString &account)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    Keychain::remove(keychainService(), accountOrService(account), {});
 }
 
 // ---- digests and keys ----------------------------------------------------------------------------

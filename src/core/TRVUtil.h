@@ -57,11 +57,16 @@ public:
     /// Saves the password (as Base64 of its UTF-8 bytes) under `account` (empty: the service
     /// name). True when saved; false and a log line when no Secret Service took it.
     static bool savePasswordInKeychain(const QString &password, const QString &account);
+    /// The same without waiting: the keychain job is queued now (keeping its place before later
+    /// keychain calls) and a refusal is logged when it answers. Main thread only.
+    static void savePasswordInKeychainLater(const QString &password, const QString &account);
     /// The password, or nothing (error set and logged as "fetchPwdError:%@"; a missing item sets
     /// no error).
     static std::optional<QString> fetchPasswordInKeychain(const QString &account, QString *error = nullptr);
     /// Deletes the item; errors are ignored.
     static void deletKeychainItem(const QString &account = QString());
+    /// The same without waiting: the job is queued now, in order with the other keychain calls.
+    static void deletKeychainItemLater(const QString &account = QString());
 
     // ---- digests and keys ----
     /// Lower-case hex MD5 of the UTF-8 bytes; a null text gives a null text.

@@ -13,6 +13,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/TRVColor.h"
 #include "uikit/TRVDialog.h"
+#include "uikit/TRVDialogKeys.h"
 #include "uikit/TRVLinkLabel.h"
 #include "uikit/TRVViewHelpers.h"
 
@@ -89,6 +90,8 @@ PremeetingView::PremeetingView()
     }
     m_watermarkBtn->setTarget(this, [this](KQButton *) { toggle(Option::OpenVideoWatermark); });
     m_closeBtn->setTarget(this, [this](KQButton *) { closeWindow(); });
+    // Esc closes it as the Close button does; the switches keep Return for themselves.
+    TRVDialogKeys::install(this, nullptr, [this] { closeWindow(); });
     readSwitches();
     setupConstraints();
 }

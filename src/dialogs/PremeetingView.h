@@ -2,11 +2,11 @@
 // Pre-meeting settings: the video-watermark switch and, when the user's cloud-recording options
 // have EnableCMR, the automatic cloud-recording switch. A click sends its one option to
 // "user/setOption" ("OpenVideoWatermark" or "AutoCloudRecord", "true"/"false"); there is no save
-// button. One request per switch is under way at a time, so the service gets the values in click
-// order: a click while one is under way is sent when it is answered (unless the switch is back at
-// the value under way). A success writes the value into the login manager; a refusal or a failed
-// request puts the switch back to the last value the service took (unless it was clicked again
-// meanwhile) and a toast says why. Each
+// button; Close and Esc close its window. One request per switch is under way at a time, so the
+// service gets the values in click order: a click while one is under way is sent when it is
+// answered (unless the switch is back at the value under way). A success writes the value into
+// the login manager; a refusal or a failed request puts the switch back to the last value the
+// service took (unless it was clicked again meanwhile) and a toast says why. Each
 // showing sets the switches from the login manager. Which rows exist is decided when the view is
 // built. 420 wide, 372 high in "en-US", 322 otherwise. The opener keeps it in one KQWindow shown
 // with runNormal(). Main thread only.

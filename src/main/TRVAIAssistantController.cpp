@@ -15,6 +15,7 @@
 #include "platform/TlsTrust.h"
 #include "platform/TRVLogs.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
 #include <QDir>
@@ -90,6 +91,7 @@ TRVAIAssistantController::TRVAIAssistantController(QWidget *page)
     auto *p = new TRVAIAssistantPage(this);
     m_webview->setPage(p);
     WebNetwork::attach(p);
+    WebLook::apply(p);
     m_ops = new TRVAIAssistantOps(this);
     QWebFrame *main = p->mainFrame();
     connect(main, &QWebFrame::javaScriptWindowObjectCleared, this, [this] { exposeApp(); });

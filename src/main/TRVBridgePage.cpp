@@ -4,6 +4,7 @@
 #include "main/TRVPageAddress.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
 #include <QFileDialog>
@@ -51,6 +52,7 @@ TRVBridgePage::TRVBridgePage(QObject *parent)
     : QWebPage(parent)
 {
     WebNetwork::attach(this);
+    WebLook::apply(this);
 }
 
 void TRVBridgePage::setAlertPresenter(AlertPresenter presenter) { presenters().alert = std::move(presenter); }

@@ -10,6 +10,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
 #include <QLabel>
@@ -34,6 +35,7 @@ TRVWebViewController::TRVWebViewController(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_webview = new QWebView(this);
     WebNetwork::attach(m_webview->page());
+    WebLook::apply(m_webview->page());
     layout->addWidget(m_webview);
     // The load's scratch (parser, scripts, decoded data) goes back to the system once all is quiet.
     connect(m_webview, &QWebView::loadFinished, this, [] { MemoryRelease::soon(); });

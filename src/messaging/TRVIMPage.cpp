@@ -3,6 +3,7 @@
 #include "platform/MemoryRelease.h"
 #include "platform/TRVLogs.h"
 #include "web/ScriptText.h"
+#include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
 #include <QNetworkAccessManager>
@@ -39,6 +40,7 @@ QString freezeScript()
 TRVIMPage::TRVIMPage(TRVIMPageSink *sink) : QWebPage(nullptr), m_bridge(new TRVIMPageBridge(sink, this)), m_sink(sink)
 {
     WebNetwork::attach(this);
+    WebLook::apply(this);
     settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QWebFrame *main = mainFrame();
     connect(main, &QWebFrame::javaScriptWindowObjectCleared, this, [this, main] { exposeTo(main); });

@@ -9,6 +9,7 @@
 #include <QThread>
 
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -56,22 +57,20 @@ private:
     QObject *m_context = nullptr;
 };
 
-/// The backend, loaded on the keychain thread at its first job (only that thread asks).
+/// The backend, loaded on the keychain thread at its first job (only that thread asks). The runner
+/// announced last answers each job, so a test's stand-in takes over from the linked-in one.
 KeychainBackend::Runner backend(QString *why)
 {
-    static KeychainBackend::Runner runner = nullptr;
     static QString error;
     static bool tried = false;
+    KeychainBackend::Runner runner = KeychainBackend::announced();
     if (!runner && !tried) {
         tried = true;
+        const QString path = ModuleFile::pathNextToExecutable(QString::fromLatin1(KeychainBackend::kFileName));
+        error = ModuleFile::load(path);
         runner = KeychainBackend::announced();
-        if (!runner) {
-            const QString path = ModuleFile::pathNextToExecutable(QString::fromLatin1(KeychainBackend::kFileName));
-            error = ModuleFile::load(path);
-            runner = KeychainBackend::announced();
-            if (!runner && error.isEmpty())
-                error = QStringLiteral("%1 did not register a keychain backend").arg(path);
-        }
+        if (!runner && error.isEmpty())
+            error = QStringLiteral("%1 did not register a keychain backend").arg(path);
     }
     *why = error;
     return runner;
@@ -184,13 +183,13 @@ void Keychain::setServiceSuffixForTesting(const QString &suffix)
 }
 
 namespace {
-KeychainBackend::Runner &announcedRunner()
+std::atomic<KeychainBackend::Runner> &announcedRunner()
 {
-    static KeychainBackend::Runner runner = nullptr;
+    static std::atomic<KeychainBackend::Runner> runner{nullptr};
     return runner;
 }
 }  // namespace
 
-void KeychainBackend::announce(Runner runner) { announcedRunner() = runner; }
+void KeychainBackend::announce(Runner runner) { announcedRunner().store(runner); }
 
-KeychainBackend::Runner KeychainBackend::announced() { return announcedRunner(); }
+KeychainBackend::Runner KeychainBackend::announced() { return announcedRunner().load(); }

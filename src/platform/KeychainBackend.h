@@ -23,7 +23,9 @@ public:
 
     static constexpr const char *kFileName = "libtalvorine-keychain.so";
 
-    /// Called by the backend's own static object when its code is mapped in.
+    /// Called by the backend's own static object when its code is mapped in; a test may announce
+    /// a stand-in (and the previous runner again after it). The runner announced last runs each
+    /// job from then on.
     static void announce(Runner runner);
     /// The runner announced so far, or null.
     static Runner announced();

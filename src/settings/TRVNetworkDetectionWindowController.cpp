@@ -185,7 +185,9 @@ TRVNetworkDetectionFinishView::TRVNetworkDetectionFinishView(QWidget *parent) : 
 void TRVNetworkDetectionFinishView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    m_scroll->setGeometry(rect());  // the scroll area fills the page
+    // The scroll area fills the page but for a clear band at its bottom: the page ends at the
+    // button's top, and a list running to that edge read as running under the button.
+    m_scroll->setGeometry(0, 0, width(), std::max(0, height() - kListBottomGap));
 }
 
 void TRVNetworkDetectionFinishView::setWorkNameDelay(const QString &v) { m_rows[0]->setValueStr(v); }

@@ -69,11 +69,13 @@ private:
     QMovie *m_movie = nullptr;
 };
 
-/// The result page: three network rows and five latency rows, in a scroll area.
+/// The result page: three network rows and five latency rows, in a scroll area that fills the
+/// page but for a clear band of kListBottomGap at its bottom (above the window's button).
 class TRVNetworkDetectionFinishView : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int kListBottomGap = 16;
     explicit TRVNetworkDetectionFinishView(QWidget *parent = nullptr);
 
     void setWorkNameDelay(const QString &v);

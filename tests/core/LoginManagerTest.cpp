@@ -2,16 +2,28 @@
 // recording SDK port and a recording sign-in page.
 
 #include "CryptoTestSupport.h"
+#include "LogCapture.h"
 #include "LoginSupport.h"
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
+#include "core/TRVUtil.h"
 #include "core/Tracking.h"
 
+#include "platform/KeychainBackend.h"
+
 #include "platform/NotificationCenter.h"
+#include "platform/TRVLogs.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace LoginTest;
 
@@ -326,6 +338,146 @@ TEST_F(LoginManagerTest, SignOutsInStepOrder)
     }
 }
 
+// ---- the sign-in does not wait for the keychain ----
+namespace {
+/// A keychain whose jobs wait until the test answers them, as while a locked keyring's prompt is
+/// open. Announced over the linked-in backend for one test, the previous one put back after.
+class HeldKeychain
+{
+public:
+    struct Job
+    {
+        KeychainBackend::Kind kind;
+        QString account;
+        QByteArray secret;
+        KeychainBackend::Finish finish;
+    };
+    HeldKeychain() : m_previous(KeychainBackend::announced()) { KeychainBackend::announce(&run); }
+    ~HeldKeychain()
+    {
+        KeychainBackend::announce(m_previous);
+        for (Job &j : take())
+            j.finish({Keychain::Status::Failed, {}, QStringLiteral("test over")});
+    }
+    /// Waits (bounded, for the keychain thread) until `n` jobs are held, then hands them over.
+    std::vector<Job> waitFor(size_t n)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (count() < n && t.elapsed() < 5000)
+            QThread::yieldCurrentThread();
+        return take();
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<Job> &held()
+    {
+        static std::vector<Job> jobs;
+        return jobs;
+    }
+    static void run(KeychainBackend::Kind kind, const QString &, const QString &account, const QByteArray &secret,
+                    KeychainBackend::Finish finish)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        held().push_back({kind, account, secret, std::move(finish)});
+    }
+    static size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return held().size();
+    }
+    static std::vector<Job> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return std::exchange(held(), {});
+    }
+    KeychainBackend::Runner m_previous;
+};
+
+/// Lets the keychain's answers (posted from its thread) run.
+void deliverAnswers()
+{
+    for (int i = 0; i < 20 && TestSupport::scheduler().runPending() == 0; ++i)
+        QThread::yieldCurrentThread();
+    TestSupport::scheduler().runPending();
+}
+}  // namespace
+
+// The main window comes as soon as the SDK reports the sign-in, while the keychain still holds
+// the remembered password and the user record's key (a keyring prompt open); the record is
+// written when the keychain answers, unless the session ended first or the keychain refused.
+TEST_F(LoginManagerTest, TheSignInDoesNotWaitForTheKeychain)
+{
+    using Kind = KeychainBackend::Kind;
+    struct Case
+    {
+        const char *name;
+        bool signOutFirst;
+        Keychain::Status keyWrite;
+        bool archived;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"the keychain answers later", false, Keychain::Status::Ok, true, nullptr},
+        {"signed out before it answers", true, Keychain::Status::Ok, false, "its session ended first"},
+        {"the keychain refuses", false, Keychain::Status::Denied, false, "user record not stored"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto log = LogCatcher::install();
+        TRVLogs::setLogDebug(true);
+        TestSupport::scheduler().advance(600);
+        HeldKeychain keychain;
+        HostStorage::removeArchiveObjForKey(TRVLoginManager::kStorageUserInfoKey);
+        page.results.clear();
+        signInToSdkStep({}, 0, true);
+        QElapsedTimer t;
+        t.start();
+        m().onVexoSDKLogin(1, "");
+        EXPECT_LT(t.elapsed(), 1000);  // the blocking form waited up to 5 s per keychain call
+        ASSERT_EQ(page.types(), QList<qint64>{0});
+
+        // Queued: the remembered password, then the read of the record key's password.
+        std::vector<HeldKeychain::Job> jobs = keychain.waitFor(2);
+        ASSERT_EQ(jobs.size(), 2u);
+        EXPECT_EQ(jobs[0].kind, Kind::Write);
+        EXPECT_EQ(QByteArray::fromBase64(jobs[0].secret), QByteArray("pw-123456"));
+        EXPECT_EQ(jobs[1].kind, Kind::Read);
+        EXPECT_EQ(jobs[1].account, HostStorage::userRecordPasswordAccount());
+        EXPECT_NE(HostStorage::unarchiveObjForKey(TRVLoginManager::kStorageUserInfoKey).userType(), QMetaType::QString);
+        if (c.signOutFirst)
+            m().setUserInfo(nullptr);
+        jobs[0].finish({Keychain::Status::Ok, {}, {}});
+        jobs[1].finish({Keychain::Status::NotFound, {}, QStringLiteral("none")});
+        deliverAnswers();
+        // None yet: a new key password is made and stored.
+        jobs = keychain.waitFor(1);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].kind, Kind::Write);
+        const QString keyPassword = QString::fromUtf8(jobs[0].secret);
+        jobs[0].finish({c.keyWrite, {}, c.keyWrite == Keychain::Status::Ok ? QString() : QStringLiteral("denied")});
+        deliverAnswers();
+
+        const QVariant stored = HostStorage::unarchiveObjForKey(TRVLoginManager::kStorageUserInfoKey);
+        EXPECT_EQ(stored.userType() == QMetaType::QString, c.archived);
+        if (c.archived) {
+            const auto json = HostStorage::unarchiveUserRecord(HostStorage::fetchAccount(), keyPassword);
+            ASSERT_TRUE(json);
+            EXPECT_TRUE(json->contains(QStringLiteral("\"100001\"")));
+        }
+        if (c.logged) {
+            EXPECT_TRUE(log->contains(QString::fromLatin1(c.logged))) << log->all().toStdString();
+        }
+        EXPECT_FALSE(log->contains(QStringLiteral("pw-123456")));
+        m().setUserInfo(nullptr);
+    }
+}
+
 // ---- what a sign-in leaves on disk (needs the Secret Service) ----
 namespace {
 class LoginSaveTest : public LoginManagerTest
@@ -339,6 +491,15 @@ protected:
         const Keychain::Result probe = Keychain::readSync(service, QStringLiteral("probe"));
         ASSERT_EQ(probe.status, Keychain::Status::NotFound)
             << "no working Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
+    }
+    /// The sign-in's keychain steps are queued, not waited for: a blocking call queued behind
+    /// them returns once they are done; their answers then run (a few rounds for the chained ones).
+    static void drainKeychain()
+    {
+        for (int i = 0; i < 4; ++i) {
+            Keychain::readSync(TRVUtil::keychainService(), QStringLiteral("drain"));
+            TestSupport::scheduler().runPending();
+        }
     }
 };
 }  // namespace
@@ -381,6 +542,7 @@ TEST_F(LoginSaveTest, SaveTable)
         EXPECT_FALSE(HostStorage::hasLogined());
         EXPECT_EQ(HostStorage::getLoginPwd().value_or(""), "keep-pw");
         m().onVexoSDKLogin(c.sdkStatus, "");
+        drainKeychain();
         EXPECT_EQ(HostStorage::fetchAccount(), c.account);
         EXPECT_EQ(HostStorage::getLoginPwd().has_value() && !HostStorage::getLoginPwd()->isEmpty(), c.pwdRemembered);
         EXPECT_EQ(HostStorage::isAutoLogin(), c.autoLogin);

@@ -139,6 +139,39 @@ TEST_F(Premeeting, EachClickSendsItsOneOptionAndSuccessUpdatesTheSession)
     EXPECT_TRUE(view->watermarkBtn()->selected());
 }
 
+TEST_F(Premeeting, CloseAndEscCloseItsWindowAndReturnTogglesNothing)
+{
+    setPlan(true, true, false, false);
+    struct Case
+    {
+        const char *name;
+        std::function<void(PremeetingView *)> act;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"close button", [](PremeetingView *v) { click(v->closeBtn()); }, true},
+        {"esc on the view", [](PremeetingView *v) { QTest::keyClick(v, Qt::Key_Escape); }, true},
+        {"esc on a switch", [](PremeetingView *v) { QTest::keyClick(v->watermarkBtn(), Qt::Key_Escape); }, true},
+        {"return", [](PremeetingView *v) { QTest::keyClick(v, Qt::Key_Return); }, false},
+        {"shift+esc", [](PremeetingView *v) { QTest::keyClick(v, Qt::Key_Escape, Qt::ShiftModifier); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *view = new PremeetingView;
+        QPointer<KQWindow> window = inWindow(view);
+        ASSERT_TRUE(window->isVisible());
+        c.act(view);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!window || !window->isVisible(), c.closes);
+        if (window) {
+            EXPECT_FALSE(view->watermarkBtn()->selected());
+            EXPECT_FALSE(view->autoRecordBtn()->selected());
+            delete window;
+        }
+    }
+    EXPECT_TRUE(requestsTo(QStringLiteral("user/setOption")).isEmpty());
+}
+
 TEST_F(Premeeting, ARefusalOrAFailurePutsTheSwitchBackAndSaysWhy)
 {
     struct Case

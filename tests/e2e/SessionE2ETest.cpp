@@ -105,6 +105,9 @@ protected:
             ADD_FAILURE() << "no Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
             return;
         }
+        // The sign-in queues its keychain steps and writes the record when they answer.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() == QMetaType::QString; }, kWaitMs));
         m().setUserInfo(nullptr);
         ASSERT_TRUE(m().restoreUserInfo());
         EXPECT_EQ(m().userInfo()->Token(), token);

@@ -107,7 +107,9 @@ protected:
         QTest::qWait(300);
         EXPECT_EQ(mainWindows, 1) << "the main window is asked for once";
         EXPECT_TRUE(TRVLoginPages::isMainWindow(AppDelegate::shared().currentWindow()));
-        // The record was stored: the next launch restores it.
+        // The record was stored (when the keychain answered): the next launch restores it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() == QMetaType::QString; }, kWaitMs));
         m().setUserInfo(nullptr);
         ASSERT_TRUE(m().restoreUserInfo()) << "run inside dbus-run-session -- scripts/with-keyring.sh";
         EXPECT_EQ(m().userInfo()->Token(), token);

@@ -1,6 +1,7 @@
 // The pages module's registration and loading (TRVPageModule): a module that cannot be loaded is a
 // clear error (state, message, log line) and answers every waiting continuation; loading twice is
-// one load; continuations queued before the load run once after it, and not after their guard.
+// one load; continuations queued before the load run once after it, and not after their guard;
+// what every page gets (the thin scroll bar).
 
 #include "main/TRVPageKit.h"
 
@@ -9,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "UiFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+using TestSupport::pixelIs;
+using TestSupport::renderAndLoad;
 
 namespace {
 
@@ -198,4 +204,73 @@ TEST(PageModuleTest, FeedbackPagesKeepTheirOwnCookies)
         EXPECT_EQ(sharedJar->cookiesForUrl(site).size(), 1);  // clearing the feedback jar left it
     }
     EXPECT_EQ(shared->cookieJar(), sharedJar);
+}
+
+// Every page of the client gets the kit's thin scroll bar (an 8 px lane, a #c1c4cc thumb, no
+// track and no arrows) instead of the platform's wide bar: the feedback page as the settings menu
+// shows it, a tab page and a page window. A page's own scroll-bar style wins over it.
+TEST(PageModuleTest, PagesGetTheThinScrollBarUnlessTheyStyleTheirOwn)
+{
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+    const QColor thumb(0xC1, 0xC4, 0xCC);
+    const QString tall = QStringLiteral("<html><body style='margin:0;background:#ffffff'>"
+                                        "<div style='height:3000px'>feedback</div></body></html>");
+    const QString ownStyle = QStringLiteral("<html><head><style>::-webkit-scrollbar{width:20px}"
+                                            "::-webkit-scrollbar-thumb{background:#ff0000}</style></head>"
+                                            "<body style='margin:0;background:#ffffff'>"
+                                            "<div style='height:3000px'>own</div></body></html>");
+    struct Case
+    {
+        const char *name;
+        std::function<QWebView *(QWidget &container)> make;
+        QString html;
+        bool own;
+    };
+    const Case cases[] = {
+        {"feedback",
+         [&](QWidget &c) {
+             return qobject_cast<QWebView *>(pages->makeFeedbackPage(&c, QRect(0, 10, 402, 230), QStringLiteral("about:blank")));
+         },
+         tall, false},
+        {"tab page",
+         [&](QWidget &c) {
+             QWidget *page = pages->makePageView(TRVPageKind::Meeting, &c);
+             if (!page)
+                 return static_cast<QWebView *>(nullptr);
+             page->setGeometry(0, 0, 402, 240);
+             return page->findChild<QWebView *>();
+         },
+         tall, false},
+        {"page styling its own",
+         [&](QWidget &c) {
+             return qobject_cast<QWebView *>(pages->makeFeedbackPage(&c, QRect(0, 10, 402, 230), QStringLiteral("about:blank")));
+         },
+         ownStyle, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget container;
+        container.resize(402, 240);
+        QWebView *web = c.make(container);
+        ASSERT_TRUE(web);
+        web->setHtml(c.html);
+        container.show();
+        TestSupport::processEvents();
+        const QImage img = renderAndLoad(web, QStringLiteral("web-scroll-bar-%1").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        ASSERT_FALSE(img.isNull());
+        const int w = img.width();
+        if (c.own) {
+            // The page's own 20 px red thumb stands.
+            EXPECT_TRUE(pixelIs(img, QPoint(w - 10, 10), QColor(0xFF, 0, 0), 10));
+            continue;
+        }
+        // The thumb at the top of the 8 px lane; beside the lane, the page's white (the platform's
+        // bar is wider and has a track and arrows there).
+        EXPECT_TRUE(pixelIs(img, QPoint(w - 4, 12), thumb, 10));
+        EXPECT_TRUE(pixelIs(img, QPoint(w - 12, 12), Qt::white, 6));
+        EXPECT_TRUE(pixelIs(img, QPoint(w - 12, img.height() - 4), Qt::white, 6));
+        // Below the thumb (a 230 px view over 3000 px), no track: the lane is light.
+        EXPECT_GT(qGray(img.pixel(w - 4, img.height() - 20)), 0xE0);
+    }
 }

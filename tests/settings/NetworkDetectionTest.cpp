@@ -334,3 +334,63 @@ TEST_F(Detection, TheResultListsScrollBarShowsItsThumbWhereTheListIs)
     renderAndLoad(wc, QStringLiteral("network-detection-result-list"));
     wc->onCloseClick();
 }
+
+// The result list stays in its area: at scale 1 and 2 and wherever it is scrolled, a clear band
+// separates it from the "Detect again" button (the list ran to the button's edge and read as
+// running under it), its scroll bar ends above the button, and the button takes clicks.
+TEST_F(Detection, TheResultListEndsAboveTheButtonAtScaleOneAndTwo)
+{
+    auto *wc = new TRVNetworkDetectionWindowController;
+    QPointer<TRVNetworkDetectionWindowController> alive(wc);
+    wc->show();
+    wc->onDetectClick();
+    for (int round = 0; round < 5; ++round)
+        answerAll(10, [](const Pending &) { return true; });
+    ASSERT_EQ(wc->detectionType(), 2u);
+    TestSupport::processEvents();
+    CTBaseButton *button = wc->detectBtn();
+    const QRect buttonRect = button->geometry();
+    QScrollArea *area = wc->finishView()->scrollArea();
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // the list scrolls
+    const QRect areaRect(area->mapTo(wc, QPoint(0, 0)), area->size());
+    EXPECT_LE(areaRect.bottom() + 1, buttonRect.top() - 12);
+    EXPECT_LE(bar->mapTo(wc, QPoint(0, bar->height())).y(), buttonRect.top() - 12);
+    EXPECT_EQ(wc->childAt(buttonRect.center()), button);
+
+    struct Row
+    {
+        const char *name;
+        qreal scale;
+        double position;  // 0 top, 1 end
+    };
+    const Row rows[] = {
+        {"scale 1, top", 1, 0}, {"scale 1, middle", 1, 0.5}, {"scale 1, end", 1, 1},
+        {"scale 2, top", 2, 0}, {"scale 2, middle", 2, 0.5}, {"scale 2, end", 2, 1},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        bar->setValue(bar->minimum() + int((bar->maximum() - bar->minimum()) * r.position));
+        TestSupport::processEvents();
+        QImage img(wc->size() * r.scale, QImage::Format_ARGB32);
+        img.setDevicePixelRatio(r.scale);
+        img.fill(Qt::black);
+        wc->render(&img);
+        if (r.position == 0)
+            img.save(TestSupport::outputDir() + QStringLiteral("/network-detection-list-above-button-%1x.png").arg(r.scale));
+        // The band of 12 points above the button is the window's white from edge to edge.
+        int ink = 0;
+        for (int y = int((buttonRect.top() - 12) * r.scale); y < int(buttonRect.top() * r.scale); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (!pixelIs(img, QPoint(x, y), Qt::white, 8))
+                    ++ink;
+        EXPECT_EQ(ink, 0);
+        // The button is drawn whole: theme blue inside its edges.
+        EXPECT_TRUE(pixelIs(img, ((buttonRect.topLeft() + QPoint(20, 8)) * r.scale), QColor(0x035BED), 12));
+        EXPECT_TRUE(pixelIs(img, ((buttonRect.bottomRight() - QPoint(20, 8)) * r.scale), QColor(0x035BED), 12));
+    }
+    // And it answers: a click starts the next run.
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_TRUE(wc->detectingView()->isVisibleTo(wc));
+    wc->onCloseClick();
+}
