@@ -172,6 +172,15 @@ void BM_VerifyA200MBPackageWhileTheSheetAnimates(benchmark::State &state)
         host.resize(800, 560);
         host.show();
         TRVUpdateFlow flow(&host, {}, net);
+        // An offer comes to a main view that has long been on screen: its first paint (the
+        // process's first, with the backing store's first fill) and what the flow does on idle
+        // turns after it come before the timing.
+        {
+            QElapsedTimer settling;
+            settling.start();
+            while (settling.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
 
         QElapsedTimer clock, tick;
         qint64 longestGapNs = 0;
