@@ -2,11 +2,15 @@
 // update flow gets a signed offer, its download (a scripted transport) reports progress to the
 // sheet every 5 ms and then hands over a file made before the timing; the flow hashes it (MD5 and
 // SHA-256 in one pass, on a worker), checks the Ed25519 signature and shows the complete sheet.
+// The user's part is played as a user would: Update is clicked on the dialog's own button once
+// the dialog has faded in, and the run ends once the complete sheet has faded in.
 // Printed: the verification's MB/s (from the download's end to the complete sheet) and the
 // longest main-thread stall over the whole run (the longest gap between ticks of a 1 ms timer;
-// goal: none over 16 ms), per phase, and the most CPU the main thread used within one gap (on a
-// loaded machine a gap can be a wait for a core rather than work of ours). BENCH_TRACE=1 prints
-// every gap over 16 ms with its time and phase.
+// goal: none over 16 ms) and the most CPU the main thread used within one gap, overall and per
+// phase (dialog; progress sheet and updates; verification; complete sheet); on a loaded machine
+// a gap can be a wait for a core rather than work of ours, the CPU figure is the work.
+// BENCH_TRACE=1 prints every gap over 16 ms with its time and phase; BENCH_PERF_CTL (below) lets
+// perf sample only the timed part.
 
 #include "BenchApplication.h"
 #include "core/HostStorage.h"
@@ -14,6 +18,7 @@
 #include "core/ToastSink.h"
 #include "platform/Bundle.h"
 #include "settings/TRVUpdateFlow.h"
+#include "uikit/TRVBaseAlertController.h"
 
 #include <QAbstractButton>  // the alert controller's header names it without including it
 #include <QApplication>
@@ -31,6 +36,8 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -92,6 +99,19 @@ public:
     void cancelDownload() override {}
 };
 
+/// With BENCH_PERF_CTL set to the control FIFO of `perf record --control=fifo:<path> -D -1`,
+/// sampling covers only the timed part (the package is made before it).
+void perfControl(const char *command)
+{
+    const QByteArray path = qgetenv("BENCH_PERF_CTL");
+    if (path.isEmpty())
+        return;
+    if (FILE *f = std::fopen(path.constData(), "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
+
 /// The CPU time the calling thread has used, in nanoseconds.
 qint64 threadCpuNs()
 {
@@ -152,13 +172,25 @@ void BM_VerifyA200MBPackageWhileTheSheetAnimates(benchmark::State &state)
         host.resize(800, 560);
         host.show();
         TRVUpdateFlow flow(&host, {}, net);
+        // An offer comes to a main view that has long been on screen: its first paint (the
+        // process's first, with the backing store's first fill) and what the flow does on idle
+        // turns after it come before the timing.
+        {
+            QElapsedTimer settling;
+            settling.start();
+            while (settling.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
 
         QElapsedTimer clock, tick;
         qint64 longestGapNs = 0;
-        // The longest stall per phase: 0 the check and its dialog, 1 the download with the
-        // progress sheet, 2 the verification up to the complete sheet.
-        qint64 phaseGapNs[3] = {0, 0, 0};
-        const auto phase = [&] { return !flow.progressSheet() && !net->downloadEnded.isValid() ? 0 : net->downloadEnded.isValid() ? 2 : 1; };
+        // The phases, as a user meets them: 0 the check and its dialog up to the click on
+        // Update, 1 the dialog going, the progress sheet coming and its updates, 2 the
+        // verification, 3 the complete sheet coming (its fade-in included). A gap counts in
+        // the phase its end falls in.
+        enum { kPhases = 4 };
+        int phase = 0;
+        qint64 phaseGapNs[kPhases] = {}, phaseBusyNs[kPhases] = {};
         // A gap's own CPU time tells the main thread's work from a loaded machine's scheduling:
         // a stall of our code burns CPU on the main thread, a wait for a core does not.
         qint64 lastCpuNs = threadCpuNs(), longestBusyNs = 0;
@@ -169,38 +201,62 @@ void BM_VerifyA200MBPackageWhileTheSheetAnimates(benchmark::State &state)
             const qint64 busy = cpu - lastCpuNs;
             longestBusyNs = qMax(longestBusyNs, busy);
             lastCpuNs = cpu;
+            if (phase == 1 && net->downloadEnded.isValid())
+                phase = 2;
+            if (phase == 2 && flow.completeSheet())
+                phase = 3;
             const qint64 gap = tick.nsecsElapsed();
             longestGapNs = qMax(longestGapNs, gap);
             if (gap > 16000000 && qEnvironmentVariableIsSet("BENCH_TRACE"))
-                std::printf("gap %.1f ms (cpu %.1f) ending at %lld ms, phase %d, progress %s\n", gap / 1e6, busy / 1e6,
-                            static_cast<long long>(clock.elapsed()), phase(), flow.progressSheet() ? "shown" : "none");
-            qint64 &p = phaseGapNs[phase()];
-            p = qMax(p, gap);
+                std::printf("gap %.1f ms (cpu %.1f) ending at %lld ms, phase %d\n", gap / 1e6, busy / 1e6,
+                            static_cast<long long>(clock.elapsed()), phase);
+            phaseGapNs[phase] = qMax(phaseGapNs[phase], gap);
+            phaseBusyNs[phase] = qMax(phaseBusyNs[phase], busy);
             tick.restart();
         });
+        const auto runUntil = [&](const std::function<bool()> &done, qint64 limitMs) {
+            while (!done() && toasts.isEmpty() && clock.elapsed() < limitMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        };
+        perfControl("enable\n");
         clock.start();
         tick.start();
         ticker.start();
         flow.onUpdate(nullptr);
-        while (!flow.alertVc1() && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        flow.onUpdatePressed();
-        while (!flow.completeSheet() && toasts.isEmpty() && clock.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The user clicks Update once the dialog has faded in.
+        runUntil([&] {
+            TRVBaseAlertController *alert = flow.alertVc1();
+            return alert && alert->isVisible() && TRVPresentAnimator::presentedOpacity(alert) >= 1 && alert->ensureButton();
+        }, 10000);
+        phase = 1;
+        if (TRVBaseAlertController *alert = flow.alertVc1())
+            if (alert->ensureButton())
+                alert->ensureButton()->click();
+        runUntil([&] { return flow.completeSheet() != nullptr; }, 120000);
+        // The complete sheet's fade-in.
+        const qint64 sheetAt = clock.elapsed();
+        runUntil([&] { return clock.elapsed() > sheetAt + TRVPresentAnimator::kDurationMs + 200; }, 130000);
         ticker.stop();
+        perfControl("disable\n");
         const bool verified = flow.completeSheet() != nullptr;
         const double verifyS = net->downloadEnded.isValid() ? double(net->downloadEnded.nsecsElapsed()) / 1e9 : 0;
         const double mbPerS = verifyS > 0 ? double(size) / (1 << 20) / verifyS : 0;
         state.counters["verify_MB_per_s"] = mbPerS;
         state.counters["longest_stall_ms"] = double(longestGapNs) / 1e6;
         state.counters["longest_busy_gap_ms"] = double(longestBusyNs) / 1e6;
-        state.counters["stall_check_ms"] = double(phaseGapNs[0]) / 1e6;
-        state.counters["stall_download_ms"] = double(phaseGapNs[1]) / 1e6;
-        state.counters["stall_verify_ms"] = double(phaseGapNs[2]) / 1e6;
-        std::printf("200 MB package %s: verified in %.2f s (%.0f MB/s), whole run %lld ms, longest main-thread stall %.1f ms "
-                    "(check and dialog %.1f, download with the sheet %.1f, verification %.1f), of it on the main thread's CPU at most %.1f ms%s\n",
+        const char *names[kPhases] = {"dialog", "download", "verify", "complete"};
+        for (int i = 0; i < kPhases; ++i) {
+            state.counters[std::string("stall_") + names[i] + "_ms"] = double(phaseGapNs[i]) / 1e6;
+            state.counters[std::string("busy_") + names[i] + "_ms"] = double(phaseBusyNs[i]) / 1e6;
+        }
+        std::printf("200 MB package %s: verified in %.2f s (%.0f MB/s), whole run %lld ms, longest main-thread stall %.1f ms, "
+                    "of it on the main thread's CPU at most %.1f ms; per phase, stall / CPU: dialog %.1f / %.1f, "
+                    "progress sheet and updates %.1f / %.1f, verification %.1f / %.1f, complete sheet %.1f / %.1f%s\n",
                     verified ? "accepted" : "NOT accepted", verifyS, mbPerS, static_cast<long long>(clock.elapsed()),
-                    double(longestGapNs) / 1e6, double(phaseGapNs[0]) / 1e6, double(phaseGapNs[1]) / 1e6, double(phaseGapNs[2]) / 1e6, double(longestBusyNs) / 1e6, toasts.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + toasts.join(QLatin1Char('|')) + QLatin1Char(')')));
+                    double(longestGapNs) / 1e6, double(longestBusyNs) / 1e6, phaseGapNs[0] / 1e6, phaseBusyNs[0] / 1e6,
+                    phaseGapNs[1] / 1e6, phaseBusyNs[1] / 1e6, phaseGapNs[2] / 1e6, phaseBusyNs[2] / 1e6, phaseGapNs[3] / 1e6,
+                    phaseBusyNs[3] / 1e6,
+                    toasts.isEmpty() ? "" : qPrintable(QStringLiteral(" (") + toasts.join(QLatin1Char('|')) + QLatin1Char(')')));
         QDir(TRVUpdateFlow::packageFolder()).removeRecursively();
         HostStorage::saveDmgMD5(QString());
     }

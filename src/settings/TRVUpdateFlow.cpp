@@ -14,10 +14,13 @@
 #include "platform/TRVLogs.h"
 #include "settings/TRVSettingReplies.h"
 #include "settings/TRVUpdateViews.h"
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/TRVAlertAction.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVBaseWindowController.h"
+#include "uikit/TRVFont.h"
+#include "uikit/TRVImages.h"
 #include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVSmallViews.h"
 
@@ -26,9 +29,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QPixmap>
 #include <QVersionNumber>
 
 #include <openssl/evp.h>
@@ -154,6 +159,32 @@ QString TRVUpdateFlow::packageFolder()
 
 // ---- the flow -------------------------------------------------------------------------------
 
+namespace {
+/// Paints `view` once into a scratch picture: the fonts, glyphs, text layouts and pictures of its
+/// first paint are then ready, and the paint that shows it costs less.
+void warmUp(QWidget *view)
+{
+    if (!view)
+        return;
+    view->ensurePolished();
+    QPixmap scratch(view->size());
+    if (scratch.isNull())
+        return;
+    scratch.fill(Qt::transparent);
+    view->render(&scratch);
+}
+
+/// The fonts and images the dialog and the panels use, loaded once ahead of any offer.
+void warmUpLooks()
+{
+    for (const char *name : {"window_close", "main_cancelNormal", "main_cancelHighlight", "main_ensureNormal",
+                             "main_ensureHighlight"})
+        TRVImages::imageNamed(QLatin1String(name));
+    for (double size : {12.0, 13.0, 14.0, 18.0})
+        QFontMetrics(TRVFont::systemFontOfSize(size)).horizontalAdvance(QStringLiteral("0123456789% Update"));
+}
+}  // namespace
+
 TRVUpdateFlow::TRVUpdateFlow(QWidget *mainView, Hooks hooks, std::shared_ptr<TRVUpdateTransport> transport)
     : QObject(mainView)
     , m_mainView(mainView)
@@ -164,12 +195,18 @@ TRVUpdateFlow::TRVUpdateFlow(QWidget *mainView, Hooks hooks, std::shared_ptr<TRV
         m_hooks.quit = [] { QCoreApplication::quit(); };
     if (!m_hooks.signOut)
         m_hooks.signOut = [] { TRVLoginManager::sharedManager().logoutAndClearLogin(); };
+    // Once the main view is on screen, an idle turn loads what the update dialog will need.
+    TRVAfterPaint::run(this, [] { warmUpLooks(); });
 }
 
 TRVUpdateFlow::~TRVUpdateFlow()
 {
     if (m_transport && (m_downloadType == Downloading || m_downloadType == Background))
         m_transport->cancelDownload();
+    delete m_readyProgressView.data();
+    delete m_readyCompleteView.data();
+    if (m_alert && !m_alert->parent())
+        delete m_alert.data();  // made, not presented yet
 }
 
 QVariantMap TRVUpdateFlow::checkFields(bool manual) const
@@ -276,6 +313,7 @@ QString TRVUpdateFlow::signature() const
     return m_response.value(QStringLiteral("Data")).toObject().value(QStringLiteral("Signature")).toString();
 }
 
+
 void TRVUpdateFlow::_showUpdateView()
 {
     TRV_ASSERT_MAIN_THREAD();
@@ -303,8 +341,17 @@ void TRVUpdateFlow::_showUpdateView()
     }));
     alert->addActionView(box);
     m_alert = alert;
-    TRVPresentation::presentViewController(m_mainView, alert, TRVPresentAnimator::create());
+    // The first showing takes two turns of the event loop: the content and the alert's own
+    // views now (so its buttons exist at once), the presentation (its paint, shadow included,
+    // for the fade) on the next. The progress panel is built on an idle turn after that.
+    alert->loadViewIfNeeded();
     QPointer<TRVBaseAlertController> a(alert);
+    Scheduler::instance().async(alert, [this, a] {
+        if (!m_mainView || a->parent())
+            return;
+        TRVPresentation::presentViewController(m_mainView, a, TRVPresentAnimator::create());
+        TRVAfterPaint::run(this, [this] { prepareProgressView(); });
+    });
     const bool forced = m_isForce;
     Scheduler::instance().after(kCloseEnableMs, alert, [a, forced] {
         if (forced)
@@ -355,8 +402,32 @@ QWidget *TRVUpdateFlow::presentSheet(QWidget *panel)
     connect(root, &QObject::destroyed, pop, &QObject::deleteLater);
     root->setGeometry(m_mainView->rect());
     pop->addActionView(panel);
-    TRVPresentation::presentViewController(m_mainView, root, TRVPresentAnimator::create());
+    // Presented on the next turn: the sheet's first paint (for its fade) then does not share an
+    // event with the dialog's or the other sheet's fade-out, which paints too.
+    QPointer<QWidget> r(root);
+    Scheduler::instance().async(root, [this, r] {
+        if (m_mainView && (r == m_progressSheet || r == m_completeSheet) && !TRVPresentation::presentingViewController(r))
+            TRVPresentation::presentViewController(m_mainView, r, TRVPresentAnimator::create());
+    });
     return root;
+}
+
+void TRVUpdateFlow::prepareProgressView()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_readyProgressView || m_progressSheet)
+        return;
+    m_readyProgressView = new TRVProgressView;
+    warmUp(m_readyProgressView);
+}
+
+void TRVUpdateFlow::prepareCompleteView()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_readyCompleteView || m_completeSheet)
+        return;
+    m_readyCompleteView = new TRVDownloadCompleteView;
+    warmUp(m_readyCompleteView);
 }
 
 void TRVUpdateFlow::closeSheet(QPointer<QWidget> &sheet)
@@ -375,13 +446,16 @@ void TRVUpdateFlow::_showDownloadProgressView()
 {
     if (m_progressSheet || !m_mainView)
         return;
-    auto *panel = new TRVProgressView;
+    TRVProgressView *panel = m_readyProgressView ? m_readyProgressView.data() : new TRVProgressView;
+    m_readyProgressView = nullptr;
     panel->completeX()->setProperty("tag", 1);
     panel->completeX()->_addTarget(this, [this] { beginClose(1); });
     panel->setProgressValue(m_downloadValue);
     m_progressView = panel;
     m_progressSheet = presentSheet(panel);
     m_progressSheet->setObjectName(QStringLiteral("updateProgressSheet"));
+    // The complete panel is readied while the download runs, once the sheet has faded in.
+    Scheduler::instance().after(TRVPresentAnimator::kDurationMs + 100, this, [this] { prepareCompleteView(); });
 }
 
 void TRVUpdateFlow::_downloadPackage()
@@ -499,7 +573,8 @@ void TRVUpdateFlow::_downLoadComplete(bool show)
     }
     if (m_completeSheet || !m_mainView)
         return;
-    auto *panel = new TRVDownloadCompleteView;
+    TRVDownloadCompleteView *panel = m_readyCompleteView ? m_readyCompleteView.data() : new TRVDownloadCompleteView;
+    m_readyCompleteView = nullptr;
     panel->completeBtn()->_addTarget(this, [this] { beginInstall(); });
     panel->completeX()->setProperty("tag", 0);
     panel->completeX()->_addTarget(this, [this] { beginClose(0); });

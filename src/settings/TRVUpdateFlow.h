@@ -144,6 +144,8 @@ private:
     void fail(const QString &why, const char *messageKey);
     void closeSheet(QPointer<QWidget> &sheet);
     QWidget *presentSheet(QWidget *panel);
+    void prepareProgressView();
+    void prepareCompleteView();
     QString signature() const;
 
     QPointer<QWidget> m_mainView;
@@ -167,4 +169,8 @@ private:
     QPointer<TRVProgressView> m_progressView;
     QPointer<TRVDownloadCompleteView> m_completeView;
     QPointer<TRVErrorView> m_errorView;
+    // Built and painted once offscreen on an idle turn before they are needed (not shown yet;
+    // owned by the flow until a sheet takes them).
+    QPointer<TRVProgressView> m_readyProgressView;
+    QPointer<TRVDownloadCompleteView> m_readyCompleteView;
 };

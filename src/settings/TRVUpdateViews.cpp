@@ -1,7 +1,10 @@
 #include "settings/TRVUpdateViews.h"
 
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVBuilders.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVFont.h"
+#include "uikit/TRVLabel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -46,10 +49,16 @@ QPixmap crossPicture()
     return pm;
 }
 
+// The views set their looks through palettes, fonts and layers, never style sheets: a style
+// sheet makes Qt style the widget and its children through a style of its own, which cost the
+// first showing of these panels tens of milliseconds of main thread.
+
 QLabel *whiteTitle(const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color:#FFFFFF;background:transparent;font-size:12px;"));
+    auto *l = new TRVLabel(parent);
+    l->setText(text);
+    l->setTextColor(Qt::white);
+    l->setFont(TRVFont::systemFontOfSize(12));
     l->adjustSize();
     return l;
 }
@@ -65,15 +74,20 @@ TRVUpdateView::TRVUpdateView(QWidget *parent)
     setFixedSize(kWidth, kHeight);
     m_subView = new QWidget(this);
     m_subView->setObjectName(QStringLiteral("updateBox"));
-    m_subView->setAttribute(Qt::WA_StyledBackground);
-    m_subView->setStyleSheet(QStringLiteral("#updateBox{background:#FFFFFF;border:1px solid #E7E7E7;border-radius:3px;}"));
+    TRVViewCategory::setLayerBackground(m_subView, Qt::white);
+    TRVViewCategory::setBorderColor(m_subView, TRVColor::colorWithHex(0xE7E7E7), true);
+    TRVViewCategory::setBorderWidth(m_subView, 1, true);
+    TRVViewCategory::setCornerRadius(m_subView, 3);
     m_subView->setGeometry(20, 8, kWidth - 40, kHeight - 16);
     m_infoText = new QTextEdit(m_subView);
     m_infoText->setObjectName(QStringLiteral("infoText"));
     m_infoText->setReadOnly(true);
     m_infoText->setFrameShape(QFrame::NoFrame);
     m_infoText->setAcceptRichText(false);
-    m_infoText->setStyleSheet(QStringLiteral("QTextEdit{background:transparent;color:#202020;font-size:13px;}"));
+    m_infoText->setAutoFillBackground(false);
+    m_infoText->viewport()->setAutoFillBackground(false);
+    TRVViewCategory::setPaletteColor(m_infoText, QPalette::Text, TRVColor::colorWithHex(0x202020));
+    m_infoText->setFont(TRVFont::systemFontOfSize(13));
     m_infoText->setGeometry(10, 6, m_subView->width() - 20, m_subView->height() - 12);
 }
 
@@ -92,16 +106,19 @@ TRVProgress::TRVProgress(QWidget *parent)
     setObjectName(QStringLiteral("TRVProgress"));
     m_track = new QWidget(this);
     m_track->setObjectName(QStringLiteral("progrssBg"));
-    m_track->setAttribute(Qt::WA_StyledBackground);
-    m_track->setStyleSheet(QStringLiteral("#progrssBg{background:rgba(65,138,243,51);border-radius:2px;}"));
+    TRVViewCategory::setLayerBackground(m_track, QColor(65, 138, 243, 51));
+    TRVViewCategory::setCornerRadius(m_track, 2);
     m_current = new QWidget(m_track);
     m_current->setObjectName(QStringLiteral("current"));
-    m_current->setAttribute(Qt::WA_StyledBackground);
-    m_current->setStyleSheet(QStringLiteral("#current{background:#035BED;border-radius:2px;}"));
+    TRVViewCategory::setLayerBackground(m_current, TRVColor::colorWithHex(0x035BED));
+    TRVViewCategory::setCornerRadius(m_current, 2);
     m_current->setGeometry(0, 0, 0, 4);
-    m_label = new QLabel(QStringLiteral("0%"), this);
+    auto *label = new TRVLabel(this);
+    label->setText(QStringLiteral("0%"));
+    label->setTextColor(TRVColor::colorWithHex(0x202020));
+    label->setFont(TRVFont::systemFontOfSize(12));
+    m_label = label;
     m_label->setObjectName(QStringLiteral("progressLabel"));
-    m_label->setStyleSheet(QStringLiteral("color:#202020;background:transparent;font-size:12px;"));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layoutBar();
 }

@@ -122,12 +122,16 @@ protected:
         host.resize(800, 560);
         host.setAttribute(Qt::WA_DontShowOnScreen);
         host.show();
+        flow = new TRVUpdateFlow(&host, hooks(), net);
+    }
+    TRVUpdateFlow::Hooks hooks()
+    {
         TRVUpdateFlow::Hooks hooks;
         hooks.noNewPackageToast = [this] { ++noNewToasts; };
         hooks.showBadges = [this](bool on) { badges = on; };
         hooks.quit = [this] { ++quits; };
         hooks.signOut = [this] { ++signOuts; };
-        flow = new TRVUpdateFlow(&host, hooks, net);
+        return hooks;
     }
     void TearDown() override
     {
@@ -437,6 +441,37 @@ TEST_F(UpdateFlow, DownloadFailuresCloseTheSheetAndTellTheUser)
     EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
     EXPECT_FALSE(flow->progressSheet());
     EXPECT_EQ(toasts, QStringList{qtTrId("UpdateDownloadFailed")});
+}
+
+TEST_F(UpdateFlow, ADialogOrSheetGoneBeforeItsPresentationTurnIsNeverPresented)
+{
+    // The dialog is presented on the turn after the offer: a flow gone in between takes its
+    // dialog with it, and nothing is presented over the main view afterwards.
+    flow->onUpdate(nullptr);
+    net->answer(offer(package));
+    QPointer<TRVBaseAlertController> alert = flow->alertVc1();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->buttons().size(), 2);  // its views exist at once
+    delete flow.data();
+    settle();
+    EXPECT_FALSE(alert);
+    EXPECT_TRUE(host.findChildren<TRVBaseAlertController *>().isEmpty());
+
+    // A sheet closed before its presentation turn stays closed.
+    flow = new TRVUpdateFlow(&host, hooks(), net);
+    check(nullptr, offer(package));
+    ASSERT_TRUE(flow->alertVc1());
+    EXPECT_EQ(TRVPresentation::presentingViewController(flow->alertVc1()), &host);
+    flow->onUpdatePressed();
+    QPointer<QWidget> sheet = flow->progressSheet();
+    ASSERT_TRUE(sheet);
+    flow->beginClose(1);
+    TestSupport::scheduler().advance(1);  // the presentation turn
+    EXPECT_FALSE(sheet && TRVPresentation::presentingViewController(sheet));
+    settle();
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Background);
+    EXPECT_TRUE(host.findChildren<QWidget *>(QStringLiteral("updateProgressSheet")).isEmpty());
 }
 
 TEST_F(UpdateFlow, AForcedOfferHasNoCancelAndItsCloseSignsOut)
