@@ -78,30 +78,39 @@ function(trv_feature_root out folder)
   set(${out} ${CMAKE_BINARY_DIR}/layers/app-${folder} PARENT_SCOPE)
 endfunction()
 
-# trv_feature_includes(TARGET ORDER f... [EXCLUDE e...]): the feature folders of one library, lowest
-# first. Each folder F gets the include root <build>/layers/app-F with F and the folders before it
-# (without the EXCLUDE files), and each source of src/F compiles with that root alone (a source
-# property), so a folder that includes a later folder's header stops at the #include. The lower
-# layers come with the target's links. A folder that does not exist yet gets its root all the same
-# (its link waits for it). The target's generated sources (moc) see every folder.
+# trv_feature_includes(TARGET ORDER f... SOURCES s... LINK l... PCH h... [EXCLUDE e...]): the feature
+# folders of one library, lowest first. Each folder F gets the include root <build>/layers/app-F
+# with F and the folders before it (without the EXCLUDE files), and its sources (those of SOURCES
+# under src/F) become an object library TARGET_F that compiles with that root alone, so a folder that
+# includes a later folder's header stops at the #include. Their objects make up TARGET. The lower
+# layers come with LINK. The first folder's library makes the precompiled header PCH and the others
+# reuse it. A folder that does not exist yet gets its root all the same (its link waits for it).
+# The root is a whole target's include directory, not a per-source property, so each folder's
+# sources still compile in unity batches (CMake leaves a source with its own include directories
+# out of every batch).
 function(trv_feature_includes target)
-  cmake_parse_arguments(L "" "" "ORDER;EXCLUDE" ${ARGN})
-  get_target_property(sources ${target} SOURCES)
+  cmake_parse_arguments(L "" "" "ORDER;EXCLUDE;SOURCES;LINK;PCH" ${ARGN})
   set(below)
+  set(pch_owner)
   foreach(f ${L_ORDER})
     list(APPEND below ${f})
     trv_feature_root(root ${f})
     trv_layer_includes(- app-${f} DIRS ${below} EXCLUDE ${L_EXCLUDE})
-    set(own ${sources})
+    set(own ${L_SOURCES})
     list(FILTER own INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/src/${f}/")
-    if(own)
-      set_source_files_properties(${own} PROPERTIES INCLUDE_DIRECTORIES ${root})
+    if(NOT own)
+      continue()
     endif()
+    set(lib ${target}_${f})
+    add_library(${lib} OBJECT ${own})
+    target_include_directories(${lib} PRIVATE ${root})
+    target_link_libraries(${lib} PUBLIC ${L_LINK})
+    if(pch_owner)
+      target_precompile_headers(${lib} REUSE_FROM ${pch_owner})
+    else()
+      target_precompile_headers(${lib} PRIVATE ${L_PCH})
+      set(pch_owner ${lib})
+    endif()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
   endforeach()
-  # AUTOMOC compiles the moc output of every header in one source of the target's own.
-  get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
-  if(NOT autogen)
-    set(autogen ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen)
-  endif()
-  set_source_files_properties(${autogen}/mocs_compilation.cpp PROPERTIES INCLUDE_DIRECTORIES ${root})
 endfunction()

@@ -50,8 +50,6 @@ QJsonArray decodeUsers(const DevRequest &request)
     return out;
 }
 
-bool isTrue(const QString &v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1"); }
-
 }  // namespace
 
 void registerBridgeRoutes(Router &router, ServiceState &state)
@@ -72,7 +70,7 @@ void registerBridgeRoutes(Router &router, ServiceState &state)
         const auto booking = state.with([&id](ServiceData &d) { return d.bridge.bookings.value(id); });
         if (!booking.meetingId.isEmpty() && !booking.started)
             return DevResponse::envelope(kNotStartedYet, QStringLiteral("The meeting has not started yet"));
-        if (!isTrue(r.field(QStringLiteral("NeedMeetingInfo"))))
+        if (!r.flag(QStringLiteral("NeedMeetingInfo")))
             return DevResponse::success();
         if (booking.meetingId.isEmpty())
             return DevResponse::success(QJsonObject{{QStringLiteral("Id"), id}, {QStringLiteral("MeetingNo"), r.field(QStringLiteral("MeetingNo"))}});
@@ -140,8 +138,8 @@ void registerBridgeRoutes(Router &router, ServiceState &state)
             return DevResponse::json({{QStringLiteral("error"), QStringLiteral("MeetingId and MeetingNo are required")}}, 400);
         b.ownerId = r.field(QStringLiteral("OwnerId"));
         b.topic = r.field(QStringLiteral("Topic"), QStringLiteral("Booked meeting"));
-        b.started = isTrue(r.field(QStringLiteral("started")));
-        b.withLive = isTrue(r.field(QStringLiteral("WithLive")));
+        b.started = r.flag(QStringLiteral("started"));
+        b.withLive = r.flag(QStringLiteral("WithLive"));
         const bool ok = state.with([&b](ServiceData &d) {
             if (!d.bridge.bookings.contains(b.meetingId) && d.bridge.bookings.size() >= BridgeData::kMaxMeetings)
                 return false;

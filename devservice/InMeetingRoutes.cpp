@@ -34,8 +34,6 @@ QJsonObject liveJson(const BridgeData::Live &l)
     return o;
 }
 
-bool isTrue(const QString &v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1"); }
-
 DevResponse bad(const QString &why) { return DevResponse::json({{QStringLiteral("error"), why}}, 400); }
 
 }  // namespace
@@ -98,7 +96,7 @@ void registerInMeetingRoutes(Router &router, ServiceState &state)
         const QString id = r.field(QStringLiteral("MeetingId"));
         if (id.isEmpty() || id.size() > 200)
             return bad(QStringLiteral("MeetingId is required"));
-        const bool allowed = isTrue(r.field(QStringLiteral("allowed")));
+        const bool allowed = r.flag(QStringLiteral("allowed"));
         const bool stored = state.with([&](ServiceData &d) {
             if (!d.bridge.canUnMuteAudio.contains(id) && d.bridge.canUnMuteAudio.size() >= BridgeData::kMaxMeetings)
                 return false;

@@ -33,8 +33,6 @@
 
 namespace {
 
-bool isTrue(const QString &v) { return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1"); }
-
 QJsonValue optionValue(const QString &key, const QJsonValue &v)
 {
     if (v.isString()) {
@@ -231,13 +229,13 @@ void registerJoinRoutes(Router &router, ServiceState &state)
                     m.password = v;
             }
             if (r.hasField(QStringLiteral("groupOnly")))
-                m.groupOnly = isTrue(r.field(QStringLiteral("groupOnly")));
+                m.groupOnly = r.flag(QStringLiteral("groupOnly"));
             if (r.hasField(QStringLiteral("ended")))
-                m.ended = isTrue(r.field(QStringLiteral("ended")));
+                m.ended = r.flag(QStringLiteral("ended"));
             if (r.hasField(QStringLiteral("booked")))
-                m.booked = isTrue(r.field(QStringLiteral("booked")));
+                m.booked = r.flag(QStringLiteral("booked"));
             if (r.hasField(QStringLiteral("locked")))
-                m.locked = isTrue(r.field(QStringLiteral("locked")));
+                m.locked = r.flag(QStringLiteral("locked"));
             m.wrongPasswords = 0;
             return 0;
         });

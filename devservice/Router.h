@@ -33,6 +33,12 @@ struct DevRequest
 
     QString field(const QString &name, const QString &fallback = QString()) const { return fields.value(name, fallback); }
     bool hasField(const QString &name) const { return fields.contains(name); }
+    /// A yes/no field: "true" (in any case) or "1" is yes, anything else (or none) no.
+    bool flag(const QString &name) const
+    {
+        const QString v = field(name);
+        return v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1");
+    }
     QString header(const QString &name) const { return headers.value(name.toLower()); }
 };
 

@@ -20,7 +20,7 @@
 #include <QPushButton>
 
 namespace {
-QString text(const QString &key) { return Bundle::mainBundle().localizedString(key); }
+QString termsText(const QString &key) { return Bundle::mainBundle().localizedString(key); }
 
 QString pageBase()
 {
@@ -83,14 +83,14 @@ QPair<QString, QString> TermsAndPolicyView::addresses(const QString &app, const 
 void TermsAndPolicyView::setAttributedText(bool inJoinView)
 {
     TRV_ASSERT_MAIN_THREAD();
-    QString sentence = text(QStringLiteral("termsAndPolicyText"));
+    QString sentence = termsText(QStringLiteral("termsAndPolicyText"));
     if (inJoinView)
-        sentence += QStringLiteral(",") + text(QStringLiteral("Open trial account"));
+        sentence += QStringLiteral(",") + termsText(QStringLiteral("Open trial account"));
     const QPair<QString, QString> to = addresses(pageBase(), languageCode());
     QStringList missing;
     m_links.clear();
     m_label->setText(TRVLinkLabel::linkedHtml(
-        sentence, {{text(QStringLiteral("policyText")), to.first}, {text(QStringLiteral("termsText")), to.second}},
+        sentence, {{termsText(QStringLiteral("policyText")), to.first}, {termsText(QStringLiteral("termsText")), to.second}},
         QColor(Qt::lightGray), TRVColor::mainThemeColor(), &missing, &m_links));
     for (const QString &m : missing)
         TRVLogs::logLevelError(QStringLiteral("TermsAndPolicyView: no link for \"%1\" (not in the text)").arg(m),
@@ -122,7 +122,7 @@ PrivacyAgreementView::PrivacyAgreementView(QWidget *parent)
     // The key's two separators are no-break spaces (the title never breaks).
     m_title = new KQLabel(this);
     m_title->setObjectName(QStringLiteral("titleLbl"));
-    m_title->setText(text(QStringLiteral("Terms\u00A0of\u00A0Service")));
+    m_title->setText(termsText(QStringLiteral("Terms\u00A0of\u00A0Service")));
     TRVDialog::styleLabel(m_title, TRVColor::colorWithHex(0x202020), 14, QFont::Medium);
     m_title->adjustSize();
     m_title->move((kWidth - m_title->width()) / 2, 30);
@@ -137,19 +137,19 @@ PrivacyAgreementView::PrivacyAgreementView(QWidget *parent)
     m_content->setLinkedText(
         QStringLiteral("To protect your rights and interests, please read and agree 'NaRel user's privacy policy' and "
                        "'NaRel Software License and Service Agreement'"),
-        {{QStringLiteral("'NaRel user's privacy policy'"), app + text(QStringLiteral("PrivacyUrl"))},
-         {QStringLiteral("'NaRel Software License and Service Agreement'"), app + text(QStringLiteral("TermsUrl"))}});
+        {{QStringLiteral("'NaRel user's privacy policy'"), app + termsText(QStringLiteral("PrivacyUrl"))},
+         {QStringLiteral("'NaRel Software License and Service Agreement'"), app + termsText(QStringLiteral("TermsUrl"))}});
     m_content->setGeometry((kWidth - 300) / 2, m_title->geometry().bottom() + 1 + 20, 300, 60);
 
     m_confirm = new KQButton(this);
     m_confirm->setObjectName(QStringLiteral("confirmBtn"));
-    m_confirm->setTitle(text(QStringLiteral("OK")));
+    m_confirm->setTitle(termsText(QStringLiteral("OK")));
     TRVDialog::fillButton(m_confirm, 4, 14, QFont::Medium);
     m_confirm->setGeometry(kWidth - 72 - 92, kHeight - 18 - 30, 92, 30);
 
     m_cancel = new KQButton(this);
     m_cancel->setObjectName(QStringLiteral("cancelBtn"));
-    m_cancel->setTitle(text(QStringLiteral("Cancel")));
+    m_cancel->setTitle(termsText(QStringLiteral("Cancel")));
     TRVDialog::outlineButton(m_cancel, 4, 14, QFont::Medium);
     m_cancel->setGeometry(72, kHeight - 18 - 30, 92, 30);
 

@@ -33,7 +33,7 @@ EVP_CIPHER *fetchCipher(const char *name)
     return c;
 }
 
-struct CtxFree
+struct CipherCtxFree
 {
     void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -60,7 +60,7 @@ std::optional<QByteArray> CryptoProviders::run(const char *cipherName, bool encr
         return std::nullopt;
     if (key.size() != EVP_CIPHER_get_key_length(cipher) || iv.size() != EVP_CIPHER_get_iv_length(cipher))
         return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
         return std::nullopt;
     const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
@@ -88,7 +88,7 @@ ReusableCipher::ReusableCipher(const char *cipherName, bool encrypt, const QByte
     EVP_CIPHER *cipher = fetchCipher(cipherName);
     if (!cipher || key.size() != EVP_CIPHER_get_key_length(cipher) || iv.size() != EVP_CIPHER_get_iv_length(cipher))
         return;
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
         return;
     const auto *k = reinterpret_cast<const unsigned char *>(key.constData());

@@ -12,7 +12,7 @@
 namespace {
 const char kPrivateKeySetting[] = "RSA_PRIVATEKEY";
 
-struct CtxFree
+struct PkeyCtxFree
 {
     void operator()(EVP_PKEY_CTX *c) const { EVP_PKEY_CTX_free(c); }
 };
@@ -110,7 +110,7 @@ std::optional<QByteArray> RsaManager::encryptWithKey(EVP_PKEY *key, const QByteA
 {
     if (!isRsa(key))
         return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
     if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
         return std::nullopt;
     size_t len = 0;
@@ -128,7 +128,7 @@ std::optional<QByteArray> RsaManager::decryptWithKey(EVP_PKEY *key, const QByteA
 {
     if (!isRsa(key) || cipher.isEmpty())
         return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
     if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
         return std::nullopt;
     size_t len = 0;

@@ -17,7 +17,7 @@ constexpr qint64 kRefused = -10;
 constexpr qint64 kFailed = -11;
 constexpr unsigned int kInMeeting = 3;
 constexpr unsigned int kEnded = 7;
-void logInfo(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagSDK); }
+void logSdkInfo(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagSDK); }
 }  // namespace
 
 void TRVLoginManager::_fetchCanjoinmeetingTime(std::function<void()> whenKnown)
@@ -39,7 +39,7 @@ void TRVLoginManager::_fetchCanjoinmeetingTime(std::function<void()> whenKnown)
     post(body, QStringLiteral("meeting/getCanUseTime"),
          [finish](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
-             logInfo(QStringLiteral("getCanUseTime:") + LogRedaction::describe(reply));
+             logSdkInfo(QStringLiteral("getCanUseTime:") + LogRedaction::describe(reply));
              bool ok = false;
              const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&ok);
              const qint64 data = reply.value(QStringLiteral("Data")).toLongLong();
@@ -52,10 +52,10 @@ void TRVLoginManager::onMeetingStatusChange(unsigned int status, unsigned int er
 {
     Q_UNUSED(error);
     Q_UNUSED(endReason);
-    logInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status));
+    logSdkInfo(QStringLiteral("onMeetingStatusChange:%1").arg(status));
     const bool instant = sdkPort().isInstanceMeeting();
     if (status == kInMeeting && !instant) {
-        logInfo(QStringLiteral("In a not instaceMeeting"));
+        logSdkInfo(QStringLiteral("In a not instaceMeeting"));
         _startNotVipTimer();
     }
     if (status == kEnded) {
@@ -71,21 +71,21 @@ void TRVLoginManager::onMeetingStatusChange(unsigned int status, unsigned int er
                 return;
             const qint64 elapsed = (Clock::instance().monotonicMs() - start) / 1000;
             self->m_instanceGroup.reset();
-            logInfo(QStringLiteral("Have used time:%1").arg(elapsed / 60));
+            logSdkInfo(QStringLiteral("Have used time:%1").arg(elapsed / 60));
             if (self->m_userInfo && self->m_userInfo->CanUseTime >= 0)
                 self->m_userInfo->CanUseTime -= elapsed;
             self->_startNotVipTimer();
         });
-        logInfo(QStringLiteral("Wait for other join meeting"));
+        logSdkInfo(QStringLiteral("Wait for other join meeting"));
     }
 }
 
 void TRVLoginManager::onUserJoin(const QList<unsigned int> &userIds)
 {
-    logInfo(QStringLiteral("onUserJoin"));
+    logSdkInfo(QStringLiteral("onUserJoin"));
     if (!m_userInfo || !m_userInfo->IsTrial || userIds.isEmpty() || !sdkPort().isInstanceMeeting() || isFreePlanCounting())
         return;
-    logInfo(QStringLiteral("onUserJoin to startNotVipTimer"));
+    logSdkInfo(QStringLiteral("onUserJoin to startNotVipTimer"));
     if (m_instanceGroup) {
         // Released once: the first join takes the wait; later joins find none.
         const std::shared_ptr<TRVJoinWait> wait = m_instanceGroup;
@@ -109,7 +109,7 @@ void TRVLoginManager::_startNotVipTimer()
         });
         return;
     }
-    logInfo(QStringLiteral("start to time"));
+    logSdkInfo(QStringLiteral("start to time"));
     m_notVipTimer = Scheduler::instance().every(1000, this, [this] { _notVipTimerFireMethod(); });
 }
 

@@ -25,7 +25,7 @@ const QString kCancelledFailure = QStringLiteral("登录失败回调，检测登
 constexpr qint64 kLoginGuardMs = 500;
 constexpr qint64 kLogoutDelayMs = 1000;
 
-void logInfo(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagUserRecord); }
+void logRecordInfo(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagUserRecord); }
 
 qint64 replyCode(const QVariantMap &reply)
 {
@@ -101,11 +101,11 @@ void TRVLoginManager::initMeetingSDK()
 bool TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
 {
     TRV_ASSERT_MAIN_THREAD();
-    logInfo(QStringLiteral("loginWithInfo"));
+    logRecordInfo(QStringLiteral("loginWithInfo"));
     if (!info)
         return false;
     if (m_allowLogin) {
-        logInfo(QStringLiteral("loginWithInfo: within 0.5 s of the previous sign-in, ignored"));
+        logRecordInfo(QStringLiteral("loginWithInfo: within 0.5 s of the previous sign-in, ignored"));
         return false;
     }
     m_allowLogin = true;
@@ -145,14 +145,14 @@ void TRVLoginManager::reportFailure(qint64 code, const QString &msg, const QJson
 void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attempt)
 {
     if (m_isCancleLogin) {
-        logInfo(kCancelledReply);
+        logRecordInfo(kCancelledReply);
         return;
     }
     const QVariantMap reply = replyValue.toMap();
     const qint64 code = replyCode(reply);
     // Code and message only: the reply's protected block and its key ("Options", "CId") would
     // let anyone holding the log read the session token.
-    logInfo(QStringLiteral("loginCallback:Code=%1 Message=%2").arg(code).arg(reply.value(QStringLiteral("Message")).toString()));
+    logRecordInfo(QStringLiteral("loginCallback:Code=%1 Message=%2").arg(code).arg(reply.value(QStringLiteral("Message")).toString()));
     const QString message = reply.value(QStringLiteral("Message")).toString();
     if (code != 0) {
         HostStorage::setHasLogined(false);
@@ -168,7 +168,7 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
     if (!user) {
         HostStorage::setHasLogined(false);
         reportFailure(0, message, replyData(reply), true);
-        logInfo(QStringLiteral("AutoLoginDecryptFailure"));
+        logRecordInfo(QStringLiteral("AutoLoginDecryptFailure"));
         return;
     }
     setUserInfo(std::make_shared<TRVUserInfo>(*user));
@@ -178,7 +178,7 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
         if (m_questionOpen) {
             // A question is already on screen (this reply arrived inside its nested loop): it
             // cannot ask again, so this take-over counts as declined.
-            logInfo(QStringLiteral("signed-in-elsewhere question already open; take-over declined"));
+            logRecordInfo(QStringLiteral("signed-in-elsewhere question already open; take-over declined"));
             setUserInfo(nullptr);
             loginCallback(2, nullptr);
             return;
@@ -212,7 +212,7 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
 void TRVLoginManager::handleLoginFailure(const TRVHttpError &error)
 {
     if (m_isCancleLogin) {
-        logInfo(kCancelledReply);
+        logRecordInfo(kCancelledReply);
         return;
     }
     HostStorage::setHasLogined(false);
@@ -228,7 +228,7 @@ void TRVLoginManager::scheduleContactNotice()
     const qint64 delaySeconds = qMax<qint64>(0, m_userInfo->ContactExpires - TRVUtil::getTimeInterval());
     m_contactNotice = Scheduler::instance().after(delaySeconds * 1000, this, [this] {
         m_contactNotice = 0;
-        logInfo(QStringLiteral("定时任务触发刷新账户中心token"));
+        logRecordInfo(QStringLiteral("定时任务触发刷新账户中心token"));
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kHandContactToken));
     });
 }
@@ -297,7 +297,7 @@ void TRVLoginManager::dropAuthenticationWait()
 void TRVLoginManager::sdkLogin()
 {
     if (!m_userInfo) {
-        logInfo(QStringLiteral("sdkLogin without a user record"));
+        logRecordInfo(QStringLiteral("sdkLogin without a user record"));
         return;
     }
     // Saved only when this SDK sign-in succeeds (onVexoSDKLogin status 1).
@@ -350,7 +350,7 @@ void TRVLoginManager::loginWithVak(const QString &vak)
 {
     TRV_ASSERT_MAIN_THREAD();
     if (vak.isEmpty()) {
-        logInfo(QStringLiteral("vak is nil"));
+        logRecordInfo(QStringLiteral("vak is nil"));
         return;
     }
     dropAuthenticationWait();
@@ -363,7 +363,7 @@ void TRVLoginManager::loginWithVak(const QString &vak)
          [this, body](const QVariant &reply) { handleVakReply(reply, body); },
          [this](const TRVHttpError &error) {
              if (m_isCancleLogin) {
-                 logInfo(kCancelledFailure);
+                 logRecordInfo(kCancelledFailure);
                  return;
              }
              TRVLoginCallbackInfo result(error.code, QString());
@@ -374,7 +374,7 @@ void TRVLoginManager::loginWithVak(const QString &vak)
 void TRVLoginManager::handleVakReply(const QVariant &replyValue, const QJsonObject &body)
 {
     if (m_isCancleLogin) {
-        logInfo(kCancelledReply);
+        logRecordInfo(kCancelledReply);
         return;
     }
     const QVariantMap reply = replyValue.toMap();
@@ -427,7 +427,7 @@ void TRVLoginManager::onVexoSDKLogin(int status, const QString &reason)
 {
     TRVLogs::logLevelInfo(QStringLiteral("onVexoSDKLogin sdkLoginStatus:%1Reason:%2").arg(status).arg(reason), TRVLogs::TagSDK);
     if (!m_userInfo) {
-        logInfo(QStringLiteral("sdkAutoLoginFailure after authed"));
+        logRecordInfo(QStringLiteral("sdkAutoLoginFailure after authed"));
         return;
     }
     if (status == 1) {
@@ -446,7 +446,7 @@ void TRVLoginManager::onVexoSDKLogin(int status, const QString &reason)
 
 void TRVLoginManager::onVexoSDKLogout()
 {
-    logInfo(QStringLiteral("onVexoSDKLogout"));
+    logRecordInfo(QStringLiteral("onVexoSDKLogout"));
     TRVLoginUiHooks::logoutIM();
     const std::shared_ptr<TRVUserInfo> user = m_userInfo;
     if (user && !user->UserId.isEmpty() && !user->Token().isEmpty()) {
@@ -454,8 +454,8 @@ void TRVLoginManager::onVexoSDKLogout()
                          {QStringLiteral("mobile"), user->UserId},
                          {QStringLiteral("Token"), user->Token()}},
              QStringLiteral("user/offline"),
-             [](const QVariant &reply) { logInfo(QStringLiteral("logoutResponde:") + LogRedaction::describe(reply)); },
-             [](const TRVHttpError &error) { logInfo(QStringLiteral("logoutError:%1").arg(error.code)); });
+             [](const QVariant &reply) { logRecordInfo(QStringLiteral("logoutResponde:") + LogRedaction::describe(reply)); },
+             [](const TRVHttpError &error) { logRecordInfo(QStringLiteral("logoutError:%1").arg(error.code)); });
     }
     // The countdown and the join wait end before the record they count goes.
     _stopNotVipTimer();

@@ -5,13 +5,13 @@
 #include "platform/Singletons.h"
 
 namespace {
-struct Source
+struct PresenterSource
 {
     std::function<bool()> reachable;
 };
-Source &source()
+PresenterSource &source()
 {
-    static SingletonHolder<Source> holder;
+    static SingletonHolder<PresenterSource> holder;
     return holder.get();
 }
 }  // namespace

@@ -24,7 +24,7 @@ ProxyCache &cache()
     return holder.get();
 }
 
-const QString kAccount = QString::fromLatin1(TRVProxyInfo::kArchiveKey);
+const QString kProxyAccount = QString::fromLatin1(TRVProxyInfo::kArchiveKey);
 }  // namespace
 
 bool TRVProxyInfo::archive() const
@@ -32,17 +32,17 @@ bool TRVProxyInfo::archive() const
     QVariantMap map = archiveMap();
     bool ok = true;
     if (pwd().isEmpty()) {
-        TRVUtil::deletKeychainItem(kAccount);
-    } else if (!TRVUtil::savePasswordInKeychain(pwd(), kAccount)) {
+        TRVUtil::deletKeychainItem(kProxyAccount);
+    } else if (!TRVUtil::savePasswordInKeychain(pwd(), kProxyAccount)) {
         TRVLogs::logLevelError(QStringLiteral("proxy password not stored: no keychain"), TRVLogs::TagError);
         ok = false;
         // A password an earlier version left in the archive stays there until the keychain has
         // taken it (never a new one: the archive holds no password of this version).
-        const QVariantMap stored = HostStorage::unarchiveObjForKey(kAccount).toMap();
+        const QVariantMap stored = HostStorage::unarchiveObjForKey(kProxyAccount).toMap();
         if (stored.value(QStringLiteral("pwd")).toString() == pwd())
             map.insert(QStringLiteral("pwd"), pwd());
     }
-    ok = HostStorage::archiveObj(map, kAccount) && ok;
+    ok = HostStorage::archiveObj(map, kProxyAccount) && ok;
     auto &c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.loaded = true;
@@ -59,24 +59,24 @@ std::optional<TRVProxyInfo> TRVProxyInfo::unarchive()
             return c.record;
     }
     std::optional<TRVProxyInfo> result;
-    const QVariant stored = HostStorage::unarchiveObjForKey(kAccount);
+    const QVariant stored = HostStorage::unarchiveObjForKey(kProxyAccount);
     if (stored.userType() == QMetaType::QVariantMap) {
         bool legacy = false;
         TRVProxyInfo p = fromArchiveMap(stored.toMap(), &legacy);
         if (legacy) {
             // An earlier version kept the password in the archive: it moves to the keychain, and
             // leaves the archive only once the keychain has it.
-            if (p.pwd().isEmpty() || TRVUtil::savePasswordInKeychain(p.pwd(), kAccount)) {
+            if (p.pwd().isEmpty() || TRVUtil::savePasswordInKeychain(p.pwd(), kProxyAccount)) {
                 if (p.pwd().isEmpty())
-                    TRVUtil::deletKeychainItem(kAccount);
-                HostStorage::archiveObj(p.archiveMap(), kAccount);
+                    TRVUtil::deletKeychainItem(kProxyAccount);
+                HostStorage::archiveObj(p.archiveMap(), kProxyAccount);
                 TRVLogs::logLevelInfo(QStringLiteral("proxy password moved to the keychain"), TRVLogs::TagUserRecord);
             } else {
                 TRVLogs::logLevelError(QStringLiteral("proxy password of an earlier version kept in its archive: no keychain"),
                                        TRVLogs::TagError);
             }
         } else {
-            p.setPwd(TRVUtil::fetchPasswordInKeychain(kAccount).value_or(QString()));
+            p.setPwd(TRVUtil::fetchPasswordInKeychain(kProxyAccount).value_or(QString()));
         }
         result = p;
     }
@@ -88,7 +88,7 @@ std::optional<TRVProxyInfo> TRVProxyInfo::unarchive()
 
 void TRVProxyInfo::removeArchive()
 {
-    HostStorage::removeArchiveObjForKey(kAccount);
+    HostStorage::removeArchiveObjForKey(kProxyAccount);
     auto &c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.loaded = true;

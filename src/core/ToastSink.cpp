@@ -14,7 +14,7 @@ struct ToastState
     ToastSink::HubHandler hubHandler;
     QStringList shown;
 };
-ToastState &state()
+ToastState &toastState()
 {
     static SingletonHolder<ToastState> holder;
     return holder.get();
@@ -23,8 +23,8 @@ ToastState &state()
 
 void ToastSink::setHandler(Handler handler)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().handler = std::move(handler);
+    std::lock_guard<std::mutex> lock(toastState().mutex);
+    toastState().handler = std::move(handler);
 }
 
 void ToastSink::show(const QString &message)
@@ -33,10 +33,10 @@ void ToastSink::show(const QString &message)
         return;
     Handler h;
     {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        h = state().handler;
+        std::lock_guard<std::mutex> lock(toastState().mutex);
+        h = toastState().handler;
         if (!h)
-            state().shown << message;
+            toastState().shown << message;
     }
     if (h)
         Scheduler::instance().async([h, message] { h(message); });
@@ -46,8 +46,8 @@ void ToastSink::show(const QString &message)
 
 void ToastSink::setHubHandler(HubHandler handler)
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().hubHandler = std::move(handler);
+    std::lock_guard<std::mutex> lock(toastState().mutex);
+    toastState().hubHandler = std::move(handler);
 }
 
 void ToastSink::showHub(QWidget *view, const QString &detail)
@@ -57,10 +57,10 @@ void ToastSink::showHub(QWidget *view, const QString &detail)
         return;
     HubHandler h;
     {
-        std::lock_guard<std::mutex> lock(state().mutex);
-        h = state().hubHandler;
+        std::lock_guard<std::mutex> lock(toastState().mutex);
+        h = toastState().hubHandler;
         if (!h)
-            state().shown << detail;
+            toastState().shown << detail;
     }
     if (h)
         h(view, detail);
@@ -70,6 +70,6 @@ void ToastSink::showHub(QWidget *view, const QString &detail)
 
 QStringList ToastSink::shownMessages()
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    return state().shown;
+    std::lock_guard<std::mutex> lock(toastState().mutex);
+    return toastState().shown;
 }

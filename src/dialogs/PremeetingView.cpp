@@ -23,9 +23,9 @@ namespace {
 const char kPolicyKey[] =
     "Both transcription and intelligent recording require access to your conference audio and video information, "
     "and we will protect your personal information in accordance with 'Privacy'.";
-const QColor kLightGray(0xAA, 0xAA, 0xAA);
+const QColor kPremeetingGray(0xAA, 0xAA, 0xAA);
 
-KQLabel *newLabel(QWidget *parent, const char *name, const char *key, quint32 color, int fontPx, QFont::Weight weight)
+KQLabel *premeetingLabel(QWidget *parent, const char *name, const char *key, quint32 color, int fontPx, QFont::Weight weight)
 {
     return configure(new KQLabel(parent), [&](KQLabel *l) {
         l->setObjectName(QString::fromLatin1(name));
@@ -36,7 +36,7 @@ KQLabel *newLabel(QWidget *parent, const char *name, const char *key, quint32 co
 
 KQLabel *newDescription(QWidget *parent, const char *name, const char *key)
 {
-    KQLabel *l = newLabel(parent, name, key, 0x999999, 12, QFont::Normal);
+    KQLabel *l = premeetingLabel(parent, name, key, 0x999999, 12, QFont::Normal);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
@@ -60,16 +60,16 @@ PremeetingView::PremeetingView()
     const auto cloud = login.cloudRecordModel();
     const bool recording = cloud && cloud->EnableCMR;
 
-    m_titleLbl = newLabel(this, "titleLbl", "Premeeting Setting", 0x202020, 14, QFont::Medium);
-    m_watermarkLbl = newLabel(this, "watermarkLbl", "LN_Add watermark", 0x202020, 14, QFont::Normal);
+    m_titleLbl = premeetingLabel(this, "titleLbl", "Premeeting Setting", 0x202020, 14, QFont::Medium);
+    m_watermarkLbl = premeetingLabel(this, "watermarkLbl", "LN_Add watermark", 0x202020, 14, QFont::Normal);
     m_watermarkDescriptionLbl = newDescription(
         this, "watermarkDescriptionLbl", "LN_Embed watermarks in videos and shared frames after entering the meeting");
     m_watermarkBtn = newSwitch(this, "watermarkBtn");
     m_policyLbl = configure(new TRVLinkLabel(QStringLiteral("premeeting"), this), [&](TRVLinkLabel *l) {
         l->setObjectName(QStringLiteral("policyLbl"));
         l->setWordWrap(true);
-        TRVDialog::styleLabel(l, kLightGray, 13, QFont::Normal);
-        l->setColors(kLightGray, kLightGray);
+        TRVDialog::styleLabel(l, kPremeetingGray, 13, QFont::Normal);
+        l->setColors(kPremeetingGray, kPremeetingGray);
         const TRVConfigInfoModel *config = login.configInfoModel();
         const QString base = config ? config->app : QString();
         l->setLinkedText(QString::fromLatin1(kPolicyKey),
@@ -81,7 +81,7 @@ PremeetingView::PremeetingView()
         TRVDialog::fillButton(b, 8, 16, QFont::Normal);
     });
     if (recording) {
-        m_autoRecordLbl = newLabel(this, "autoRecordLbl", "Automatically turn on cloud recording", 0x202020, 14,
+        m_autoRecordLbl = premeetingLabel(this, "autoRecordLbl", "Automatically turn on cloud recording", 0x202020, 14,
                                    QFont::Normal);
         m_recordDescriptionLbl = newDescription(this, "recordDescriptionLbl",
                                                 "After entering the meeting, cloud recording is enabled by default");

@@ -12,7 +12,7 @@
 #include "uikit/TRVViewHelpers.h"
 
 namespace {
-const char kContentKey[] =
+const char kRiskContentKey[] =
     "There may be users from risk areas in your meeting, please confirm their identity to protect your property. "
     "In case of online fraud, please call the police on 110 as soon as possible!";
 }  // namespace
@@ -26,7 +26,7 @@ RiskWarningView::RiskWarningView()
 
     m_contentLbl = configure(new KQLabel(this), [](KQLabel *l) {
         l->setObjectName(QStringLiteral("contentLbl"));
-        l->setText(localizedString(QString::fromLatin1(kContentKey)));
+        l->setText(localizedString(QString::fromLatin1(kRiskContentKey)));
         TRVDialog::styleLabel(l, TRVColor::colorWithHex(0x5A5A5A), 16, QFont::Medium);
         l->setWordWrap(true);
     });

@@ -36,7 +36,7 @@
 #include <QRegularExpression>
 
 namespace {
-void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+void logJoinStart(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
 }  // namespace
 
 QString TRVJoinStartViewController::filteredMobile(const QString &text)
@@ -137,7 +137,7 @@ void TRVJoinStartViewController::_resetCmtBtnState()
 
 void TRVJoinStartViewController::onSendMsgClick(QObject *)
 {
-    log(QStringLiteral("Register onSendMsgClick"));
+    logJoinStart(QStringLiteral("Register onSendMsgClick"));
     if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
         f->clearFocus();
     const QString mobile = accountTextField()->text();
@@ -170,7 +170,7 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
         [self, mobile, done](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
             const int code = r.value(QStringLiteral("Code"), -1).toInt();
-            log(QStringLiteral("sendRigisterVcode:%1").arg(code));
+            logJoinStart(QStringLiteral("sendRigisterVcode:%1").arg(code));
             const bool taken = done && done(code);  // a wrong picture answer stays in the dialog
             if (!self)
                 return;
@@ -233,7 +233,7 @@ void TRVJoinStartViewController::onCommitClick(QObject *)
     const QPointer<TRVCustomHub> overlay(hub());
     if (waiting)
         m_wait.then([info, overlay] {
-            log(QStringLiteral("auth success,do login"));
+            logJoinStart(QStringLiteral("auth success,do login"));
             const bool started = TRVLoginManager::sharedManager().loginWithInfo(info);
             if (overlay)
                 overlay->settleAfterSignIn(started);

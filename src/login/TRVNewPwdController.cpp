@@ -24,7 +24,7 @@
 #include <QRegularExpression>
 
 namespace {
-void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+void logNewPwd(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
 }  // namespace
 
 TRVNewPwdController::TRVNewPwdController(QWidget *parent) : QWidget(parent)
@@ -165,16 +165,16 @@ void TRVNewPwdController::onCommitClick(QObject *)
         setMessage(TRVLocalized(QStringLiteral("LN_Http_proxy_1001")));
         return;
     }
-    log(QStringLiteral("NewPwdDoCommit"));
+    logNewPwd(QStringLiteral("NewPwdDoCommit"));
     const QString mobile = accountTextField()->text();
     if (!StringValidate::mobileNumValidate(mobile)) {
-        log(QStringLiteral("NewPwdMobileFormatError"));
+        logNewPwd(QStringLiteral("NewPwdMobileFormatError"));
         setMessage(TRVLocalized(QStringLiteral("MobileFormatError")));
         return;
     }
     const QString password = m_pwdCell->secureField()->text();
     if (!StringValidate::passwordValidate(password)) {
-        log(QStringLiteral("NewPwdFormatError"));
+        logNewPwd(QStringLiteral("NewPwdFormatError"));
         return;
     }
     QPointer<TRVNewPwdController> self(this);
@@ -191,7 +191,7 @@ void TRVNewPwdController::onCommitClick(QObject *)
                 Scheduler::instance().after(kDismissDelayMs, self, [self] {
                     if (TRVPresentation::presentingViewController(self)) {
                         TRVPresentation::dismissController(self);
-                        log(QStringLiteral("TRVNewPwdVcDismiss"));
+                        logNewPwd(QStringLiteral("TRVNewPwdVcDismiss"));
                     }
                 });
                 return;
@@ -279,7 +279,7 @@ void TRVNewPwdController::_exchangeFirstResponder()
 
 void TRVNewPwdController::_returnKeyClick()
 {
-    log(QStringLiteral("NewPwd:returnKey"));
+    logNewPwd(QStringLiteral("NewPwd:returnKey"));
     for (QLineEdit *f : allFields())
         if (f->text().isEmpty()) {
             focus(f);

@@ -54,22 +54,22 @@ namespace {
 const char kOpenUrlNotification[] = "openUrlNotification";
 const char kImDisconnect[] = "ImDisconnect";
 
-struct Hooks
+struct PwdLoginHooks
 {
     TRVPwdLoginController::Poster poster;
     bool autoLinkDone = false;  // _autoLoginForOpenLink ran in this process
 };
-Hooks &hooks()
+PwdLoginHooks &pwdLoginHooks()
 {
-    static SingletonHolder<Hooks> holder;
+    static SingletonHolder<PwdLoginHooks> holder;
     return holder.get();
 }
 
 void post(const QVariantMap &body, const QString &path, TRVPwdLoginController::PostOk ok,
           TRVPwdLoginController::PostFail fail)
 {
-    if (hooks().poster) {
-        hooks().poster(body, path, std::move(ok), std::move(fail));
+    if (pwdLoginHooks().poster) {
+        pwdLoginHooks().poster(body, path, std::move(ok), std::move(fail));
         return;
     }
     TRVUtilHttp::postInfo(
@@ -140,7 +140,7 @@ void TRVPwdLoginController::sendCodeRequest(QObject *page, TRVVcodeCellView *row
         });
 }
 
-void TRVPwdLoginController::setPoster(Poster poster) { hooks().poster = std::move(poster); }
+void TRVPwdLoginController::setPoster(Poster poster) { pwdLoginHooks().poster = std::move(poster); }
 void TRVPwdLoginController::setSdkAuthorizedCheck(std::function<bool()> check)
 {
     TRVSdkAuthWait::setAuthorizedCheck(std::move(check));
@@ -491,8 +491,8 @@ void TRVPwdLoginController::showEvent(QShowEvent *e)
         loginBtn()->setEnabled(!m_accountView->accountTextField()->text().isEmpty() && !m_pwdTextField->text().isEmpty());
     if (m_accountTextField)
         m_accountTextField->becomeFirstResponder();
-    if (!hooks().autoLinkDone) {
-        hooks().autoLinkDone = true;
+    if (!pwdLoginHooks().autoLinkDone) {
+        pwdLoginHooks().autoLinkDone = true;
         _autoLoginForOpenLink();
     }
     if (!m_filterInstalled) {

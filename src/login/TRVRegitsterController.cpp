@@ -37,7 +37,7 @@
 #include <QPointer>
 
 namespace {
-void log(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+void logRegister(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
 }  // namespace
 
 QString TRVRegitsterController::agreementHtml()
@@ -199,7 +199,7 @@ void TRVRegitsterController::_returnKeyClick()
 
 void TRVRegitsterController::onSendMsgClick(QObject *)
 {
-    log(QStringLiteral("Register onSendMsgClick"));
+    logRegister(QStringLiteral("Register onSendMsgClick"));
     if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
         f->clearFocus();
     if (HostStorage::Knetwork()) {
@@ -241,7 +241,7 @@ void TRVRegitsterController::sendCode(const QString &mobile, const QString &grap
 
 void TRVRegitsterController::onCommitClick(QObject *)
 {
-    log(QStringLiteral("onCommitClick"));
+    logRegister(QStringLiteral("onCommitClick"));
     if (QWidget *f = QApplication::focusWidget(); f && f->window() == window())
         f->clearFocus();
     HostStorage::RemoveLoginError();
@@ -253,7 +253,7 @@ void TRVRegitsterController::onCommitClick(QObject *)
     TRVLoginManager::sharedManager().setDelegate(this, this);
     const QString mobile = accountTextField()->text();
     if (!StringValidate::mobileNumValidate(mobile)) {
-        log(QStringLiteral("registerMobileFormatError"));
+        logRegister(QStringLiteral("registerMobileFormatError"));
         setMessage(TRVLocalized(QStringLiteral("MobileFormatError")));
         return;
     }

@@ -20,7 +20,7 @@
 #include <QResizeEvent>
 
 namespace {
-const char kOpenUrlNotification[] = "openUrlNotification";
+const char kStartOpenUrlNotification[] = "openUrlNotification";
 const char kConfigPath[] = "config/getConfig";
 
 TRVAnswerButton *bigButton(QWidget *parent, const QString &titleKey, const QColor &titleColor)
@@ -164,7 +164,7 @@ void TRVStartViewController::observeLinks(const char *where)
         return;  // one observation for the page's whole life
     const QString tag = QStringLiteral("openUrlNotification--") + QLatin1String(where);
     m_linkObserver = NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(kOpenUrlNotification),
+        QString::fromLatin1(kStartOpenUrlNotification),
         [this, tag](const Notification &) {
             TRVLogs::logLevelInfo(tag, TRVLogs::TagPage);
             if (m_isLinking)

@@ -17,7 +17,7 @@ namespace {
 const QString kH323Prefix = QStringLiteral("HD_");
 const QString kCloudPrefix = QStringLiteral("Cloud KORD_");
 
-VexoSDKMeetingActionController *actions()
+VexoSDKMeetingActionController *helperActions()
 {
     VexoSDKMeetingService *ms = VexoSDK::sharedSDK().getMeetingService();
     return ms ? ms->getMeetingActionController() : nullptr;
@@ -31,7 +31,7 @@ VexoSDKWaitingRoomController *waitingRoom()
 
 QList<unsigned int> participantIds()
 {
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     return c ? c->getParticipantsList() : QList<unsigned int>();
 }
 
@@ -43,7 +43,7 @@ QList<unsigned int> waitingIds()
 
 VexoSDKUserInfoPtr participant(unsigned int id)
 {
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     return c ? c->getUserByUserID(id) : nullptr;
 }
 
@@ -182,7 +182,7 @@ int TRVControlHelper::userCommand(const char *name, int cmd, const QVariant &use
         controlLog(QStringLiteral("%1: no user id, refused").arg(QLatin1String(name)));
         return 0;
     }
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     const int rc = c ? int(c->actionMeetingWithCmd(cmd, id, false)) : int(VexoSDKError_Uninit);
     controlLog(QStringLiteral("%1 userID:%2 result:%3").arg(QLatin1String(name)).arg(id).arg(rc));
     return rc == VexoSDKError_Success ? 1 : 0;
@@ -231,7 +231,7 @@ int TRVControlHelper::SetAsHost(const QVariant &a)
         controlLog(QStringLiteral("SetAsHost: no user id, refused"));
         return 0;
     }
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     const int rc = c ? int(c->makeHost(id)) : int(VexoSDKError_Uninit);
     controlLog(QStringLiteral("SetAsHost userID:%1 result:%2").arg(id).arg(rc));
     return rc == VexoSDKError_Success ? 1 : 0;
@@ -244,7 +244,7 @@ void TRVControlHelper::RemoveUser(const QVariant &a)
         controlLog(QStringLiteral("RemoveUser: no user id, refused"));
         return;
     }
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     const int rc = c ? int(c->expelUser(id)) : int(VexoSDKError_Uninit);
     controlLog(QStringLiteral("RemoveUser userID:%1 result:%2").arg(id).arg(rc));
 }
@@ -280,7 +280,7 @@ int TRVControlHelper::StopAttendeeVideo(const QVariant &a) { return userCommand(
 int TRVControlHelper::allAudio(const char *name, bool mute)
 {
     const unsigned int me = TRVSDKHelper::fetchMyselfID();
-    VexoSDKMeetingActionController *c = actions();
+    VexoSDKMeetingActionController *c = helperActions();
     if (!c) {
         controlLog(QStringLiteral("%1: no meeting").arg(QLatin1String(name)));
         return 0;

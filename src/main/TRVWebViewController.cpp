@@ -19,7 +19,7 @@
 #include <QWebView>
 
 namespace {
-const char kUserAgentKey[] = "UserAgent";
+const char kWebUserAgentKey[] = "UserAgent";
 const char kContactTokenRefresh[] = "webViewContactTokenRefresh";
 const char kPushAI[] = "pushAIAssistantController";
 const char kCloseControl[] = "Close_TRVControlWindowController";
@@ -54,7 +54,7 @@ TRVWebViewController::~TRVWebViewController()
 void TRVWebViewController::loadUrl(const QString &address)
 {
     if (auto *page = qobject_cast<TRVBridgePage *>(m_webview->page()))
-        page->setCustomUserAgent(UserDefaults::standard().stringForKey(QLatin1String(kUserAgentKey)));
+        page->setCustomUserAgent(UserDefaults::standard().stringForKey(QLatin1String(kWebUserAgentKey)));
     m_webview->page()->mainFrame()->load(QUrl(address));
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
+QString windowText(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
 
 bool samePage(const QString &url, const char *page) { return url == TRVPageAddress::pageUrl(QString::fromLatin1(page)); }
 
@@ -34,7 +34,7 @@ TRVWindowContoller::TRVWindowContoller(const QString &htmlUrl, QWidget *parent)
 {
     TRV_ASSERT_MAIN_THREAD();
     // 1-2: the title; only the close button in the title bar.
-    setWindowTitle(text("MeetingControl"));
+    setWindowTitle(windowText("MeetingControl"));
     setFixedWidth(kContentWidth);
     resize(kContentWidth, kDefaultHeight);
     // 4: the page's address (empty: the control page).
@@ -76,13 +76,13 @@ TRVWindowContoller::~TRVWindowContoller()
 
 QString TRVWindowContoller::headerTitle(const QString &htmlUrl, const TRVMessageMeeting *meeting)
 {
-    QString title = text("MeetingControl");
+    QString title = windowText("MeetingControl");
     if (meeting && meeting->MeetingType != 1)
-        title = QStringLiteral("%1    %2:  %3").arg(title, text("Meeting ID"), meeting->MeetingNo());
+        title = QStringLiteral("%1    %2:  %3").arg(title, windowText("Meeting ID"), meeting->MeetingNo());
     if (samePage(htmlUrl, "voiceControl"))
-        title = text("Manage Participants");
+        title = windowText("Manage Participants");
     else if (samePage(htmlUrl, "create_live"))
-        title = text("LN_Live_Setting");
+        title = windowText("LN_Live_Setting");
     return title;
 }
 
@@ -106,7 +106,7 @@ void TRVWindowContoller::buildHeader()
     m_titleLabel->setText(headerTitle(m_htmlUrl, meeting.get()));
     m_titleLabel->adjustSize();
 
-    if (m_titleLabel->text().contains(text("Meeting ID"))) {
+    if (m_titleLabel->text().contains(windowText("Meeting ID"))) {
         m_copyButton = new KQButton(m_header);
         m_copyButton->setObjectName(QStringLiteral("copyMeetingNumber"));
         m_copyButton->setTitle(QString());

@@ -11,8 +11,8 @@
 #include <mutex>
 
 namespace {
-std::mutex g_mutex;
-std::shared_ptr<SystemProxy> g_instance;
+std::mutex g_proxyMutex;
+std::shared_ptr<SystemProxy> g_proxy;
 const QString kBase = QStringLiteral("org.gnome.system.proxy");
 const QString kHttp = QStringLiteral("org.gnome.system.proxy.http");
 const QString kHttps = QStringLiteral("org.gnome.system.proxy.https");
@@ -56,16 +56,16 @@ std::optional<SystemProxySettings> SystemProxySettings::fromJson(const QString &
 
 SystemProxy &SystemProxy::instance()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_instance)
-        g_instance = std::make_shared<GSettingsSystemProxy>();
-    return *g_instance;
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    if (!g_proxy)
+        g_proxy = std::make_shared<GSettingsSystemProxy>();
+    return *g_proxy;
 }
 
 void SystemProxy::setInstance(std::shared_ptr<SystemProxy> proxy)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_instance = std::move(proxy);
+    std::lock_guard<std::mutex> lock(g_proxyMutex);
+    g_proxy = std::move(proxy);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,7 +35,7 @@ struct EncryptorRegistry
     std::mutex mutex;
     QHash<QString, TRVLogs::Encryptor> encryptors;
 };
-EncryptorRegistry &registry()
+EncryptorRegistry &encryptorRegistry()
 {
     static EncryptorRegistry r;
     return r;
@@ -58,7 +58,7 @@ TRVLogs::Encryptor activeEncryptor()
             return {};
         key = hookKey(s.className, s.method);
     }
-    EncryptorRegistry &r = registry();
+    EncryptorRegistry &r = encryptorRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     return r.encryptors.value(key);
 }
@@ -157,8 +157,8 @@ void TRVLogs::setAddPwdClasmethod(const QString &method)
 
 void TRVLogs::registerEncryptor(const QString &className, const QString &method, Encryptor fn)
 {
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().encryptors.insert(hookKey(className, method), std::move(fn));
+    std::lock_guard<std::mutex> lock(encryptorRegistry().mutex);
+    encryptorRegistry().encryptors.insert(hookKey(className, method), std::move(fn));
 }
 
 bool TRVLogs::encryptionActive()

@@ -3,6 +3,7 @@
 // callbacks, and the few operations nothing calls yet.
 
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/StringValidate.h"
 #include "core/TRVLoginManager.h"
@@ -26,9 +27,9 @@ const char *const TRVSDKHelper::kFraudDetectPath = "user/fraudDetect";
 const char *const TRVSDKHelper::kIgnoreFraudDetectPath = "user/ignoreFraudDetect";
 const char *const TRVSDKHelper::kCanUnMuteAudioPath = "message/canUnMuteAudio";
 
-namespace {
+using TRVSDKHelperLog::logMeeting;
 
-void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
+namespace {
 
 VexoSDKMeetingActionController *actions() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingActionController(); }
 

@@ -1,6 +1,7 @@
 // The bridge's live stream (addresses from the live API), webinar wrappers and their callbacks.
 
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKHelperLog.h"
 #include "sdkbridge/TRVLiveUrls.h"
 
 #include "core/ToastSink.h"
@@ -14,11 +15,7 @@
 
 const char *const TRVSDKHelper::kLiveUrlsPath = "live/getUrls";
 
-namespace {
-
-void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
-
-}  // namespace
+using TRVSDKHelperLog::logMeeting;
 
 void TRVSDKHelper::requestLive(const TRVMessageMeeting &m, bool isStart)
 {

@@ -2,6 +2,7 @@
 // bridge's own handling of the SDK's meeting statuses.
 
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/LogRedaction.h"
 #include "core/ToastSink.h"
@@ -11,9 +12,9 @@
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
 
-namespace {
+using TRVSDKHelperLog::logMeeting;
 
-void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
+namespace {
 
 constexpr qint64 kJoinDelayMs = 200;
 constexpr qint64 kCloseSubtitlesDelayMs = 1000;

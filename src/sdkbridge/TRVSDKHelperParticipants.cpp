@@ -2,6 +2,7 @@
 // participant queries.
 
 #include "sdkbridge/TRVSDKHelper.h"
+#include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/LogRedaction.h"
 #include "core/TRVLoginManager.h"
@@ -15,9 +16,9 @@
 #include <QJsonObject>
 #include <QtDebug>
 
-namespace {
+using TRVSDKHelperLog::logMeeting;
 
-void logMeeting(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
+namespace {
 
 /// Ids named in full in one log line; a longer list is summarised with its count.
 constexpr int kLoggedIds = 20;

@@ -75,7 +75,7 @@ private:
     std::shared_ptr<TRVHttpTask> m_task;
 };
 
-QString text(const char *key) { return qtTrId(key); }
+QString updateText(const char *key) { return qtTrId(key); }
 
 }  // namespace
 
@@ -327,15 +327,15 @@ void TRVUpdateFlow::_showUpdateView()
     auto *box = new TRVUpdateView;
     box->setUpdateDetail(notes);
     m_isForce = m_offer.ForcedUpgrade;
-    auto *alert = TRVBaseAlertController::alertControllerWithTitle(text("VersionUpdate"), QString());
+    auto *alert = TRVBaseAlertController::alertControllerWithTitle(updateText("VersionUpdate"), QString());
     alert->setObjectName(QStringLiteral("updateAlert"));
     QPointer<TRVUpdateFlow> self(this);
     if (!m_isForce)
-        alert->addAction(TRVAlertAction::actionWithTitle(text("Cancle"), 1, [self](TRVAlertAction *) {
+        alert->addAction(TRVAlertAction::actionWithTitle(updateText("Cancle"), 1, [self](TRVAlertAction *) {
             if (self)
                 self->onCancelPressed();
         }));
-    alert->addAction(TRVAlertAction::actionWithTitle(text("Update"), 2, [self](TRVAlertAction *) {
+    alert->addAction(TRVAlertAction::actionWithTitle(updateText("Update"), 2, [self](TRVAlertAction *) {
         if (self)
             self->onUpdatePressed();
     }));
@@ -634,7 +634,7 @@ void TRVUpdateFlow::fail(const QString &why, const char *messageKey)
     m_downloadValue = 0;
     closeSheet(m_progressSheet);
     closeSheet(m_completeSheet);
-    ToastSink::show(text(messageKey));
+    ToastSink::show(updateText(messageKey));
 }
 
 void TRVUpdateFlow::_startMonitoring()
@@ -657,7 +657,7 @@ void TRVUpdateFlow::_startMonitoring()
             return;  // not yet known
         if (status == 0) {
             self->m_errorView->setGeometry(0, 0, self->m_mainView->width(), 32);
-            self->m_errorView->showWithDetail(text("NetworkExceptionPleaseCheck"));
+            self->m_errorView->showWithDetail(updateText("NetworkExceptionPleaseCheck"));
             self->m_errorView->raise();
         } else {
             self->m_errorView->hide();

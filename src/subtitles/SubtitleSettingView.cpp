@@ -15,7 +15,7 @@
 #include <QVariant>
 
 namespace {
-QFont systemFont(int px)
+QFont settingFont(int px)
 {
     QFont f = QApplication::font();
     f.setPixelSize(px);
@@ -38,7 +38,7 @@ KQButton *choice(QWidget *parent, const char *name, const QString &key, const QS
     auto *b = new KQButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setTitle(TRVLocalized(key));
-    b->setButtonFont(systemFont(px));
+    b->setButtonFont(settingFont(px));
     b->setTextColor(TRVColor::colorWithHex(colour));
     b->setActiveTextColor(TRVColor::colorWithHex(colour));
     b->setButtonColor(Qt::transparent);
@@ -48,7 +48,7 @@ KQButton *choice(QWidget *parent, const char *name, const QString &key, const QS
     b->setImagePosition(pos);
     b->setProperty("tag", tag);
     // Natural size: the image and the title side by side (or stacked), with a small margin.
-    const QFontMetrics fm(systemFont(px));
+    const QFontMetrics fm(settingFont(px));
     const QSize img = b->image().isNull() ? QSize(14, 14) : b->image().size();
     const int textW = fm.horizontalAdvance(b->title());
     if (pos == KQButton::ImageAbove)

@@ -17,10 +17,10 @@
 #include <QFontMetrics>
 
 namespace {
-std::shared_ptr<TRVMessageMeeting> meeting() { return TRVSDKHelper::sharedHelper().meetingInfo(); }
+std::shared_ptr<TRVMessageMeeting> popMeeting() { return TRVSDKHelper::sharedHelper().meetingInfo(); }
 int rowCount()
 {
-    const auto m = meeting();
+    const auto m = popMeeting();
     return m ? m->subTitlesArr.size() : 0;
 }
 QFont systemFont(int px, QFont::Weight weight = QFont::Normal)
@@ -63,7 +63,7 @@ SubtitlesPopView::SubtitlesPopView()
     m_stopLbl->setButtonColor(TRVColor::colorWithHex(0xf4f4f4));
     m_stopLbl->setActiveButtonColor(TRVColor::colorWithHex(0xf4f4f4));
     m_tableView = new SubtitlesListView([]() -> const QList<SubtitlesMessageModel> * {
-        const auto m = meeting();
+        const auto m = popMeeting();
         return m ? &m->subTitlesArr : nullptr;
     }, this);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -108,7 +108,7 @@ SubtitlesPopView::SubtitlesPopView()
                    [this](const Notification &n) { onSubtitlesSwitchHandler(n.userInfo.value(QStringLiteral("object")).toBool()); }, this);
 
     // The notice state at creation.
-    const auto m = meeting();
+    const auto m = popMeeting();
     const bool on = m && m->SubtitleAndSummary.OpenSubtitle;
     const int n = rowCount();
     setStopHeight(!on && n > 0 ? kStopHeight : 0);
@@ -156,7 +156,7 @@ void SubtitlesPopView::mergeHandler()
 
 void SubtitlesPopView::closeHandler()
 {
-    if (const auto m = meeting())
+    if (const auto m = popMeeting())
         m->isShowSubtitles = false;
     closeWindow();
 }

@@ -34,7 +34,7 @@ const char kSummarySwitchHandler[] = "summarySwitchHandler";
 
 void log(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagSDK); }
 
-QFont systemFont(int px)
+QFont transcriptFont(int px)
 {
     QFont f = QApplication::font();
     f.setPixelSize(px);
@@ -49,7 +49,7 @@ QWidget *separator(QWidget *parent, const char *name)
     return w;
 }
 
-KQButton *imageButton(QWidget *parent, const char *name, const char *image)
+KQButton *transcriptImageButton(QWidget *parent, const char *name, const char *image)
 {
     auto *b = new KQButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -82,7 +82,7 @@ SmallView::SmallView(QWidget *parent) : QWidget(parent)
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textView->document()->setDocumentMargin(0);
-    m_textView->setFont(systemFont(14));
+    m_textView->setFont(transcriptFont(14));
     m_gate = new SubtitleFrameGate(this, [this] { flush(); });
     NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(kTranscriptionReceiveHandler),
                                                     [this](const Notification &n) { onTranscriptionReceiveHandler(rowOf(n)); }, this);
@@ -161,7 +161,7 @@ ZhuanXieView::ZhuanXieView()
     setObjectName(QStringLiteral("ZhuanXieView"));
     setFixedSize(kWidth, kHeight);
     TRVView::setBackgroundColor(this, Qt::white);
-    m_iconBtn = imageButton(this, "iconBtn", "zx_title");
+    m_iconBtn = transcriptImageButton(this, "iconBtn", "zx_title");
     m_titleLbl = new KQLabel(this);
     m_titleLbl->setObjectName(QStringLiteral("titleLbl"));
     m_titleLbl->setText(TRVLocalized(QStringLiteral("Transcribing")));
@@ -170,10 +170,10 @@ ZhuanXieView::ZhuanXieView()
     m_line = separator(this, "line");
     m_bottomView = new QWidget(this);
     m_bottomView->setObjectName(QStringLiteral("bottomView"));
-    m_fangdaBtn = imageButton(this, "fangdaBtn", "zx_fangda");
-    m_suoxiaoBtn = imageButton(this, "suoxiaoBtn", "zx_suoxiao");
+    m_fangdaBtn = transcriptImageButton(this, "fangdaBtn", "zx_fangda");
+    m_suoxiaoBtn = transcriptImageButton(this, "suoxiaoBtn", "zx_suoxiao");
     m_suoxiaoBtn->hide();
-    m_closeBtn = imageButton(this, "closeButton", "zx_guanbi");
+    m_closeBtn = transcriptImageButton(this, "closeButton", "zx_guanbi");
     m_lineBottom = separator(this, "lineBottom");
     m_smallView = new SmallView(this);
     m_tableView = new SubtitlesListView([]() -> const QList<SubtitlesMessageModel> * {
@@ -190,7 +190,7 @@ ZhuanXieView::ZhuanXieView()
     m_daochuBtn = new KQButton(m_bottomView);
     m_daochuBtn->setObjectName(QStringLiteral("daochuBtn"));
     m_daochuBtn->setTitle(TRVLocalized(QStringLiteral("Export")));
-    m_daochuBtn->setButtonFont(systemFont(14));
+    m_daochuBtn->setButtonFont(transcriptFont(14));
     m_daochuBtn->setTextColor(TRVColor::colorWithHex(0x202020));
     m_daochuBtn->setActiveTextColor(TRVColor::colorWithHex(0x202020));
     m_daochuBtn->setButtonColor(TRVColor::colorWithHex(0xEDEDEE));

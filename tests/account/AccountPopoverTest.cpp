@@ -31,7 +31,7 @@ using TestSupport::renderAndLoad;
 namespace {
 
 /// A click as a pointer makes it: over the button first, then press and release.
-void clickAnswer(QWidget *button)
+void clickPopoverAnswer(QWidget *button)
 {
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(button, &enter);
@@ -136,11 +136,11 @@ TEST(AccountPopover, EachRowReportsItsCodeThenTwo)
                           {panel->quitCell()->cellButton(), 0}};
     for (const Case &c : cases) {
         codes.clear();
-        clickAnswer(c.button);
+        clickPopoverAnswer(c.button);
         EXPECT_EQ(codes, (std::vector<unsigned>{c.code, 2})) << c.code;
     }
     panel->click = nullptr;  // nothing set: a click does nothing
-    clickAnswer(panel->quitCell()->cellButton());
+    clickPopoverAnswer(panel->quitCell()->cellButton());
 }
 
 TEST(AccountPopover, BadgePathHasARoundedLeftEnd)

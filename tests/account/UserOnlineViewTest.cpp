@@ -22,7 +22,7 @@
 namespace {
 
 /// Runs `action` once the modal loop has started.
-void whileModal(const std::function<void()> &action)
+void whileOnlineModal(const std::function<void()> &action)
 {
     QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
 }
@@ -45,7 +45,7 @@ TEST(UserOnlineViewTest, ButtonsEndTheModalSessionThenRunTheirBlock)
         QStringList log;
         view->confirmBlock = [&] { log << (window.isVisible() ? "confirm inside" : "confirm"); };
         view->cancelBlock = [&] { log << (window.isVisible() ? "cancel inside" : "cancel"); };
-        whileModal([&] {
+        whileOnlineModal([&] {
             if (c.button == 0)
                 QTest::mouseClick(view->confirmButton(), Qt::LeftButton);
             else if (c.button == 1)
@@ -64,7 +64,7 @@ TEST(UserOnlineViewTest, ButtonsEndTheModalSessionThenRunTheirBlock)
 TEST(UserOnlineViewTest, AskModallyReportsOnlyAConfirmation)
 {
     int confirmed = 0;
-    whileModal([] {
+    whileOnlineModal([] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *v = w->findChild<UserOnlineView *>())
                 QTest::mouseClick(v->confirmButton(), Qt::LeftButton);
@@ -72,7 +72,7 @@ TEST(UserOnlineViewTest, AskModallyReportsOnlyAConfirmation)
     UserOnlineView::askModally([&] { ++confirmed; });
     EXPECT_EQ(confirmed, 1);
 
-    whileModal([] {
+    whileOnlineModal([] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *v = w->findChild<UserOnlineView *>())
                 QTest::mouseClick(v->cancelButton(), Qt::LeftButton);

@@ -18,7 +18,7 @@
 
 namespace {
 
-QJsonObject obj(const char *json)
+QJsonObject modelJson(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -106,7 +106,7 @@ void fuzzMembers(const QJsonObject &sample)
 
 TEST(MeetingRecordTest, BuildsFromJsonWithKeyMapAndNestedRecords)
 {
-    const auto m = TRVMessageMeeting::fromJSON(obj(kMeetingJson));
+    const auto m = TRVMessageMeeting::fromJSON(modelJson(kMeetingJson));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->Id, QStringLiteral("msg-17"));
     EXPECT_EQ(m->msgID, QStringLiteral("msg-17"));
@@ -144,7 +144,7 @@ TEST(MeetingRecordTest, BuildsFromJsonWithKeyMapAndNestedRecords)
 
 TEST(MeetingRecordTest, EmptyTextsAndLazyMembers)
 {
-    const auto m = TRVMessageMeeting::fromJSON(obj(R"({"Topic":"t"})"));
+    const auto m = TRVMessageMeeting::fromJSON(modelJson(R"({"Topic":"t"})"));
     ASSERT_TRUE(m);
     EXPECT_FALSE(m->MeetingNo().isNull());
     EXPECT_EQ(m->MeetingNo(), QStringLiteral(""));
@@ -169,7 +169,7 @@ TEST(MeetingRecordTest, DefaultMeetingAndIndependentCopies)
     EXPECT_FALSE(d.DisableAudio);
     EXPECT_FALSE(d.DisableVideo);
 
-    TRVMessageMeeting source = *TRVMessageMeeting::fromJSON(obj(kMeetingJson));
+    TRVMessageMeeting source = *TRVMessageMeeting::fromJSON(modelJson(kMeetingJson));
     source.participantSet = {16778240u, 16779264u};
     source.setMeetingId(QString());
     TRVMessageMeeting copy = source.copyMeeting();
@@ -245,7 +245,7 @@ TEST(SharedModelsTest, ControlPagePayloadHasTheShapeOfItsForm)
     const QList<TRVSDKUserInfo> people{TRVSDKUserInfo::initWith(&u)};
 
     TRVDataModel full;
-    full.Data = TRVJSControlModel::initWith(*TRVMessageMeeting::fromJSON(obj(kMeetingJson)), people);
+    full.Data = TRVJSControlModel::initWith(*TRVMessageMeeting::fromJSON(modelJson(kMeetingJson)), people);
     const QJsonObject fullJson = QJsonDocument::fromJson(full.toJSONString().toUtf8()).object();
     ASSERT_EQ(fullJson.keys(), QStringList{"Data"});
     EXPECT_EQ(fullJson.value("Data").toObject().keys(), (QStringList{"Meeting", "Participants"}));
@@ -303,7 +303,7 @@ TEST(SharedModelsTest, JoinReplyOptionsAndSubtitleLines)
     EXPECT_FALSE(join->EndTime.isValid());
     EXPECT_FALSE(TRVJsonMapper::modelToJSONObject(*join).contains("EndTime"));
 
-    const QJsonObject options = obj(R"({"Code":0,"Data":{"OpenVideoWatermark":true,
+    const QJsonObject options = modelJson(R"({"Code":0,"Data":{"OpenVideoWatermark":true,
         "CloudRecord":{"EnableAutoStartCMR":"false","EnableCMR":1,"SpaceExceeded":true}}})");
     const auto cloud = TRVJsonMapper::modelWithJSON<CloudRecord>(options.value("Data").toObject().value("CloudRecord"));
     ASSERT_TRUE(cloud);
@@ -331,15 +331,15 @@ TEST(SharedModelsTest, JoinReplyOptionsAndSubtitleLines)
 
 TEST(SharedModelsTest, MalformedMembersNeverBreakAModel)
 {
-    fuzzMembers<TRVMessageMeeting>(obj(kMeetingJson));
-    fuzzMembers<TRVUserInfo>(obj(R"({"UserId":"1","Token":"t","IsTrial":true,"CanUseTime":10,"Groups":[1],
+    fuzzMembers<TRVMessageMeeting>(modelJson(kMeetingJson));
+    fuzzMembers<TRVUserInfo>(modelJson(R"({"UserId":"1","Token":"t","IsTrial":true,"CanUseTime":10,"Groups":[1],
                                       "CVersion":3,"ContactExpires":1714552200,"imToken":"x","sign":"s"})"));
-    fuzzMembers<TRVSDKUserInfo>(obj(R"({"ID":1,"UserID":1,"Name":"n","IsHost":true,"UserRole":2})"));
-    fuzzMembers<TRVKUserInfo>(obj(R"({"UserId":1,"IsAudioOn":true,"type":3})"));
-    fuzzMembers<TRVFileModel>(obj(R"({"FileId":"f","status":1,"FileSize":10,"DownloadUrl":0})"));
-    fuzzMembers<TRVMeetingInfo>(obj(R"({"Duration":1.5,"EndTime":"2024-05-01T01:00:00Z","Participants":[],"Status":0})"));
-    fuzzMembers<CloudRecord>(obj(R"({"EnableCMR":true,"SpaceExceeded":false})"));
-    fuzzMembers<TRVUpdateInfoModel>(obj(R"({"Descriptions":["a"],"Size":1,"Url":"u"})"));
-    fuzzMembers<SubtitlesMessageModel>(obj(R"({"Msg":"m","MsgType":1,"IsSubtitleInfo":true})"));
-    fuzzMembers<TRVDataModel>(obj(R"({"Data":{"Type":1,"Users":[{"ID":1}]}})"));
+    fuzzMembers<TRVSDKUserInfo>(modelJson(R"({"ID":1,"UserID":1,"Name":"n","IsHost":true,"UserRole":2})"));
+    fuzzMembers<TRVKUserInfo>(modelJson(R"({"UserId":1,"IsAudioOn":true,"type":3})"));
+    fuzzMembers<TRVFileModel>(modelJson(R"({"FileId":"f","status":1,"FileSize":10,"DownloadUrl":0})"));
+    fuzzMembers<TRVMeetingInfo>(modelJson(R"({"Duration":1.5,"EndTime":"2024-05-01T01:00:00Z","Participants":[],"Status":0})"));
+    fuzzMembers<CloudRecord>(modelJson(R"({"EnableCMR":true,"SpaceExceeded":false})"));
+    fuzzMembers<TRVUpdateInfoModel>(modelJson(R"({"Descriptions":["a"],"Size":1,"Url":"u"})"));
+    fuzzMembers<SubtitlesMessageModel>(modelJson(R"({"Msg":"m","MsgType":1,"IsSubtitleInfo":true})"));
+    fuzzMembers<TRVDataModel>(modelJson(R"({"Data":{"Type":1,"Users":[{"ID":1}]}})"));
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct Outcome
+struct ProxyOutcome
 {
     bool done = false, ok = false;
     TRVHttpError error;
@@ -93,7 +93,7 @@ TEST_P(ProxyTraffic, RequestsGoThroughTheLoopbackProxy)
                               withCredentials ? QStringLiteral("bob") : QString(),
                               withCredentials ? QStringLiteral("pw:1") : QString());
     auto m = TRVUtil::setHttpProxy(record);
-    Outcome o;
+    ProxyOutcome o;
     m->POST(QUrl(server.baseUrl() + QStringLiteral("/a")), {},
             [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { o.done = o.ok = true; },
             [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) { o.done = true; o.error = e; });
@@ -119,7 +119,7 @@ TEST(ProxyTrafficTest, WrongCredentialsFailCleanly)
     UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
     auto m = TRVUtil::setHttpProxy(TRVProxyInfo(QStringLiteral("127.0.0.1"), QString::number(proxy.port()),
                                                 QStringLiteral("bob"), QStringLiteral("wrong")));
-    Outcome o;
+    ProxyOutcome o;
     m->POST(QUrl(server.baseUrl() + QStringLiteral("/a")), {},
             [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { o.done = o.ok = true; },
             [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) { o.done = true; o.error = e; });

@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Outcome
+struct UtilHttpOutcome
 {
     bool done = false;
     bool ok = false;
@@ -40,7 +40,7 @@ struct HttpFixture : ::testing::Test
 {
     FakeHttpServer server;
 
-    HttpSuccess success(Outcome &o)
+    HttpSuccess success(UtilHttpOutcome &o)
     {
         return [&o](const std::shared_ptr<TRVHttpTask> &, const QVariant &r) {
             o.done = true;
@@ -49,7 +49,7 @@ struct HttpFixture : ::testing::Test
             o.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         };
     }
-    HttpFailure failure(Outcome &o)
+    HttpFailure failure(UtilHttpOutcome &o)
     {
         return [&o](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) {
             o.done = true;
@@ -58,18 +58,18 @@ struct HttpFixture : ::testing::Test
             o.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         };
     }
-    std::shared_ptr<TRVHttpTask> post(const QVariantMap &params, const QString &path, Outcome &o)
+    std::shared_ptr<TRVHttpTask> post(const QVariantMap &params, const QString &path, UtilHttpOutcome &o)
     {
         return TRVUtil::postInfo(params, server.baseUrl() + QStringLiteral("/"), path, success(o), failure(o));
     }
-    bool wait(Outcome &o) { return spinUntil([&] { return o.done; }); }
+    bool wait(UtilHttpOutcome &o) { return spinUntil([&] { return o.done; }); }
 };
 
 TEST_F(HttpFixture, SendsTheFiveHeadersAndAFreshRequestIdEachTime)
 {
     UserDefaults::standard().setString(QStringLiteral("UserAgent"), QStringLiteral("Narel/1.0 (Debian 12;6.1)"));
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":0})"));
-    Outcome o1, o2;
+    UtilHttpOutcome o1, o2;
     post({{QStringLiteral("x"), 1}}, QStringLiteral("a"), o1);
     ASSERT_TRUE(wait(o1));
     TestSupport::clock().advance(1000);
@@ -93,7 +93,7 @@ TEST_F(HttpFixture, SendsTheFiveHeadersAndAFreshRequestIdEachTime)
 TEST_F(HttpFixture, RequestIdOfTheBodyGoesIntoTheHeaderAndStaysInTheBody)
 {
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":0})"));
-    Outcome o;
+    UtilHttpOutcome o;
     post({{QStringLiteral("RID"), QStringLiteral("1700000000000_abc")}, {QStringLiteral("k"), QStringLiteral("v")}},
          QStringLiteral("a"), o);
     ASSERT_TRUE(wait(o));
@@ -105,7 +105,7 @@ TEST_F(HttpFixture, RequestIdOfTheBodyGoesIntoTheHeaderAndStaysInTheBody)
 TEST_F(HttpFixture, FormValuesEscapePlusSlashAndEquals)
 {
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":0})"));
-    Outcome o;
+    UtilHttpOutcome o;
     post({{QStringLiteral("Sign"), QStringLiteral("a+b/c==")}, {QStringLiteral("name"), QStringLiteral("李 &x")}},
          QStringLiteral("a"), o);
     ASSERT_TRUE(wait(o));
@@ -127,7 +127,7 @@ TEST(FormEncodingTest, NestedListsUseIndexedBrackets)
 TEST_F(HttpFixture, ReplyWithNonZeroCodeIsASuccess)
 {
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":3001,"Message":"bad code"})"));
-    Outcome o;
+    UtilHttpOutcome o;
     post({}, QStringLiteral("a"), o);
     ASSERT_TRUE(wait(o));
     EXPECT_TRUE(o.ok);
@@ -146,13 +146,13 @@ TEST_F(HttpFixture, FailuresReachTheFailureBlockWithTheirCodes)
     };
     for (const Case &c : cases) {
         server.route(QString::fromLatin1(c.path), c.reply);
-        Outcome o;
+        UtilHttpOutcome o;
         post({}, QString::fromLatin1(c.path).mid(1), o);
         ASSERT_TRUE(wait(o)) << c.path;
         EXPECT_FALSE(o.ok) << c.path;
         EXPECT_EQ(o.error.code, c.code) << c.path;
     }
-    Outcome refused;
+    UtilHttpOutcome refused;
     TRVUtil::postInfo({}, QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("x"), success(refused), failure(refused));
     ASSERT_TRUE(wait(refused));
     EXPECT_EQ(refused.error.code, TRVHttpError::CannotConnectToHost);
@@ -161,7 +161,7 @@ TEST_F(HttpFixture, FailuresReachTheFailureBlockWithTheirCodes)
 TEST_F(HttpFixture, TimesOutAfterThirtySecondsOfVirtualTime)
 {
     server.route(QStringLiteral("/slow"), FakeReply::hang());
-    Outcome o;
+    UtilHttpOutcome o;
     post({}, QStringLiteral("slow"), o);
     ASSERT_TRUE(server.waitForRequests(1));
     TestSupport::scheduler().advance(29999);
@@ -179,7 +179,7 @@ TEST_F(HttpFixture, ShortManagerTimesOutAfterTenSecondsAndUsesNoProxy)
     auto m = TRVUtil::shortSessionManager();
     EXPECT_EQ(m->proxy().type(), QNetworkProxy::NoProxy);
     EXPECT_EQ(m->header("AppId"), "93550772");
-    Outcome o;
+    UtilHttpOutcome o;
     m->POST(QUrl(server.baseUrl() + QStringLiteral("/slow")), {}, success(o), failure(o));
     ASSERT_TRUE(server.waitForRequests(1));
     TestSupport::scheduler().advance(10000);
@@ -191,7 +191,7 @@ TEST_F(HttpFixture, CancelTaskCancelsTheLatestRequestAndItsTimeOut)
 {
     // (The full table of cases is in HttpHardeningTest.)
     server.route(QStringLiteral("/slow"), FakeReply::hang());
-    Outcome a, b;
+    UtilHttpOutcome a, b;
     post({}, QStringLiteral("slow"), a);
     post({}, QStringLiteral("slow"), b);
     ASSERT_TRUE(server.waitForRequests(2));
@@ -212,7 +212,7 @@ TEST_F(HttpFixture, CancelTaskCancelsTheLatestRequestAndItsTimeOut)
 TEST_F(HttpFixture, CompletionsRunOnTheMainThreadWhenStartedElsewhere)
 {
     server.route(QStringLiteral("/a"), FakeReply::json(R"({"Code":0})"));
-    Outcome o;
+    UtilHttpOutcome o;
     std::thread worker([&] { post({}, QStringLiteral("a"), o); });
     worker.join();
     ASSERT_TRUE(spinUntil([&] {
@@ -226,7 +226,7 @@ TEST_F(HttpFixture, CompletionsRunOnTheMainThreadWhenStartedElsewhere)
 TEST_F(HttpFixture, UploadSendsFieldsAndFilePartsAndRefusesUnequalLists)
 {
     server.route(QStringLiteral("/client/upload"), FakeReply::json(R"({"Code":0})"));
-    Outcome o;
+    UtilHttpOutcome o;
     auto task = TRVUtil::uploadWithUrl(server.baseUrl() + QStringLiteral("/client/upload"),
                                        {{QStringLiteral("Mobile"), QStringLiteral("13800000000")}},
                                        {QByteArray("PK-zip-bytes")}, {QStringLiteral("logFiles.zip")},
@@ -240,7 +240,7 @@ TEST_F(HttpFixture, UploadSendsFieldsAndFilePartsAndRefusesUnequalLists)
     EXPECT_TRUE(r.body.contains("name=\"logfile\"; filename=\"logFiles.zip\""));
     EXPECT_TRUE(r.body.contains("Content-Type: zip\r\n\r\nPK-zip-bytes"));
 
-    Outcome bad;
+    UtilHttpOutcome bad;
     EXPECT_FALSE(TRVUtil::uploadWithUrl(server.baseUrl(), {}, {QByteArray("a"), QByteArray("b")},
                                         {QStringLiteral("one")}, QStringLiteral("f"), QStringLiteral("zip"), {},
                                         success(bad), failure(bad)));
@@ -287,7 +287,7 @@ TEST_F(HttpFixture, SlowRequestsAreTimedAndReported)
         TestSupport::clock().advance(1001);  // the reply takes 1001 ms of virtual time
         return FakeReply::json(R"({"Code":0})");
     });
-    Outcome o;
+    UtilHttpOutcome o;
     post({}, QStringLiteral("slow"), o);
     ASSERT_TRUE(wait(o));
     const QVariantList recs = log.requestArray();
@@ -303,7 +303,7 @@ TEST_F(HttpFixture, TimedOutRequestIsRecordedWithTheTimeOutCode)
 {
     TRVReqsLogManager::sharedManager().setIsOpenLog(true);
     server.route(QStringLiteral("/slow"), FakeReply::hang());
-    Outcome o;
+    UtilHttpOutcome o;
     post({}, QStringLiteral("slow"), o);
     ASSERT_TRUE(server.waitForRequests(1));
     TestSupport::scheduler().advance(30000);

@@ -26,7 +26,7 @@ using TestSupport::pixelIs;
 using TestSupport::renderAndLoad;
 
 namespace {
-const QColor kTheme(0x03, 0x5B, 0xED);
+const QColor kSettingsTheme(0x03, 0x5B, 0xED);
 const QColor kSwitchOff(0xD0, 0xD3, 0xDA);
 
 void setPlan(bool hasModel, bool enableCMR, bool autoStart, bool watermark)
@@ -83,9 +83,9 @@ TEST_F(Premeeting, RowsByPlanAndHeightByLanguage)
             EXPECT_TRUE(view.autoRecordBtn()->selected());
             EXPECT_EQ(view.autoRecordLbl()->y(), view.watermarkDescriptionLbl()->geometry().bottom() + 1 + 30);
             const QImage img = renderAndLoad(&view, QStringLiteral("premeeting-recording-%1").arg(QLatin1String(c.language)));
-            EXPECT_TRUE(pixelIs(img, view.autoRecordBtn()->geometry().topLeft() + QPoint(4, 12), kTheme, 10));
+            EXPECT_TRUE(pixelIs(img, view.autoRecordBtn()->geometry().topLeft() + QPoint(4, 12), kSettingsTheme, 10));
             EXPECT_TRUE(pixelIs(img, view.watermarkBtn()->geometry().topLeft() + QPoint(34, 12), kSwitchOff, 10));
-            EXPECT_TRUE(pixelIs(img, view.closeBtn()->geometry().topLeft() + QPoint(10, 10), kTheme));
+            EXPECT_TRUE(pixelIs(img, view.closeBtn()->geometry().topLeft() + QPoint(10, 10), kSettingsTheme));
         } else if (!c.model) {
             renderAndLoad(&view, QStringLiteral("premeeting-no-recording-%1").arg(QLatin1String(c.language)));
         }
@@ -276,7 +276,7 @@ TEST(CheckIn, TimedCountdownShowsMinutesAndSecondsThenClosesSilently)
         EXPECT_EQ(sign->seconds()->text(), c.secondsNext);
         if (c.left == 125) {
             const QImage img = renderAndLoad(sign->window(), QStringLiteral("check-in-timed"));
-            EXPECT_TRUE(pixelIs(img, sign->signBtn()->geometry().topLeft() + QPoint(8, 6), kTheme));
+            EXPECT_TRUE(pixelIs(img, sign->signBtn()->geometry().topLeft() + QPoint(8, 6), kSettingsTheme));
         }
         sign->window()->close();
         EXPECT_EQ(closes, 1);
@@ -504,7 +504,7 @@ TEST_F(Consent, CancelRunsOnlyTheCancelBlockAndTheHeightFollowsTheLanguage)
         if (QLatin1String(language) == QLatin1String("en-US")) {
             click(view.agreeBtn());
             const QImage img = renderAndLoad(&view, QStringLiteral("assistant-consent-ticked"));
-            EXPECT_TRUE(pixelIs(img, view.agreeBtn()->geometry().topLeft() + QPoint(1, 7), kTheme, 12));
+            EXPECT_TRUE(pixelIs(img, view.agreeBtn()->geometry().topLeft() + QPoint(1, 7), kSettingsTheme, 12));
         }
         click(view.cancelBtn());
         EXPECT_EQ(calls, QStringList{QStringLiteral("cancel")});

@@ -43,7 +43,7 @@
 
 namespace {
 
-struct NoSdk : TRVLoginSdkPort
+struct JoinPageNoSdk : TRVLoginSdkPort
 {
     void setUpSDK() override {}
     void addObservers(TRVLoginManager *) override {}
@@ -88,7 +88,7 @@ protected:
         TRVLoginManager &m = TRVLoginManager::sharedManager();
         m.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                            TRVLoginManager::PostFailure fail) { signIns.post(path, body, std::move(ok), std::move(fail)); });
-        m.setSdkPort(std::make_shared<NoSdk>());
+        m.setSdkPort(std::make_shared<JoinPageNoSdk>());
         TRVLoginPages::setMainWindowFactory([this] {
             ++mainWindows;
             return new QWidget;

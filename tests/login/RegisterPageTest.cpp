@@ -38,7 +38,7 @@
 
 namespace {
 
-struct NoSdk : TRVLoginSdkPort
+struct RegisterNoSdk : TRVLoginSdkPort
 {
     int authorisations = 0;
     void setUpSDK() override {}
@@ -76,7 +76,7 @@ protected:
         TRVLoginManager &m = TRVLoginManager::sharedManager();
         m.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                            TRVLoginManager::PostFailure fail) { signIns.post(path, body, std::move(ok), std::move(fail)); });
-        sdk = std::make_shared<NoSdk>();
+        sdk = std::make_shared<RegisterNoSdk>();
         m.setSdkPort(sdk);
         window.resize(350, 490);
         page = new TRVRegitsterController;
@@ -86,7 +86,7 @@ protected:
     }
     PrivacyAgreementView *agreement() const { return window.findChild<PrivacyAgreementView *>(); }
 
-    std::shared_ptr<NoSdk> sdk;
+    std::shared_ptr<RegisterNoSdk> sdk;
     TestSupport::FakePoster pagePosts;
     TestSupport::FakePoster signIns;
     QMainWindow window;

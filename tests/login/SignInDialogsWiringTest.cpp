@@ -46,7 +46,7 @@ using TestSupport::renderAndLoad;
 
 namespace {
 
-struct NoSdk : TRVLoginSdkPort
+struct WiringNoSdk : TRVLoginSdkPort
 {
     void setUpSDK() override {}
     void addObservers(TRVLoginManager *) override {}
@@ -84,7 +84,7 @@ protected:
         TRVLoginManager &m = TRVLoginManager::sharedManager();
         m.setPoster([this](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess ok,
                            TRVLoginManager::PostFailure fail) { signIns.post(path, body, std::move(ok), std::move(fail)); });
-        m.setSdkPort(std::make_shared<NoSdk>());
+        m.setSdkPort(std::make_shared<WiringNoSdk>());
         AuthenticationQRCodeView::Services s;
         s.fetchQrCode = [](AuthenticationQRCodeView::Answer) {};
         s.fetchImToken = [](AuthenticationQRCodeView::Answer a) { a(std::nullopt); };

@@ -22,7 +22,7 @@
 namespace {
 const QColor kGrey(0x858585), kBlue(0x418AF3), kBorder(0xC4C5CC), kSelectedBorder(0x6482FA);
 
-void enter(QWidget *w)
+void enterAnswer(QWidget *w)
 {
     QEvent e(QEvent::Enter);
     QCoreApplication::sendEvent(w, &e);
@@ -67,7 +67,7 @@ TEST_F(AnswerButton, DefaultLooksPerState)
     EXPECT_TRUE(b->canSelected());
     EXPECT_FALSE(b->hasBorder());
     EXPECT_EQ(TRVLayer::borderWidth(b), 0.0);
-    enter(b);
+    enterAnswer(b);
     EXPECT_EQ(b->buttonState(), TRVAnswerButtonStateHover);
     EXPECT_EQ(b->titleColor(), kBlue);
     press(b);
@@ -111,7 +111,7 @@ TEST_F(AnswerButton, ClickCasesByHoverAndSelectability)
     for (const Case &c : cases) {
         SetUp();
         b->setCanSelected(c.canSelected);
-        enter(b);
+        enterAnswer(b);
         for (quint64 expected : c.statesAfterClicks) {
             press(b);
             if (c.leaveBeforeRelease)
@@ -134,7 +134,7 @@ TEST_F(AnswerButton, ClickWithoutArgumentAndWithoutTarget)
 {
     int plain = 0;
     b->_addTarget(&host, [&] { ++plain; });
-    enter(b);
+    enterAnswer(b);
     click();
     EXPECT_EQ(plain, 1);
     EXPECT_EQ(clicks, 0);
@@ -153,14 +153,14 @@ TEST_F(AnswerButton, DisabledButtonIgnoresTheMouseUntilReset)
 {
     b->setButtonState(TRVAnswerButtonStateDisable);
     EXPECT_FALSE(b->isEnabled());
-    enter(b);
+    enterAnswer(b);
     click();
     leave(b);
     EXPECT_EQ(b->buttonState(), TRVAnswerButtonStateDisable);
     EXPECT_EQ(clicks, 0);
     b->setButtonState(TRVAnswerButtonStateNormal);
     EXPECT_TRUE(b->isEnabled());
-    enter(b);
+    enterAnswer(b);
     click();
     EXPECT_EQ(clicks, 1);
 }
@@ -198,14 +198,14 @@ TEST_F(AnswerButton, SelectedTabIgnoresPresses)
     int tabClicks = 0;
     tab->_addTarget(&host, [&] { ++tabClicks; });
     tab->setButtonState(TRVAnswerButtonStateSelected);
-    enter(tab);
+    enterAnswer(tab);
     press(tab);
     EXPECT_EQ(tab->buttonState(), TRVAnswerButtonStateSelected);
     release(tab);
     EXPECT_EQ(tabClicks, 0);
     EXPECT_TRUE(tab->selected());
     tab->setButtonState(TRVAnswerButtonStateNormal);
-    enter(tab);
+    enterAnswer(tab);
     press(tab);
     release(tab);
     EXPECT_EQ(tabClicks, 1);
@@ -224,7 +224,7 @@ TEST_F(AnswerButton, CommonRadiusSticksForEveryState)
 TEST_F(AnswerButton, TitleWhileHoveredTakesTheNormalColourAndBackground)
 {
     b->setBackgroundNormalColor(QColor(0xFAFAFA));
-    enter(b);
+    enterAnswer(b);
     EXPECT_EQ(b->titleColor(), kBlue);
     b->setTitle(QStringLiteral("Renamed"));
     EXPECT_EQ(b->titleColor(), kGrey);
@@ -247,7 +247,7 @@ TEST_F(AnswerButton, RealClickThroughTheWindowSystem)
 {
     host.resize(200, 60);
     UiTest::showOffscreen(&host);
-    enter(b);  // the offscreen platform sends no crossing events
+    enterAnswer(b);  // the offscreen platform sends no crossing events
     UiTest::clickAt(&host, b->geometry().center());
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(b->buttonState(), TRVAnswerButtonStateSelected);

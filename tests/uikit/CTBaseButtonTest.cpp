@@ -28,16 +28,16 @@ public:
     QObject *lastSender = nullptr;
 };
 
-QPixmap solid(QSize size, QColor c)
+QPixmap solidPixmap(QSize size, QColor c)
 {
     QPixmap p(size);
     p.fill(c);
     return p;
 }
 
-void press(QWidget *w, QPoint at) { QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at); }
-void release(QWidget *w, QPoint at) { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); }
-void enter(QWidget *w)
+void pressAt(QWidget *w, QPoint at) { QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, at); }
+void releaseAt(QWidget *w, QPoint at) { QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, at); }
+void enterButton(QWidget *w)
 {
     QEvent e(QEvent::Enter);
     QCoreApplication::sendEvent(w, &e);
@@ -65,7 +65,7 @@ TEST(CTBaseButton, DefaultsAndStyleAdjustmentAtDrawing)
         CTBaseButton b;
         b.resize(100, 30);
         if (c.image)
-            b.setDefaultImage(solid(QSize(16, 16), Qt::red));
+            b.setDefaultImage(solidPixmap(QSize(16, 16), Qt::red));
         if (c.title)
             b.setDefaultTitle(QStringLiteral("Join"));
         b.setTextImageStyle(c.style);
@@ -117,7 +117,7 @@ TEST(CTBaseButton, StyleFourShowsTheImageAboveTheTitleOnScreen)
     auto *b = new CTBaseButton(QRect(10, 10, 100, 60), &sheet);
     b->setDefaultTitle(QStringLiteral("Share"));
     b->setDefaultTitleColor(Qt::black);
-    b->setDefaultImage(solid(QSize(16, 16), Qt::red));
+    b->setDefaultImage(solidPixmap(QSize(16, 16), Qt::red));
     b->setTextImageStyle(4);
     const QString path = TestSupport::renderToPng(&sheet, QStringLiteral("ctbutton_style4_screen"));
     const QImage img(path);
@@ -161,10 +161,10 @@ TEST(CTBaseButton, VariantPrecedence)
         {0, false, false, "def", xC, xB, "x"}, {0, true, false, "sel", xC, xB, "x"},
         {3, false, false, "sel", xC, xB, "x"},  // pressed while disabled: pressed title, disable looks
     };
-    const QMap<QString, QPixmap> images = {{"d", solid({8, 8}, Qt::red)},
-                                           {"s", solid({9, 9}, Qt::green)},
-                                           {"h", solid({10, 10}, Qt::blue)},
-                                           {"x", solid({11, 11}, Qt::gray)}};
+    const QMap<QString, QPixmap> images = {{"d", solidPixmap({8, 8}, Qt::red)},
+                                           {"s", solidPixmap({9, 9}, Qt::green)},
+                                           {"h", solidPixmap({10, 10}, Qt::blue)},
+                                           {"x", solidPixmap({11, 11}, Qt::gray)}};
     for (const Case &c : cases) {
         CTBaseButton b;
         b.resize(100, 30);
@@ -235,7 +235,7 @@ TEST(CTBaseButton, BackgroundImageWinsOverColour)
     sheet.resize(80, 40);
     auto *b = new CTBaseButton(QRect(0, 0, 80, 40), &sheet);
     b->setDefaultBackgroundColor(Qt::red);
-    b->setDefaultBackgroundImage(solid(QSize(4, 4), Qt::green));
+    b->setDefaultBackgroundImage(solidPixmap(QSize(4, 4), Qt::green));
     const QImage img(TestSupport::renderToPng(&sheet, QStringLiteral("ctbutton_background_image")));
     EXPECT_EQ(img.pixelColor(40, 20), QColor(Qt::green));
 }
@@ -253,44 +253,44 @@ TEST(CTBaseButton, ClicksDragsAndTheirOrder)
     b->onClick([&](CTBaseButton *) { order << QStringLiteral("block"); });
 
     // Inside: action, then the block.
-    press(b, {5, 5});
+    pressAt(b, {5, 5});
     EXPECT_EQ(b->mouseEven(), 3);
-    release(b, {5, 5});
+    releaseAt(b, {5, 5});
     EXPECT_EQ(b->mouseEven(), 4);
     EXPECT_EQ(order, (QStringList{"action", "block"}));
     EXPECT_EQ(target.lastSender, b);
 
     // Released outside: state 4, nothing sent.
     order.clear();
-    press(b, {5, 5});
-    release(b, {150, 80});
+    pressAt(b, {5, 5});
+    releaseAt(b, {150, 80});
     EXPECT_EQ(b->mouseEven(), 4);
     EXPECT_TRUE(order.isEmpty());
 
     // Disabled: the press counts, the release sends nothing.
     b->setEnabled(false);
-    press(b, {5, 5});
+    pressAt(b, {5, 5});
     EXPECT_EQ(b->mouseEven(), 3);
-    release(b, {5, 5});
+    releaseAt(b, {5, 5});
     EXPECT_TRUE(order.isEmpty());
     b->setEnabled(true);
 
     // A release without a press inside does nothing.
-    enter(b);
+    enterButton(b);
     EXPECT_EQ(b->mouseEven(), 1);
-    release(b, {5, 5});
+    releaseAt(b, {5, 5});
     EXPECT_EQ(b->mouseEven(), 1);
 
     // A target without the method: only the block.
     b->setAction("noSuchMethod");
-    press(b, {5, 5});
-    release(b, {5, 5});
+    pressAt(b, {5, 5});
+    releaseAt(b, {5, 5});
     EXPECT_EQ(order, QStringList{"block"});
 
     // Drags go to the drag block.
     int drags = 0;
     b->mouseDraggedBlock([&](CTBaseButton *, QMouseEvent *) { ++drags; });
-    press(b, {5, 5});
+    pressAt(b, {5, 5});
     QMouseEvent move(QEvent::MouseMove, QPointF(8, 8), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(b, &move);
     EXPECT_EQ(drags, 1);
@@ -300,7 +300,7 @@ TEST(CTBaseButton, HandCursorWhileInside)
 {
     CTBaseButton b;
     b.setIsHandCursor(true);
-    enter(&b);
+    enterButton(&b);
     EXPECT_EQ(b.cursor().shape(), Qt::PointingHandCursor);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&b, &leave);
@@ -319,7 +319,7 @@ TEST(CTBaseButton, BorderGoesOnTheLayer)
     TestSupport::renderToPng(&sheet, QStringLiteral("ctbutton_border"));
     EXPECT_EQ(TRVLayer::borderColor(b), QColor(0x00AA00));
     EXPECT_EQ(TRVLayer::borderWidth(b), 2.0);
-    enter(b);
+    enterButton(b);
     b->prepareDrawing();
     sheet.grab();
     EXPECT_EQ(TRVLayer::borderColor(b), QColor(0xAA0000));
@@ -388,7 +388,7 @@ TEST(CTBaseButton, PutBackIntoAViewKeepsItsHoverLooks)
     button->setHoverBackgroundColor(Qt::yellow);
     button->setParent(nullptr);
     button->setParent(&b);
-    enter(button);
+    enterButton(button);
     EXPECT_EQ(button->mouseEven(), 1);
     EXPECT_EQ(button->prepareDrawing().backgroundColor, QColor(Qt::yellow));
 }

@@ -25,14 +25,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-void enter(QWidget *w)
+void enterView(QWidget *w)
 {
     QEvent e(QEvent::Enter);
     QCoreApplication::sendEvent(w, &e);
 }
 void clickButton(QWidget *w)
 {
-    enter(w);
+    enterView(w);
     QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
 }
@@ -262,7 +262,7 @@ TEST(SmallViews, CommontViewCallsTheNameHandlerFirst)
     UiTest::showOffscreen(&host);
     host.activateWindow();
     QApplication::setActiveWindow(&host);
-    enter(v);
+    enterView(v);
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(v, &move);
     QEvent leave(QEvent::Leave);
