@@ -14,6 +14,7 @@
 #include "platform/TRVLogs.h"
 #include "settings/TRVSettingReplies.h"
 #include "settings/TRVUpdateViews.h"
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/TRVAlertAction.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVBaseAlertController.h"
@@ -589,6 +590,8 @@ void TRVUpdateFlow::_startMonitoring()
         }
     };
     connect(&monitor, &TRVReachabilityMonitor::statusChanged, this, apply);
-    monitor.start();
+    // The first check (the network interfaces read) after the main window's first paint: the
+    // banner is hidden until a check says the network is down, so the first paint does not need it.
+    TRVAfterPaint::run(this, [] { TRVReachabilityMonitor::shared().start(); });
     apply(monitor.status());
 }
