@@ -16,7 +16,8 @@
 # Diagnostics: TRV_BENCH_SMAPS=<prefix> writes both programs' /proc/self/smaps at the reading
 # (<prefix>.client, <prefix>.reference); TRV_BENCH_WINDOWS=1 lists the client's top-level windows
 # and kept window controllers at each reading; TRV_BENCH_TRIM=1 adds a reading after a malloc_trim
-# of the client's own (what is left to trim).
+# of the client's own (what is left to trim); TRV_BENCH_WAIT_MS (default 60000) is how long the client
+# waits for a sign-in (raise it under a heap profiler).
 # Usage: bench/memory.sh [--breakdown] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
 # cycles per run. Needs a keychain (the sign-in stores the session): the script runs itself inside
 # `dbus-run-session -- scripts/with-keyring.sh` when no unlocked keyring is there.

@@ -46,7 +46,9 @@ namespace {
 
 const QString kMobile = QStringLiteral("13800000001");
 const QString kPassword = QStringLiteral("Demo-1234");
-constexpr int kWaitMs = 60000;
+/// How long a sign-in may take (TRV_BENCH_WAIT_MS overrides it: under a heap profiler the pages
+/// come up many times slower).
+const int kWaitMs = qEnvironmentVariableIsSet("TRV_BENCH_WAIT_MS") ? qEnvironmentVariableIntValue("TRV_BENCH_WAIT_MS") : 60000;
 /// Idle time before each reading: the pages' scripts and the messaging page's first poll settle.
 constexpr int kIdleMs = 6000;
 

@@ -664,6 +664,8 @@ void TRVUpdateFlow::_startMonitoring()
         }
     };
     connect(&monitor, &TRVReachabilityMonitor::statusChanged, this, apply);
-    monitor.start();
+    // The first check (the network interfaces read) after the main window's first paint: the
+    // banner is hidden until a check says the network is down, so the first paint does not need it.
+    TRVAfterPaint::run(this, [] { TRVReachabilityMonitor::shared().start(); });
     apply(monitor.status());
 }
