@@ -168,8 +168,9 @@ TEST_F(LoginManagerTest, SdkSignInStatusesReportTheirTypes)
         page.results.clear();
         m().onVexoSDKLogin(c.status, "reason");
         EXPECT_EQ(page.types(), c.types);
-        if (!page.results.empty())
+        if (!page.results.empty()) {
             EXPECT_FALSE(page.results[0].hasModel);
+        }
         EXPECT_EQ(m().isSDKLoginSuccess(), c.success);
         m().setUserInfo(nullptr);
         m().onVexoSDKLogout();

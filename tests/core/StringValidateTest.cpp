@@ -111,8 +111,9 @@ TEST(TRVTask, OpenWebAddressHandsOnlyHttpAndHttpsWithAHostToTheDesktop)
         opens.urls.clear();
         EXPECT_EQ(TRVTask::openWebAddress(QString::fromLatin1(c.address), QStringLiteral("test")), c.opened);
         ASSERT_EQ(opens.urls.size(), c.opened ? 1 : 0);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(opens.urls[0], QUrl(QString::fromLatin1(c.address)));
+        }
     }
 }
 

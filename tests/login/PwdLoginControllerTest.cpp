@@ -390,8 +390,9 @@ TEST_F(PwdLoginPage, MessagesAreShownWholeAndThePictureRowMovesTheRowsDown)
         TRVOptionView *option = page->loginType() == 0 ? page->OptionView() : page->msgOptionView();
         EXPECT_GE(option->y(), commitRect.bottom()) << what;
         EXPECT_LE(option->geometry().bottom(), page->TAPView()->y()) << what;
-        if (page->VcodeView()->isVisible())
+        if (page->VcodeView()->isVisible()) {
             EXPECT_LE(page->VcodeView()->geometry().bottom(), commitRect.top()) << what;
+        }
     };
     const QString tooOften = ErrorUtil::errorWith(3010, QString());
     const QString retry = ErrorUtil::errorWith(-10006, QString());
@@ -408,8 +409,9 @@ TEST_F(PwdLoginPage, MessagesAreShownWholeAndThePictureRowMovesTheRowsDown)
         EXPECT_EQ(commit->erroMsg()->shownText(), c.expected);
         EXPECT_EQ(commit->erroMsg()->palette().color(QPalette::WindowText), TRVErrorLineLabel::errorColor());
         checkNoOverlap("message");
-        if (c.code == 3010)
+        if (c.code == 3010) {
             EXPECT_GT(commit->extraHeight(), 0);  // the too-often text takes a second line
+        }
     }
     TestSupport::renderToPng(&window, QStringLiteral("signin-password-long-message"));
 

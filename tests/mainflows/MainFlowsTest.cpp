@@ -712,8 +712,9 @@ TEST_F(MainFlowsInMeeting, PlacedTranscriptionPanelPicture)
     EXPECT_GT(light, panelShot.width() * panelShot.height() / 16);
     const QPoint inPanel(int((p.x() - meeting->geometry().x() + p.width() / 2) * dpr),
                          int((p.y() - meeting->geometry().y() + 8) * dpr));
-    if (QRect(QPoint(0, 0), shot.size()).contains(inPanel))
+    if (QRect(QPoint(0, 0), shot.size()).contains(inPanel)) {
         EXPECT_EQ(shot.pixelColor(inPanel), panelShot.pixelColor(int(p.width() / 2 * dpr), int(8 * dpr)));
+    }
 }
 
 TEST_F(MainFlows, BookingAlertPictures)

@@ -48,8 +48,9 @@ TEST(Images, DISABLED_ReadInAFreshProcess)
         SCOPED_TRACE(c.name);
         const QPixmap p = TRVImages::imageNamed(QString::fromLatin1(c.name));
         EXPECT_EQ(p.isNull(), c.size.isEmpty());
-        if (!c.size.isEmpty())
+        if (!c.size.isEmpty()) {
             EXPECT_EQ(p.size(), c.size);
+        }
     }
     // The same image again comes from the pixmap cache, as QPixmap(path) keeps it.
     EXPECT_EQ(TRVImages::imageNamed(QStringLiteral("public_setting_normal")).cacheKey(),
