@@ -123,6 +123,10 @@ TRVMainPopovers::TRVMainPopovers(TRVMainViewController *owner)
 
 TRVMainPopovers::~TRVMainPopovers()
 {
+    // The owner is being destroyed (this object is its child): the menu's going must not reach
+    // back into it.
+    if (m_popover)
+        m_popover->disconnect(this);
     delete m_popover.data();
     delete m_alertVc.data();
 }
