@@ -105,11 +105,19 @@ protected:
             ADD_FAILURE() << "no Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
             return;
         }
-        // The sign-in queues its keychain steps and writes the record when they answer.
+        // The sign-in queues its keychain steps and writes the record when they answer; until
+        // then the store may still hold the previous case's record.
+        bool restored = false;
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() == QMetaType::QString; }, kWaitMs));
-        m().setUserInfo(nullptr);
-        ASSERT_TRUE(m().restoreUserInfo());
+            [&] {
+                if (HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() != QMetaType::QString)
+                    return false;
+                m().setUserInfo(nullptr);
+                restored = m().restoreUserInfo();
+                return restored && m().userInfo()->Token() == token;
+            },
+            kWaitMs));
+        ASSERT_TRUE(restored);
         EXPECT_EQ(m().userInfo()->Token(), token);
     }
 
