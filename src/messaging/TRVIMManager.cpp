@@ -197,10 +197,19 @@ void TRVIMManager::addMessageObserver(TRVIMMessageProtocol *observer, QObject *g
 {
     if (!observer || !guard)
         return;
+    // Observers whose guard went (a closed window's pages) leave here too, not only when a
+    // message arrives: each sign-in adds its main window's observers.
+    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Held &h) { return h.guard.isNull(); }),
+                      m_observers.end());
     for (const Held &h : m_observers)
         if (h.guard == guard && h.target == observer)
             return;
     m_observers.push_back({guard, observer});
+}
+
+int TRVIMManager::heldObserverCount() const
+{
+    return int(m_observers.size());
 }
 
 int TRVIMManager::observerCount() const

@@ -105,6 +105,9 @@ public:
     /// Adds an observer once (a second add of the same observer changes nothing).
     void addMessageObserver(TRVIMMessageProtocol *observer, QObject *guard);
     int observerCount() const;
+    /// The observer entries kept, gone ones included until they are dropped (at the next add or
+    /// message).
+    int heldObserverCount() const;
     QObject *msgDelegateGuard() const { return m_msgDelegate.guard.data(); }
     QObject *delegateGuard() const { return m_delegateGuard.data(); }
 

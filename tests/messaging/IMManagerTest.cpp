@@ -367,6 +367,22 @@ TEST_F(IMManagerTest, ObserversOncePerObjectOnePerClassAndWeak)
     EXPECT_EQ(im().observerCount(), 2);
 }
 
+TEST_F(IMManagerTest, GoneObserversAreDroppedAsOthersComeWithoutAMessage)
+{
+    // Each sign-in adds its new main window's observers and the old window's are gone: the list
+    // stays the size of the live ones even when no message ever arrives.
+    im().addMessageObserver(&observer, &observer);
+    for (int i = 0; i < 50; ++i) {
+        auto page = std::make_unique<Recorder>();
+        OtherRecorder other;
+        im().addMessageObserver(page.get(), page.get());
+        im().addMessageObserver(&other, &other);
+        EXPECT_EQ(im().observerCount(), 3);
+    }
+    EXPECT_LE(im().heldObserverCount(), 3);
+    EXPECT_EQ(im().observerCount(), 1);
+}
+
 // ---- the intake ---------------------------------------------------------------------------------
 
 TEST_F(IMManagerTest, RoutingByActionAndMeeting)
