@@ -12,9 +12,11 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSslError>
 #include <QThread>
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -76,19 +78,67 @@ public:
         });
     }
 
+    /// Drops the kept connections at the first turn with no load in flight (now, when none is).
+    void dropConnectionsWhenIdle()
+    {
+        TRV_ASSERT_MAIN_THREAD();
+        m_flight->dropPending = true;
+        if (m_flight->replies.isEmpty())
+            scheduleDrop();
+    }
+
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData) override
     {
         if (!CustomHTTPProtocol::canInitWithRequest(request))
-            return QNetworkAccessManager::createRequest(op, request, outgoingData);
+            return track(QNetworkAccessManager::createRequest(op, request, outgoingData));
         QNetworkRequest req = CustomHTTPProtocol::canonicalRequestForRequest(request);
         if (req.url().scheme() == QLatin1String("https"))
             TlsTrust::apply(req);
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, req, outgoingData);
         auto *protocol = new CustomHTTPProtocol(reply);
         protocol->startLoading();
+        return track(reply);
+    }
+
+private:
+    /// Counts `reply` in flight until it finishes or goes.
+    QNetworkReply *track(QNetworkReply *reply)
+    {
+        if (!reply || reply->isFinished())
+            return reply;
+        m_flight->replies.insert(reply);
+        // The manager deletes its replies after its own members are gone: then nothing is left
+        // to count.
+        const std::weak_ptr<Flight> flight = m_flight;
+        const auto settled = [this, flight, reply] {
+            const std::shared_ptr<Flight> f = flight.lock();
+            if (f && f->replies.remove(reply) && f->replies.isEmpty() && f->dropPending)
+                scheduleDrop();
+        };
+        connect(reply, &QNetworkReply::finished, this, settled);
+        connect(reply, &QObject::destroyed, this, settled);
         return reply;
     }
+    void scheduleDrop()
+    {
+        // On a later turn: not inside the reply's own signal, and a load started meanwhile (the
+        // next page) keeps the connections until it is done.
+        Scheduler::instance().after(0, this, [this] {
+            if (!m_flight->dropPending || !m_flight->replies.isEmpty())
+                return;
+            m_flight->dropPending = false;
+            clearConnectionCache();
+            CustomHTTPProtocol::customHTTPProtocolLog(nullptr, QStringLiteral("shared connections dropped"));
+        });
+    }
+
+    struct Flight
+    {
+        QSet<QNetworkReply *> replies;  // in flight
+        bool dropPending = false;
+    };
+    const std::shared_ptr<Flight> m_flight = std::make_shared<Flight>();
 };
 
 namespace {
@@ -200,6 +250,14 @@ QNetworkAccessManager *CustomHTTPProtocol::sharedDemux()
         customHTTPProtocolLog(nullptr, QStringLiteral("shared manager created"));
     }
     return s.demux;
+}
+
+void CustomHTTPProtocol::dropSharedConnectionsWhenIdle()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    WebNetworkState &s = state();
+    if (s.demux)
+        s.demux->dropConnectionsWhenIdle();
 }
 
 QNetworkAccessManager *CustomHTTPProtocol::makePrivateDemux(QObject *parent)

@@ -110,6 +110,11 @@ public:
     /// proxy, which follows setProxyConfig) but keeps its own cookie jar: for a page whose
     /// cookies must not mix with the others'. Owned by `parent` (main thread).
     static QNetworkAccessManager *makePrivateDemux(QObject *parent);
+    /// At a sign-out: the shared manager drops its kept connections (with their TLS sessions and
+    /// any cached server credentials) at the first turn none of its loads is in flight. Without
+    /// it, the messaging page's long poll keeps one connection in use for good, and with it every
+    /// TLS session the pages' connections ever received. Main thread only.
+    static void dropSharedConnectionsWhenIdle();
 
     /// True for http and https addresses (scheme compared in lower case); logs the decision.
     static bool canInitWithRequest(const QNetworkRequest &request);

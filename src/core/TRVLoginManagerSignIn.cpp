@@ -4,6 +4,7 @@
 
 #include "core/TRVLoginManager.h"
 
+#include "core/CustomHTTPProtocol.h"
 #include "core/HostStorage.h"
 #include "core/LogRedaction.h"
 #include "core/TRVLoginSdkDirect.h"
@@ -479,6 +480,7 @@ void TRVLoginManager::logout(bool clearLoginFlag)
     Scheduler::instance().after(kLogoutDelayMs, this, [this, clearLoginFlag] {
         sdkPort().sdklogout();
         TRVLoginUiHooks::logoutIM();
+        CustomHTTPProtocol::dropSharedConnectionsWhenIdle();
         if (clearLoginFlag)
             HostStorage::setHasLogined(false);
         HostStorage::removeArchiveObjForKey(QString::fromLatin1(kStorageUserInfoKey));

@@ -9,10 +9,13 @@
 #include "web/WebNetwork.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QWebFrame>
 #include <QWebPage>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,42 @@ TEST(WebNetworkTest, OneSharedManagerForEveryPage)
     EXPECT_TRUE(CustomHTTPProtocol::isStarted());
     EXPECT_EQ(a.networkAccessManager(), CustomHTTPProtocol::sharedDemux());
     EXPECT_EQ(b.networkAccessManager(), CustomHTTPProtocol::sharedDemux());
+}
+
+TEST_F(WebPageFixture, SharedConnectionsAreDroppedAtASignOutOnceNoLoadIsInFlight)
+{
+    const auto drops = [this] {
+        return int(std::count_if(delegate.lines.begin(), delegate.lines.end(),
+                                 [](const QString &l) { return l.contains(QLatin1String("shared connections dropped")); }));
+    };
+    server.route(QStringLiteral("/poll"), FakeReply::hang());
+    QNetworkAccessManager *shared = CustomHTTPProtocol::sharedDemux();
+    // The messaging page's long poll is in flight: the drop waits for it, and a page load
+    // meanwhile goes through without ending the wait.
+    std::unique_ptr<QNetworkReply> poll(shared->get(QNetworkRequest(QUrl(server.baseUrl() + QStringLiteral("/poll")))));
+    ASSERT_TRUE(server.waitForRequests(1));
+    CustomHTTPProtocol::dropSharedConnectionsWhenIdle();
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(drops(), 0);
+    EXPECT_TRUE(load(QStringLiteral("/page")));
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(drops(), 0);
+    EXPECT_FALSE(poll->isFinished());  // not cut by the drop
+
+    // The poll ends (its page went): the connections go on the next turn, once.
+    poll->abort();
+    EXPECT_EQ(drops(), 0);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(drops(), 1);
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(drops(), 1);
+    EXPECT_TRUE(load(QStringLiteral("/page")));
+    EXPECT_TRUE(text().contains(QLatin1String("hello from the page")));
+
+    // Nothing in flight: on the next turn.
+    CustomHTTPProtocol::dropSharedConnectionsWhenIdle();
+    TestSupport::scheduler().runPending();
+    EXPECT_EQ(drops(), 2);
 }
 
 struct WebProxyTraffic : WebPageFixture, ::testing::WithParamInterface<bool>
