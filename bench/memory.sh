@@ -17,7 +17,10 @@
 # (<prefix>.client, <prefix>.reference); TRV_BENCH_WINDOWS=1 lists the client's top-level windows
 # and kept window controllers at each reading; TRV_BENCH_TRIM=1 adds a reading after a malloc_trim
 # of the client's own (what is left to trim); TRV_BENCH_WAIT_MS (default 60000) is how long the client
-# waits for a sign-in (raise it under a heap profiler).
+# waits for a sign-in (raise it under a heap profiler); TRV_BENCH_IDLE_READS=N adds N readings 10 s
+# apart while signed in (before the cycles), TRV_BENCH_IDLE_AFTER=N N readings 10 s apart after
+# them, and TRV_BENCH_QUICK_EXIT=1 makes the client leave without its shut-down (a heap profiler's
+# "leaked" list is then what was live at the last reading).
 # Usage: bench/memory.sh [--breakdown] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
 # cycles per run. Needs a keychain (the sign-in stores the session): the script runs itself inside
 # `dbus-run-session -- scripts/with-keyring.sh` when no unlocked keyring is there.

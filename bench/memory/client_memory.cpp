@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <functional>
 
@@ -189,6 +190,12 @@ int main(int argc, char **argv)
             malloc_trim(0);
             report("trimmed");
         }
+        // TRV_BENCH_IDLE_READS=N: N more readings 10 s apart, signed in and idle (growth with time
+        // rather than with sign-ins).
+        for (int i = 1; i <= qEnvironmentVariableIntValue("TRV_BENCH_IDLE_READS"); ++i) {
+            idle(10000);
+            report(QStringLiteral("idle-%1").arg(i).toLatin1().constData());
+        }
         // What the contacts page costs once shown (it is built at its first showing).
         mainView()->tabButton(1)->click();
         idle(kIdleMs);
@@ -209,6 +216,18 @@ int main(int argc, char **argv)
             idle(kIdleMs);
             report(QStringLiteral("cycle-%1").arg(i).toLatin1().constData());
         }
+    }
+    // TRV_BENCH_IDLE_AFTER=N: N more readings 10 s apart after the cycles (what the connection
+    // caches, kept 2 minutes after their last use, and the style's pixmap cache give back).
+    for (int i = 1; status == 0 && i <= qEnvironmentVariableIntValue("TRV_BENCH_IDLE_AFTER"); ++i) {
+        idle(10000);
+        report(QStringLiteral("after-%1").arg(i).toLatin1().constData());
+    }
+    // TRV_BENCH_QUICK_EXIT: leave without the shut-down, so that a heap profiler's "leaked" list is
+    // what was live at the last reading.
+    if (qEnvironmentVariableIsSet("TRV_BENCH_QUICK_EXIT")) {
+        std::fflush(stdout);
+        std::_Exit(status);
     }
     LogHub::flush();
     AppServices::shutdown();
