@@ -11,6 +11,12 @@
 #include "platform/Keychain.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -224,6 +230,101 @@ TEST_F(KeychainTest, CallsActInTheOrderTheyWereMade)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(answers, (QStringList{QStringLiteral("w1 1"), QStringLiteral("w2 1"), QStringLiteral("r 2"), QStringLiteral("x 1"),
                                     QStringLiteral("r not found")}));
+}
+
+namespace {
+/// A secret as the Secret Service carries it, for the test's own calls to the service.
+struct TestSecret
+{
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+QDBusArgument &operator<<(QDBusArgument &a, const TestSecret &s)
+{
+    a.beginStructure();
+    a << s.session << s.parameters << s.value << s.contentType;
+    a.endStructure();
+    return a;
+}
+const QDBusArgument &operator>>(const QDBusArgument &a, TestSecret &s)
+{
+    a.beginStructure();
+    a >> s.session >> s.parameters >> s.value >> s.contentType;
+    a.endStructure();
+    return a;
+}
+using TestAttributes = QMap<QString, QString>;
+
+QDBusMessage secretsCall(const QString &path, const QString &interface, const QString &method, const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path, interface, method);
+    m.setArguments(args);
+    return QDBusConnection::sessionBus().call(m, QDBus::Block, 10000);
+}
+
+QString pathOf(const QDBusMessage &reply, int i = 0)
+{
+    return reply.arguments().size() > i ? qdbus_cast<QDBusObjectPath>(reply.arguments().at(i)).path() : QString();
+}
+}  // namespace
+Q_DECLARE_METATYPE(TestSecret)
+Q_DECLARE_METATYPE(TestAttributes)
+
+// An item in a locked keyring is unlocked through the service's prompt; a prompt that is dismissed
+// (here: no display for the prompter) is "access denied", answered well within the time bound.
+TEST_F(KeychainTest, ALockedKeyringWhoseUnlockIsDismissedIsAccessDenied)
+{
+    qDBusRegisterMetaType<TestSecret>();
+    qDBusRegisterMetaType<TestAttributes>();
+    const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
+    const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+    // The prompter the service starts finds no display, as on a machine without a desktop.
+    QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"))
+        << QVariant::fromValue(TestAttributes{{QStringLiteral("DISPLAY"), QString()}, {QStringLiteral("WAYLAND_DISPLAY"), QString()}}));
+
+    // A keyring of its own (gnome-keyring makes one without a prompt through its own interface),
+    // holding the item, then locked.
+    const QDBusMessage session = secretsCall(servicePath, serviceInterface, QStringLiteral("OpenSession"),
+                                             {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    ASSERT_EQ(session.type(), QDBusMessage::ReplyMessage) << session.errorMessage().toStdString();
+    const QDBusObjectPath sessionPath(pathOf(session, 1));
+    const QDBusMessage made = secretsCall(
+        servicePath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("CreateWithMasterPassword"),
+        {QVariantMap{{QStringLiteral("org.freedesktop.Secret.Collection.Label"), service}},
+         QVariant::fromValue(TestSecret{sessionPath, {}, "pw", QStringLiteral("text/plain")})});
+    ASSERT_EQ(made.type(), QDBusMessage::ReplyMessage) << made.errorMessage().toStdString();
+    const QString collection = pathOf(made);
+    const QString stored = service + QString::fromLocal8Bit(qgetenv("TRV_TEST_KEYCHAIN_SUFFIX"));
+    const TestAttributes attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")},
+                                    {QStringLiteral("server"), stored},
+                                    {QStringLiteral("user"), QStringLiteral("locked")},
+                                    {QStringLiteral("type"), QStringLiteral("base64")}};
+    const QDBusMessage item = secretsCall(
+        collection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("CreateItem"),
+        {QVariantMap{{QStringLiteral("org.freedesktop.Secret.Item.Label"), stored},
+                     {QStringLiteral("org.freedesktop.Secret.Item.Attributes"), QVariant::fromValue(attributes)}},
+         QVariant::fromValue(TestSecret{sessionPath, {}, "eA==", QStringLiteral("text/plain")}), true});
+    ASSERT_EQ(item.type(), QDBusMessage::ReplyMessage) << item.errorMessage().toStdString();
+    const QDBusMessage lock = secretsCall(servicePath, serviceInterface, QStringLiteral("Lock"),
+                                          {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(collection)})});
+    ASSERT_EQ(lock.type(), QDBusMessage::ReplyMessage) << lock.errorMessage().toStdString();
+
+    QElapsedTimer t;
+    t.start();
+    const Keychain::Result r = Keychain::readSync(service, QStringLiteral("locked"));
+    EXPECT_EQ(r.status, Keychain::Status::Denied) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains(QLatin1String("prompt"))) << r.error.toStdString();  // denied by the prompt
+    EXPECT_TRUE(r.data.isEmpty());
+    EXPECT_LT(t.elapsed(), Keychain::defaultTimeoutMs());
+    // The unlocked default keyring still answers after it.
+    EXPECT_EQ(Keychain::readSync(service, QStringLiteral("elsewhere")).status, Keychain::Status::NotFound);
+
+    secretsCall(collection, QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Delete"), {});
 }
 
 // Runs in a child process with no session bus (see NoSecretServiceFailsCleanly).
