@@ -24,6 +24,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMap>
 #include <QObject>
@@ -309,6 +310,13 @@ private:
             fail(Status::Failed, QStringLiteral("Secret Service: cannot follow its prompt"));
             return;
         }
+        // A service that goes away while its prompt is open never completes it: the job ends
+        // instead of holding every later keychain call behind it.
+        auto *watcher = new QDBusServiceWatcher(kDestination, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+            if (m_promptNext)
+                fail(Status::Unavailable, QStringLiteral("the Secret Service went away while it was asking the user"));
+        });
         QDBusMessage call = methodCall(path, kPromptInterface, QStringLiteral("Prompt"));
         call << QString();  // no parent window
         send(call, [](const QDBusMessage &) {});
