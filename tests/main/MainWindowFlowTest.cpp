@@ -152,6 +152,18 @@ protected:
         TestSupport::scheduler().advance(0);
         return c;
     }
+    /// The main window of a restored session, ready for its silent sign-in: the SDK authorised,
+    /// and the SDK stand-in signing in only the record's e-mail with its messaging password.
+    TRVMainWindowController *openForSilentSignIn()
+    {
+        authorizeSdk();
+        const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
+        EXPECT_TRUE(record);
+        driver.clearLoginResult();
+        if (record)
+            driver.addAccount(QStringLiteral("new@x"), record->imToken());
+        return open();
+    }
     static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
     /// A sign-in reply: the user record is the (here unprotected) reply data's "Data".
     static QVariantMap signInReply(const QVariantMap &record) { return ok({{"Data", record}}); }
@@ -251,13 +263,7 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
 
 TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesTheRefresh)
 {
-    authorizeSdk();
-    // The SDK stand-in signs in only the record's e-mail with its messaging password.
-    const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
-    ASSERT_TRUE(record);
-    driver.clearLoginResult();
-    driver.addAccount(QStringLiteral("new@x"), record->imToken());
-    TRVMainWindowController *c = open();
+    TRVMainWindowController *c = openForSilentSignIn();
     ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))));
     const auto user = TRVLoginManager::sharedManager().userInfo();
     ASSERT_TRUE(user);
@@ -303,12 +309,7 @@ TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesThe
 // with the key the keychain gives once it does.
 TEST_F(MainWindowFlow, SilentSignInAndTokenRefreshDoNotWaitForTheKeychain)
 {
-    authorizeSdk();
-    const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
-    ASSERT_TRUE(record);
-    driver.clearLoginResult();
-    driver.addAccount(QStringLiteral("new@x"), record->imToken());
-    TRVMainWindowController *c = open();
+    TRVMainWindowController *c = openForSilentSignIn();
     HeldKeychain keychain;
     const QString key = QStringLiteral("record-key-password");
     struct Step
