@@ -18,6 +18,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVAfterPaint.h"
 #include "uikit/TRVAppWindows.h"
 #include "uikit/TRVBaseWindowController.h"
 #include "uikit/TRVImages.h"
@@ -48,8 +49,10 @@ public:
 
 void AppServices::install()
 {
-    // The application's icon: its windows and its tray entry take it from the application.
-    QApplication::setWindowIcon(TRVImages::applicationIcon());
+    // The application's icon: its windows and its tray entry take it from the application. Its
+    // seven sizes are decoded once the first window has been painted (the window manager takes
+    // the icon when it is set); the first window does not wait for them.
+    TRVAfterPaint::run(qApp, [] { QApplication::setWindowIcon(TRVImages::applicationIcon()); });
     ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
     ToastSink::setHubHandler([](QWidget *view, const QString &detail) { TRVTextHub::showInView(view, detail); });
     TRVLoginKit::registerNibViews();

@@ -9,6 +9,7 @@
 #include "app/InstanceChannel.h"
 #include "main/AppDelegate.h"
 #include "main/LaunchLink.h"
+#include "uikit/TRVAfterPaint.h"
 #include "core/Configuration.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
@@ -98,7 +99,8 @@ int main(int argc, char **argv)
     });
     delegate.setQuitAtFirstWindow(quitAtFirstWindow);
     delegate.applicationDidFinishLaunching();
-    delegate.installTrayIcon();
+    // The tray entry comes after the first window's first paint, with the application's icon.
+    TRVAfterPaint::run(&delegate, [&delegate] { delegate.installTrayIcon(); });
     if (!link.isEmpty())
         delegate.applicationOpenLinkText(link);
 

@@ -85,6 +85,10 @@ public:
     void sdkLogin();
     /// Persists the session of the current user (flags, remembered account, user record).
     void saveLoginInfo();
+    /// Archives the current user's record under `account` once the keychain has answered (queued
+    /// keychain jobs: the main thread never waits for a keyring or its prompt), as the session
+    /// stands then; nothing when that user's session has ended meanwhile.
+    void archiveUserRecordLater(const QString &account);
     /// Reports a result to the delegate (type 1 also sends the finish event).
     void loginCallback(qint64 type, const TRVLoginCallbackInfo *result);
     /// The two sign-outs (1 s later: SDK sign-out, messaging sign-out, flags, archive).

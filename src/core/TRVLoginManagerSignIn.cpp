@@ -325,14 +325,21 @@ void TRVLoginManager::saveLoginInfo()
     // long, and the main window comes at once. The record is written when the keychain answers,
     // as it stands then, unless this user's session has ended by then (a sign-out meanwhile leaves
     // nothing behind).
+    archiveUserRecordLater(HostStorage::fetchAccount());
+    HostStorage::saveTermAndPolicy(true);
+}
+
+void TRVLoginManager::archiveUserRecordLater(const QString &account)
+{
+    if (!m_userInfo)
+        return;
     QPointer<TRVLoginManager> self(this);
     const QString userId = m_userInfo->UserId;
-    HostStorage::archiveUserRecordLater(HostStorage::fetchAccount(), [self, userId]() -> std::optional<QString> {
+    HostStorage::archiveUserRecordLater(account, [self, userId]() -> std::optional<QString> {
         if (!self || !self->m_userInfo || self->m_userInfo->UserId != userId)
             return std::nullopt;
         return QString::fromUtf8(QJsonDocument(self->m_userInfo->toJSONObject()).toJson(QJsonDocument::Compact));
     });
-    HostStorage::saveTermAndPolicy(true);
 }
 
 bool TRVLoginManager::restoreUserInfo()

@@ -346,8 +346,7 @@ void TRVMainWindowController::finishSilentSignIn()
     if (!user)
         return;
     loginSDK();
-    HostStorage::archiveUserRecord(QString::fromUtf8(QJsonDocument(user->toJSONObject()).toJson(QJsonDocument::Compact)),
-                                   HostStorage::fetchAccount());
+    m.archiveUserRecordLater(HostStorage::fetchAccount());
     HostStorage::saveTermAndPolicy(true);
     scheduleExpiry(user->ContactExpires);
     queryPrivilege(user->Token());
@@ -432,8 +431,7 @@ void TRVMainWindowController::handleRefreshReply(const QVariant &replyValue, con
             return;
         }
         TRVLoginManager::sharedManager().setUserInfo(std::make_shared<TRVUserInfo>(*user));
-        HostStorage::archiveUserRecord(QString::fromUtf8(QJsonDocument(user->toJSONObject()).toJson(QJsonDocument::Compact)),
-                                       account);
+        TRVLoginManager::sharedManager().archiveUserRecordLater(account);
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kContactTokenRefreshed));
         if (user->ContactExpires > 0)
             scheduleExpiry(user->ContactExpires);

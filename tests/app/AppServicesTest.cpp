@@ -43,6 +43,9 @@ TEST(AppServicesTest, TheApplicationCarriesItsIconInTheUsualSizes)
 {
     QApplication::setWindowIcon(QIcon());
     AppServices::install();
+    // Set once the first window has been painted (two turns later), not on the way to it.
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    TestSupport::scheduler().runPending();
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -9,6 +9,7 @@
 #include "platform/Bundle.h"
 
 #include "LogReader.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -129,5 +130,17 @@ protected:
     }
     QString service;
 };
+
+/// Keychain steps are queued, not waited for (the sign-in's, the silent sign-in's, a token
+/// refresh's): a blocking call queued behind them returns once they are done, and their answers
+/// then run on the test's scheduler (a few rounds for the chained ones).
+inline void drainKeychain()
+{
+    for (int i = 0; i < 4; ++i) {
+        Keychain::readSync(Bundle::mainBundle().infoValue(QStringLiteral("KEYCHAIN_SERVICE")).toString(),
+                           QStringLiteral("drain"));
+        TestSupport::scheduler().runPending();
+    }
+}
 
 }  // namespace CryptoTest

@@ -9,6 +9,7 @@
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
+#include "HeldKeychain.h"
 #include "core/Tracking.h"
 
 #include "platform/KeychainBackend.h"
@@ -340,74 +341,6 @@ TEST_F(LoginManagerTest, SignOutsInStepOrder)
 }
 
 // ---- the sign-in does not wait for the keychain ----
-namespace {
-/// A keychain whose jobs wait until the test answers them, as while a locked keyring's prompt is
-/// open. Announced over the linked-in backend for one test, the previous one put back after.
-class HeldKeychain
-{
-public:
-    struct Job
-    {
-        KeychainBackend::Kind kind;
-        QString account;
-        QByteArray secret;
-        KeychainBackend::Finish finish;
-    };
-    HeldKeychain() : m_previous(KeychainBackend::announced()) { KeychainBackend::announce(&run); }
-    ~HeldKeychain()
-    {
-        KeychainBackend::announce(m_previous);
-        for (Job &j : take())
-            j.finish({Keychain::Status::Failed, {}, QStringLiteral("test over")});
-    }
-    /// Waits (bounded, for the keychain thread) until `n` jobs are held, then hands them over.
-    std::vector<Job> waitFor(size_t n)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (count() < n && t.elapsed() < 5000)
-            QThread::yieldCurrentThread();
-        return take();
-    }
-
-private:
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::vector<Job> &held()
-    {
-        static std::vector<Job> jobs;
-        return jobs;
-    }
-    static void run(KeychainBackend::Kind kind, const QString &, const QString &account, const QByteArray &secret,
-                    KeychainBackend::Finish finish)
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        held().push_back({kind, account, secret, std::move(finish)});
-    }
-    static size_t count()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return held().size();
-    }
-    static std::vector<Job> take()
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        return std::exchange(held(), {});
-    }
-    KeychainBackend::Runner m_previous;
-};
-
-/// Lets the keychain's answers (posted from its thread) run.
-void deliverAnswers()
-{
-    for (int i = 0; i < 20 && TestSupport::scheduler().runPending() == 0; ++i)
-        QThread::yieldCurrentThread();
-    TestSupport::scheduler().runPending();
-}
-}  // namespace
 
 // The main window comes as soon as the SDK reports the sign-in, while the keychain still holds
 // the remembered password and the user record's key (a keyring prompt open); the record is
@@ -493,15 +426,6 @@ protected:
         ASSERT_EQ(probe.status, Keychain::Status::NotFound)
             << "no working Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
     }
-    /// The sign-in's keychain steps are queued, not waited for: a blocking call queued behind
-    /// them returns once they are done; their answers then run (a few rounds for the chained ones).
-    static void drainKeychain()
-    {
-        for (int i = 0; i < 4; ++i) {
-            Keychain::readSync(TRVUtil::keychainService(), QStringLiteral("drain"));
-            TestSupport::scheduler().runPending();
-        }
-    }
 };
 }  // namespace
 
@@ -543,7 +467,7 @@ TEST_F(LoginSaveTest, SaveTable)
         EXPECT_FALSE(HostStorage::hasLogined());
         EXPECT_EQ(HostStorage::getLoginPwd().value_or(""), "keep-pw");
         m().onVexoSDKLogin(c.sdkStatus, "");
-        drainKeychain();
+        CryptoTest::drainKeychain();
         EXPECT_EQ(HostStorage::fetchAccount(), c.account);
         EXPECT_EQ(HostStorage::getLoginPwd().has_value() && !HostStorage::getLoginPwd()->isEmpty(), c.pwdRemembered);
         EXPECT_EQ(HostStorage::isAutoLogin(), c.autoLogin);

@@ -98,26 +98,26 @@ protected:
                Keychain::Status::NotFound;
     }
 
-    /// The stored session as the next launch reads it.
-    void expectRestored(const QString &token)
+    /// The stored session as the next launch reads it. `before` is the stored record as it was
+    /// before this sign-in.
+    void expectRestored(const QString &token, const QVariant &before)
     {
         if (!keychainWorks()) {
             ADD_FAILURE() << "no Secret Service: run inside `dbus-run-session -- scripts/with-keyring.sh`";
             return;
         }
         // The sign-in queues its keychain steps and writes the record when they answer; until
-        // then the store may still hold the previous case's record.
-        bool restored = false;
+        // then the store still holds the previous case's record. Restoring ends the running
+        // session, and a record whose session has ended is not written: so wait for this
+        // sign-in's record first, and restore once.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                if (HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() != QMetaType::QString)
-                    return false;
-                m().setUserInfo(nullptr);
-                restored = m().restoreUserInfo();
-                return restored && m().userInfo()->Token() == token;
+                const QVariant stored = HostStorage::unarchiveObjForKey(storageUserInfoKey);
+                return stored.userType() == QMetaType::QString && stored != before;
             },
             kWaitMs));
-        ASSERT_TRUE(restored);
+        m().setUserInfo(nullptr);
+        ASSERT_TRUE(m().restoreUserInfo());
         EXPECT_EQ(m().userInfo()->Token(), token);
     }
 
@@ -144,6 +144,7 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
         SCOPED_TRACE(c.name);
         page.types.clear();
         QTest::qWait(600);  // past the previous attempt's guard
+        const QVariant before = HostStorage::unarchiveObjForKey(storageUserInfoKey);
         c.start();
         ASSERT_TRUE(waitForResults(1));
         EXPECT_EQ(page.types, QList<qint64>{0}) << "code " << page.codes.value(0);
@@ -151,7 +152,7 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
         const QString token = m().userInfo()->Token();
         EXPECT_EQ(controlJson("sessions", {}, true).value("sessions").toObject().contains(token), true);
         EXPECT_TRUE(HostStorage::hasLogined());
-        expectRestored(token);
+        expectRestored(token, before);
     }
     // The remembered account stays the password sign-in's: later kinds did not overwrite it.
     EXPECT_EQ(HostStorage::fetchAccount(), kMobile);

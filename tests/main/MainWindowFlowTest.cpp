@@ -7,6 +7,7 @@
 #include "FakeIMPages.h"
 #include "messaging/TRVIMManager.h"
 #include "../core/CryptoTestSupport.h"
+#include "../core/HeldKeychain.h"
 #include "../core/LoginSupport.h"
 #include "TestSupport.h"
 
@@ -151,6 +152,18 @@ protected:
         TestSupport::scheduler().advance(0);
         return c;
     }
+    /// The main window of a restored session, ready for its silent sign-in: the SDK authorised,
+    /// and the SDK stand-in signing in only the record's e-mail with its messaging password.
+    TRVMainWindowController *openForSilentSignIn()
+    {
+        authorizeSdk();
+        const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
+        EXPECT_TRUE(record);
+        driver.clearLoginResult();
+        if (record)
+            driver.addAccount(QStringLiteral("new@x"), record->imToken());
+        return open();
+    }
     static QVariantMap ok(const QVariantMap &data) { return {{"Code", 0}, {"Data", data}}; }
     /// A sign-in reply: the user record is the (here unprotected) reply data's "Data".
     static QVariantMap signInReply(const QVariantMap &record) { return ok({{"Data", record}}); }
@@ -250,13 +263,7 @@ TEST_F(MainWindowFlow, RestoredLaunchAsksConfigAndSignsInSilentlyWithTheSignedFi
 
 TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesTheRefresh)
 {
-    authorizeSdk();
-    // The SDK stand-in signs in only the record's e-mail with its messaging password.
-    const std::optional<TRVUserInfo> record = TRVUserInfo::fromJSON(QJsonObject::fromVariantMap(goodUser(0)));
-    ASSERT_TRUE(record);
-    driver.clearLoginResult();
-    driver.addAccount(QStringLiteral("new@x"), record->imToken());
-    TRVMainWindowController *c = open();
+    TRVMainWindowController *c = openForSilentSignIn();
     ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))));
     const auto user = TRVLoginManager::sharedManager().userInfo();
     ASSERT_TRUE(user);
@@ -265,6 +272,7 @@ TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesThe
     EXPECT_TRUE(listed(helper.authObserves(), c));
     ASSERT_EQ(sdkLogins(), 1);  // already authorised: at once
     EXPECT_TRUE(HostStorage::getTermAndPolicy());
+    CryptoTest::drainKeychain();  // the record is archived once the keychain answers
     ASSERT_TRUE(HostStorage::unarchiveUserRecord(kAccount).has_value());
     EXPECT_TRUE(HostStorage::unarchiveUserRecord(kAccount)->contains("new-token"));
     EXPECT_FALSE(c->isAlter());
@@ -294,6 +302,49 @@ TEST_F(MainWindowFlow, SilentSignInSuccessSignsInToTheSdkArchivesAndSchedulesThe
     EXPECT_EQ(net.count("auth/refreshCToken"), 0);
     TestSupport::scheduler().advance(1000);
     EXPECT_EQ(net.count("auth/refreshCToken"), 1);
+}
+
+// The silent sign-in's and the token refresh's records are archived when the keychain answers:
+// with the keychain held (a keyring prompt open) neither waits for it, and each record is written
+// with the key the keychain gives once it does.
+TEST_F(MainWindowFlow, SilentSignInAndTokenRefreshDoNotWaitForTheKeychain)
+{
+    TRVMainWindowController *c = openForSilentSignIn();
+    HeldKeychain keychain;
+    const QString key = QStringLiteral("record-key-password");
+    struct Step
+    {
+        const char *name;
+        std::function<bool()> reply;
+    };
+    const Step steps[] = {
+        {"silent sign-in", [&] { return net.reply("auth/loginByVToken", signInReply(goodUser(now() + 3600))); }},
+        {"token refresh", [&] {
+             c->runToken();
+             return net.reply("auth/refreshCToken", signInReply(goodUser(now() + 7200)));
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        HostStorage::removeArchiveObjForKey(storageUserInfoKey);
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(step.reply());
+        EXPECT_LT(t.elapsed(), 1000);  // the blocking form waited up to 5 s for a held keychain
+        EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->Token(), QStringLiteral("new-token"));
+        EXPECT_FALSE(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid());  // not yet
+        // The record key's password is read; the keychain answers with it.
+        std::vector<HeldKeychain::Job> jobs = keychain.waitFor(1);
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].kind, KeychainBackend::Kind::Read);
+        EXPECT_EQ(jobs[0].account, HostStorage::userRecordPasswordAccount());
+        jobs[0].finish({Keychain::Status::Ok, key.toUtf8(), {}});
+        deliverAnswers();
+        const std::optional<QString> archived = HostStorage::unarchiveUserRecord(kAccount, key);
+        ASSERT_TRUE(archived.has_value());
+        EXPECT_TRUE(archived->contains("new-token"));
+        TestSupport::scheduler().advance(6000);  // past the refresh's five-second guard
+    }
 }
 
 TEST_F(MainWindowFlow, SilentSignInBranches)
@@ -423,6 +474,11 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
         EXPECT_EQ(notices, cs.refreshedNotice ? 1 : 0);
         if (cs.refreshedNotice) {
             EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->Token(), QStringLiteral("new-token"));
+            // The new record is archived once the keychain answers; the main thread did not wait.
+            CryptoTest::drainKeychain();
+            const std::optional<QString> archived = HostStorage::unarchiveUserRecord(kAccount);
+            ASSERT_TRUE(archived.has_value());
+            EXPECT_TRUE(archived->contains("new-token"));
         }
         QPointer<QWidget> w = window;
         if (cs.alert)
