@@ -13,9 +13,11 @@
 #
 # bench/memory.sh --breakdown also prints what each page adds in the bare program (the tab pages
 # one by one, then the messaging page).
-# Diagnostics: TRV_BENCH_SMAPS=<prefix> writes both programs' /proc/self/smaps at the reading
-# (<prefix>.client, <prefix>.reference); TRV_BENCH_WINDOWS=1 lists the client's top-level windows
-# and kept window controllers at each reading; TRV_BENCH_TRIM=1 adds a reading after a malloc_trim
+# Diagnostics: TRV_BENCH_SMAPS=<prefix> writes both programs' /proc/self/smaps at each reading
+# (<prefix>.client.<reading>, e.g. <prefix>.client.signed-in and <prefix>.client.cycle-1, and
+# <prefix>.reference); TRV_BENCH_WINDOWS=1 lists the client's top-level windows
+# and kept window controllers at each reading; TRV_BENCH_GC=1 has the web engine collect its
+# garbage 4 s before each reading (both programs); TRV_BENCH_TRIM=1 adds a reading after a malloc_trim
 # of the client's own (what is left to trim); TRV_BENCH_WAIT_MS (default 60000) is how long the client
 # waits for a sign-in (raise it under a heap profiler); TRV_BENCH_IDLE_READS=N adds N readings 10 s
 # apart while signed in (before the cycles), TRV_BENCH_IDLE_AFTER=N N readings 10 s apart after

@@ -38,6 +38,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -136,10 +138,32 @@ bool signIn(int *online)
     return true;
 }
 
+// TRV_BENCH_GC=1: the web engine collects its garbage (and empties its memory caches) 4 s before
+// each reading, so that a reading after a cycle tells what stays from what the engine's collector
+// has not reached yet (it runs on allocation, not on a clock: an idle client keeps its garbage).
+// The engine is reached through its library, which the pages module loaded: this program does not
+// link it.
+void collectWebGarbage()
+{
+    void *engine = dlopen("libQt5WebKit.so.5", RTLD_NOW | RTLD_NOLOAD);
+    auto clearMemoryCaches = engine ? reinterpret_cast<void (*)()>(dlsym(engine, "_ZN12QWebSettings17clearMemoryCachesEv"))
+                                    : nullptr;
+    if (!clearMemoryCaches) {
+        std::fprintf(stderr, "TRV_BENCH_GC: the web engine's library is not loaded\n");
+        return;
+    }
+    clearMemoryCaches();
+    dlclose(engine);
+    idle(4000);
+}
+
 void report(const char *label)
 {
+    if (qEnvironmentVariableIsSet("TRV_BENCH_GC"))
+        collectWebGarbage();
     const MemoryProbe::Reading r = MemoryProbe::read();
     std::printf("%s rss_kb=%ld heap_kb=%ld\n", label, r.rssKb, r.heapKb);
+    MemoryProbe::dumpMappings(QByteArray("client.").append(label).constData());
     if (qEnvironmentVariableIsSet("TRV_BENCH_WINDOWS"))
         std::printf("window-count %s top-level=%d controllers=%d\n", label, int(QApplication::topLevelWidgets().size()),
                     TRVBaseWindowController::retainedCount());
@@ -181,7 +205,6 @@ int main(int argc, char **argv)
                     qPrintable(TRVIMManager::sharedManager().pageAddress().toString(QUrl::FullyEncoded)));
         idle(kIdleMs);
         report("signed-in");
-        MemoryProbe::dumpMappings("client");
         if (qEnvironmentVariableIsSet("TRV_BENCH_WINDOWS"))
             for (QWidget *w : QApplication::topLevelWidgets())
                 std::printf("window %s %s visible=%d children=%d\n", w->metaObject()->className(), qPrintable(w->objectName()),

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QStackedWidget>
 #include <QUrl>
+#include <QWebSettings>
 #include <QWebView>
 
 #include <cstdio>
@@ -52,6 +53,12 @@ int main(int argc, char **argv)
     t.restart();
     while (t.elapsed() < 6000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (qEnvironmentVariableIsSet("TRV_BENCH_GC")) {  // as the client does before its readings
+        QWebSettings::clearMemoryCaches();
+        t.restart();
+        while (t.elapsed() < 4000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     const MemoryProbe::Reading r = MemoryProbe::read();
     MemoryProbe::dumpMappings("reference");
     std::printf("reference pages=%d rss_kb=%ld heap_kb=%ld\n", pages, r.rssKb, r.heapKb);
