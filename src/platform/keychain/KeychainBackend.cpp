@@ -19,6 +19,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -33,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 const QString kDestination = QStringLiteral("org.freedesktop.secrets");
@@ -122,7 +124,12 @@ public:
                                                     : QStringLiteral("no D-Bus session bus: %1").arg(why));
             return;
         }
+        // The session and the search do not depend on each other: both are asked at once and the
+        // job goes on when both have answered (a round trip less before every job's first
+        // step; a read at start-up waits for it).
+        m_waiting = 2;
         openSession(true);
+        search();
     }
 
 private slots:
@@ -228,11 +235,12 @@ private:
                 if (encrypted) {
                     const QByteArray peer = out.at(0).value<QDBusVariant>().variant().toByteArray();
                     if (!m_transfer.agree(peer)) {
-                        fail(Status::Failed, QStringLiteral("Secret Service: its session key is not acceptable"));
+                        m_heldFailure = QStringLiteral("Secret Service: its session key is not acceptable");
+                        joined();
                         return;
                     }
                 }
-                search();
+                joined();
             },
             [this, encrypted](const QDBusError &error) {
                 // A service without the encrypted transfer offers "plain" only (it is on the same
@@ -241,8 +249,34 @@ private:
                     openSession(false);
                     return true;
                 }
-                return false;
+                return holdError(error);
             });
+    }
+
+    /// An error of the session or the search waits for the other's answer, so that a session
+    /// the service opened meanwhile is known, and closed, when the job ends.
+    bool holdError(const QDBusError &error)
+    {
+        if (!m_heldError.isValid())
+            m_heldError = error;
+        joined();
+        return true;
+    }
+
+    /// The session or the search has answered; once both have, the job goes on.
+    void joined()
+    {
+        if (--m_waiting > 0 || m_endedOnce)
+            return;
+        if (m_heldError.isValid()) {
+            failOn(m_heldError);
+            return;
+        }
+        if (!m_heldFailure.isEmpty()) {
+            fail(Status::Failed, m_heldFailure);
+            return;
+        }
+        afterSearch();
     }
 
     SecretServiceAttributes lookupAttributes() const
@@ -258,31 +292,48 @@ private:
     {
         QDBusMessage call = methodCall(kServicePath, kServiceInterface, QStringLiteral("SearchItems"));
         call << QVariant::fromValue(lookupAttributes());
-        send(call, [this](const QDBusMessage &reply) {
-            const QList<QVariant> out = reply.arguments();
-            QList<QDBusObjectPath> unlocked = out.size() > 0 ? pathsOf(out.at(0)) : QList<QDBusObjectPath>();
-            QList<QDBusObjectPath> locked = out.size() > 1 ? pathsOf(out.at(1)) : QList<QDBusObjectPath>();
-            m_found = unlocked + locked;
-            switch (m_kind) {
-            case Kind::Read:
-                if (m_found.isEmpty()) {
-                    fail(Status::NotFound, QStringLiteral("no keychain item for this account"));
-                    return;
-                }
-                unlockThen(m_found.mid(0, 1), [this] { readSecret(m_found.first().path()); });
-                break;
-            case Kind::Remove:
-                if (m_found.isEmpty()) {
-                    end({Status::Ok, {}, {}});  // nothing to remove is done
-                    return;
-                }
-                unlockThen(m_found, [this] { deleteNext(); });
-                break;
-            case Kind::Write:
-                defaultCollection();
-                break;
+        send(
+            call,
+            [this](const QDBusMessage &reply) {
+                const QList<QVariant> out = reply.arguments();
+                const QList<QDBusObjectPath> unlocked = out.size() > 0 ? pathsOf(out.at(0)) : QList<QDBusObjectPath>();
+                m_locked = out.size() > 1 ? pathsOf(out.at(1)) : QList<QDBusObjectPath>();
+                m_found = unlocked + m_locked;
+                joined();
+            },
+            [this](const QDBusError &error) { return holdError(error); });
+    }
+
+    /// The session is open and the account's items are found.
+    void afterSearch()
+    {
+        switch (m_kind) {
+        case Kind::Read:
+            if (m_found.isEmpty()) {
+                fail(Status::NotFound, QStringLiteral("no keychain item for this account"));
+                return;
             }
-        });
+            // Unlocked items come first: only a locked one needs the service's unlock (and
+            // perhaps its prompt).
+            if (m_locked.contains(m_found.first()))
+                unlockThen(m_found.mid(0, 1), [this] { readSecret(m_found.first().path()); });
+            else
+                readSecret(m_found.first().path());
+            break;
+        case Kind::Remove:
+            if (m_found.isEmpty()) {
+                end({Status::Ok, {}, {}});  // nothing to remove is done
+                return;
+            }
+            if (m_locked.isEmpty())
+                deleteNext();
+            else
+                unlockThen(m_locked, [this] { deleteNext(); });
+            break;
+        case Kind::Write:
+            defaultCollection();
+            break;
+        }
     }
 
     /// Unlocks `objects` (a no-op for unlocked ones; a prompt for locked ones), then `next`.
@@ -324,45 +375,57 @@ private:
 
     // ---- read ----
 
+    /// Asks for the item's attributes (how its secret is encoded) and its secret at once.
     void readSecret(const QString &item)
     {
+        auto attributes = std::make_shared<std::optional<SecretServiceAttributes>>();
+        auto value = std::make_shared<std::optional<SecretServiceValue>>();
+        auto both = [this, attributes, value] {
+            if (*attributes && *value && !m_endedOnce)
+                deliver(**attributes, **value);
+        };
         QDBusMessage props = QDBusMessage::createMethodCall(kDestination, item, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                             QStringLiteral("Get"));
         props << kItemInterface << QStringLiteral("Attributes");
-        send(props, [this, item](const QDBusMessage &reply) {
+        send(props, [attributes, both](const QDBusMessage &reply) {
             const QList<QVariant> out = reply.arguments();
-            SecretServiceAttributes attributes;
-            if (!out.isEmpty())
-                attributes = qdbus_cast<SecretServiceAttributes>(out.at(0).value<QDBusVariant>().variant());
-            const bool base64 = attributes.value(QStringLiteral("type")) != QLatin1String("plaintext");
-            QDBusMessage call = methodCall(item, kItemInterface, QStringLiteral("GetSecret"));
-            call << QVariant::fromValue(QDBusObjectPath(m_session));
-            send(call, [this, base64](const QDBusMessage &reply) {
-                const QList<QVariant> out = reply.arguments();
-                if (out.isEmpty()) {
-                    fail(Status::Failed, QStringLiteral("Secret Service: GetSecret answered nothing"));
-                    return;
-                }
-                const auto value = qdbus_cast<SecretServiceValue>(out.at(0));
-                QByteArray plain;
-                if (!m_transfer.hasKey())
-                    plain = value.value;
-                else if (!m_transfer.decrypt(value.parameters, value.value, &plain)) {
-                    fail(Status::Failed, QStringLiteral("Secret Service: the secret could not be decrypted"));
-                    return;
-                }
-                if (!base64) {
-                    end({Status::Ok, plain, {}});
-                    return;
-                }
-                auto decoded = QByteArray::fromBase64Encoding(plain, QByteArray::AbortOnBase64DecodingErrors);
-                if (!decoded) {
-                    fail(Status::Failed, QStringLiteral("the keychain item does not hold Base64 text"));
-                    return;
-                }
-                end({Status::Ok, *decoded, {}});
-            });
+            *attributes = out.isEmpty() ? SecretServiceAttributes()
+                                        : qdbus_cast<SecretServiceAttributes>(out.at(0).value<QDBusVariant>().variant());
+            both();
         });
+        QDBusMessage call = methodCall(item, kItemInterface, QStringLiteral("GetSecret"));
+        call << QVariant::fromValue(QDBusObjectPath(m_session));
+        send(call, [this, value, both](const QDBusMessage &reply) {
+            const QList<QVariant> out = reply.arguments();
+            if (out.isEmpty()) {
+                fail(Status::Failed, QStringLiteral("Secret Service: GetSecret answered nothing"));
+                return;
+            }
+            *value = qdbus_cast<SecretServiceValue>(out.at(0));
+            both();
+        });
+    }
+
+    void deliver(const SecretServiceAttributes &attributes, const SecretServiceValue &value)
+    {
+        const bool base64 = attributes.value(QStringLiteral("type")) != QLatin1String("plaintext");
+        QByteArray plain;
+        if (!m_transfer.hasKey())
+            plain = value.value;
+        else if (!m_transfer.decrypt(value.parameters, value.value, &plain)) {
+            fail(Status::Failed, QStringLiteral("Secret Service: the secret could not be decrypted"));
+            return;
+        }
+        if (!base64) {
+            end({Status::Ok, plain, {}});
+            return;
+        }
+        auto decoded = QByteArray::fromBase64Encoding(plain, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            fail(Status::Failed, QStringLiteral("the keychain item does not hold Base64 text"));
+            return;
+        }
+        end({Status::Ok, *decoded, {}});
     }
 
     // ---- write ----
@@ -482,7 +545,11 @@ private:
     QDBusConnection m_bus;
     SecretTransfer m_transfer;
     QString m_session;
-    QList<QDBusObjectPath> m_found;
+    QList<QDBusObjectPath> m_found;   // the account's items, unlocked ones first
+    QList<QDBusObjectPath> m_locked;  // those of them that are locked
+    int m_waiting = 0;                // answers the job waits for before it goes on (session, search)
+    QDBusError m_heldError;
+    QString m_heldFailure;
     QString m_promptPath;
     std::function<void(const QVariant &)> m_promptNext;
     bool m_removingStale = false;
