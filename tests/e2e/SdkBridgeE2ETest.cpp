@@ -180,7 +180,9 @@ TEST_F(SdkBridgeE2E, ARoomSystemIsReported)
         }
         return false;
     }));
-    EXPECT_TRUE(storedEntries().contains(entry(1, room, 6)));
+    // The status batch is a request of its own beside the attendee report: either may land first.
+    EXPECT_TRUE(waitFor([&] { return storedEntries().contains(entry(1, room, 6)); }))
+        << storedEntries().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(SdkBridgeE2E, TakingHostSendsTheThreeRequests)
