@@ -12,6 +12,26 @@
 
 namespace {
 
+/// Qt's default configuration as it was before the extra authorities joined it. A reset of the
+/// singletons (tests) puts it back; nothing else does (at the process's exit Qt's own state may be
+/// gone already).
+QSslConfiguration *&qtDefaultBefore()
+{
+    static QSslConfiguration *before = nullptr;  // kept for the process's life
+    return before;
+}
+
+void rememberQtDefault()
+{
+    if (qtDefaultBefore())
+        return;
+    qtDefaultBefore() = new QSslConfiguration(QSslConfiguration::defaultConfiguration());
+    Singletons::registerReset([] {
+        if (QSslConfiguration *before = qtDefaultBefore())
+            QSslConfiguration::setDefaultConfiguration(*before);
+    });
+}
+
 struct TlsTrustCache
 {
     std::mutex mutex;
@@ -44,9 +64,19 @@ struct TlsTrustCache
             TRVLogs::logLevelError(error, TRVLogs::TagError);
             return;
         }
-        // Setting authorities explicitly turns off Qt's on-demand loading of the system ones, so
-        // the system list goes in first.
-        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+        // Qt finds the system authorities on demand during a handshake (by their hash, in the
+        // system's certificate folders) for as long as no configuration's list has been set: a
+        // configuration whose list is set or added to trusts only that list, so the system's
+        // would have to be parsed up front, every one of them (100-170 ms of the thread that first
+        // sends a request, the main thread). Qt's process-wide default takes additions and keeps
+        // the on-demand lookup, so the extra authorities join it there.
+        rememberQtDefault();
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QSslSocket::addDefaultCaCertificates(extra);
+        QT_WARNING_POP
+        configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         TRVLogs::logLevelInfo(QStringLiteral("trusting %1 extra CA certificate(s) from %2").arg(extra.size()).arg(path),
                               TRVLogs::TagStartup);
     }

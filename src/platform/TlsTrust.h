@@ -5,7 +5,10 @@
 // PEM file named by the Info setting "EXTRA_CA_FILE" when that setting is present and not empty
 // (devservice's info.json names its own CA there; the built-in Info leaves it empty). A file that
 // cannot be read or holds no certificate is logged and ignored: the system authorities remain.
-// The configuration is built once and cached; Singletons::resetAll() drops the cache.
+// The extra authorities join Qt's process-wide default trust, whose system authorities Qt looks up
+// on demand during a handshake (none is parsed up front). The configuration is built once and
+// cached; Singletons::resetAll() drops the cache and takes the extra authorities out of Qt's
+// default again.
 
 #include <QList>
 #include <QSslCertificate>

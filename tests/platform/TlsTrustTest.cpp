@@ -61,11 +61,13 @@ TEST_F(TlsTrustTest, ExtraCaFileAddsItsAuthorityToTheSystemOnes)
     EXPECT_TRUE(TlsTrust::extraCaError().isEmpty());
     ASSERT_EQ(TlsTrust::extraCaCertificates().size(), 1);
     EXPECT_EQ(TlsTrust::extraCaCertificates().first(), testCa());
-    const QList<QSslCertificate> cas = conf.caCertificates();
-    EXPECT_TRUE(cas.contains(testCa()));
-    // The system authorities stay trusted next to the extra one.
-    for (const QSslCertificate &system : QSslConfiguration::systemCaCertificates())
-        ASSERT_TRUE(cas.contains(system)) << system.subjectDisplayName().toStdString();
+    EXPECT_TRUE(conf.caCertificates().contains(testCa()));
+    // The system authorities stay trusted next to the extra one: the extra one joins Qt's default
+    // trust, whose system authorities are looked up on demand in a handshake (none is parsed, or
+    // listed, up front), so the client's configuration is Qt's default one with the extra authority.
+    EXPECT_EQ(conf.caCertificates(), QSslConfiguration::defaultConfiguration().caCertificates());
+    EXPECT_TRUE(QSslConfiguration::defaultConfiguration().caCertificates().contains(testCa()));
+    EXPECT_FALSE(conf.caCertificates().contains(QSslConfiguration::systemCaCertificates().value(0)));
 
     QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:1/")));
     TlsTrust::apply(request);
@@ -106,6 +108,19 @@ TEST_F(TlsTrustTest, NoOrUnusableExtraCaFileKeepsTheDefaultTrust)
         EXPECT_EQ(conf.caCertificates(), defaults);
         EXPECT_FALSE(conf.caCertificates().contains(testCa()));
     }
+}
+
+// A reset (between test cases) takes the extra authority out of Qt's default trust again.
+TEST_F(TlsTrustTest, AResetLeavesQtsDefaultTrustAsItWas)
+{
+    const QList<QSslCertificate> before = QSslConfiguration::defaultConfiguration().caCertificates();
+    setExtraCa(writeFile(QStringLiteral("ca.pem"), kTestCaPem));
+    ASSERT_EQ(TlsTrust::extraCaCertificates().size(), 1);
+    EXPECT_TRUE(QSslConfiguration::defaultConfiguration().caCertificates().contains(testCa()));
+    Singletons::resetAll();
+    EXPECT_EQ(QSslConfiguration::defaultConfiguration().caCertificates(), before);
+    setExtraCa(QVariant());
+    EXPECT_FALSE(TlsTrust::clientConfiguration().caCertificates().contains(testCa()));
 }
 
 TEST_F(TlsTrustTest, IsBuiltOnceUntilSingletonsAreReset)
