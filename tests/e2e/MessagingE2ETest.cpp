@@ -138,8 +138,7 @@ TEST_F(MessagingE2E, FailedReceiptsAreHandledOnceWithTheRedelivery)
                                           {QStringLiteral("status"), 503},
                                           {QStringLiteral("count"), 2}});
         push(invitation(QStringLiteral("fail-"), n), QString::fromLatin1(r.sent));
-        settle(2500);
-        EXPECT_EQ(ringing(), r.ringsAtOnce);
+        expectRingsAtOnce(r.ringsAtOnce, 2500);
         serviceClock(11000);  // the service delivers what it has no receipt for again
         ASSERT_TRUE(waitFor([&] { return ringing(); })) << "the invitation was lost";
         ASSERT_TRUE(rejectRinging(n));
@@ -178,8 +177,7 @@ TEST_F(MessagingE2E, EveryReceiptFaultRingsOnce)
             settle(500);
             run(30000);  // the receipt's time-out, while the service holds its reply
         }
-        settle(1500);
-        EXPECT_EQ(ringing(), r.ringsAtOnce);
+        expectRingsAtOnce(r.ringsAtOnce, 1500);
         if (!ringing())
             serviceClock(11000);
         ASSERT_TRUE(waitFor([&] { return ringing(); })) << "the invitation was lost";

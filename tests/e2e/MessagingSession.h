@@ -170,6 +170,18 @@ protected:
     }
     QStringList receipts() { return control(QStringLiteral("im"), {}, true).toMap().value(QStringLiteral("receipts")).toStringList(); }
     bool ringing() const { return vc->ringVC() && !vc->ringVC()->isClosed() && vc->ringVC()->isVisible(); }
+    /// After a push, before the service's clock moves (so before any re-delivery): an invitation
+    /// that should ring at once is waited for (up to the usual bound: a loaded machine delivers
+    /// late, never twice); one that should not must stay quiet for `quietMs`.
+    void expectRingsAtOnce(bool atOnce, int quietMs)
+    {
+        if (atOnce) {
+            EXPECT_TRUE(waitFor([&] { return ringing(); })) << "it did not ring on its first delivery";
+        } else {
+            settle(quietMs);
+            EXPECT_FALSE(ringing()) << "it rang on a delivery that should have been dropped";
+        }
+    }
 
     /// Signs in to the SDK stand-in (once) and starts meeting `n` as its host.
     void startAsHost(int n)
