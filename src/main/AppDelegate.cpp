@@ -223,10 +223,8 @@ void AppDelegate::applicationWillFinishLaunching()
     trace("20 restored session");
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate, Qt::UniqueConnection);
-        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                applicationDidBecomeActive();
-        });
+        connect(app, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged,
+                Qt::UniqueConnection);
     }
 }
 
@@ -417,6 +415,15 @@ void AppDelegate::delayMethod(const QVariantMap &items)
 }
 
 // ---- activation, reopen, ending -----------------------------------------------------------------
+
+void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
+{
+    // On X11 the tray's menu, opened while no window of the client is active, activates the
+    // application by itself: the user reaches for Quit or Show there, not for the hidden window
+    // (whose showing would also close the menu at once).
+    if (state == Qt::ApplicationActive && !QApplication::activePopupWidget())
+        applicationDidBecomeActive();
+}
 
 void AppDelegate::applicationDidBecomeActive()
 {

@@ -115,6 +115,10 @@ public:
     /// Shows the current window, then checks the proxy (0.5 s later, once for activations in
     /// between): read on a worker, applied on the main thread.
     void applicationDidBecomeActive();
+    /// The application's state as Qt reports it: an activation runs applicationDidBecomeActive,
+    /// unless it is one of the client's own popups opening (the tray's menu while the windows are
+    /// hidden), which shows no window.
+    void applicationStateChanged(Qt::ApplicationState state);
     static constexpr qint64 kProxyCheckDelayMs = 500;
     bool isProxyCheckPending() const { return m_proxyCheckRunning; }
     /// A second launch without a link (the Dock icon's place): shows and centres the current window.

@@ -18,6 +18,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QDir>
@@ -518,6 +519,32 @@ TEST(InstanceChannelTest, SilentConnectionsAreClosedAfterTwoSecondsAndCapped)
     EXPECT_TRUE(InstanceChannel::send(InstanceChannel::socketPath(), {InstanceChannel::Message::Reopen, QString()}));
     EXPECT_TRUE(spin([&] { return got.size() == 1; }));
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The tray's menu opening while the window is hidden activates the application too: that shows
+// no window (it would close the menu); an activation without a popup of ours shows it.
+TEST(StartupQuitTest, TheTraysMenuOpeningDoesNotShowTheHiddenWindow)
+{
+    AppDelegate &app = AppDelegate::shared();
+    QWidget w;
+    app.creatWindow(&w);
+    w.hide();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    app.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(app.isProxyCheckPending());
+    menu.close();
+    app.applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(w.isVisible());
+    app.applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(w.isVisible());
+    TestSupport::scheduler().advance(AppDelegate::kProxyCheckDelayMs);
+    TestSupport::scheduler().runPending();
+    EXPECT_FALSE(app.isProxyCheckPending());
+    app.setCurrentWindow(nullptr);
 }
 
 TEST(StartupQuitTest, ActivationShowsTheWindowAndChecksTheProxyOnceHalfASecondLater)

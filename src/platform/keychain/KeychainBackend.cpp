@@ -8,9 +8,10 @@
 // the layout the earlier builds (through QtKeychain) wrote, so items stored by them are found, and
 // an item of type "plaintext" holds the bytes as they are.
 //
-// A job is a short chain of asynchronous calls on the keychain thread (OpenSession, then search,
-// unlock, read, create or delete), and jobs run one after another in the order they were started,
-// so a write and the read or removal queued after it never overtake each other. A locked item or
+// A job is a short chain of asynchronous calls on the keychain thread (OpenSession and the search
+// together, then unlock where an item or collection is locked, read, create or delete; calls that do
+// not depend on each other go out together), and jobs run one after another in the order they were
+// started, so a write and the read or removal queued after it never overtake each other. A locked item or
 // collection is unlocked through the service's prompt; a dismissed prompt is "access denied".
 
 #include "platform/KeychainBackend.h"
@@ -24,7 +25,6 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMap>
