@@ -3,8 +3,9 @@
 # paint) against a bare Qt Widgets program showing one window (bench/startup/bare_window.cpp, which
 # quits at its first paint the same way), in two cases:
 #   fresh HOME      nothing stored: the first window is the sign-in window;
-#   stored session  a stored user record (archive + keychain item + account): the first window is
-#                   the main window (its frame and tabs; the pages module loads after it).
+#   stored session  a stored user record (archive + keychain item + account) and what an earlier
+#                   run left: the first window is the main window (its frame and tabs; the pages
+#                   module loads after it).
 # Both programs mark their first paint with the same code (uikit/TRVFirstPaint.h: the first window
 # painted and its frame flushed) and print it on the monotonic clock; the script takes each
 # process's launch and exit on the same clock.
@@ -58,9 +59,13 @@ export TALVORINE_INFO="$WORK/info.json"
 # envfor DIR: the environment of a client (or the bare program) whose HOME is DIR.
 envfor() { echo "env HOME=$1 XDG_CONFIG_HOME=$1/.config XDG_DATA_HOME=$1/.local/share XDG_CACHE_HOME=$1/.cache XDG_RUNTIME_DIR=$1/run"; }
 # The stored session is made once (its keychain item stays in the keyring) and copied afresh
-# before every run, so that each run starts from the same files.
+# before every run, so that each run starts from the same files. It is what a user who signed in
+# has: the record, and what one earlier run of the client left (its settings file with the flags
+# every start writes, its log folder), so that a run does not pay for a first start.
 mkdir -p "$WORK/seed/run" && chmod 700 "$WORK/seed/run"
 $(envfor "$WORK/seed") "$BUILD/bench_seed_session"
+$(envfor "$WORK/seed") "$BUILD/talvorine" --quit-at-first-window >/dev/null 2>&1 \
+  || { echo "startup.sh: the client's run on the stored session failed" >&2; exit 1; }
 
 if [ -n "$TRACE" ]; then
   rm -rf "$WORK/home" && mkdir -p "$WORK/home/run" && chmod 700 "$WORK/home/run"

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   qtbase5-dev libqt5webkit5-dev qtmultimedia5-dev qttools5-dev qttools5-dev-tools
-  libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev
+  libssl-dev openssl libsqlite3-dev zlib1g-dev libminizip-dev libfontconfig-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth curl fonts-wqy-microhei xdg-utils desktop-file-utils

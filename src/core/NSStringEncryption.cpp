@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,21 +14,36 @@
 Q_LOGGING_CATEGORY(lcCrypto, "trv.crypto", QtWarningMsg)
 
 namespace {
-std::once_flag g_providersOnce;
-bool g_legacyLoaded = false;
+std::once_flag g_defaultOnce;
+std::once_flag g_legacyOnce;
+std::atomic<bool> g_legacyLoaded{false};
 
 std::mutex g_cipherMutex;
 // Fetched once and kept for the process; never destroyed, so that nothing races exit.
 std::map<std::string, EVP_CIPHER *> &g_ciphers = *new std::map<std::string, EVP_CIPHER *>();
 
+void ensureDefaultLoaded()
+{
+    // Loading any provider explicitly stops OpenSSL from loading the default one by itself, so it
+    // is loaded here before any other.
+    std::call_once(g_defaultOnce, [] { OSSL_PROVIDER_load(nullptr, "default"); });
+}
+
 EVP_CIPHER *fetchCipher(const char *name)
 {
-    CryptoProviders::ensureLoaded();
+    ensureDefaultLoaded();
     std::lock_guard<std::mutex> lock(g_cipherMutex);
     auto it = g_ciphers.find(name);
     if (it != g_ciphers.end())
         return it->second;
     EVP_CIPHER *c = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    if (!c && !g_legacyLoaded) {
+        // Not in the default provider (single DES): the legacy one is loaded the first time such a
+        // cipher is asked for, not at start-up with the log cipher (its module is one more library
+        // to map, and most runs never use it).
+        if (CryptoProviders::ensureLoaded())
+            c = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    }
     if (c)  // a failed fetch is retried next time (a provider may be loaded later)
         g_ciphers.emplace(name, c);
     return c;
@@ -41,10 +57,8 @@ struct CipherCtxFree
 
 bool CryptoProviders::ensureLoaded()
 {
-    std::call_once(g_providersOnce, [] {
-        // Loading any provider explicitly stops OpenSSL from loading the default one by itself,
-        // so both are loaded here.
-        OSSL_PROVIDER_load(nullptr, "default");
+    ensureDefaultLoaded();
+    std::call_once(g_legacyOnce, [] {
         g_legacyLoaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr;
         if (!g_legacyLoaded)
             qCWarning(lcCrypto, "OpenSSL legacy provider not available: DES is off");

@@ -6,8 +6,9 @@
 // the cipher's key size (16 bytes for AES-128, 8 for DES); shorter texts are padded on the right
 // with zero bytes, longer ones are cut, an empty text gives an all-zero key.
 //
-// Single DES lives in OpenSSL 3's legacy provider; CryptoProviders::ensureLoaded() loads it beside
-// the default provider before the first cipher call.
+// Single DES lives in OpenSSL 3's legacy provider. The default provider is loaded before the first
+// cipher call; the legacy one only when a cipher the default one lacks is first asked for (or by
+// CryptoProviders::ensureLoaded()).
 
 #include <QByteArray>
 #include <QString>

@@ -74,19 +74,49 @@ bool UserDefaults::contains(const QString &key) const
     return m_settings->contains(key) || m_registered.contains(key);
 }
 
+namespace {
+/// Whether `stored` (as the settings hold it: the value set in this process, or the text read back
+/// from the file) already is `value`, so that setting it would write the same file again.
+bool sameStoredValue(const QVariant &stored, const QVariant &value)
+{
+    if (!stored.isValid())
+        return false;
+    if (stored.userType() == value.userType())
+        return stored == value;
+    // Read back from the file, plain values are text ("true", "42"); those written from the same
+    // text compare equal. Anything else counts as a change and is written.
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return stored.userType() == QMetaType::QString && stored.toString() == value.toString();
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 void UserDefaults::setObject(const QString &key, const QVariant &value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!value.isValid())
-        m_settings->remove(key);
-    else
+    // A value the file already holds (or a key it does not hold, for a removal) is not set again:
+    // every change makes the next synchronize() rewrite the whole file, and the start-up resets
+    // flags that are almost always as they were.
+    if (!value.isValid()) {
+        if (m_settings->contains(key))
+            m_settings->remove(key);
+    } else if (!sameStoredValue(m_settings->value(key), value)) {
         m_settings->setValue(key, value);
+    }
 }
 
 void UserDefaults::removeObject(const QString &key)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_settings->remove(key);
+    if (m_settings->contains(key))
+        m_settings->remove(key);
 }
 
 void UserDefaults::registerDefaults(const QVariantMap &defaults)

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/provider.h>
+
+#include <cstdlib>
+
 using namespace CryptoTest;
 
 namespace {
@@ -167,6 +171,29 @@ TEST(NSStringEncryptionTest, DesGoesThroughTheLegacyProviderAndMatchesOpenssl)
             GTEST_SKIP() << "openssl command (with the legacy provider) not available";
         EXPECT_EQ(raw.toHex(), theirs->toHex());
     }
+}
+
+TEST(CryptoProvidersDeathTest, TheLegacyProviderComesWithTheFirstCipherThatNeedsIt)
+{
+    // In a fresh process (the threadsafe style runs the statement in a new one): the log cipher
+    // alone leaves the legacy provider unloaded, and a DES call later still works.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QByteArray key(16, 'k');
+            const QByteArray iv(16, 'i');
+            if (!CryptoProviders::run("AES-128-CBC", true, "line", key, iv))
+                std::_Exit(3);
+            if (OSSL_PROVIDER_available(nullptr, "legacy"))
+                std::_Exit(4);  // loaded for nothing
+            const auto des = NSStringEncryption::desEncryptWithKey(QStringLiteral("text"), QStringLiteral("k"),
+                                                                   QStringLiteral("12345678"));
+            if (!des || NSStringEncryption::desDecryptWithKey(*des, QStringLiteral("k"), QStringLiteral("12345678")) !=
+                            QStringLiteral("text"))
+                std::_Exit(5);
+            std::_Exit(OSSL_PROVIDER_available(nullptr, "legacy") ? 0 : 6);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NSStringEncryptionTest, BadInputGivesNothing)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(UserDefaults, RegisteredDefaultsAnswerUntilSetAndAreNotStored)
 {
     auto &d = UserDefaults::standard();
@@ -40,6 +42,67 @@ TEST(UserDefaults, ValuesSurviveANewInstanceWithTheirTypesReadLeniently)
     EXPECT_EQ(d.objectForKey(QStringLiteral("list")).toStringList().value(0), QStringLiteral("zh-Hant-TW"));
     EXPECT_EQ(d.stringForKey(QStringLiteral("list")), QString());
     EXPECT_EQ(d.integerForKey(QStringLiteral("missing")), 0);
+}
+
+namespace {
+/// The settings file is replaced as a whole when it is written: a new inode means it was written.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+TEST(UserDefaults, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
+{
+    struct Case
+    {
+        const char *name;
+        QVariant stored;  // written and read back by a new instance (so held as the file's text)
+        QVariant set;     // invalid: a removal
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"same flag", false, false, false},
+        {"same number", 42, 42, false},
+        {"same text", QStringLiteral("a b"), QStringLiteral("a b"), false},
+        {"removal of a missing key", QVariant(), QVariant(), false},
+        {"flag changed", false, true, true},
+        {"number changed", 42, 43, true},
+        {"text changed", QStringLiteral("a"), QStringLiteral("b"), true},
+        {"text over a flag's text", false, QStringLiteral("no"), true},
+        {"removal", QStringLiteral("x"), QVariant(), true},
+        {"new key", QVariant(), true, true},
+    };
+    const QString path = Paths::configDir() + QStringLiteral("/same.ini");
+    const QString key = QStringLiteral("k");
+    for (const Case &c : cases) {
+        QFile::remove(path);
+        {
+            UserDefaults d(path);
+            d.setString(QStringLiteral("other"), QStringLiteral("kept"));
+            if (c.stored.isValid())
+                d.setObject(key, c.stored);
+            ASSERT_TRUE(d.synchronize()) << c.name;
+        }
+        const ino_t before = inodeOf(path);
+        ASSERT_NE(before, ino_t(0)) << c.name;
+        UserDefaults d(path);
+        if (c.set.isValid())
+            d.setObject(key, c.set);
+        else
+            d.removeObject(key);
+        ASSERT_TRUE(d.synchronize()) << c.name;
+        EXPECT_EQ(inodeOf(path) != before, c.rewritten) << c.name;
+        // Whatever was skipped, the store answers the new value, in this instance and the next.
+        const UserDefaults again(path);
+        for (const UserDefaults *u : {static_cast<const UserDefaults *>(&d), &again}) {
+            EXPECT_EQ(u->contains(key), c.set.isValid()) << c.name;
+            if (c.set.isValid())
+                EXPECT_EQ(u->stringForKey(key), c.set.toString()) << c.name;
+            EXPECT_EQ(u->stringForKey(QStringLiteral("other")), QStringLiteral("kept")) << c.name;
+        }
+    }
 }
 
 TEST(ArchiveStore, SaveLoadRemoveInTheLogsFolderCreatedWhenMissing)

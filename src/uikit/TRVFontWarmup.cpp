@@ -1,0 +1,49 @@
+#include "uikit/TRVFontWarmup.h"
+
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
+namespace {
+
+/// The warm-up's thread, joined by wait() or when the holder goes (at exit, or a test's reset).
+struct Warmup
+{
+    bool started = false;
+    std::thread thread;
+    ~Warmup()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+Warmup &warmup()
+{
+    static SingletonHolder<Warmup> holder;
+    return holder.get();
+}
+
+}  // namespace
+
+void TRVFontWarmup::start()
+{
+    Warmup &w = warmup();
+    if (w.started)
+        return;
+    w.started = true;
+    // FcInit() loads the default configuration and the font list into fontconfig's process-wide
+    // state; Qt's font database calls it again and uses what is there.
+    w.thread = std::thread([] { FcInit(); });
+}
+
+void TRVFontWarmup::wait()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    Warmup &w = warmup();
+    if (w.thread.joinable())
+        w.thread.join();
+}
