@@ -14,6 +14,7 @@
 #include "core/Configuration.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
+#include "platform/Keychain.h"
 #include "platform/TRVLogs.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));
     app.setQuitOnLastWindowClosed(false);
+    // The keychain module's libraries load on the keychain thread meanwhile: a stored session's
+    // read (a few steps on) does not wait for them, and a sign-in needs them anyway.
+    Keychain::warmUp();
 
     Bundle &bundle = Bundle::mainBundle();
     if (!bundle.infoError().isEmpty()) {

@@ -19,9 +19,8 @@ namespace {
 using Kind = KeychainBackend::Kind;
 using Finish = KeychainBackend::Finish;
 
-/// The one thread on which every QtKeychain job runs. Created on first use and kept for the life
-/// of the process (QtKeychain's job executor belongs to the thread that first used it, so this
-/// thread must never change).
+/// The one thread on which every keychain job runs, in order. Created on first use and kept for
+/// the life of the process (the module's D-Bus connection and its queue of jobs belong to it).
 class KeychainThread
 {
 public:
@@ -146,6 +145,17 @@ void Keychain::write(const QString &service, const QString &account, const QByte
 void Keychain::remove(const QString &service, const QString &account, Callback done)
 {
     runAsync(Kind::Remove, service, account, {}, std::move(done));
+}
+
+void Keychain::warmUp()
+{
+    QMetaObject::invokeMethod(
+        KeychainThread::instance().context(),
+        [] {
+            QString why;
+            backend(&why);  // a failure is told to the first job, as without the warm-up
+        },
+        Qt::QueuedConnection);
 }
 
 Keychain::Result Keychain::readSync(const QString &service, const QString &account, int timeoutMs)

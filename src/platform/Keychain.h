@@ -1,11 +1,11 @@
 #pragma once
-// Keychain items (generic passwords) over QtKeychain, i.e. the Secret Service on Linux, with the
-// insecure fallback off: when no Secret Service answers, the operation fails with a clear error and
-// nothing is written anywhere else.
+// Keychain items (generic passwords) in the Secret Service, through the keychain module (our own
+// Secret Service client over Qt D-Bus, loaded at the first job), with no insecure fallback: when no
+// Secret Service answers, the operation fails with a clear error and nothing is written anywhere
+// else.
 //
-// Threads. QtKeychain's jobs are asynchronous and queue behind one process-wide executor that
-// belongs to the thread that first used it, so every job runs on one keychain thread of our own,
-// started on first use and kept for the life of the process. Two ways to call:
+// Threads. Every job runs, in order, on one keychain thread of our own, started on first use and
+// kept for the life of the process. Two ways to call:
 //  - asynchronous: read/write/remove(..., callback); the callback runs on the main thread through
 //    the Scheduler;
 //  - blocking: readSync/writeSync/removeSync wait on the calling thread, without running any event
@@ -44,6 +44,10 @@ public:
     static Result removeSync(const QString &service, const QString &account, int timeoutMs = defaultTimeoutMs());
 
     static int defaultTimeoutMs() { return 5000; }
+    /// Starts the keychain thread and loads the module on it now, without a job (the first job
+    /// would): at start-up the module's libraries load while the client sets up, and the stored
+    /// session's read, a few steps later, does not wait for them. Asks the Secret Service nothing.
+    static void warmUp();
     /// Tests only: appended to every service name, so that test processes and the cases inside
     /// one process never see each other's items. Set on the main thread between cases, never while
     /// a job is being started.
