@@ -10,7 +10,7 @@
 #include "main/AppDelegate.h"
 #include "main/LaunchLink.h"
 #include "uikit/TRVAfterPaint.h"
-#include "uikit/TRVFontWarmup.h"
+#include "uikit/TRVStartupWarmup.h"
 #include "core/Configuration.h"
 #include "platform/Bundle.h"
 #include "platform/FileLogger.h"
@@ -24,8 +24,8 @@
 int main(int argc, char **argv)
 {
     AppDelegate::startupTrace("process start");
-    // The font configuration is read meanwhile; the first window waits for it.
-    TRVFontWarmup::start();
+    // OpenSSL's and fontconfig's first-use set-ups meanwhile; the first window waits for them.
+    TRVStartupWarmup::start();
     QApplication app(argc, argv);
     AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));

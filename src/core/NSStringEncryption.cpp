@@ -2,7 +2,9 @@
 
 #include <QLoggingCategory>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/provider.h>
 
 #include <atomic>
@@ -64,6 +66,18 @@ bool CryptoProviders::ensureLoaded()
             qCWarning(lcCrypto, "OpenSSL legacy provider not available: DES is off");
     });
     return g_legacyLoaded;
+}
+
+void CryptoProviders::warmUp()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    fetchCipher("AES-128-CBC");
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) == 1)
+        OPENSSL_cleanse(bytes, sizeof bytes);
+    // Fetched methods stay in the library's cache: the later implicit fetches find them there.
+    EVP_KEYMGMT_free(EVP_KEYMGMT_fetch(nullptr, "RSA", nullptr));
+    EVP_ASYM_CIPHER_free(EVP_ASYM_CIPHER_fetch(nullptr, "RSA", nullptr));
 }
 
 std::optional<QByteArray> CryptoProviders::run(const char *cipherName, bool encrypt, const QByteArray &data,

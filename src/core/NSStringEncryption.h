@@ -50,6 +50,10 @@ public:
     /// Loads the default and legacy providers once; false when the legacy one is missing (then
     /// the DES operations give nothing, everything else works).
     static bool ensureLoaded();
+    /// Does OpenSSL's first-use set-up (configuration, default provider, random generator, the
+    /// log cipher and the RSA methods the start-up uses) on the calling thread, so that the start-up
+    /// steps on the main thread find it done. Safe on any thread, at any time.
+    static void warmUp();
     /// A one-pass symmetric cipher (CBC, PKCS7 padding). `cipherName` is an OpenSSL name like
     /// "AES-128-CBC"; key and iv must have the cipher's sizes.
     static std::optional<QByteArray> run(const char *cipherName, bool encrypt, const QByteArray &data,

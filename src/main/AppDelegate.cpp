@@ -1,7 +1,7 @@
 #include "main/AppDelegate.h"
 
 #include "uikit/TRVFirstPaint.h"
-#include "uikit/TRVFontWarmup.h"
+#include "uikit/TRVStartupWarmup.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVQuitOnUserClose.h"
 
@@ -271,9 +271,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m.setAppStartTime(TRVUtil::getTimeInterval());
     m.setHasToken(m.userInfo() && !m.userInfo()->Token().isEmpty());
     const WindowFactory &factory = m.hasToken() ? m_mainFactory : m_signInFactory;
-    // The font configuration, read on its own thread since the process started (main.cpp).
-    TRVFontWarmup::wait();
-    trace("fonts ready");
+    // The font configuration, read on a thread of its own since the process started (main.cpp).
+    TRVStartupWarmup::wait();
+    trace("warm-up done");
     if (!factory) {
         TRVLogs::logLevelError(m.hasToken() ? QStringLiteral("no main window is available yet")
                                             : QStringLiteral("no sign-in window is available yet"),

@@ -152,8 +152,10 @@ void Keychain::warmUp()
     QMetaObject::invokeMethod(
         KeychainThread::instance().context(),
         [] {
+            // A failure is told to the first job, as without the warm-up.
             QString why;
-            backend(&why);  // a failure is told to the first job, as without the warm-up
+            if (KeychainBackend::Runner run = backend(&why))
+                run(Kind::Connect, QString(), QString(), QByteArray(), [](const Keychain::Result &) {});
         },
         Qt::QueuedConnection);
 }

@@ -44,9 +44,10 @@ public:
     static Result removeSync(const QString &service, const QString &account, int timeoutMs = defaultTimeoutMs());
 
     static int defaultTimeoutMs() { return 5000; }
-    /// Starts the keychain thread and loads the module on it now, without a job (the first job
-    /// would): at start-up the module's libraries load while the client sets up, and the stored
-    /// session's read, a few steps later, does not wait for them. Asks the Secret Service nothing.
+    /// Starts the keychain thread, loads the module and opens its D-Bus connection now, without a
+    /// job (the first job would): at start-up these happen while the client sets up, and the
+    /// stored session's read, a few steps later, does not wait for them. Asks the Secret Service
+    /// nothing.
     static void warmUp();
     /// Tests only: appended to every service name, so that test processes and the cases inside
     /// one process never see each other's items. Set on the main thread between cases, never while

@@ -1,8 +1,8 @@
 #pragma once
-// The keychain's backend: the code that talks to the Secret Service through QtKeychain. It lives in
-// a module of its own (libtalvorine-keychain.so), loaded on the keychain thread at the first
-// keychain call, so a start without a stored account never loads QtKeychain, Qt D-Bus and their
-// libraries. Tests link it in; it announces itself either way.
+// The keychain's backend: our Secret Service client over Qt D-Bus. It lives in a module of its
+// own (libtalvorine-keychain.so), loaded on the keychain thread at the first keychain call (or by
+// Keychain::warmUp()), so the executable links neither Qt D-Bus nor its libraries. Tests link it
+// in; it announces itself either way.
 
 #include "platform/Keychain.h"
 
@@ -14,7 +14,9 @@
 class KeychainBackend
 {
 public:
-    enum class Kind { Read, Write, Remove };
+    /// Connect opens the D-Bus connection the jobs use and asks the Secret Service nothing (the
+    /// start-up's warm-up); it ends at once, ahead of any job.
+    enum class Kind { Read, Write, Remove, Connect };
     using Finish = std::function<void(const Keychain::Result &)>;
     /// Starts one job on the calling thread (the keychain thread, which runs an event loop);
     /// `finish` runs on that thread once the job ends.

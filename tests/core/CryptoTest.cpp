@@ -175,11 +175,13 @@ TEST(NSStringEncryptionTest, DesGoesThroughTheLegacyProviderAndMatchesOpenssl)
 
 TEST(CryptoProvidersDeathTest, TheLegacyProviderComesWithTheFirstCipherThatNeedsIt)
 {
-    // In a fresh process (the threadsafe style runs the statement in a new one): the log cipher
-    // alone leaves the legacy provider unloaded, and a DES call later still works.
+    // In a fresh process (the threadsafe style runs the statement in a new one): the start-up's
+    // warm-up and the log cipher leave the legacy provider unloaded, and a DES call later still
+    // works.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            CryptoProviders::warmUp();
             const QByteArray key(16, 'k');
             const QByteArray iv(16, 'i');
             if (!CryptoProviders::run("AES-128-CBC", true, "line", key, iv))

@@ -212,6 +212,17 @@ TEST_F(KeychainTest, SecretsNeverCrossTheBusInTheClear)
     Keychain::removeSync(service, QStringLiteral("t"));
 }
 
+// The start-up's warm-up (the module and its connection, before any job) leaves the jobs after it
+// as they were: none waits behind it, and a second warm-up does no harm.
+TEST_F(KeychainTest, JobsAfterTheWarmUpWork)
+{
+    Keychain::warmUp();
+    Keychain::warmUp();
+    ASSERT_TRUE(Keychain::writeSync(service, QStringLiteral("w"), "after the warm-up").ok());
+    EXPECT_EQ(Keychain::readSync(service, QStringLiteral("w")).data, QByteArray("after the warm-up"));
+    EXPECT_TRUE(Keychain::removeSync(service, QStringLiteral("w")).ok());
+}
+
 // Calls started one after another are answered in that order and act in that order, however
 // many calls each needs on the bus.
 TEST_F(KeychainTest, CallsActInTheOrderTheyWereMade)
@@ -333,6 +344,7 @@ TEST(KeychainChild, DISABLED_NoSecretService)
     setInfo({{QStringLiteral("KEYCHAIN_SERVICE"), QStringLiteral("trv-test-nobus")}});
     QElapsedTimer t;
     t.start();
+    Keychain::warmUp();  // the start-up's: finds no bus, and the jobs after it still answer
     const Keychain::Result w = Keychain::writeSync(QStringLiteral("trv-test-nobus"), QStringLiteral("a"), "x");
     EXPECT_FALSE(w.ok());
     EXPECT_NE(w.status, Keychain::Status::TimedOut);

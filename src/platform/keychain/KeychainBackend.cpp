@@ -333,6 +333,9 @@ private:
         case Kind::Write:
             defaultCollection();
             break;
+        case Kind::Connect:  // never a job (runJob answers it at once)
+            end({Status::Ok, {}, {}});
+            break;
         }
     }
 
@@ -575,6 +578,12 @@ void runJob(Kind kind, const QString &service, const QString &account, const QBy
             KeychainBackend::Finish finish)
 {
     registerTypes();
+    if (kind == Kind::Connect) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        finish(bus.isConnected() ? Keychain::Result{Status::Ok, {}, {}}
+                                 : Keychain::Result{Status::Unavailable, {}, QStringLiteral("no D-Bus session bus")});
+        return;
+    }
     auto *job = new SecretServiceJob(kind, service, account, secret, std::move(finish), &jobEnded);
     queue().push_back(job);
     if (queue().size() == 1)

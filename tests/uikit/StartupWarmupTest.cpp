@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Singletons.h"
-#include "uikit/TRVFontWarmup.h"
+#include "uikit/TRVStartupWarmup.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -12,15 +12,15 @@
 
 // The warm-up's thread may still be reading when the process (or a test's reset) lets go of it:
 // it is joined, never left running or destroyed joinable (which would end the process).
-TEST(FontWarmup, AResetWhileReadingJoinsAndALaterStartStillServesQt)
+TEST(StartupWarmup, AResetWhileReadingJoinsAndALaterStartStillServesQt)
 {
-    TRVFontWarmup::start();
+    TRVStartupWarmup::start();
     Singletons::resetAll();
 
-    TRVFontWarmup::wait();  // nothing started since the reset: at once
-    TRVFontWarmup::start();
-    TRVFontWarmup::start();  // once per process (per reset): no second thread
-    TRVFontWarmup::wait();
+    TRVStartupWarmup::wait();  // nothing started since the reset: at once
+    TRVStartupWarmup::start();
+    TRVStartupWarmup::start();  // once per process (per reset): no second thread
+    TRVStartupWarmup::wait();
     EXPECT_NE(FcConfigGetCurrent(), nullptr);
     // Qt's font database, asked afterwards, works on the configuration that was read.
     EXPECT_GT(QFontMetrics(QApplication::font()).height(), 0);

@@ -1,5 +1,6 @@
-#include "uikit/TRVFontWarmup.h"
+#include "uikit/TRVStartupWarmup.h"
 
+#include "core/NSStringEncryption.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-/// The warm-up's thread, joined by wait() or when the holder goes (at exit, or a test's reset).
+/// The set-ups' thread, joined by wait() or when the holder goes (at exit, or a test's reset).
 struct Warmup
 {
     bool started = false;
@@ -29,18 +30,22 @@ Warmup &warmup()
 
 }  // namespace
 
-void TRVFontWarmup::start()
+void TRVStartupWarmup::start()
 {
     Warmup &w = warmup();
     if (w.started)
         return;
     w.started = true;
-    // FcInit() loads the default configuration and the font list into fontconfig's process-wide
-    // state; Qt's font database calls it again and uses what is there.
-    w.thread = std::thread([] { FcInit(); });
+    w.thread = std::thread([] {
+        // OpenSSL first: the main thread needs it a few steps after the application object.
+        CryptoProviders::warmUp();
+        // FcInit() loads the default configuration and the font list into fontconfig's
+        // process-wide state; Qt's font database calls it again and uses what is there.
+        FcInit();
+    });
 }
 
-void TRVFontWarmup::wait()
+void TRVStartupWarmup::wait()
 {
     TRV_ASSERT_MAIN_THREAD();
     Warmup &w = warmup();
