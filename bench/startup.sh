@@ -83,7 +83,9 @@ import os, re, shutil, statistics, subprocess, sys, time
 work, build, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 bare = [work + "/bare-window"]
 client = [build + "/talvorine", "--quit-at-first-window"]
-mark = re.compile(rb"^first paint at (\d+) us$", re.M)
+# The client says which window it painted first: a stored session that did not restore (no
+# keychain, say) would time the sign-in window instead, and must not pass for the main one.
+mark = re.compile(rb"^first paint at (\d+) us(?: \((main|sign-in) window\))?$", re.M)
 
 def home_fresh(d):
     shutil.rmtree(d, ignore_errors=True)
@@ -94,8 +96,9 @@ def home_stored(d):
     shutil.rmtree(d, ignore_errors=True)
     subprocess.run(["cp", "-a", work + "/seed", d], check=True)
 
-def launch(argv, home):
-    """Runs argv once; answers (ms to the first paint, ms to the exit), both from the launch."""
+def launch(argv, home, window=None):
+    """Runs argv once; answers (ms to the first paint, ms to the exit), both from the launch.
+    `window`: the first window the client must say it painted ("main" or "sign-in")."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
                XDG_CACHE_HOME=home + "/.cache", XDG_RUNTIME_DIR=home + "/run")
     t0 = time.monotonic_ns()
@@ -103,20 +106,23 @@ def launch(argv, home):
     err = p.communicate()[1]
     t1 = time.monotonic_ns()
     m = mark.search(err)
+    if window and m and m.group(2) != window.encode():
+        sys.exit(f"{argv[0]} painted the {(m.group(2) or b'unnamed').decode()} window first, not the {window} window:\n"
+                 + err.decode(errors="replace")[-2000:])
     if p.returncode != 0 or not m:
         sys.exit(f"{argv[0]} failed (status {p.returncode}, first paint {'seen' if m else 'not seen'}):\n"
                  + err.decode(errors="replace")[-2000:])
     return (int(m.group(1)) * 1000 - t0) / 1e6, (t1 - t0) / 1e6
 
-cases = (("fresh HOME", home_fresh), ("stored session", home_stored))
-pairs = {name: [] for name, _ in cases}
+cases = (("fresh HOME", home_fresh, "sign-in"), ("stored session", home_stored, "main"))
+pairs = {name: [] for name, _, _ in cases}
 for i in range(3 + runs):
     # One round: a pair for each case, the bare program first in each pair.
-    for name, prepare in cases:
+    for name, prepare, window in cases:
         prepare(work + "/home-bare")
         prepare(work + "/home-client")
         b = launch(bare, work + "/home-bare")
-        c = launch(client, work + "/home-client")
+        c = launch(client, work + "/home-client", window)
         if i >= 3:
             pairs[name].append((b, c))
 
@@ -125,7 +131,7 @@ def spread(values):
     return statistics.median(values), q[0], q[2], min(values), max(values)
 
 print(f"{runs} interleaved pairs per case (bare window, client), ratios client / bare of each pair")
-for name, _ in cases:
+for name, _, _ in cases:
     for what, k in (("first paint", 0), ("exit", 1)):
         ratios = [c[k] / b[k] for b, c in pairs[name]]
         med, q1, q3, lo, hi = spread(ratios)

@@ -281,7 +281,7 @@ void AppDelegate::applicationDidFinishLaunching()
     } else {
         creatWindow(factory());
     }
-    trace("first window");
+    trace(m.hasToken() ? "first window (main)" : "first window (sign-in)");
     std::signal(SIGPIPE, SIG_IGN);
     m_firstWindowUp = true;
     const QList<QVariantMap> pending = std::exchange(m_pendingLinks, {});
@@ -293,13 +293,15 @@ void AppDelegate::applicationDidFinishLaunching()
         // bench/startup.sh) and ends there; the pages module, loaded after that window, is not
         // part of it.
         const bool quit = m_quitAtFirstWindow;
-        TRVFirstPaint::watch(m_currentWindow, [quit] {
+        const char *kind = m.hasToken() ? "main" : "sign-in";
+        TRVFirstPaint::watch(m_currentWindow, [quit, kind] {
             trace("first paint");
             if (!quit)
                 return;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "first paint at %lld us\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+            std::fprintf(stderr, "first paint at %lld us (%s window)\n",
+                         static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000, kind);
             quitApplication();
         });
     }
