@@ -27,6 +27,8 @@ int main(int argc, char **argv)
     // OpenSSL's and fontconfig's first-use set-ups meanwhile; the first window waits for them.
     TRVStartupWarmup::start();
     QApplication app(argc, argv);
+    // Every way out of main joins them before the application object goes.
+    TRVStartupWarmup::JoinAtExit joinWarmup;
     AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));
     app.setQuitOnLastWindowClosed(false);

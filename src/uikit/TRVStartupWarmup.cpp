@@ -45,10 +45,19 @@ void TRVStartupWarmup::start()
     });
 }
 
-void TRVStartupWarmup::wait()
+namespace {
+void join()
 {
-    TRV_ASSERT_MAIN_THREAD();
     Warmup &w = warmup();
     if (w.thread.joinable())
         w.thread.join();
 }
+}  // namespace
+
+void TRVStartupWarmup::wait()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    join();
+}
+
+TRVStartupWarmup::JoinAtExit::~JoinAtExit() { join(); }

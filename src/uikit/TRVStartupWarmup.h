@@ -18,4 +18,18 @@ void start();
 /// Waits until the set-ups are done; at once when start() was never called. Main thread.
 void wait();
 
+/// Joins the thread on the way out of `main`, whichever way it leaves (a launch that hands its link
+/// over ends within milliseconds), before the application object goes: Qt's font database drops
+/// fontconfig's configuration with it (making one first if there is none yet), and the libraries'
+/// exit handlers (OpenSSL's clean-up) come after; neither may run while the thread is inside
+/// them. Declare it right after the application object.
+class JoinAtExit
+{
+public:
+    JoinAtExit() = default;
+    ~JoinAtExit();
+    JoinAtExit(const JoinAtExit &) = delete;
+    JoinAtExit &operator=(const JoinAtExit &) = delete;
+};
+
 }  // namespace TRVStartupWarmup

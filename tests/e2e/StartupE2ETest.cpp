@@ -172,6 +172,12 @@ TEST_F(StartupE2E, ALaterLaunchWithoutALinkReopensTheRunningClient)
     EXPECT_EQ(launchAgain({QStringLiteral("talvorine://join?num=") + QString(20000, QLatin1Char('7'))}, &out), 0);
     EXPECT_TRUE(out.contains(QLatin1String("launch link ignored"))) << out.toStdString();
     EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 2; }, kMessageMs));
+    // A launch that hands over ends within milliseconds, while its start-up's warm-up thread may
+    // still be reading: each must still end cleanly (under the sanitizers, a race with the exit
+    // is reported there and the status is not 0).
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(launchAgain({}), 0) << "launch " << i;
+    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: reopen")).size() == 7; }, kMessageMs));
     EXPECT_EQ(logFiles().size(), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
 }
