@@ -1,6 +1,7 @@
 #include "main/AppDelegate.h"
 
 #include "uikit/TRVFirstPaint.h"
+#include "uikit/TRVFont.h"
 #include "uikit/TRVStartupWarmup.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVQuitOnUserClose.h"
@@ -34,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,6 +265,14 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     TRV_ASSERT_MAIN_THREAD();
     if (m_passwordRead.valid()) {
+        if (m_passwordRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // While the keychain answers: the first window's font, which its first text loads
+            // whichever window it is (the font list, the face, the shaper), so that the wait does
+            // that work instead of the window's construction after it.
+            TRVStartupWarmup::wait();
+            QFontMetrics(TRVFont::systemFontOfSize(14)).horizontalAdvance(QStringLiteral("Talvorine"));
+            trace("first window's font loaded");
+        }
         // Step 20 left the keychain's answer to here (handLoginInfo takes it and forgets it).
         handLoginInfo();
         trace("20 restored session (the keychain answered)");
