@@ -227,16 +227,28 @@ QString HostStorage::userRecordPasswordAccount()
     return QStringLiteral("userRecordPassword");
 }
 
+Keychain::Result HostStorage::readUserRecordPassword()
+{
+    return Keychain::readSync(TRVUtil::keychainService(), userRecordPasswordAccount());
+}
+
+std::optional<QString> HostStorage::userRecordPasswordFrom(const Keychain::Result &r)
+{
+    if (r.ok() && !r.data.isEmpty())
+        return QString::fromUtf8(r.data);
+    if (r.status != Keychain::Status::NotFound && !r.ok())
+        TRVLogs::logLevelError(QStringLiteral("user-record password unavailable: %1").arg(r.error), TRVLogs::TagUserRecord);
+    return std::nullopt;
+}
+
 std::optional<QString> HostStorage::userRecordPassword(bool create)
 {
     const QString service = TRVUtil::keychainService();
-    const Keychain::Result r = Keychain::readSync(service, userRecordPasswordAccount());
+    const Keychain::Result r = readUserRecordPassword();
     if (r.ok() && !r.data.isEmpty())
         return QString::fromUtf8(r.data);
-    if (r.status != Keychain::Status::NotFound && !r.ok()) {
-        TRVLogs::logLevelError(QStringLiteral("user-record password unavailable: %1").arg(r.error), TRVLogs::TagUserRecord);
-        return std::nullopt;
-    }
+    if (r.status != Keychain::Status::NotFound && !r.ok())
+        return userRecordPasswordFrom(r);  // logged there
     if (!create)
         return std::nullopt;
     const QString made = AES::createRandomWithlength(32);

@@ -6,6 +6,8 @@
 // Setters write and synchronise at once; a text setter given a null text removes its key. Getters
 // give the stored value, false, or a null text / invalid QVariant when nothing is stored.
 
+#include "platform/Keychain.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -92,6 +94,12 @@ public:
     /// the keychain has none yet, a random one is made and stored. Nothing when the keychain cannot
     /// be read or written (no Secret Service).
     static std::optional<QString> userRecordPassword(bool create);
+    /// The keychain's answer for that password, read and not interpreted, with nothing logged: for
+    /// the start-up's read on a worker, whose lines could reach a new log file before its
+    /// encryption starts. The caller hands it to userRecordPasswordFrom on the main thread.
+    static Keychain::Result readUserRecordPassword();
+    /// The password in such an answer; an unavailable keychain is logged, as userRecordPassword does.
+    static std::optional<QString> userRecordPasswordFrom(const Keychain::Result &r);
     /// Encrypts the user record's JSON text under TRVUtil::getAESKey(account) and archives it under
     /// "storageUserInfoKey". Without a usable keychain nothing is written (any older archive is
     /// removed), the reason is logged, and false is returned: the user signs in again next launch.

@@ -159,7 +159,9 @@ void AppDelegate::prefetchUserRecordPassword()
     if (HostStorage::fetchAccount().isEmpty() || HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() != QMetaType::QString)
         return;
     TRVUtil::keychainService();  // the bundle read on this thread before the worker uses it
-    m_passwordRead = std::async(std::launch::async, [] { return HostStorage::userRecordPassword(false); }).share();
+    // Read only: a failure is logged by handLoginInfo on the main thread, after the log encryption
+    // has started (a line from here could reach the new log file in clear before it).
+    m_passwordRead = std::async(std::launch::async, [] { return HostStorage::readUserRecordPassword(); }).share();
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -237,8 +239,9 @@ bool AppDelegate::handLoginInfo()
     const QString account = HostStorage::fetchAccount();
     std::optional<QString> json;
     if (!account.isEmpty() && HostStorage::unarchiveObjForKey(storageUserInfoKey).userType() == QMetaType::QString) {
-        const std::optional<QString> password = m_passwordRead.valid() ? m_passwordRead.get()
-                                                                       : HostStorage::userRecordPassword(false);
+        const std::optional<QString> password = m_passwordRead.valid()
+                                                    ? HostStorage::userRecordPasswordFrom(m_passwordRead.get())
+                                                    : HostStorage::userRecordPassword(false);
         if (password)
             json = HostStorage::unarchiveUserRecord(account, *password);
     }

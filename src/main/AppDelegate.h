@@ -33,8 +33,10 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "platform/Keychain.h"
 #include "uikit/TRVAppWindows.h"
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -66,6 +68,11 @@ public:
     /// (called by applicationWillFinishLaunching; public for tests).
     void prefetchUserRecordPassword();
     bool userRecordPasswordPrefetched() const { return m_passwordRead.valid(); }
+    /// Tests: the prefetched read has its answer.
+    bool userRecordPasswordAnswered() const
+    {
+        return m_passwordRead.valid() && m_passwordRead.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
     /// Start-up measurement: quit at the first window's first paint (before the pages module loads).
     void setQuitAtFirstWindow(bool on) { m_quitAtFirstWindow = on; }
     /// Loads the pages module (applicationDidFinishLaunching queues it after the first window).
@@ -155,7 +162,7 @@ private:
     bool m_quitAtFirstWindow = false;
     bool m_proxyCheckRunning = false;
     QList<QVariantMap> m_pendingLinks;
-    std::shared_future<std::optional<QString>> m_passwordRead;
+    std::shared_future<Keychain::Result> m_passwordRead;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
 };

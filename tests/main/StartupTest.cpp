@@ -2,6 +2,7 @@
 // and the single-instance channel.
 
 #include "../core/CryptoTestSupport.h"
+#include "../core/HeldKeychain.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -28,6 +29,7 @@
 #include <QLocalSocket>
 #include <QJsonObject>
 #include <QUrl>
+#include <QThread>
 #include <QWindow>
 
 #include <memory>
@@ -143,6 +145,32 @@ TEST_F(RestoreTest, RestoresOnlyADecryptableRecordAndKeepsTheArchiveOtherwise)
         // A failed restore leaves the archive for the next successful sign-in to overwrite.
         EXPECT_EQ(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid(), c.archive != 0);
     }
+}
+
+// The start-up's read runs on a worker while the log file is being made: its lines could land
+// there in clear before the encryption starts (and make the file unreadable). A failed read is
+// logged by the main thread when it takes the answer, not by the worker.
+TEST_F(RestoreTest, AFailedStartUpReadIsLoggedWhenTheAnswerIsTakenNotByTheWorker)
+{
+    ASSERT_TRUE(HostStorage::archiveUserRecord(QStringLiteral("{\"UserId\":\"u1\",\"Token\":\"t\"}"), QStringLiteral("acc")));
+    HostStorage::saveAccount(QStringLiteral("acc"));
+    const auto log = LogCatcher::install();
+    HeldKeychain keychain;
+    AppDelegate delegate;
+    delegate.prefetchUserRecordPassword();
+    std::vector<HeldKeychain::Job> jobs = keychain.waitFor(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    jobs[0].finish({Keychain::Status::Unavailable, {}, QStringLiteral("keychain module: missing")});
+    QElapsedTimer t;
+    t.start();
+    while (!delegate.userRecordPasswordAnswered() && t.elapsed() < 5000)
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(delegate.userRecordPasswordAnswered());
+    EXPECT_FALSE(log->contains(QStringLiteral("user-record password unavailable"))) << log->all().toStdString();
+
+    EXPECT_FALSE(delegate.handLoginInfo());
+    EXPECT_EQ(log->lines().filter(QStringLiteral("user-record password unavailable: keychain module: missing")).size(), 1)
+        << log->all().toStdString();
 }
 
 // ---- launch links -----------------------------------------------------------------------------

@@ -54,7 +54,7 @@ public:
                                                  QStringLiteral("tcp")},
                         false);
         QByteArray number;
-        for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+        for (int i = 0; i < kReadyMs / 100 && !number.contains('\n'); ++i) {
             x->waitForReadyRead(100);
             number += x->readAllStandardOutput();
         }
@@ -63,9 +63,13 @@ public:
             return false;
         }
         m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        spawn(QStringLiteral("openbox"), {}, true);
-        if (!waitFor([&] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).exitCode == 0; })) {
-            *error = QStringLiteral("openbox did not start");
+        // Readiness waits, generous: a window manager's first start on a fresh HOME reads the
+        // font configuration and its theme, which on a loaded two-core machine took over 10 s.
+        QProcess *wm = spawn(QStringLiteral("openbox"), {}, true);
+        if (!waitFor([&] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).exitCode == 0; }, kReadyMs)) {
+            *error = QStringLiteral("openbox did not start (%1)")
+                         .arg(wm->state() == QProcess::NotRunning ? QStringLiteral("it exited with status %1").arg(wm->exitCode())
+                                                                  : QStringLiteral("still running, no window manager seen"));
             return false;
         }
         if (tray) {
@@ -74,7 +78,7 @@ public:
                                              QStringLiteral("--width"), QStringLiteral("96"), QStringLiteral("--height"),
                                              QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")},
                   true);
-            if (!waitFor([&] { return !findWindows(QStringLiteral("--class"), QStringLiteral("trayer")).isEmpty(); })) {
+            if (!waitFor([&] { return !findWindows(QStringLiteral("--class"), QStringLiteral("trayer")).isEmpty(); }, kReadyMs)) {
                 *error = QStringLiteral("trayer did not start");
                 return false;
             }
@@ -133,6 +137,8 @@ public:
     }
 
 private:
+    static constexpr int kReadyMs = 30000;
+
     QProcess *spawn(const QString &tool, const QStringList &args, bool onDisplay)
     {
         auto p = std::make_unique<QProcess>();
