@@ -35,7 +35,21 @@ public:
         return missing;
     }
 
-    ~XSession()
+    ~XSession() { stop(); }
+
+    /// Starts the display and the window manager (and the tray); false with `error` set on failure.
+    /// A session that does not come up is stopped and started once more (a window manager that
+    /// never came up was seen on a loaded two-core machine); the error is the last attempt's.
+    bool start(bool tray, QString *error)
+    {
+        if (startOnce(tray, error))
+            return true;
+        stop();
+        return startOnce(tray, error);
+    }
+
+    /// Ends every process of the session, newest first.
+    void stop()
     {
         for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
             (*it)->terminate();
@@ -44,10 +58,11 @@ public:
                 (*it)->waitForFinished(3000);
             }
         }
+        m_processes.clear();
     }
 
-    /// Starts the display and the window manager (and the tray); false with `error` set on failure.
-    bool start(bool tray, QString *error)
+private:
+    bool startOnce(bool tray, QString *error)
     {
         auto *x = spawn(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"),
@@ -86,6 +101,7 @@ public:
         return true;
     }
 
+public:
     QString display() const { return m_display; }
 
     struct Result
