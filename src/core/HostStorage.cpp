@@ -243,14 +243,11 @@ std::optional<QString> HostStorage::userRecordPasswordFrom(const Keychain::Resul
 
 std::optional<QString> HostStorage::userRecordPassword(bool create)
 {
-    const QString service = TRVUtil::keychainService();
     const Keychain::Result r = readUserRecordPassword();
-    if (r.ok() && !r.data.isEmpty())
-        return QString::fromUtf8(r.data);
-    if (r.status != Keychain::Status::NotFound && !r.ok())
-        return userRecordPasswordFrom(r);  // logged there
-    if (!create)
-        return std::nullopt;
+    const std::optional<QString> found = userRecordPasswordFrom(r);  // logs an unavailable keychain
+    if (found || !create || (!r.ok() && r.status != Keychain::Status::NotFound))
+        return found;
+    const QString service = TRVUtil::keychainService();
     const QString made = AES::createRandomWithlength(32);
     if (made.isEmpty())
         return std::nullopt;
@@ -286,13 +283,9 @@ void userRecordPasswordLater(std::function<void(std::optional<QString>)> done)
     const QString service = TRVUtil::keychainService();
     const QString account = HostStorage::userRecordPasswordAccount();
     Keychain::read(service, account, [service, account, done](const Keychain::Result &r) {
-        if (r.ok() && !r.data.isEmpty())
-            return done(QString::fromUtf8(r.data));
-        if (r.status != Keychain::Status::NotFound && !r.ok()) {
-            TRVLogs::logLevelError(QStringLiteral("user-record password unavailable: %1").arg(r.error),
-                                   TRVLogs::TagUserRecord);
-            return done(std::nullopt);
-        }
+        const std::optional<QString> found = HostStorage::userRecordPasswordFrom(r);  // logs an unavailable keychain
+        if (found || (!r.ok() && r.status != Keychain::Status::NotFound))
+            return done(found);
         const QString made = AES::createRandomWithlength(32);
         if (made.isEmpty())
             return done(std::nullopt);
