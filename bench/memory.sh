@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Idle-memory benchmark: the client signed in (main window, its tab pages, the messaging page
 # online) against a bare QtWebKit program with two pages, in the same run, runs interleaved
-# (client, reference, client, reference...), both offscreen, both with a fresh HOME.
+# (client, reference, client, reference...), both on one X display, both with a fresh HOME. The
+# display is $DISPLAY when set, else a private Xvfb that the script starts and stops; the window
+# system's libraries are part of what a user's client maps, so this is the measured case.
+# --offscreen runs both on Qt's offscreen platform instead (no window system; the ratio comes out
+# higher, about 1.28 against 1.16 in one build).
 #   client     bench_memory_client: the executable's start-up against a devservice of its own,
 #              the demo account signed in through the sign-in page, 6 s idle, then N sign-out/
 #              sign-in cycles (the account menu's sign-out, the sign-in page again), 6 s idle each;
@@ -23,7 +27,7 @@
 # apart while signed in (before the cycles), TRV_BENCH_IDLE_AFTER=N N readings 10 s apart after
 # them, and TRV_BENCH_QUICK_EXIT=1 makes the client leave without its shut-down (a heap profiler's
 # "leaked" list is then what was live at the last reading).
-# Usage: bench/memory.sh [--breakdown] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
+# Usage: bench/memory.sh [--breakdown] [--offscreen] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
 # cycles per run. Needs a keychain (the sign-in stores the session): the script runs itself inside
 # `dbus-run-session -- scripts/with-keyring.sh` when no unlocked keyring is there.
 set -euo pipefail
@@ -32,7 +36,14 @@ if [ -z "${GNOME_KEYRING_CONTROL:-}" ] && [ -z "${TRV_BENCH_IN_KEYRING:-}" ] && 
   TRV_BENCH_IN_KEYRING=1 exec dbus-run-session -- scripts/with-keyring.sh "$0" "$@"
 fi
 BREAKDOWN=""
-if [ "${1:-}" = "--breakdown" ]; then BREAKDOWN=1; shift; fi
+OFFSCREEN=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --breakdown) BREAKDOWN=1; shift ;;
+    --offscreen) OFFSCREEN=1; shift ;;
+    *) break ;;
+  esac
+done
 BUILD=${1:-build}
 RUNS=${TRV_BENCH_RUNS:-3}
 CYCLES=${TRV_BENCH_CYCLES:-3}
@@ -45,7 +56,23 @@ mkdir -p "$DATA"
 scripts/devservice-fixture.sh start "$BUILD/devservice" "$DATA" >/dev/null
 trap 'scripts/devservice-fixture.sh stop "$BUILD/devservice" "$DATA" >/dev/null; rm -rf "$WORK"' EXIT
 PORT=$(cat "$DATA/port")
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+XVFB_PID=""
+if [ -n "$OFFSCREEN" ]; then
+  export QT_QPA_PLATFORM=offscreen
+else
+  if [ -z "${DISPLAY:-}" ]; then
+    # A private display: Xvfb picks a free number and writes it to the file.
+    Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$WORK/display" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 150); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    NUM=$(tr -dc 0-9 <"$WORK/display")
+    [ -n "$NUM" ] || { echo "bench/memory.sh: Xvfb did not start (--offscreen runs without it)" >&2; exit 1; }
+    export DISPLAY=":$NUM"
+    trap 'kill "$XVFB_PID" 2>/dev/null; scripts/devservice-fixture.sh stop "$BUILD/devservice" "$DATA" >/dev/null; rm -rf "$WORK"' EXIT
+  fi
+  export QT_QPA_PLATFORM=xcb
+fi
+echo "memory: QT_QPA_PLATFORM=$QT_QPA_PLATFORM${DISPLAY:+ DISPLAY=$DISPLAY}"
 export TALVORINE_INFO="$DATA/info.json"
 
 # envfor DIR: the environment of a program whose HOME is DIR (made afresh).

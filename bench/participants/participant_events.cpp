@@ -14,7 +14,9 @@
 // 200 single events and of the reports they cause, over 200). Sizes run interleaved (10, 100,
 // 1,000, 5,000, then again) and each figure is also printed as a ratio against the 10-participant
 // figure of the same round. Usage: bench_participants [rounds=3]; BENCH_PHASES=1 also prints the
-// longest task of each phase.
+// longest task of each phase; BENCH_SIZES=10,5000 picks the sizes. Under callgrind only the single
+// events are collected (`valgrind --tool=callgrind --collect-atstart=no build/bench_participants 1`
+// with one size per run gives instruction counts per event that a loaded machine does not disturb).
 
 #include "sdkbridge/TRVSDKHelper.h"
 
@@ -31,6 +33,12 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -134,6 +142,7 @@ Figures measure(int size)
     g_bridge = Stats();
     g_window = Stats();
     constexpr int kRounds = 50;
+    CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < kRounds; ++i) {
         const unsigned int id = crowd.isEmpty() ? 0 : crowd[i % crowd.size()];
         remote([&] { driver.setAudioMuted(id, i % 2 == 0 ? false : true); });
@@ -149,6 +158,7 @@ Figures measure(int size)
         run(100);
     }
     run(2000);
+    CALLGRIND_TOGGLE_COLLECT;
     const int events = 4 * kRounds;
     const Figures single{0, 0, g_bridge.totalUs / events, g_window.totalUs / events};
     const Stats bridgeSingle = g_bridge, windowSingle = g_window;
@@ -222,7 +232,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const int sizes[] = {10, 100, 1000, 5000};
+    std::vector<int> sizes{10, 100, 1000, 5000};
+    if (const QByteArray chosen = qgetenv("BENCH_SIZES"); !chosen.isEmpty()) {
+        sizes.clear();
+        for (const QByteArray &n : chosen.split(','))
+            if (const int v = n.trimmed().toInt(); v > 0)
+                sizes.push_back(v);
+        if (sizes.empty()) {
+            std::fprintf(stderr, "BENCH_SIZES: no size in \"%s\"\n", chosen.constData());
+            return 2;
+        }
+    }
     std::printf("%-6s %-6s %12s %12s %12s %12s   %s\n", "round", "size", "bridge max", "window max", "bridge/ev",
                 "window/ev", "ratios to size 10 (bridge max, window max, bridge/ev, window/ev)");
     for (int r = 1; r <= rounds; ++r) {

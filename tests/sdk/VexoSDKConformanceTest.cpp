@@ -463,6 +463,35 @@ TEST_F(SdkTest, ACrowdJoinsAndLeavesInOneCallbackUpToTheParticipantCap)
     EXPECT_NE(driver.addParticipant(QStringLiteral("Again")), 0u);
 }
 
+TEST_F(SdkTest, APartialCrowdLeaveKeepsTheOthersInJoinOrder)
+{
+    startAsHost();
+    const unsigned int me = selfID();
+    QStringList names;
+    for (int i = 0; i < 9; ++i)
+        names << QStringLiteral("P%1").arg(i);
+    const QList<unsigned int> joined = driver.addParticipants(names);
+    ASSERT_EQ(joined.size(), 9);
+    QList<unsigned int> leaving, staying{me};
+    for (int i = 0; i < joined.size(); ++i)
+        (i % 2 ? staying : leaving) << joined[i];
+    run(100);
+    take();
+    EXPECT_EQ(driver.removeParticipants(leaving), leaving);
+    run(100);
+    EXPECT_EQ(take(), QStringList{QStringLiteral("left:") + SdkRecorder::ids(leaving)});
+    EXPECT_EQ(action()->getParticipantsList(), staying);
+    for (unsigned int id : leaving)
+        EXPECT_FALSE(action()->getUserByUserID(id)) << id;
+    // A later single leave and join still see a consistent list.
+    EXPECT_TRUE(driver.removeParticipant(staying.last()));
+    staying.removeLast();
+    const unsigned int again = driver.addParticipant(QStringLiteral("Again"));
+    ASSERT_NE(again, 0u);
+    staying << again;
+    EXPECT_EQ(action()->getParticipantsList(), staying);
+}
+
 TEST_F(SdkTest, WaitingRoomOnTheHostSide)
 {
     startAsHost();

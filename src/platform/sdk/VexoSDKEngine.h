@@ -352,8 +352,12 @@ private:
     VexoSDKUserInfoPtr addParticipant(const QString &name, unsigned int role, bool self);
     void removeParticipant(unsigned int userID, bool notifyLeft);
     /// Takes a participant out (sharing ended, host role handed on) without telling anyone.
-    void dropParticipant(const VexoSDKUserInfoPtr &u);
-    /// The participant list and its id index change together, only through these three.
+    /// Marks `u` gone and takes it off the lists; with `unlistLater` the join-order list keeps it
+    /// until compactParticipants() (a batch of leaves then costs one pass, not one per leave).
+    void dropParticipant(const VexoSDKUserInfoPtr &u, bool unlistLater = false);
+    void compactParticipants();
+    /// The participant list and its id index change together, only through these (and a batch of
+    /// leaves through dropParticipant(u, true) and compactParticipants()).
     void listParticipant(const VexoSDKUserInfoPtr &u);
     void unlistParticipant(const VexoSDKUserInfoPtr &u);
     void clearParticipants();

@@ -44,6 +44,13 @@ void VexoSDKEngine::unlistParticipant(const VexoSDKUserInfoPtr &u)
     m_participantByID.remove(u->m_id);
 }
 
+void VexoSDKEngine::compactParticipants()
+{
+    m_participants.erase(std::remove_if(m_participants.begin(), m_participants.end(),
+                                        [](const VexoSDKUserInfoPtr &p) { return p->m_gone; }),
+                         m_participants.end());
+}
+
 void VexoSDKEngine::clearParticipants()
 {
     m_participants.clear();
@@ -94,10 +101,13 @@ VexoSDKUserInfoPtr VexoSDKEngine::addParticipant(const QString &name, unsigned i
     return u;
 }
 
-void VexoSDKEngine::dropParticipant(const VexoSDKUserInfoPtr &u)
+void VexoSDKEngine::dropParticipant(const VexoSDKUserInfoPtr &u, bool unlistLater)
 {
     u->m_gone = true;
-    unlistParticipant(u);
+    if (unlistLater)
+        m_participantByID.remove(u->m_id);
+    else
+        unlistParticipant(u);
     if (m_sharingUser == u->m_id)
         endShareOf(u->m_id);
 }

@@ -68,11 +68,12 @@ QList<unsigned int> VexoSDKEngine::remoteLeaveMany(const QList<unsigned int> &us
         if (!u || u->m_self)
             continue;
         hostLeft = hostLeft || u->isHost();
-        dropParticipant(u);
+        dropParticipant(u, true);
         gone << id;
     }
     if (gone.isEmpty())
         return gone;
+    compactParticipants();
     emit stateChanged();
     notify(&ActionDelegate::onUserLeft, gone);
     if (hostLeft) {
