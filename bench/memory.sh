@@ -25,7 +25,7 @@
 # of the client's own (what is left to trim); TRV_BENCH_WAIT_MS (default 60000) is how long the client
 # waits for a sign-in (raise it under a heap profiler); TRV_BENCH_IDLE_READS=N adds N readings 10 s
 # apart while signed in (before the cycles), TRV_BENCH_IDLE_AFTER=N N readings 10 s apart after
-# them, and TRV_BENCH_QUICK_EXIT=1 makes the client leave without its shut-down (a heap profiler's
+# them, TRV_BENCH_PIXMAPS=1 empties the style's pixmap cache before each reading, and TRV_BENCH_QUICK_EXIT=1 makes the client leave without its shut-down (a heap profiler's
 # "leaked" list is then what was live at the last reading).
 # Usage: bench/memory.sh [--breakdown] [--offscreen] [build-dir]   TRV_BENCH_RUNS (default 3) runs, TRV_BENCH_CYCLES (default 3)
 # cycles per run. Needs a keychain (the sign-in stores the session): the script runs itself inside

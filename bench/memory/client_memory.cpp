@@ -32,6 +32,7 @@
 #include "uikit/TRVAnswerButton.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -161,6 +162,10 @@ void report(const char *label)
 {
     if (qEnvironmentVariableIsSet("TRV_BENCH_GC"))
         collectWebGarbage();
+    // TRV_BENCH_PIXMAPS=1: the style's pixmap cache (form controls the pages drew, bounded by
+    // QPixmapCache::cacheLimit()) is emptied before each reading, to tell its share of a growth.
+    if (qEnvironmentVariableIsSet("TRV_BENCH_PIXMAPS"))
+        QPixmapCache::clear();
     const MemoryProbe::Reading r = MemoryProbe::read();
     std::printf("%s rss_kb=%ld heap_kb=%ld\n", label, r.rssKb, r.heapKb);
     MemoryProbe::dumpMappings(QByteArray("client.").append(label).constData());
