@@ -728,6 +728,10 @@ Please contact customer service to open an enterprise account</translation>
         <source>The host allows only members of the enterprise to join the meeting</source>
         <translation>The host allows only members of the enterprise to join the meeting</translation>
     </message>
+    <message id="Meeting information">
+        <source>Meeting information</source>
+        <translation>Meeting information</translation>
+    </message>
     <message id="Meeting ID">
         <source>Meeting ID</source>
         <translation>Meeting ID</translation>

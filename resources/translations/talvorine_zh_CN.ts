@@ -728,6 +728,10 @@
         <source>The host allows only members of the enterprise to join the meeting</source>
         <translation>主持人仅允许本企业成员加入会议</translation>
     </message>
+    <message id="Meeting information">
+        <source>Meeting information</source>
+        <translation>会议信息</translation>
+    </message>
     <message id="Meeting ID">
         <source>Meeting ID</source>
         <translation>会议号</translation>

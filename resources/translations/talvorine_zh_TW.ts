@@ -728,6 +728,10 @@
         <source>The host allows only members of the enterprise to join the meeting</source>
         <translation>主持人僅允許本企業成員加入會議</translation>
     </message>
+    <message id="Meeting information">
+        <source>Meeting information</source>
+        <translation>會議資訊</translation>
+    </message>
     <message id="Meeting ID">
         <source>Meeting ID</source>
         <translation>會議號</translation>

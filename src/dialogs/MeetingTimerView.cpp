@@ -101,10 +101,12 @@ void MeetingTimerView::resetHandler()
 
 void MeetingTimerView::closeHandler()
 {
-    // A closed panel is never shown again (the next turn-on makes a new one): its ticker ends here.
+    // A closed panel is never shown again (the next turn-on makes a new one): its ticker ends
+    // here, and the panel itself goes once this click is over.
     m_timer->stop();
     setParent(nullptr);
     hide();
+    deleteLater();
 }
 
 void MeetingTimerView::paintEvent(QPaintEvent *)

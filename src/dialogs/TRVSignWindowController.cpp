@@ -121,7 +121,15 @@ void TRVSignWindowController::createSignUI()
     } else {
         CLLable *text = textLabel(content, QStringLiteral("The host needs you to sign in for the meeting"), 14, 0x202020);
         text->setObjectName(QStringLiteral("signNote"));
-        text->move((w - text->width()) / 2, 47);
+        // Wrapped inside the window (15 from either side), centred; a sentence of more lines
+        // makes the window taller so that it stays clear of the check-in button.
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        const int textH = std::max(text->heightForWidth(w - 30), text->height());
+        text->setGeometry(15, 47, w - 30, textH);
+        const int needed = 47 + textH + 10 + 48;
+        if (content->height() < needed)
+            content->resize(w, needed);
         text->show();
         m_note = text;
     }

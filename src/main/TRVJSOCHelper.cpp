@@ -761,30 +761,25 @@ void TRVJSOCHelper::alignJoinSettings(const TRVMessageMeeting &m)
         return;
     const bool fromRoom = m.FromType == QLatin1String("1");
     VexoSDKAudioSetting *audio = settings->getAudioSetting();
+    // Each change notes the user's own value first (kept until the restore after the meeting).
     if (!fromRoom && m.DisableAudio) {
-        sdk.setIsChangeMuteMicJoinVoip(true);
-        if (!audio->isMuteMicWhenJoinMeetingOn()) {
+        const bool own = audio->isMuteMicWhenJoinMeetingOn();
+        sdk.noteOwnMuteMicJoin(own);
+        if (!own)
             audio->enableMuteMicJoinVoip(true);
-            sdk.setChangeMuteMicValue(true);
-        }
     } else if (fromRoom && !m.DisableAudio) {
-        sdk.setIsChangeMuteMicJoinVoip(true);
-        if (audio->isMuteMicWhenJoinMeetingOn()) {
+        const bool own = audio->isMuteMicWhenJoinMeetingOn();
+        sdk.noteOwnMuteMicJoin(own);
+        if (own)
             audio->enableMuteMicJoinVoip(false);
-            sdk.setChangeMuteMicValue(false);
-        }
     }
     if (!fromRoom)
         return;
     VexoSDKVideoSetting *video = settings->getVideoSetting();
-    if (m.DisableVideo && !video->isMuteMyVideoWhenJoinMeetingOn()) {
-        sdk.setIsChangeVideoJoinVoip(true);
-        video->disableVideoJoinMeeting(true);
-        sdk.setChangeVideoJoinVoip(true);
-    } else if (!m.DisableVideo && video->isMuteMyVideoWhenJoinMeetingOn()) {
-        sdk.setIsChangeVideoJoinVoip(true);
-        video->disableVideoJoinMeeting(false);
-        sdk.setChangeVideoJoinVoip(false);
+    const bool ownVideoOff = video->isMuteMyVideoWhenJoinMeetingOn();
+    if (m.DisableVideo != ownVideoOff) {
+        sdk.noteOwnVideoOffJoin(ownVideoOff);
+        video->disableVideoJoinMeeting(m.DisableVideo);
     }
 }
 
@@ -1181,6 +1176,8 @@ void TRVJSOCHelper::onSubtitlesConfigChange(const QVariant &a)
     const SubtitlesStateModel s = SubtitlesStateModel::get();
     SubtitlesStateModel n = SubtitlesStateModel::fromJSONObject(obj);
     n.isPop = s.isPop;
+    // The page's size is bounded to the sizes the settings panel offers.
+    n.fontSize = SubtitlesStateModel::offeredFontSize(n.fontSize);
     const MeetingSubtitleFlags meeting = meetingFlags();
     const bool host = TRVSDKHelper::myselfIsHost();
     if (meeting.OpenSubtitle != n.isOpenSubtitles && host) {

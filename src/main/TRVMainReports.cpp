@@ -37,9 +37,18 @@ void logFailure(const char *what, const TRVHttpError &error)
 QVariantMap TRVMainViewController::meetingStatusBody(int status, qint64 kqUserId) const
 {
     const auto meeting = TRVSDKHelper::sharedHelper().meetingInfo();
+    // The service takes the number as an integer: a number that is none is refused (an empty
+    // body; the caller sends nothing), never sent as 0.
+    bool numeric = false;
+    const qlonglong number = meeting->MeetingNo().trimmed().toLongLong(&numeric);
+    if (!numeric) {
+        TRVLogs::logLevelError(QStringLiteral("meetingStatusChange: MeetingNo %1 is not a number, no report sent").arg(meeting->MeetingNo()),
+                               TRVLogs::TagReportReply);
+        return {};
+    }
     QVariantMap body;
     body.insert(QStringLiteral("Status"), status);
-    body.insert(QStringLiteral("MeetingNo"), meeting->MeetingNo().toLongLong());
+    body.insert(QStringLiteral("MeetingNo"), number);
     body.insert(QStringLiteral("MeetingId"), meeting->MeetingId().isEmpty() ? QString(QLatin1String("")) : meeting->MeetingId());
     body.insert(QStringLiteral("Token"), TRVMainFlows::token());
     body.insert(QStringLiteral("KQUserId"), kqUserId);
@@ -58,8 +67,17 @@ void TRVMainViewController::sendInMeetingStatus()
         return;
     }
     const QVariantMap body = meetingStatusBody(3, qint64(TRVSDKHelper::fetchMyselfID()));
-    auto remaining = std::make_shared<int>(2);
     QPointer<TRVMainViewController> self(this);
+    if (body.isEmpty()) {
+        // The status and the attendee report are refused; the participant report (which takes
+        // the number as text) still goes.
+        Scheduler::instance().async(this, [self] {
+            if (self)
+                self->sendParticipantReport();
+        });
+        return;
+    }
+    auto remaining = std::make_shared<int>(2);
     auto completed = [self, remaining] {
         if (--*remaining != 0 || !self)
             return;
@@ -114,7 +132,10 @@ void TRVMainViewController::_sendMeetingStatus(int status)
         reportLog(QStringLiteral("sendMeetingStatusInfoError"));
         return;
     }
-    TRVMainFlows::post(qApp, QString::fromLatin1(kStatusPath), meetingStatusBody(status, meeting->KQuserId), logStatusReply,
+    const QVariantMap body = meetingStatusBody(status, meeting->KQuserId);
+    if (body.isEmpty())
+        return;
+    TRVMainFlows::post(qApp, QString::fromLatin1(kStatusPath), body, logStatusReply,
                        [](const TRVHttpError &error) { logFailure("meetingStatusChange", error); });
 }
 

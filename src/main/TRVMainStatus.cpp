@@ -24,6 +24,8 @@
 #include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVPresentAnimator.h"
 
+#include <QPushButton>
+
 namespace {
 
 constexpr qint64 kLiveDelayMs = 1000;
@@ -130,7 +132,9 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     TRV_ASSERT_MAIN_THREAD();
     // 1-3
     statusLog(QStringLiteral("meetingStatus:%1,EndReason:%2").arg(status).arg(endReason));
-    if (status == 3 || status == 6 || status == 7)
+    // 300 to 302: the bridge's start checks refused the meeting; what the page's join had
+    // switched for it goes back now, not at some later meeting.
+    if (status == 3 || status == 6 || status == 7 || (status >= 300 && status <= 302))
         restoreAudioAndVideo();
     NotificationCenter::defaultCenter().post(QStringLiteral("NSNotification_MeetingStatusChange"), nullptr,
                                              {{QStringLiteral("status"), status}});
@@ -192,6 +196,14 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     default:
         break;
     }
+    // The top bar's meeting-information button: while a meeting runs.
+    if (status == 3) {
+        m_meetingInfoButton->show();
+    } else if (status == 4 || status == 6 || status == 7 || status == 10) {
+        m_meetingInfoButton->hide();
+        if (m_myPopover)
+            m_myPopover->close();
+    }
     errorStep(meetingError);
     if (status == 6) {
         const int name = failureTrackingName(meeting ? meeting->meetingFromType : 0);
@@ -233,7 +245,7 @@ void TRVMainViewController::statusInMeeting(TRVMessageMeeting &m)
             bridge.closeSubtitleAndSummary();
         } else {
             CTToast::toast(qtTrId("The host has enabled real-time transcription"));
-            zxBtn()->show();
+            showZxBtn();
         }
     }
     if (m.meetingFromType == 1 && m_meetVc && TRVPageModule::shared().isReady())

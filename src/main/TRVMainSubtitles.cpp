@@ -49,8 +49,12 @@ void TRVMainViewController::onShowRealTimeSubtitles()
     strip->setParent(main);
     strip->show();
     strip->raise();
-    // A new settings view each time; an open settings window keeps the one it shows.
+    // A new settings view each time; an open settings window keeps the one it shows. The one
+    // made before goes unless that window shows it, so hidden views never pile up.
+    if (m_subtitleSettingView && !(m_settingWin && m_settingWin->isVisible() && m_settingWin->isAncestorOf(m_subtitleSettingView)))
+        delete m_subtitleSettingView.data();
     auto *settings = new SubtitleSettingView;
+    m_subtitleSettingView = settings;
     settings->setParent(strip);  // owned until a settings window takes it
     settings->hide();
     QPointer<TRVMainViewController> self(this);
@@ -110,7 +114,7 @@ void TRVMainViewController::onSummarySwitchHandler(const QVariantMap &info)
     const bool on = info.value(QStringLiteral("object")).toBool();
     if (!(m_zhuanxieWin && m_zhuanxieWin->isVisible())) {
         if (on)
-            zxBtn()->show();
+            showZxBtn();
         else if (m_zxBtn)
             m_zxBtn->hide();
     }

@@ -161,6 +161,19 @@ void TRVMainViewController::_initSubviews()
     // then the first tab is current (clicks move the selection, the pages start at it).
     bar->addWidget(m_tabbarView);
     bar->addStretch(1);
+    // The meeting-information button (a round "i"): shown while a meeting runs; its popover
+    // shows the running meeting's topic, number and password.
+    m_meetingInfoButton = barButton(QStringLiteral("i"), m_navigationView);
+    m_meetingInfoButton->setObjectName(QStringLiteral("meetingInfoButton"));
+    m_meetingInfoButton->setFixedSize(22, 22);
+    m_meetingInfoButton->setStyleSheet(QStringLiteral("QPushButton{border:1.5px solid #555555;border-radius:11px;color:#555555;"
+                                                      "font-size:13px;font-weight:bold;font-family:serif;padding:0;}"
+                                                      "QPushButton:hover{border-color:#035BED;color:#035BED;}"));
+    m_meetingInfoButton->setToolTip(qtTrId("Meeting information"));
+    m_meetingInfoButton->setAccessibleName(qtTrId("Meeting information"));
+    m_meetingInfoButton->hide();
+    connect(m_meetingInfoButton, &QPushButton::clicked, this, [this] { onMeetingInfoButtonClicked(m_meetingInfoButton); });
+    bar->addWidget(m_meetingInfoButton);
     m_imOffBtn = barButton(QStringLiteral("!"), m_navigationView);
     m_imOffBtn->setObjectName(QStringLiteral("imOffBtn"));
     m_imOffBtn->setFixedSize(22, 22);

@@ -99,6 +99,9 @@ public:
     QLabel *updateImg() const { return m_updateImg; }
     QLabel *updateImageView() const { return m_updateImageView; }
     QPushButton *manageButton() const { return m_manageButton; }
+    /// The top bar's meeting-information button: shown while a meeting runs, it toggles the
+    /// meeting-information popover (onMeetingInfoButtonClicked).
+    QPushButton *meetingInfoButton() const { return m_meetingInfoButton; }
     TRVMainPopovers *popovers() const { return m_popovers; }
     TRVUpdateFlow *updateFlow() const { return m_updateFlow; }
 
@@ -240,6 +243,9 @@ public:
     void closeMainDialogs();
     KQWindow *zhuanxieWin();
     KQButton *zxBtn();
+    /// Shows the "Transcribing" button over the meeting view (made when needed); without a
+    /// captured meeting view nothing is shown (never a window of its own).
+    void showZxBtn();
     bool hasSubtitlesView() const { return m_subtitlesView; }
     bool hasZhuanxieWin() const { return m_zhuanxieWin; }
     bool hasZxBtn() const { return m_zxBtn; }
@@ -338,6 +344,7 @@ private:
     QLabel *m_updateImg = nullptr;
     QPointer<QLabel> m_updateImageView;
     QPushButton *m_manageButton = nullptr;
+    QPushButton *m_meetingInfoButton = nullptr;
     QPointer<QWidget> m_hub;
     TRVMainPopovers *m_popovers = nullptr;
     TRVUpdateFlow *m_updateFlow = nullptr;
@@ -369,6 +376,7 @@ private:
     void statusEnded(unsigned int endReason);
     void statusWaitingRoom();
     void errorStep(unsigned int error);
+    /// The status report's body; empty (nothing to send) when the meeting number is no number.
     QVariantMap meetingStatusBody(int status, qint64 kqUserId) const;
     void sendParticipantReport();
     QString m_meettingNum;
@@ -390,7 +398,7 @@ private:
     QPointer<QWidget> m_resetPwd;
     bool m_disconnectCleaned = true;
     QPointer<KQWindow> m_settingWin;
-    QPointer<QWidget> m_subtitleSettingView;
+    QPointer<QWidget> m_subtitleSettingView;  // the settings view made for the strip last
     QPointer<QWidget> m_timerView;
     QPointer<KQWindow> m_bindingRecordWin;
 };

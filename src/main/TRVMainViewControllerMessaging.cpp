@@ -310,6 +310,8 @@ void TRVMainViewController::runCommand(const TRVMessageMeeting &message)
             const auto current = sdk.meetingInfo();
             if ((!current || !current->noRiskWarning) && !(m_riskWindow && m_riskWindow->isVisible())) {
                 auto *window = new KQWindow(new RiskWarningView);
+                // Closed (by its buttons or at the meeting's end) it goes: no hidden warnings pile up.
+                window->setAttribute(Qt::WA_DeleteOnClose, true);
                 m_riskWindow = window;
                 window->show();
                 window->raise();

@@ -111,20 +111,41 @@ KQWindow *TRVMainViewController::zhuanxieWin()
         auto *view = new ZhuanXieView;
         QPointer<TRVMainViewController> self(this);
         view->setCloseBlock([self] {
-            if (!self || !self->m_zxBtn)
+            if (!self)
                 return;
             const auto m = TRVSDKHelper::sharedHelper().meetingInfo();
-            // The button comes back while transcription runs.
-            self->m_zxBtn->setVisible(m && m->SubtitleAndSummary.OpenSummary);
+            // The button comes back while transcription runs, made now when it never was.
+            if (m && m->SubtitleAndSummary.OpenSummary)
+                self->showZxBtn();
+            else if (self->m_zxBtn)
+                self->m_zxBtn->hide();
         });
         m_zhuanxieWin = fixedWindow(view);
     }
     return m_zhuanxieWin;
 }
 
+void TRVMainViewController::showZxBtn()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    KQButton *button = zxBtn();
+    if (!button->parentWidget()) {
+        TRVLogs::logLevelInfo(QStringLiteral("zxBtn: no meeting view, not shown"), TRVLogs::TagSDK);
+        return;
+    }
+    button->show();
+    button->raise();
+}
+
 KQButton *TRVMainViewController::zxBtn()
 {
     TRV_ASSERT_MAIN_THREAD();
+    // One made while no meeting view was captured is made again over the view once there is one.
+    if (m_zxBtn && !m_zxBtn->parentWidget() && TRVSDKHelper::sharedHelper().confMainView()) {
+        m_zxBtn->hide();
+        m_zxBtn->deleteLater();
+        m_zxBtn = nullptr;
+    }
     if (!m_zxBtn) {
         QWidget *meetingView = TRVSDKHelper::sharedHelper().confMainView();
         auto *button = new KQButton(meetingView);
@@ -252,6 +273,9 @@ void TRVMainViewController::onMeetingInfoButtonClicked(QWidget *button)
     popover->setObjectName(QStringLiteral("meetingInfoPopover"));
     popover->setAttribute(Qt::WA_DeleteOnClose, true);
     popover->setAttribute(Qt::WA_TranslucentBackground, true);
+    // A click outside only closes it: a click on the button that opened it closes it and does
+    // not open it again at once.
+    popover->setAttribute(Qt::WA_NoMouseReplay, true);
     view->setParent(popover);
     view->move(0, 0);
     m_myPopover = popover;

@@ -161,6 +161,24 @@ public:
     void setIsChangeVideoJoinVoip(bool v) { m_isChangeVideoJoinVoip = v; }
     bool ChangeVideoJoinVoip() const { return m_ChangeVideoJoinVoip; }
     void setChangeVideoJoinVoip(bool v) { m_ChangeVideoJoinVoip = v; }
+    /// Notes the user's own mute-on-join (or video-off-on-join) setting before a join overrides
+    /// it: the restore after the meeting goes back to `own`. The first note stands until the
+    /// restore takes it, so a later step of the same join (the page bridge, then this bridge's
+    /// join step) never overwrites it with the value an earlier step had already switched.
+    void noteOwnMuteMicJoin(bool own)
+    {
+        if (m_isChangeMuteMicJoinVoip)
+            return;
+        m_isChangeMuteMicJoinVoip = true;
+        m_ChangeMuteMicValue = !own;
+    }
+    void noteOwnVideoOffJoin(bool own)
+    {
+        if (m_isChangeVideoJoinVoip)
+            return;
+        m_isChangeVideoJoinVoip = true;
+        m_ChangeVideoJoinVoip = !own;
+    }
     bool isVoiceControl() const { return m_isVoiceControl; }
     void setIsVoiceControl(bool v) { m_isVoiceControl = v; }
     bool cTokenExpired() const { return m_cTokenExpired; }

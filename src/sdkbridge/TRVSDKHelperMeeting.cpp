@@ -155,15 +155,12 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
                    .arg(info.MeetingNo()));
     if (info.DisableAudio) {
         VexoSDKAudioSetting *audio = m_sdk->getSettingService()->getAudioSetting();
-        m_isChangeMuteMicJoinVoip = true;
-        // Written on every such join, so that the restore afterwards goes back to the user's own
-        // setting and never to the value of an earlier join.
-        if (!audio->isMuteMicWhenJoinMeetingOn()) {
+        // The user's own setting is noted unless a step of this join (the page bridge) already
+        // noted it: the restore afterwards goes back to it, whoever switched it.
+        const bool own = audio->isMuteMicWhenJoinMeetingOn();
+        noteOwnMuteMicJoin(own);
+        if (!own)
             audio->enableMuteMicJoinVoip(true);
-            m_ChangeMuteMicValue = true;
-        } else {
-            m_ChangeMuteMicValue = false;
-        }
     }
     VexoSDKJoinMeetingElements el;
     el.userType = 100;

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QTextLayout>
+#include <QtMath>
 
 QFont SubtitlesCell::font()
 {
@@ -25,11 +27,33 @@ SubtitlesCell::Layout SubtitlesCell::layoutFor(const SubtitlesMessageModel &row,
     l.name = QRect(10, 10, fm.horizontalAdvance(name), lineH);
     l.time = QRect(l.name.right() + 1, 10, fm.horizontalAdvance(row.SendTime), lineH);
     const int wrap = qMax(1, width - 32);
-    const QRect text = fm.boundingRect(QRect(0, 0, wrap, 1 << 20), Qt::TextWordWrap | Qt::TextWrapAnywhere, row.Msg);
-    const int textH = row.Msg.isEmpty() ? lineH : text.height();
+    const int textH = row.Msg.isEmpty() ? lineH : qMax(lineH, textHeight(row.Msg, font, wrap));
     l.content = QRect(10, l.name.bottom() + 1 + 5, wrap, textH);
     l.height = 10 + lineH + 5 + textH;
     return l;
+}
+
+QTextOption SubtitlesCell::textOption()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+int SubtitlesCell::textHeight(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(textOption());
+    const QFontMetricsF metrics(font);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return int(qCeil(y));
 }
 
 SubtitlesCell::SubtitlesCell(QWidget *parent) : QWidget(parent)

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QTextOption>
 #include <QWidget>
 
 class KQLabel;
@@ -25,6 +26,11 @@ public:
     static QFont font();
     /// The layout of `row` in a list column `width` wide (the text wraps at width - 32).
     static Layout layoutFor(const SubtitlesMessageModel &row, int width, const QFont &font = SubtitlesCell::font());
+    /// How a line's text wraps: at word boundaries, and inside a word only when the word alone
+    /// is longer than the line. Measuring (layoutFor) and painting use the same option.
+    static QTextOption textOption();
+    /// The height of `text` wrapped by textOption() at `width`.
+    static int textHeight(const QString &text, const QFont &font, int width);
 
     explicit SubtitlesCell(QWidget *parent = nullptr);
     /// Fills the three labels from `row` (the name cut by the 11-character rule).

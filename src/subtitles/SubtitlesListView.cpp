@@ -62,7 +62,7 @@ public:
         p->setPen(TRVColor::colorWithHex(0x999999));
         p->drawText(l.time, Qt::AlignLeft | Qt::AlignTop, row.SendTime);
         p->setPen(TRVColor::colorWithHex(0x202020));
-        p->drawText(l.content, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere, row.Msg);
+        p->drawText(QRectF(l.content), row.Msg, SubtitlesCell::textOption());
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override

@@ -42,3 +42,14 @@ std::optional<QByteArray> SubtitlesStateModel::getCodable(const QString &key)
         return std::nullopt;
     return v.toByteArray();
 }
+
+double SubtitlesStateModel::offeredFontSize(double size)
+{
+    if (!std::isfinite(size))
+        return kFontNormal;
+    double best = kFontSmall;
+    for (double offered : {kFontSmall, kFontNormal, kFontBig})
+        if (std::abs(size - offered) < std::abs(size - best))
+            best = offered;
+    return best;
+}

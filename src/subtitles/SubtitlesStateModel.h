@@ -41,6 +41,12 @@ struct SubtitlesStateModel
     /// mapper's rules): a member that is missing or of another kind keeps the default.
     static SubtitlesStateModel fromJSONObject(const QJsonObject &o);
 
+    /// The font sizes the settings panel offers (small, normal, big).
+    static constexpr double kFontSmall = 12, kFontNormal = 14, kFontBig = 16;
+    /// `size` bounded to the offered sizes: the nearest of them (normal for a size that is no
+    /// number).
+    static double offeredFontSize(double size);
+
     bool operator==(const SubtitlesStateModel &o) const;
     bool operator!=(const SubtitlesStateModel &o) const { return !(*this == o); }
 

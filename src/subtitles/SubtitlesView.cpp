@@ -228,7 +228,7 @@ std::optional<int> SubtitlesView::toolbarTop() const
 
 void SubtitlesView::refreshFont()
 {
-    const QFont f = mediumFont(SubtitlesStateModel::get().fontSize);
+    const QFont f = mediumFont(SubtitlesStateModel::offeredFontSize(SubtitlesStateModel::get().fontSize));
     m_notOpenLbl->setFont(f);
     m_userNameLbl->setFont(f);
     m_textView->setFont(f);

@@ -4,6 +4,7 @@
 #include "core/TRVUtil.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "platform/sdk/VexoSDK.h"
@@ -134,13 +135,7 @@ ZhuanXieView::Request &ZhuanXieView::request()
 ZhuanXieView::SaveDialog &ZhuanXieView::saveDialog()
 {
     static SaveDialog d = [](QWidget *parent, const QString &name, std::function<void(const QString &)> done) {
-        auto *dialog = new QFileDialog(parent, QStringLiteral("保存"));
-        dialog->setAttribute(Qt::WA_DeleteOnClose, true);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setNameFilter(QStringLiteral("*.txt"));
-        dialog->setDefaultSuffix(QStringLiteral("txt"));
-        dialog->selectFile(name);
-        dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        QFileDialog *dialog = makeSaveDialog(parent, name);
         auto fired = std::make_shared<bool>(false);
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, fired](const QString &path) {
             *fired = true;
@@ -153,6 +148,20 @@ ZhuanXieView::SaveDialog &ZhuanXieView::saveDialog()
         dialog->open();
     };
     return d;
+}
+
+QFileDialog *ZhuanXieView::makeSaveDialog(QWidget *parent, const QString &name)
+{
+    auto *dialog = new QFileDialog(parent, QStringLiteral("保存"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QStringLiteral("*.txt"));
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    // The user's Documents folder, never the process's working folder.
+    dialog->setDirectory(Paths::documentsDir());
+    dialog->selectFile(name);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return dialog;
 }
 
 ZhuanXieView::ZhuanXieView()

@@ -25,6 +25,7 @@
 class KQButton;
 class KQLabel;
 class QTextEdit;
+class QFileDialog;
 class SubtitleFrameGate;
 class SubtitlesListView;
 
@@ -65,6 +66,9 @@ public:
     using SaveDialog = std::function<void(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)>)>;
     static Request &request();
     static SaveDialog &saveDialog();
+    /// The default save dialog's window (not yet open): title "保存", a text file named
+    /// `proposedName` in the user's Documents folder.
+    static QFileDialog *makeSaveDialog(QWidget *parent, const QString &proposedName);
 
     ZhuanXieView();
 

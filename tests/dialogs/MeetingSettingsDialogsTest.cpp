@@ -19,6 +19,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/TRVLinkLabel.h"
 
+#include <QLabel>
 #include <QPointer>
 
 using namespace DialogTest;
@@ -355,6 +356,34 @@ TEST(CheckIn, UntimedAndEveryClosePath)
     }
 }
 
+class CheckInText : public Fixture
+{
+};
+
+TEST_F(CheckInText, TheUntimedSentenceWrapsInsideTheWindowInEveryLanguage)
+{
+    for (const char *language : {"en-US", "zh-CN", "zh-TW"}) {
+        SCOPED_TRACE(language);
+        setLanguage(QString::fromLatin1(language));
+        auto sign = TRVBaseWindowController::create<TRVSignWindowController>();
+        sign->setSignModel(checkIn(0));
+        sign->showWindow();
+        QWidget *window = sign->window();
+        auto *note = window->findChild<QLabel *>(QStringLiteral("signNote"));
+        ASSERT_TRUE(note);
+        // Whole: inside the window with 15 on either side, tall enough for all its lines.
+        EXPECT_GE(note->x(), 15);
+        EXPECT_LE(note->geometry().right() + 1, TRVSignWindowController::kWidth - 15);
+        EXPECT_TRUE(note->wordWrap());
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+        // Clear of the title above and the check-in button below.
+        EXPECT_GT(sign->signBtn()->y(), note->geometry().bottom());
+        EXPECT_GE(window->height(), TRVSignWindowController::kUntimedHeight);
+        renderAndLoad(window, QStringLiteral("check-in-untimed-%1").arg(QLatin1String(language)));
+        window->close();
+    }
+}
+
 // ---- Meeting timer -----------------------------------------------------------------------------
 
 TEST(MeetingTimer, CountsOnlyWhileRunningInBothForms)
@@ -425,7 +454,10 @@ TEST(MeetingTimer, ResetStopsAndCloseEndsTheTicker)
     EXPECT_FALSE(timer->isTicking());
     TestSupport::scheduler().advance(5000);
     EXPECT_EQ(timer->timerLbl()->text(), QStringLiteral("00:02"));
-    delete timer;
+    // The closed panel goes once the click is over: closed panels never pile up.
+    QPointer<MeetingTimerView> gone(timer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
 
 // ---- Assistant consent -------------------------------------------------------------------------

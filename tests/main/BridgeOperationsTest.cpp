@@ -211,6 +211,19 @@ TEST_F(BridgeOperationsTest, SubtitleSettingsChanges)
     js(QStringLiteral("app.onSubtitlesConfigChange('not json')"));
     EXPECT_EQ(SubtitlesStateModel::get().position, 2);
 
+    // The page's font size is bounded to the sizes the settings panel offers (12, 14, 16).
+    const struct { const char *size; double stored; } sizes[] = {
+        {"400", 16}, {"16", 16}, {"15.5", 16}, {"12", 12}, {"-3", 12}, {"0", 12}, {"99", 16}};
+    for (const auto &f : sizes) {
+        SCOPED_TRACE(f.size);
+        SubtitlesStateModel before = SubtitlesStateModel::get();
+        before.fontSize = f.stored == 16 ? 12 : 16;  // a change each time
+        before.save();
+        js(QStringLiteral("app.onSubtitlesConfigChange(JSON.stringify({position:2,textColor:'#fff',fontSize:%1,isPop:false}))")
+               .arg(QLatin1String(f.size)));
+        EXPECT_EQ(SubtitlesStateModel::get().fontSize, f.stored);
+    }
+
     sdk.helper.meetingInfo()->SubtitleAndSummary.OpenSubtitle = true;
     const QJsonObject cfg = obj(js(QStringLiteral("app.getSubtitlesConfig()")));
     EXPECT_TRUE(cfg.value(QStringLiteral("isOpenSubtitles")).toBool());

@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "SdkStandIn.h"
 
+#include "main/TRVMainViewController.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 #include "uikit/CTToast.h"
@@ -137,6 +138,87 @@ TEST_F(MeetingOperationsTest, JoinSettingsFollowTheRecord)
         EXPECT_EQ(settings->getVideoSetting()->isMuteMyVideoWhenJoinMeetingOn(), c.offAfter);
         EXPECT_EQ(sdk.helper.isChangeVideoJoinVoip(), c.videoFlag);
     }
+}
+
+TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
+{
+    // The whole way: the page's JoinMeeting (or a join from outside the pages), the bridge's
+    // start and join steps on the stand-in, and the main view's restore on the statuses the
+    // bridge hands it. Whoever switched a setting for the meeting, the user's own is back after.
+    TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    TRVLoginManager::sharedManager().setHasToken(true);
+    TestSupport::FakePoster viewHttp;
+    TRVMainViewController::setPoster([&viewHttp](const QString &path, const QVariantMap &body, TRVMainViewController::PostSuccess ok,
+                                                 TRVMainViewController::PostFailure fail) {
+        viewHttp.post(path, body, std::move(ok), std::move(fail));
+    });
+    auto *vc = new TRVMainViewController;
+    vc->setAttribute(Qt::WA_DontShowOnScreen);
+    sdk.helper.addSDKMeetingStatusObserver(vc);
+    sdk.helper.authorizeSDK();
+    TestSupport::scheduler().advance(1000);
+    ASSERT_EQ(sdk.helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
+    TestSupport::scheduler().advance(1000);
+
+    struct Kind { const char *what; bool page; bool owner; const char *from; bool disableAudio, disableVideo; };
+    const Kind kinds[] = {
+        {"page join as a participant, audio off", true, false, "2", true, false},
+        {"page join as a participant, audio off, video off", true, false, "2", true, true},
+        {"page join from a room, audio on, video off", true, false, "1", false, true},
+        {"page join from a room, audio off, video on", true, false, "1", true, false},
+        {"page start as the owner, audio off", true, true, "2", true, false},
+        {"page start from a room as the owner, audio on, video off", true, true, "1", false, true},
+        {"join from outside the pages (link, invitation), audio off", false, false, "2", true, false},
+    };
+    VexoSDKAudioSetting *audio = sdk.sdk.getSettingService()->getAudioSetting();
+    VexoSDKVideoSetting *video = sdk.sdk.getSettingService()->getVideoSetting();
+    auto status = [&] { return sdk.sdk.getMeetingService()->getMeetingStatus(); };
+    for (const Kind &k : kinds) {
+        for (int before = 0; before < 4; ++before) {
+            const bool muteBefore = before & 1, videoOffBefore = before & 2;
+            SCOPED_TRACE(std::string(k.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
+                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
+            audio->enableMuteMicJoinVoip(muteBefore);
+            video->disableVideoJoinMeeting(videoOffBefore);
+            if (k.page) {
+                join(meetingJson({{QStringLiteral("OwnerId"), k.owner ? QStringLiteral("100001") : QStringLiteral("other")},
+                                  {QStringLiteral("FromType"), QLatin1String(k.from)},
+                                  {QStringLiteral("DisableAudio"), k.disableAudio},
+                                  {QStringLiteral("DisableVideo"), k.disableVideo}}));
+            } else {
+                TRVMessageMeeting m;
+                m.Action = 0;
+                m.setMeetingId(QStringLiteral("m-9"));
+                m.setMeetingNo(QStringLiteral("987654321"));
+                m.FromType = QLatin1String(k.from);
+                m.DisableAudio = k.disableAudio;
+                m.DisableVideo = k.disableVideo;
+                sdk.helper.startMeetingWithInfo(m);
+            }
+            TestSupport::scheduler().advance(5000);
+            ASSERT_EQ(status(), 3u);
+            EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+            EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
+            sdk.helper.leaveMeetingWithCmd(0);
+            TestSupport::scheduler().advance(5000);
+            ASSERT_NE(status(), 3u);
+            EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+            EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
+        }
+    }
+    // A start that the free-plan check refuses (302) puts back what the page had switched.
+    audio->enableMuteMicJoinVoip(false);
+    vc->onMeetingStatusChange(302, 0, 0);  // nothing pending: nothing changes
+    sdk.helper.noteOwnMuteMicJoin(false);
+    audio->enableMuteMicJoinVoip(true);
+    vc->onMeetingStatusChange(302, 0, 0);
+    TestSupport::scheduler().advance(2000);
+    EXPECT_FALSE(audio->isMuteMicWhenJoinMeetingOn());
+    EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+    sdk.helper.removeSDKMeetingStatusObserver(vc);
+    sdk.helper.setMeetingInfo(nullptr);
+    delete vc;
+    TRVMainViewController::setPoster({});
 }
 
 TEST(RecentMeetingsTest, TheListKeepsTenNewestLastWithoutDuplicates)

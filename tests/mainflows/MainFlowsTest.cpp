@@ -8,6 +8,12 @@
 #include "../main/SdkStandIn.h"
 
 #include "core/CloudRecord.h"
+#include "platform/sdk/VexoSDKMeetingWindow.h"
+#include "subtitles/ZhuanXieView.h"
+#include "main/TRVMainWindowPorts.h"
+#include "dialogs/EndByHostView.h"
+#include "core/ToastSink.h"
+#include "core/Tracking.h"
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
@@ -35,6 +41,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -333,6 +340,327 @@ TEST_F(MainFlowsInMeeting, EndWithoutDisconnectingLeavesNoWindowOrTimer)
     }
 }
 
+TEST_F(MainFlowsInMeeting, StatusReactionsTable)
+{
+    // One row per status (and error, end reason): what the view shows, sends and restores.
+    struct Finish { qint64 name; QString result, code, msg; };
+    struct Recorder : TrackingProvider
+    {
+        bool on = true;
+        QList<Finish> events;
+        void trackEvent(const TrackingEventType &e) override
+        {
+            if (const auto *f = on ? dynamic_cast<const FinishActionTrackingEvent *>(&e) : nullptr)
+                events << Finish{f->name(), f->result(), f->errorCode(), f->errorMsg()};
+        }
+    };
+    auto recorder = std::make_shared<Recorder>();
+    TrackingRepo::shared().registerWithTrackingProvider(recorder);
+    QList<QPair<QWidget *, QString>> hubs;
+    ToastSink::setHubHandler([&hubs](QWidget *view, const QString &detail) { hubs << qMakePair(view, detail); });
+    int hubHides = 0;
+    const auto hideToken = NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(TRVUtil::kHideHubNotification), [&hubHides](const Notification &) { ++hubHides; });
+    QList<QVariantMap> answers;
+    TRVMainWindowPorts::shared().setPoster([&answers](const QVariantMap &body, const QString &path, TRVLoginManager::PostSuccess,
+                                                      TRVLoginManager::PostFailure) {
+        if (path == QLatin1String("message/inviteAnswer"))
+            answers << body;
+    });
+    auto &bridge = TRVSDKHelper::sharedHelper();
+    VexoSDK &vexo = VexoSDK::sharedSDK();
+    VexoSDKAudioSetting *audio = vexo.getSettingService()->getAudioSetting();
+    VexoSDKVideoSetting *video = vexo.getSettingService()->getVideoSetting();
+
+    struct Row
+    {
+        unsigned int status, error, reason;
+        qint64 meetingType;
+        quint64 from;
+        const char *codeBefore;  // trackExceptionCode when the status comes
+        QStringList toasts;      // keys
+        const char *hub;         // the overlay's detail key, or null
+        const char *alert;       // the alert's message key, or null
+        int finishName;          // -1: no closing tracking event
+        const char *result, *code, *msg;
+        bool answer;             // the invitation answered (type 1)
+        bool restores;
+        bool hidesHub;
+        bool endByHost;
+        const char *codeAfter;   // trackExceptionCode after the status
+    };
+    const Row rows[] = {
+        {2, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, false, false, false, "reservedconference_not_avg_5"},
+        {3, 0, 0, 1, 2, "waitingroom_not_avg_5", {}, nullptr, nullptr, 5, "1", "waitingroom_not_avg_5", "", true, true, false, false, nullptr},
+        {3, 0, 0, 0, 0, "", {}, nullptr, nullptr, 1, "1", "", "", false, true, false, false, nullptr},
+        {3, 0, 0, 2, 3, "", {}, nullptr, nullptr, 4, "1", "", "", false, true, false, false, nullptr},
+        {4, 2, 0, 0, 0, "", {"ReConnFail"}, nullptr, nullptr, -1, "", "", "", false, false, false, false, nullptr},
+        {6, 3, 0, 0, 1, "", {}, "MMRError", nullptr, 3, "2", "3", "MeetingError_MMRError", false, true, false, false, nullptr},
+        {6, 9, 0, 0, 4, "", {}, nullptr, "MeetingUserMoreThanLimit1", -1, "", "", "", false, true, false, false, nullptr},
+        {6, 11, 0, 0, 3, "", {}, nullptr, nullptr, 4, "2", "11", "", false, true, false, false, nullptr},
+        {6, 8, 0, 0, 2, "", {"MeetingNotExist"}, nullptr, nullptr, 5, "2", "8", "MeetingError_MeetingNotExist", false, true, false, false, nullptr},
+        {7, 12, 1, 0, 0, "", {"RemoveByHost", "MeetingLocked"}, nullptr, nullptr, -1, "", "", "", false, true, false, false, nullptr},
+        {7, 0, 2, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, false, true, nullptr},
+        {10, 61, 0, 0, 0, "", {"RemoveByHost"}, nullptr, nullptr, -1, "", "", "", false, false, false, false, "waitingroom_not_avg_5"},
+        {300, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
+        {301, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
+        {302, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
+        {303, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, false, true, false, nullptr},
+    };
+    int index = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(QStringLiteral("status %1 error %2 reason %3 type %4 from %5")
+                         .arg(r.status).arg(r.error).arg(r.reason).arg(r.meetingType).arg(r.from).toStdString());
+        const bool virtualBG = index++ % 2;
+        sdk.driver.setSupportVirtualBG(virtualBG);
+        auto m = std::make_shared<TRVMessageMeeting>();
+        m->setMeetingId(QStringLiteral("m-1"));
+        m->setMeetingNo(QStringLiteral("123456789"));
+        m->MeetingType = r.meetingType;
+        m->meetingFromType = r.from;
+        m->trackExceptionCode = QLatin1String(r.codeBefore);
+        bridge.setMeetingInfo(m);
+        // A join that switched both settings: mute-on-join on (the user's: off), video off on
+        // (the user's: off).
+        audio->enableMuteMicJoinVoip(true);
+        video->disableVideoJoinMeeting(true);
+        bridge.setIsChangeMuteMicJoinVoip(true);
+        bridge.setChangeMuteMicValue(true);
+        bridge.setIsChangeVideoJoinVoip(true);
+        bridge.setChangeVideoJoinVoip(true);
+        vexo.getMeetingService()->getMeetingConfiguration()->setHideShowKeypadButton(false);
+        vexo.getMeetingService()->getMeetingConfiguration()->setHideMeetingInfoButtonOnVideo(r.meetingType != 1);
+        qDeleteAll(vc->findChildren<CTToast *>());
+        qDeleteAll(vc->findChildren<TRVBaseAlertController *>());
+        recorder->events.clear();
+        hubs.clear();
+        hubHides = 0;
+        answers.clear();
+        http.clear();
+
+        vc->onMeetingStatusChange(r.status, r.error, r.reason);
+        TestSupport::processEvents();
+
+        QStringList toasts;
+        for (const QString &k : r.toasts)
+            toasts << qtTrId(k.toLatin1().constData());
+        EXPECT_EQ(this->toasts(), toasts);
+        EXPECT_EQ(hubs.size(), r.hub ? 1 : 0);
+        if (r.hub && !hubs.isEmpty()) {
+            EXPECT_EQ(hubs[0].first, vc);
+            EXPECT_EQ(hubs[0].second, qtTrId(r.hub));
+        }
+        EXPECT_EQ(alertsShown(), r.alert ? QStringList{qtTrId(r.alert)} : QStringList());
+        ASSERT_EQ(recorder->events.size(), r.finishName < 0 ? 0 : 1);
+        if (r.finishName >= 0) {
+            const Finish &e = recorder->events[0];
+            EXPECT_EQ(e.name, r.finishName);
+            EXPECT_EQ(e.result, QLatin1String(r.result));
+            EXPECT_EQ(e.code, QLatin1String(r.code));
+            EXPECT_EQ(e.msg, QLatin1String(r.msg));
+        }
+        EXPECT_EQ(answers.size(), r.answer ? 1 : 0);
+        if (r.answer && !answers.isEmpty()) {
+            EXPECT_EQ(answers[0].value("Action").toInt(), 1);
+            EXPECT_EQ(answers[0].value("MeetingNo").toLongLong(), 123456789);
+        }
+        if (r.status == 3) {
+            EXPECT_EQ(http.count("meeting/subtitleGroup"), r.meetingType == 1 ? 0 : 1);
+        }
+        EXPECT_EQ(hubHides > 0, r.hidesHub);
+        if (r.codeAfter) {
+            EXPECT_EQ(m->trackExceptionCode, QLatin1String(r.codeAfter));
+        }
+        // Step 4, queued: the keypad button hidden, the information button on the video hidden
+        // exactly for MeetingType 1, the virtual background page hidden when not supported.
+        TestSupport::scheduler().advance(0);
+        VexoSDKMeetingConfiguration *config = vexo.getMeetingService()->getMeetingConfiguration();
+        EXPECT_TRUE(config->isHideShowKeypadButton());
+        EXPECT_EQ(config->isHideMeetingInfoButtonOnVideo(), r.meetingType == 1);
+        EXPECT_EQ(vexo.getSettingService()->getGeneralSetting()->isSettingComponentHidden(5), !virtualBG);
+        // The notice of a meeting ended by the host, whatever the status.
+        int endNotices = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->findChild<EndByHostView *>()) {
+                ++endNotices;
+                w->close();
+            }
+        EXPECT_EQ(endNotices, r.endByHost ? 1 : 0);
+        // The restore: the video at once, the microphone 2 s later.
+        EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), !r.restores);
+        EXPECT_EQ(bridge.isChangeMuteMicJoinVoip(), !r.restores);
+        EXPECT_EQ(bridge.isChangeVideoJoinVoip(), !r.restores);
+        TestSupport::scheduler().advance(1999);
+        EXPECT_TRUE(audio->isMuteMicWhenJoinMeetingOn());
+        TestSupport::scheduler().advance(1);
+        EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), !r.restores);
+        TestSupport::scheduler().advance(6000);  // the deferred steps of the status run out
+        TestSupport::processEvents();
+    }
+    recorder->on = false;
+    NotificationCenter::defaultCenter().removeObserver(hideToken);
+    ToastSink::setHubHandler({});
+    TRVMainWindowPorts::shared().setPoster({});
+}
+
+TEST_F(MainFlowsInMeeting, TheTopBarsInformationButtonWhileAMeetingRuns)
+{
+    QPushButton *button = vc->meetingInfoButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(vc->findChild<QWidget *>(QStringLiteral("navigationView"))->isAncestorOf(button));
+    EXPECT_TRUE(button->isVisibleTo(vc));  // in the meeting (status 3 in the set-up)
+    // A click opens the popover 0.1 s later, its top-left 20 left of the button and 10 above
+    // the button's bottom edge; it shows the meeting's topic and number.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(vc->myPopover());
+    TestSupport::scheduler().advance(TRVMainViewController::kPopoverDelayMs);
+    QWidget *popover = vc->myPopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    EXPECT_EQ(popover->pos(), button->mapToGlobal(QPoint(-20, button->height() - 10)));
+    auto *info = popover->findChild<MeetingInfoView *>();
+    ASSERT_TRUE(info);
+    bool number = false;
+    for (QLabel *l : info->findChildren<QLabel *>())
+        number = number || l->text() == QStringLiteral("123456789");
+    EXPECT_TRUE(number);
+    // A second click closes it.
+    QTest::mouseClick(button, Qt::LeftButton);
+    TestSupport::processEvents();
+    EXPECT_FALSE(vc->myPopover() && vc->myPopover()->isVisible());
+    // Gone when the meeting goes (with an open popover), back in the next one.
+    QTest::mouseClick(button, Qt::LeftButton);
+    TestSupport::scheduler().advance(TRVMainViewController::kPopoverDelayMs);
+    ASSERT_TRUE(vc->myPopover() && vc->myPopover()->isVisible());
+    for (unsigned int status : {4u, 7u, 10u, 6u}) {
+        vc->onMeetingStatusChange(3, 0, 0);
+        EXPECT_TRUE(button->isVisibleTo(vc));
+        vc->onMeetingStatusChange(status, 0, 0);
+        TestSupport::processEvents();
+        EXPECT_FALSE(button->isVisibleTo(vc)) << status;
+        EXPECT_FALSE(vc->myPopover() && vc->myPopover()->isVisible()) << status;
+    }
+    TRVSDKHelper::sharedHelper().setMeetingInfo(std::make_shared<TRVMessageMeeting>());
+    vc->onMeetingStatusChange(3, 0, 0);
+    EXPECT_TRUE(button->isVisibleTo(vc));
+}
+
+TEST_F(MainFlows, TheInformationButtonIsHiddenOutsideAMeeting)
+{
+    ASSERT_TRUE(vc->meetingInfoButton());
+    EXPECT_FALSE(vc->meetingInfoButton()->isVisibleTo(vc));
+}
+
+TEST_F(MainFlowsInMeeting, TheTranscribingButtonComesBackOverTheMeetingViewOnly)
+{
+    auto &bridge = TRVSDKHelper::sharedHelper();
+    QWidget *meetingView = bridge.confMainView();
+    ASSERT_TRUE(meetingView);
+    auto m = bridge.meetingInfo();
+    ASSERT_TRUE(m);
+    m->SubtitleAndSummary.OpenSummary = true;
+    // The panel opened before the button was ever made: closing it brings the button.
+    ASSERT_FALSE(vc->hasZxBtn());
+    vc->zhuanxieWin()->runNormal();
+    auto *panel = vc->zhuanxieWin()->findChild<ZhuanXieView *>();
+    ASSERT_TRUE(panel);
+    panel->closeHandler();
+    ASSERT_TRUE(vc->hasZxBtn());
+    EXPECT_EQ(vc->zxBtn()->parentWidget(), meetingView);
+    EXPECT_TRUE(vc->zxBtn()->isVisible());
+    // Transcription off: closing leaves it hidden.
+    vc->zxBtnAction();
+    m->SubtitleAndSummary.OpenSummary = false;
+    panel->closeHandler();
+    EXPECT_FALSE(vc->zxBtn()->isVisible());
+
+    // Without a captured meeting view the button is never a window of its own.
+    vc->onMeetingStatusChange(4, 0, 0);
+    TestSupport::processEvents();
+    bridge.setConfMainView(nullptr);
+    m->SubtitleAndSummary.OpenSummary = true;
+    vc->onSummarySwitchHandler({{"object", true}});
+    vc->showZxBtn();
+    vc->zhuanxieWin()->runNormal();
+    vc->zhuanxieWin()->findChild<ZhuanXieView *>()->closeHandler();
+    TestSupport::processEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->objectName() == QLatin1String("zxBtn"));
+    // Once there is a meeting view again, the button is made over it.
+    bridge.setConfMainView(meetingView);
+    vc->showZxBtn();
+    EXPECT_EQ(vc->zxBtn()->parentWidget(), meetingView);
+    EXPECT_TRUE(vc->zxBtn()->isVisible());
+}
+
+TEST_F(MainFlowsInMeeting, TheStripCoversTheVideoAreaOnlyAndSettingsViewsDoNotPileUp)
+{
+    auto *window = sdk.driver.meetingWindow();
+    ASSERT_TRUE(window);
+    window->resize(1000, 640);
+    window->showParticipantsPanel(true);
+    TestSupport::processEvents();
+    // The captured meeting view is the video area: beside the participants panel, under the
+    // window's top bar.
+    QWidget *meetingView = TRVSDKHelper::sharedHelper().confMainView();
+    ASSERT_EQ(meetingView, window->mainView());
+    QWidget *plist = window->meetingControlButton()->parentWidget()->parentWidget();
+    const QRect panel(plist->mapTo(window, QPoint(0, 0)), plist->size());
+    NotificationCenter::defaultCenter().post(QStringLiteral("ShowRealTimeSubtitles"));
+    QWidget *strip = vc->subtitlesView();
+    ASSERT_EQ(strip->parentWidget(), meetingView);
+    EXPECT_EQ(strip->width(), meetingView->width());
+    const QRect stripInWindow(strip->mapTo(window, QPoint(0, 0)), strip->size());
+    EXPECT_FALSE(stripInWindow.intersects(panel));
+    EXPECT_FALSE(stripInWindow.contains(window->meetingControlButton()->mapTo(window, QPoint(5, 5))));
+    // It follows the video area when the panel closes.
+    window->showParticipantsPanel(false);
+    TestSupport::processEvents();
+    EXPECT_EQ(strip->width(), window->width());
+
+    // Opening the strip again and again keeps one settings view besides the one a settings
+    // window shows.
+    auto count = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::allWidgets())
+            n += w->inherits("SubtitleSettingView");
+        return n;
+    };
+    for (int i = 0; i < 4; ++i)
+        NotificationCenter::defaultCenter().post(QStringLiteral("ShowRealTimeSubtitles"));
+    EXPECT_EQ(count(), 1);
+    auto *settingButton = strip->findChild<QAbstractButton *>(QStringLiteral("settingButton"));
+    ASSERT_TRUE(settingButton);
+    QTest::mouseClick(settingButton, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i)
+        NotificationCenter::defaultCenter().post(QStringLiteral("ShowRealTimeSubtitles"));
+    EXPECT_EQ(count(), 2);  // the shown one and the strip's next
+}
+
+TEST_F(MainFlowsInMeeting, ClosedRiskWarningsGo)
+{
+    TRVMessageMeeting risk;
+    risk.Action = 43;
+    for (int i = 0; i < 3; ++i) {
+        vc->onIMMessageReceive(risk);
+        QPointer<QWidget> window = vc->riskWindow();
+        ASSERT_TRUE(window && window->isVisible());
+        auto *close = window->findChild<QAbstractButton *>(QStringLiteral("closeBtn"));
+        if (close)
+            QTest::mouseClick(close, Qt::LeftButton);
+        else
+            window->close();
+        TestSupport::processEvents();
+        EXPECT_TRUE(window.isNull()) << i;
+    }
+    // One open at the meeting's end goes with it.
+    vc->onIMMessageReceive(risk);
+    QPointer<QWidget> open = vc->riskWindow();
+    ASSERT_TRUE(open);
+    vc->onMeetingStatusChange(4, 0, 0);
+    TestSupport::processEvents();
+    EXPECT_TRUE(open.isNull());
+}
+
 TEST(MainFlowsTables, ErrorAndTrackingTables)
 {
     struct E
@@ -422,6 +750,22 @@ TEST_F(MainFlows, StatusBodyKeepsUuidOnlyWhenKnown)
     body = http.of("message/meetingStatusChange").back().body;
     EXPECT_EQ(body.value("MeetingUUId").toString(), "u-1");
     EXPECT_EQ(body.value("Status").toInt(), 7);
+    // A number that is none is refused, as the invitation answer refuses it: never sent as 0.
+    const int sent = http.count("message/meetingStatusChange");
+    for (const char *bad : {"", "abc", "12x", "9223372036854775808"}) {
+        m->setMeetingNo(QLatin1String(bad));
+        vc->_sendMeetingStatus(7);
+        vc->sendInMeetingStatus();
+        TestSupport::processEvents();
+        EXPECT_EQ(http.count("message/meetingStatusChange"), sent) << bad;
+        EXPECT_EQ(http.count("message/mediaAttendeeJoin"), 0) << bad;
+    }
+    // The participant report (the number as text) still goes after the refused status report.
+    TestSupport::scheduler().advance(0);
+    EXPECT_GE(http.count("message/reportMeetingUserStatus"), 1);
+    m->setMeetingNo(QStringLiteral(" 42 "));
+    vc->_sendMeetingStatus(7);
+    EXPECT_EQ(http.of("message/meetingStatusChange").back().body.value("MeetingNo").toLongLong(), 42);
     TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQButton.h"
@@ -27,6 +28,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -414,6 +417,15 @@ TEST(SubtitlesCellTest, FillsAndMeasures)
     EXPECT_GT(many.height, one.height + 3 * fm.height());
     // Narrower columns wrap into more lines.
     EXPECT_GT(SubtitlesCell::layoutFor(row("u", QString(400, QLatin1Char('w'))), 200).height, many.height);
+
+    // Words wrap whole: in a line that holds "wwwwww www", three six-letter words take three
+    // lines (a wrap anywhere would cut the middle word and take two).
+    const int line = fm.horizontalAdvance(QStringLiteral("wwwwww www")) + 1;
+    const SubtitlesCell::Layout words = SubtitlesCell::layoutFor(row("u", "wwwwww wwwwww wwwwww"), line + 32);
+    EXPECT_GE(words.content.height(), 3 * fm.height() - 3);
+    // A word longer than the line is still cut inside the word (nothing runs out of the cell).
+    const SubtitlesCell::Layout longWord = SubtitlesCell::layoutFor(row("u", QString(30, QLatin1Char('w'))), line + 32);
+    EXPECT_GE(longWord.content.height(), 3 * fm.height() - 3);
 }
 
 // ---- transcription panel ---------------------------------------------------------------------------
@@ -631,6 +643,24 @@ TEST_F(SubtitleViews, ExportWritesTheTranscriptAndReportsFailures)
 
     ZhuanXieView::request() = nullptr;
     ZhuanXieView::saveDialog() = nullptr;
+}
+
+TEST(ZhuanXieSaveDialogTest, OpensInTheDocumentsFolderWithItsTitleAndName)
+{
+    // Started from elsewhere, the dialog still opens in the user's Documents folder.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    QFileDialog *dialog = ZhuanXieView::makeSaveDialog(nullptr, QStringLiteral("Weekly sync_20260101.txt"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(Paths::documentsDir()).canonicalPath());
+    EXPECT_NE(QDir(dialog->directory()).canonicalPath(), QDir(elsewhere.path()).canonicalPath());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("保存"));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).fileName(), QStringLiteral("Weekly sync_20260101.txt"));
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).absolutePath(), QDir(Paths::documentsDir()).absolutePath());
+    delete dialog;
 }
 
 // ---- pop-up list -----------------------------------------------------------------------------------

@@ -296,21 +296,27 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     setMinimumSize(640, 420);
     setTitle(engine.meetingProperty(VexoSDKMeetingProperty_Topic));
 
+    // The main view is the video area (tiles, share view, banner, menus, the toolbar at its
+    // bottom); the top bar and the participants panel are the window's own, beside it.
     m_mainView = new JQConfMainView;
     addSubview(this, m_mainView);
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor(0x1A, 0x1A, 0x1A));
+    setPalette(ground);
 
     // Top bar.
     m_infoButton = makeButton(QStringLiteral("i"), QStringLiteral("onMeetingInfoButtonClicked:"));
-    addSubview(m_mainView, m_infoButton);
+    addSubview(this, m_infoButton);
     m_topicLabel = new KQLabel;
     m_topicLabel->setStyleSheet(QStringLiteral("color:#DDDDDD;"));
     m_topicLabel->setStringValue(engine.meetingProperty(VexoSDKMeetingProperty_Topic));
-    addSubview(m_mainView, m_topicLabel);
+    addSubview(this, m_topicLabel);
     m_recordingLabel = new KQLabel;
     m_recordingLabel->setStyleSheet(QStringLiteral("color:#E03E3E; font-weight:bold;"));
     m_recordingLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_recordingLabel->hide();
-    addSubview(m_mainView, m_recordingLabel);
+    addSubview(this, m_recordingLabel);
 
     // Share view (shown while someone shares).
     m_shareView = new JQConfShareView;
@@ -366,7 +372,7 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     addSubview(m_plistBottom, m_meetingControl);
     addSubview(m_plist, m_plistBottom);
     m_plist->hide();
-    addSubview(m_mainView, m_plist);
+    addSubview(this, m_plist);
 
     // Unstable-connection banner.
     m_banner = new KQBannerView;
@@ -608,12 +614,16 @@ void JQConfMainWindow::layoutViews()
 {
     if (!m_mainView)
         return;
-    m_mainView->setGeometry(rect());
-    const int W = width(), H = height();
+    // The window's top bar and panel; the main view (the video area) takes the rest. Below, W
+    // and H are the main view's width and height.
+    const int windowW = width(), windowH = height();
+    const bool panel = !m_plist->isHidden();
     placeView(m_infoButton, QRect(8, 6, 24, 24));
-    placeView(m_topicLabel, QRect(40, 6, std::max(0, W / 2 - 40), 24));
-    placeView(m_recordingLabel, QRect(W - 150, 6, 140, 24));
-    placeView(m_banner, QRect(W / 2 - 180, kTopBar + 4, 360, 28));
+    placeView(m_topicLabel, QRect(40, 6, std::max(0, windowW / 2 - 40), 24));
+    placeView(m_recordingLabel, QRect(windowW - 150, 6, 140, 24));
+    m_mainView->setGeometry(0, kTopBar, std::max(0, windowW - (panel ? kPanel : 0)), std::max(0, windowH - kTopBar));
+    const int W = m_mainView->width(), H = m_mainView->height();
+    placeView(m_banner, QRect(W / 2 - 180, 4, 360, 28));
     placeView(m_bannerField, QRect(0, 0, 360, 28));
 
     // Toolbar: buttons centred in their container, hidden ones left out.
@@ -633,11 +643,10 @@ void JQConfMainWindow::layoutViews()
         x += kButtonW + 6;
     }
 
-    const bool panel = !m_plist->isHidden();
-    const int gridW = W - (panel ? kPanel : 0);
+    const int gridW = W;
     if (panel) {
-        placeView(m_plist, QRect(W - kPanel, kTopBar, kPanel, H - kTopBar - kToolbar));
-        const int ph = H - kTopBar - kToolbar;
+        placeView(m_plist, QRect(windowW - kPanel, kTopBar, kPanel, windowH - kTopBar));
+        const int ph = windowH - kTopBar;
         int y = 10;
         for (auto *row : m_plistRows) {
             row->setGeometry(12, y, kPanel - 24, 22);
@@ -649,7 +658,7 @@ void JQConfMainWindow::layoutViews()
     }
 
     // Video area: the share view on top while someone shares, the tiles in a grid.
-    QRect area(8, kTopBar + 4, gridW - 16, H - kTopBar - kToolbar - 12);
+    QRect area(8, 4, gridW - 16, H - kToolbar - 12);
     if (!m_shareView->isHidden()) {
         const QRect shareRect(area.left(), area.top(), area.width(), area.height() * 2 / 3);
         placeView(m_shareView, shareRect);
