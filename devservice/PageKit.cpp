@@ -30,7 +30,7 @@ const char kPageKitStyle[] =
     ".status{margin-left:8px}.error{color:#d92d20}"
     "select{-webkit-appearance:none;height:34px}"
     // A page in a small window (the feedback alert): less room around everything.
-    "body.compact header{padding:9px 16px;font-size:15px;min-height:0}body.compact main{padding:8px 12px}"
+    "body.compact header{padding:9px 24px;font-size:15px;min-height:0}body.compact main{padding:8px 12px}"
     "body.compact .row{padding:8px 12px;margin-bottom:6px}body.compact label.field{margin-bottom:6px}"
     "body.compact textarea{height:58px}body.compact label.field span{font-size:13px}";
 
