@@ -20,4 +20,11 @@ inline constexpr const char *kAuthority = "1";
 inline constexpr long long kMeetingCapability = 100;
 inline constexpr long long kWebinarCapability = 500;
 inline constexpr long long kContactLifetimeSeconds = 7 * 24 * 3600;
+
+// The second demo account: a personal one ("IsPersonal" true: rename and the cloud-recording
+// binding are offered), otherwise like the first.
+inline constexpr const char *kPersonalMobile = "13800000002";
+inline constexpr const char *kPersonalPassword = "Demo-5678";
+inline constexpr const char *kPersonalUserId = "100002";
+inline constexpr const char *kPersonalUserName = "Demo Personal";
 }  // namespace DemoData

@@ -14,6 +14,7 @@
 //                               "requests": {name: count}}
 
 #include "Faults.h"
+#include "PageKit.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -113,22 +114,48 @@ QString filePageScript(const QJsonArray &files)
                " var e=document.getElementById('p-'+p.FileId);if(e)e.textContent=p.downloadValue+'%';}"
                "function statusOf(id){if(!window.app)return '';var s=app.getFileStatus(\"'\"+id+\"'\");"
                " return s?JSON.parse(s)[0]:null;}"
-               "var names=['queued','downloading','downloaded','file missing','interrupted'];"
+               "var names=['queued','downloading','downloaded','missing','interrupted'];"
                "function refresh(){files.forEach(function(f){var r=statusOf(f.FileId);"
-               " var e=document.getElementById('s-'+f.FileId);if(e)e.textContent=r?names[r.Status]:'';});}"
+               " var e=document.getElementById('s-'+f.FileId);if(e)e.textContent=r?tr(names[r.Status]):'';});}"
                "function download(list){app.DownloadCloudFiles(JSON.stringify(list));}"
                "function show(id){var r=statusOf(id);if(r)app.OpenDownloadFile(r.LocalPath,id);}"
+               "function mib(n){return (n/1048576).toFixed(1)+' MB';}"
                "var m=document.getElementById('list');"
-               "files.forEach(function(f){var d=document.createElement('div');d.className='row';"
-               " d.innerHTML='<b></b> <span class=\"muted\" id=\"s-'+f.FileId+'\"></span> <span id=\"p-'+f.FileId+'\"></span>'"
-               "  +' <button id=\"d-'+f.FileId+'\">Download</button> <button id=\"o-'+f.FileId+'\">Show</button>';"
-               " d.firstChild.textContent=f.FileName;m.appendChild(d);"
-               " document.getElementById('d-'+f.FileId).onclick=function(){download([f]);};"
-               " document.getElementById('o-'+f.FileId).onclick=function(){show(f.FileId);};});"
+               "files.forEach(function(f){var d=el('div','row');"
+               " var info=el('div');info.appendChild(el('div','title',f.FileName));"
+               " info.appendChild(el('div','muted',f.RecordStartTime+' · '+mib(f.FileSize)+' · '+f.MeetingId));d.appendChild(info);"
+               " var s=el('span','muted');s.id='s-'+f.FileId;var p=el('span','status');p.id='p-'+f.FileId;"
+               " var dl=el('button','',tr('download'));dl.id='d-'+f.FileId;var sh=el('button','plain',tr('show'));sh.id='o-'+f.FileId;"
+               " [s,p].forEach(function(x){d.appendChild(x);d.appendChild(document.createTextNode(' '));});"
+               " d.appendChild(dl);d.appendChild(document.createTextNode(' '));d.appendChild(sh);m.appendChild(d);"
+               " dl.onclick=function(){download([f]);};sh.onclick=function(){show(f.FileId);};});"
                "document.getElementById('all').onclick=function(){download(files);};"
                "document.getElementById('cancel').onclick=function(){app.CancleDownloadFile('');};"
                "refresh();")
-        .arg(QString::fromUtf8(QJsonDocument(files).toJson(QJsonDocument::Compact)));
+        .arg(PageKit::scriptLiteral(files));
+}
+
+QByteArray filePage(const QString &origin, const QString &lang)
+{
+    QJsonObject en, zh;
+    const char *const rows[][3] = {{"title", "Cloud recordings", "云录制"},
+                                   {"all", "Download all", "全部下载"},
+                                   {"cancel", "Cancel all", "全部取消"},
+                                   {"download", "Download", "下载"},
+                                   {"show", "Show", "显示"},
+                                   {"queued", "queued", "等待中"},
+                                   {"downloading", "downloading", "下载中"},
+                                   {"downloaded", "downloaded", "已下载"},
+                                   {"missing", "file missing", "文件丢失"},
+                                   {"interrupted", "interrupted", "已中断"}};
+    for (const auto &r : rows) {
+        en.insert(QLatin1String(r[0]), QString::fromUtf8(r[1]));
+        zh.insert(QLatin1String(r[0]), QString::fromUtf8(r[2]));
+    }
+    return PageKit::page(lang, QJsonObject{{QStringLiteral("en"), en}, {QStringLiteral("zh"), zh}},
+                         QStringLiteral("<main><div class=\"row\"><button id=\"all\" data-tr=\"all\"></button> "
+                                        "<button class=\"plain\" id=\"cancel\" data-tr=\"cancel\"></button></div><div id=\"list\"></div></main>"),
+                         filePageScript(recordings(origin)));
 }
 
 }  // namespace
@@ -157,21 +184,8 @@ void registerFileRoutes(Router &router, ServiceState &state)
             return withFault(state, r, [&] { return fileResponse(r, name); });
         });
     }
-    router.get(QStringLiteral("/h5/win/file"), [&state](const DevRequest &) {
-        const QString origin = state.context().origin();
-        const QByteArray body = QStringLiteral(
-                                    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>file</title>"
-                                    "<style>body{font-family:sans-serif;margin:0;background:#f5f7fa;color:#222}"
-                                    "header{background:#2f6bff;color:#fff;padding:14px 20px;font-size:18px}"
-                                    "main{padding:16px 20px}.row{background:#fff;border-radius:6px;padding:12px;"
-                                    "margin:0 0 10px;box-shadow:0 1px 2px rgba(0,0,0,.08)}.muted{color:#888;font-size:12px}"
-                                    "</style></head><body><header>Cloud recordings</header><main>"
-                                    "<div class=\"row\"><button id=\"all\">Download all</button> "
-                                    "<button id=\"cancel\">Cancel all</button></div><div id=\"list\"></div></main>"
-                                    "<script>%1</script></body></html>")
-                                    .arg(filePageScript(recordings(origin)))
-                                    .toUtf8();
-        return DevResponse::text(body, 200, "text/html; charset=utf-8");
+    router.get(QStringLiteral("/h5/win/file"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] { return PageKit::response(filePage(state.context().origin(), PageKit::requestLanguage(r))); });
     });
     router.get(QStringLiteral("/__control/files"), [&state](const DevRequest &) {
         return DevResponse::json({{QStringLiteral("recordings"), recordings(state.context().origin())},

@@ -77,8 +77,12 @@ void registerJoinRoutes(Router &router, ServiceState &state)
     auto api = [&router, &state](const QString &endpoint, std::function<DevResponse(const DevRequest &)> h) {
         router.api(endpoint, [&state, h](const DevRequest &r) { return withFault(state, r, [&] { return h(r); }); });
     };
+    // The session's user: the "v-token" header every signed-in request carries (a "Token" field
+    // where a request has one and no header came).
     auto userOf = [&state](const DevRequest &r) {
-        const QString token = r.field(QStringLiteral("Token"));
+        QString token = r.header(QStringLiteral("v-token"));
+        if (token.isEmpty())
+            token = r.field(QStringLiteral("Token"));
         return state.with([&token](ServiceData &d) { return d.auth.sessions.value(token); });
     };
 

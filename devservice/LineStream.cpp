@@ -35,7 +35,6 @@ std::optional<LineStream> LineStream::fromRequest(const DevRequest &r, QString *
 void queueLineStream(const LineStream &s, ServiceData &d)
 {
     QList<MessagingData::Item> &queue = d.messaging.queues[s.imId];
-    QStringList &transcript = d.meeting.transcripts[s.meetingId];
     static const char *const kWords[] = {"we", "ship", "the", "next", "build", "on", "friday", "after", "review", "of", "tests"};
     const qint64 start = d.nowMs();
     for (int i = 0; i < s.lines && queue.size() < MessagingData::kMaxQueuedLines; ++i) {
@@ -63,12 +62,9 @@ void queueLineStream(const LineStream &s, ServiceData &d)
         it.dueMs = at;
         it.streamLine = true;
         it.streamOf = s.meetingId;
+        if (final)
+            it.transcriptLine = name + QStringLiteral(": ") + text;
         queue << it;
-        if (final) {
-            transcript << name + QStringLiteral(": ") + text;
-            while (transcript.size() > MeetingData::kMaxTranscriptLines)
-                transcript.removeFirst();
-        }
     }
 }
 

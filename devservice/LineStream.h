@@ -25,8 +25,8 @@ struct LineStream
     static std::optional<LineStream> fromRequest(const DevRequest &r, QString *error);
 };
 
-/// Queues the stream's lines (due 1000 / rate ms apart from now, up to the queue's bound) and adds
-/// its finals to the meeting's transcript.
+/// Queues the stream's lines (due 1000 / rate ms apart from now, up to the queue's bound); each
+/// final joins the meeting's transcript when it is delivered.
 void queueLineStream(const LineStream &s, ServiceData &d);
 
 /// Drops `meetingId`'s stream lines not yet delivered, from every queue; answers how many.

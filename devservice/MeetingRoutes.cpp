@@ -136,6 +136,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
         const bool already = state.with([&id](ServiceData &d) {
             const bool was = d.meeting.ended.contains(id);
             d.meeting.ended.insert(id);
+            stopLineStreams(id, d);  // an ended meeting speaks no more
             return was;
         });
         return already ? DevResponse::envelope(2004, QStringLiteral("The meeting has already ended"))
@@ -206,19 +207,16 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                                     {QStringLiteral("OpenSummary"), o.value(QStringLiteral("OpenSummary")).toBool()}};
                 QSet<QString> ids(d.messaging.sessions.begin(), d.messaging.sessions.end());
                 for (const QString &imId : ids) {
-                    QList<MessagingData::Item> &queue = d.messaging.queues[imId];
-                    if (queue.size() >= MessagingData::kMaxQueued)
-                        continue;
                     MessagingData::Item it;
                     it.kind = QStringLiteral("message");
                     it.text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-                    queue << it;
+                    d.messaging.enqueue(imId, it);  // a queue full of messages misses this one
                 }
                 // The demo speaks while subtitles or transcription are on: its line stream
                 // starts when the first switch goes on and stops (what is not delivered yet)
                 // when both are off.
                 const QString meetingId = r.field(QStringLiteral("MeetingId"));
-                if (demo && !wasOn && anyOn(o) && !lineStreamPending(meetingId, d)) {
+                if (demo && !wasOn && anyOn(o) && !d.meeting.ended.contains(meetingId) && !lineStreamPending(meetingId, d)) {
                     if (ids.isEmpty())
                         ids.insert(QString::fromLatin1(DemoData::kMobile));
                     for (const QString &imId : ids)

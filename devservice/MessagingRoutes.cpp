@@ -15,11 +15,20 @@
 //                                 or a subtitle line stream: lines=1..20000 [MeetingId] [speakers=
 //                                 Ann,Bob] [pattern=ppf: per sentence, partials "p" then the final
 //                                 "f"] [length=1..2000 characters a piece adds] [rate=1..1000
-//                                 lines/s] [IMId]; the finals become the meeting's transcript
+//                                 lines/s] [IMId]; the finals join the meeting's transcript as
+//                                 they are delivered. A queue holds at most 200 messages, commands
+//                                 and events (a push beyond: 503, nothing queued) and 20000 items
+//                                 in all (a message into a full queue drops the oldest line)
 //   POST /__control/verifyIdentity mobile [default the demo account]: ends that account's pending
 //                                 real-name check (its sign-ins no longer ask for one) and queues
 //                                 the Action 45 command for it (IMId = mobile); unknown account
 //                                 or no check pending: 400
+//   POST /__control/endedByHost   [MeetingId, default the meeting of the last "meeting/subtitleGroup"]
+//                                 [IMId, default every signed-in session]: the meeting ends (its
+//                                 lines stop) and the leave command {"Action":7,"MeetingId",
+//                                 "IsMeetingEnd":true} is queued; no meeting: 400
+//   POST /__control/assistantConsent [IMId]: the assistant consent: the option "AuthorizeAMiner"
+//                                 and the command {"Action":57}
 //   POST /__control/im/event      callback=<one of the ten page callbacks> [reason] [IMId]
 //   GET  /__control/im            answers, receipts, IPv6 reports, pending items, polls
 //
@@ -110,11 +119,21 @@ QJsonObject itemJson(const MessagingData::Item &it)
     return {{QStringLiteral("Kind"), it.kind}, {QStringLiteral("Text"), it.text}};
 }
 
+/// The answer to a push that found `imId`'s queue full of messages: 503, nothing queued.
+DevResponse queueFull(const MessagingData &m, const QString &imId)
+{
+    return DevResponse::json({{QStringLiteral("error"), QStringLiteral("the queue of %1 holds %2 messages, commands and events: nothing queued")
+                                                            .arg(imId)
+                                                            .arg(m.waitingMessages(imId))}},
+                             503);
+}
+
 /// Takes what is due for `imId`: new items, and acknowledgement-awaiting messages delivered
-/// more than 10 s ago.
-QJsonArray takeDue(MessagingData &m, const QString &imId, qint64 nowMs)
+/// more than 10 s ago. A delivered final line joins its meeting's transcript.
+QJsonArray takeDue(ServiceData &d, const QString &imId, qint64 nowMs)
 {
     QJsonArray out;
+    MessagingData &m = d.messaging;
     QList<MessagingData::Item> &queue = m.queues[imId];
     for (int i = 0; i < queue.size();) {
         MessagingData::Item &it = queue[i];
@@ -124,6 +143,12 @@ QJsonArray takeDue(MessagingData &m, const QString &imId, qint64 nowMs)
             continue;
         }
         out.append(itemJson(it));
+        if (!it.transcriptLine.isEmpty()) {
+            QStringList &transcript = d.meeting.transcripts[it.streamOf];
+            transcript << it.transcriptLine;
+            while (transcript.size() > MeetingData::kMaxTranscriptLines)
+                transcript.removeFirst();
+        }
         if (it.id.isEmpty()) {
             queue.removeAt(i);
             continue;
@@ -174,7 +199,7 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                         return QJsonArray{QJsonObject{{QStringLiteral("Kind"), QStringLiteral("event")},
                                                       {QStringLiteral("Callback"), QStringLiteral("onIMOffline")},
                                                       {QStringLiteral("Reason"), QStringLiteral("reset")}}};
-                    return takeDue(d.messaging, imId, d.nowMs());
+                    return takeDue(d, imId, d.nowMs());
                 });
                 if (!items.isEmpty() || waited >= kPollMs)
                     return DevResponse::json({{QStringLiteral("Code"), 0}, {QStringLiteral("Items"), items}});
@@ -214,18 +239,16 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
             }
             const int action = message.value(QStringLiteral("Action")).toVariant().toInt();
             const bool acknowledged = action == 0 || action == 1 || action == 5;
-            QList<MessagingData::Item> &queue = d.messaging.queues[imId];
-            for (int i = 0; i < count && queue.size() < MessagingData::kMaxQueued; ++i) {
-                MessagingData::Item it;
-                it.kind = QStringLiteral("message");
-                it.text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-                // Repeated pushes are duplicates the client must recognise: only the first waits
-                // for its receipt.
-                if (acknowledged && i == 0)
-                    it.id = message.value(QStringLiteral("Id")).toVariant().toString();
-                queue << it;
-            }
-            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queue.size()}});
+            MessagingData::Item it;
+            it.kind = QStringLiteral("message");
+            it.text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+            // Repeated pushes are duplicates the client must recognise: only the first waits
+            // for its receipt.
+            if (acknowledged)
+                it.id = message.value(QStringLiteral("Id")).toVariant().toString();
+            if (!d.messaging.enqueue(imId, it, count))
+                return queueFull(d.messaging, imId);
+            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), d.messaging.queues.value(imId).size()}});
         });
     });
     router.post(QStringLiteral("/__control/verifyIdentity"), [&state](const DevRequest &r) {
@@ -236,15 +259,56 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                 return DevResponse::json({{QStringLiteral("error"), QStringLiteral("unknown account")}}, 400);
             if (!account->idVerifyRequired)
                 return DevResponse::json({{QStringLiteral("error"), QStringLiteral("no real-name check pending")}}, 400);
-            account->idVerifyRequired = false;
-            QList<MessagingData::Item> &queue = d.messaging.queues[mobile];
-            if (queue.size() >= MessagingData::kMaxQueued)
-                queue.removeFirst();
             MessagingData::Item it;
             it.kind = QStringLiteral("message");
             it.text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Action"), 45}}).toJson(QJsonDocument::Compact));
-            queue << it;
-            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), queue.size()}});
+            if (!d.messaging.enqueue(mobile, it))
+                return queueFull(d.messaging, mobile);
+            account->idVerifyRequired = false;
+            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("queued"), d.messaging.queues.value(mobile).size()}});
+        });
+    });
+    // The host ends the meeting the client is in: the meeting ends (its line streams stop) and
+    // the participants get the leave command with "IsMeetingEnd" (the client says "ended by the
+    // host" and leaves).
+    router.post(QStringLiteral("/__control/endedByHost"), [&state](const DevRequest &r) {
+        return state.with([&](ServiceData &d) {
+            const QString meetingId = r.field(QStringLiteral("MeetingId"), d.meeting.subtitleMeeting);
+            if (meetingId.isEmpty())
+                return DevResponse::json({{QStringLiteral("error"), QStringLiteral("MeetingId: none given and no meeting asked \"meeting/subtitleGroup\" yet")}}, 400);
+            d.meeting.ended.insert(meetingId);
+            stopLineStreams(meetingId, d);
+            MessagingData::Item it;
+            it.kind = QStringLiteral("message");
+            it.text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Action"), 7},
+                                                                  {QStringLiteral("MeetingId"), meetingId},
+                                                                  {QStringLiteral("IsMeetingEnd"), true}})
+                                            .toJson(QJsonDocument::Compact));
+            QStringList imIds;
+            if (r.hasField(QStringLiteral("IMId")))
+                imIds << r.field(QStringLiteral("IMId"));
+            else
+                imIds = QSet<QString>(d.messaging.sessions.begin(), d.messaging.sessions.end()).values();
+            if (imIds.isEmpty())
+                imIds << QString::fromLatin1(DemoData::kMobile);
+            for (const QString &imId : imIds)
+                if (!d.messaging.enqueue(imId, it))
+                    return queueFull(d.messaging, imId);
+            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("MeetingId"), meetingId},
+                                      {QStringLiteral("to"), QJsonArray::fromStringList(imIds)}});
+        });
+    });
+    // The user agreed to the meeting assistant elsewhere: the consent command (Action 57).
+    router.post(QStringLiteral("/__control/assistantConsent"), [&state](const DevRequest &r) {
+        const QString imId = r.field(QStringLiteral("IMId"), QString::fromLatin1(DemoData::kMobile));
+        return state.with([&](ServiceData &d) {
+            MessagingData::Item it;
+            it.kind = QStringLiteral("message");
+            it.text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Action"), 57}}).toJson(QJsonDocument::Compact));
+            if (!d.messaging.enqueue(imId, it))
+                return queueFull(d.messaging, imId);
+            d.meeting.options.insert(QStringLiteral("AuthorizeAMiner"), QStringLiteral("true"));
+            return DevResponse::json({{QStringLiteral("ok"), true}});
         });
     });
     router.post(QStringLiteral("/__control/im/event"), [&state](const DevRequest &r) {
@@ -260,7 +324,8 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
             it.kind = QStringLiteral("event");
             it.text = callback;
             it.reason = r.field(QStringLiteral("reason"));
-            d.messaging.queues[imId] << it;
+            if (!d.messaging.enqueue(imId, it))
+                return queueFull(d.messaging, imId);
             return DevResponse::json({{QStringLiteral("ok"), true}});
         });
     });

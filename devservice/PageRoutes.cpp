@@ -28,6 +28,8 @@
 //   POST /live/auth/getToLiveUrl (and /api/...) Data {"Url": the create_live page}
 
 #include "DemoData.h"
+#include "Faults.h"
+#include "PageKit.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
@@ -36,11 +38,14 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <array>
+#include <initializer_list>
+
 namespace {
 
-// The pages without a behaviour of their own ("control", "voiceControl", "create_live" and "merrow"
-// have theirs: controlPage, merrowPage).
-const char *const kPageNames[] = {"meeting", "contact", "schedule", "file", "feedback", "order.html"};
+// The service pages of servicePage() ("control", "voiceControl", "create_live" and "merrow" have
+// theirs: controlPage, merrowPage; "file" is FileRoutes.cpp's).
+const char *const kPageNames[] = {"meeting", "contact", "schedule", "feedback", "order.html"};
 
 // Every name of the bridge's name table, in its order.
 const char kTableNames[] =
@@ -73,20 +78,26 @@ const char kPageFunctions[] =
     "RefreshDownloadFileStatus handCallBack getCloudRecordList refreshRealtimeTranscriptionHandler "
     "refreshRealtimeTranscriptionHandler1 refreshIntelligentRecordingHandler refreshIntelligentRecordingHandler1";
 
-QByteArray html(const QString &title, const QString &body, const QString &script)
+/// {"en": {...}, "zh": {...}} from rows of key, English, Chinese.
+QJsonObject texts(std::initializer_list<std::array<const char *, 3>> rows)
 {
-    return QStringLiteral(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-               "<style>body{font-family:sans-serif;margin:0;background:#f5f7fa;color:#222}"
-               "header{background:#2f6bff;color:#fff;padding:14px 20px;font-size:18px}"
-               "main{padding:16px 20px}.row{background:#fff;border-radius:6px;padding:12px;margin:0 0 10px;"
-               "box-shadow:0 1px 2px rgba(0,0,0,.08)}.muted{color:#888;font-size:12px}</style></head>"
-               "<body>%2<script>%3</script></body></html>")
-        .arg(title, body, script)
-        .toUtf8();
+    QJsonObject en, zh;
+    for (const auto &r : rows) {
+        en.insert(QLatin1String(r[0]), QString::fromUtf8(r[1]));
+        zh.insert(QLatin1String(r[0]), QString::fromUtf8(r[2]));
+    }
+    return QJsonObject{{QStringLiteral("en"), en}, {QStringLiteral("zh"), zh}};
 }
 
-DevResponse page(const QByteArray &bytes) { return DevResponse::text(bytes, 200, "text/html; charset=utf-8"); }
+/// A page in the kit's look with the title `title` in both languages (the pages for tests).
+QByteArray html(const QString &title, const QString &body, const QString &script)
+{
+    const QJsonObject t{{QStringLiteral("title"), title}};
+    return PageKit::page(QStringLiteral("en"), QJsonObject{{QStringLiteral("en"), t}, {QStringLiteral("zh"), t}},
+                         body, script);
+}
+
+DevResponse page(const QByteArray &bytes) { return PageKit::response(bytes); }
 
 // What every service page does: record native calls, look at `app` the way real pages do.
 QString commonScript()
@@ -100,28 +111,170 @@ QString commonScript()
         .arg(QLatin1String(kPageFunctions));
 }
 
-DevResponse servicePage(const QString &name)
+// The meetings page: the upcoming meetings, and "Start my meeting", which starts the demo
+// account's own meeting through the bridge as the service's page does (the client then opens it
+// as its host).
+DevResponse meetingPage(const QString &lang)
 {
+    const QJsonObject t = texts({{"title", "Meetings", "会议"},
+                                 {"own", "My meeting room", "我的会议室"},
+                                 {"ownInfo", "Personal meeting ID 123 456 789", "个人会议号 123 456 789"},
+                                 {"start", "Start my meeting", "开始我的会议"},
+                                 {"upcoming", "Upcoming meetings", "即将开始的会议"},
+                                 {"m1", "Weekly sync", "每周例会"},
+                                 {"m1info", "Today 10:00 · 123 456 789", "今天 10:00 · 123 456 789"},
+                                 {"m2", "Design review", "设计评审"},
+                                 {"m2info", "Today 14:30 · 987 654 321", "今天 14:30 · 987 654 321"}});
     const QString body = QStringLiteral(
-                             "<header>%1</header><main>"
-                             "<div class=\"row\">Weekly sync<div class=\"muted\">Today 10:00 · 123 456 789</div></div>"
-                             "<div class=\"row\">Design review<div class=\"muted\">Today 14:30 · 987 654 321</div></div>"
-                             "<div class=\"row\" id=\"state\"></div></main>")
-                             .arg(name.toHtmlEscaped());
-    QString script = commonScript()
-                     + QStringLiteral("document.getElementById('state').textContent="
-                                      "pageInfo.hasApp?'signed in ('+pageInfo.lang+')':'no app';");
-    if (name == QLatin1String("meeting")) {
-        // The meetings page starts the demo account's own meeting through the bridge, as the
-        // service's page does: the client then opens it as its host.
-        script += QStringLiteral(
-                      "if(pageInfo.hasApp){var b=document.createElement('button');b.id='startOwn';"
-                      "b.textContent='Start my meeting';b.onclick=function(){app.JoinMeeting(JSON.stringify("
-                      "{Id:'m-demo',MeetingNo:'123456789',OwnerId:'%1',Topic:'Weekly sync'}));};"
-                      "document.querySelector('main').appendChild(b);}")
-                      .arg(QLatin1String(DemoData::kUserId));
-    }
-    return page(html(name, body, script));
+        "<main><div class=\"row\" id=\"ownRow\"><div class=\"title\" data-tr=\"own\"></div>"
+        "<div class=\"muted\" data-tr=\"ownInfo\"></div></div>"
+        "<div class=\"muted\" data-tr=\"upcoming\" style=\"margin:16px 0 8px\"></div>"
+        "<div class=\"row\"><div class=\"title\" data-tr=\"m1\"></div><div class=\"muted\" data-tr=\"m1info\"></div></div>"
+        "<div class=\"row\"><div class=\"title\" data-tr=\"m2\"></div><div class=\"muted\" data-tr=\"m2info\"></div></div></main>");
+    const QString script = commonScript() + QStringLiteral(
+        "if(pageInfo.hasApp){var b=el('button','',tr('start'));b.id='startOwn';"
+        "b.onclick=function(){app.JoinMeeting(JSON.stringify({Id:'m-demo',MeetingNo:'123456789',OwnerId:'%1',Topic:tr('m1')}));};"
+        "document.getElementById('ownRow').appendChild(b);}")
+        .arg(QLatin1String(DemoData::kUserId));
+    return page(PageKit::page(lang, t, body, script));
+}
+
+// The contacts page: the demo team, filtered as the user types.
+DevResponse contactPage(const QString &lang)
+{
+    const QJsonObject t = texts({{"title", "Contacts", "通讯录"},
+                                 {"search", "Search contacts", "搜索联系人"},
+                                 {"team", "Demo team", "演示团队"},
+                                 {"none", "No contact matches", "没有匹配的联系人"},
+                                 {"product", "Product", "产品部"},
+                                 {"engineering", "Engineering", "研发部"},
+                                 {"design", "Design", "设计部"},
+                                 {"sales", "Sales", "销售部"}});
+    const QString body = QStringLiteral(
+        "<main><div class=\"row\"><input type=\"text\" id=\"search\" data-trph=\"search\"></div>"
+        "<div class=\"muted\" data-tr=\"team\" style=\"margin:16px 0 8px\"></div><div id=\"people\"></div>"
+        "<div class=\"muted\" id=\"none\" data-tr=\"none\" style=\"display:none\"></div></main>");
+    const QString script = commonScript() + QStringLiteral(
+        "var people=[['Ann Lee','product','ann.lee@example.com'],['Bob Chen','engineering','bob.chen@example.com'],"
+        " ['Carla Diaz','design','carla.diaz@example.com'],['Dev Patel','engineering','dev.patel@example.com'],"
+        " ['Emma Wang','sales','emma.wang@example.com']];"
+        "function show(){var q=document.getElementById('search').value.toLowerCase();var list=document.getElementById('people');"
+        " list.textContent='';var n=0;people.forEach(function(p){if(q&&(p[0]+' '+p[2]+' '+tr(p[1])).toLowerCase().indexOf(q)<0)return;"
+        "  var r=el('div','row person');r.appendChild(el('span','avatar',p[0].charAt(0)));var d=el('div');"
+        "  d.appendChild(el('div','title',p[0]));d.appendChild(el('div','muted',tr(p[1])+' · '+p[2]));r.appendChild(d);"
+        "  list.appendChild(r);++n;});"
+        " document.getElementById('none').style.display=n?'none':'block';}"
+        "document.getElementById('search').oninput=show;show();");
+    return page(PageKit::page(lang, t, body, script));
+}
+
+// The schedule page: a meeting's topic, date, time, length and password; "Schedule" checks them
+// and lists the meeting on the page.
+DevResponse schedulePage(const QString &lang)
+{
+    const QJsonObject t = texts({{"title", "Schedule a meeting", "预约会议"},
+                                 {"topic", "Topic", "会议主题"},
+                                 {"topicHint", "e.g. Weekly sync", "例如：每周例会"},
+                                 {"date", "Date", "日期"},
+                                 {"time", "Start time", "开始时间"},
+                                 {"length", "Length", "时长"},
+                                 {"m30", "30 minutes", "30 分钟"},
+                                 {"h1", "1 hour", "1 小时"},
+                                 {"h2", "2 hours", "2 小时"},
+                                 {"password", "Password (optional)", "会议密码（可选）"},
+                                 {"schedule", "Schedule", "预约"},
+                                 {"needTopic", "Please enter a topic", "请输入会议主题"},
+                                 {"scheduled", "Scheduled", "已预约"}});
+    const QString body = QStringLiteral(
+        "<main><div class=\"row\">"
+        "<label class=\"field\"><span data-tr=\"topic\"></span><input type=\"text\" id=\"topic\" maxlength=\"60\" data-trph=\"topicHint\"></label>"
+        "<label class=\"field\"><span data-tr=\"date\"></span><input type=\"date\" id=\"date\"></label>"
+        "<label class=\"field\"><span data-tr=\"time\"></span><input type=\"time\" id=\"time\" value=\"10:00\"></label>"
+        "<label class=\"field\"><span data-tr=\"length\"></span><select id=\"length\">"
+        "<option value=\"30\" data-tr=\"m30\"></option><option value=\"60\" data-tr=\"h1\" selected></option>"
+        "<option value=\"120\" data-tr=\"h2\"></option></select></label>"
+        "<label class=\"field\"><span data-tr=\"password\"></span><input type=\"password\" id=\"password\" maxlength=\"6\"></label>"
+        "<button id=\"schedule\" data-tr=\"schedule\"></button> <span class=\"status\" id=\"status\"></span></div>"
+        "<div id=\"scheduledList\"></div></main>");
+    const QString script = commonScript() + QStringLiteral(
+        "var today=new Date();document.getElementById('date').value=today.getFullYear()+'-'+('0'+(today.getMonth()+1)).slice(-2)"
+        " +'-'+('0'+today.getDate()).slice(-2);"
+        "document.getElementById('schedule').onclick=function(){var topic=document.getElementById('topic').value.trim();"
+        " var st=document.getElementById('status');"
+        " if(!topic){st.className='status error';st.textContent=tr('needTopic');return;}"
+        " st.className='status muted';st.textContent=tr('scheduled');"
+        " var lengthBox=document.getElementById('length');"
+        " var r=el('div','row');r.appendChild(el('div','title',topic));"
+        " r.appendChild(el('div','muted',document.getElementById('date').value+' '+document.getElementById('time').value+' · '"
+        "  +lengthBox.options[lengthBox.selectedIndex].textContent));"
+        " document.getElementById('scheduledList').appendChild(r);document.getElementById('topic').value='';};");
+    return page(PageKit::page(lang, t, body, script));
+}
+
+// The feedback page (the settings menu's Feedback): the text goes to "feedback/opinion" with the
+// session's token (app.GetToken()); once the service took it the page closes itself
+// (app.closeFeedBack).
+DevResponse feedbackPage(const QString &lang)
+{
+    const QJsonObject t = texts({{"title", "Feedback", "意见反馈"},
+                                 {"ask", "What went wrong, or what would you like to see?", "请描述您遇到的问题或希望改进的地方。"},
+                                 {"hint", "Your feedback", "您的反馈"},
+                                 {"send", "Send", "发送"},
+                                 {"empty", "Please enter your feedback", "请输入反馈内容"},
+                                 {"sending", "Sending…", "正在发送…"},
+                                 {"sent", "Thank you for your feedback", "感谢您的反馈"},
+                                 {"failed", "Not sent, please try again", "发送失败，请重试"}});
+    const QString body = QStringLiteral(
+        "<main><div class=\"row\"><label class=\"field\"><span data-tr=\"ask\"></span>"
+        "<textarea id=\"content\" maxlength=\"500\" data-trph=\"hint\"></textarea></label>"
+        "<button id=\"send\" data-tr=\"send\"></button> <span class=\"status\" id=\"status\"></span></div></main>");
+    const QString script = commonScript() + QStringLiteral(
+        "function feedbackState(key,cls,detail){var st=document.getElementById('status');st.className='status '+cls;"
+        " st.textContent=tr(key)+(detail?' ('+detail+')':'');}"
+        "document.getElementById('send').onclick=function(){var text=document.getElementById('content').value.trim();"
+        " if(!text){feedbackState('empty','error');return;}"
+        " var token=window.app?String(app.GetToken()||''):'';var button=this;button.disabled=true;feedbackState('sending','muted');"
+        " var x=new XMLHttpRequest();x.open('POST','/api/feedback/opinion',true);"
+        " x.setRequestHeader('Content-Type','application/x-www-form-urlencoded');"
+        " x.onreadystatechange=function(){if(x.readyState!==4)return;var code=-1;try{code=JSON.parse(x.responseText).Code;}catch(e){}"
+        "  window.feedbackCode=code;"
+        "  if(code===0){feedbackState('sent','muted');if(window.app)app.closeFeedBack('sent');}"
+        "  else{button.disabled=false;feedbackState('failed','error',code===-1?x.status:code);}};"
+        " x.send('Content='+encodeURIComponent(text)+'&Token='+encodeURIComponent(token));};");
+    return page(PageKit::page(lang, t, body, script, true));
+}
+
+// The orders page: the account's plan and its orders.
+DevResponse orderPage(const QString &lang)
+{
+    const QJsonObject t = texts({{"title", "Orders", "订单"},
+                                 {"plan", "Business plan · 100 participants", "商务版 · 100 方"},
+                                 {"renews", "Renews on 2027-01-01", "2027-01-01 续费"},
+                                 {"history", "Order history", "订单记录"},
+                                 {"o1", "Business plan, 12 months", "商务版，12 个月"},
+                                 {"o1info", "2026-01-01 · paid", "2026-01-01 · 已支付"},
+                                 {"o2", "Cloud recording, 100 GB", "云录制，100 GB"},
+                                 {"o2info", "2026-03-15 · paid", "2026-03-15 · 已支付"}});
+    const QString body = QStringLiteral(
+        "<main><div class=\"row\"><div class=\"title\" data-tr=\"plan\"></div><div class=\"muted\" data-tr=\"renews\"></div></div>"
+        "<div class=\"muted\" data-tr=\"history\" style=\"margin:16px 0 8px\"></div>"
+        "<div class=\"row\"><div class=\"title\" data-tr=\"o1\"></div><div class=\"muted\" data-tr=\"o1info\"></div></div>"
+        "<div class=\"row\"><div class=\"title\" data-tr=\"o2\"></div><div class=\"muted\" data-tr=\"o2info\"></div></div></main>");
+    return page(PageKit::page(lang, t, body, commonScript()));
+}
+
+DevResponse servicePage(const QString &name, const DevRequest &r)
+{
+    const QString lang = PageKit::requestLanguage(r);
+    if (name == QLatin1String("meeting"))
+        return meetingPage(lang);
+    if (name == QLatin1String("contact"))
+        return contactPage(lang);
+    if (name == QLatin1String("schedule"))
+        return schedulePage(lang);
+    if (name == QLatin1String("feedback"))
+        return feedbackPage(lang);
+    return orderPage(lang);
 }
 
 DevResponse probePage()
@@ -138,12 +291,12 @@ DevResponse probePage()
                                "x.send('page='+(q?q[1]:'probe')+'&results='+encodeURIComponent(JSON.stringify(results)));"
                                "document.title='probe done';")
                                .arg(QLatin1String(kTableNames));
-    return page(html(QStringLiteral("probe"), QStringLiteral("<header>probe</header>"), script));
+    return page(html(QStringLiteral("probe"), QString(), script));
 }
 
 DevResponse plainPage(const QString &title)
 {
-    return page(html(title, QStringLiteral("<header>%1</header>").arg(title.toHtmlEscaped()),
+    return page(html(title, QString(),
                      QStringLiteral("window.pageInfo={hasApp:typeof window.app==='object'};"
                                     "document.title='%1:'+(pageInfo.hasApp?'app':'none');")
                          .arg(title)));
@@ -162,8 +315,9 @@ DevResponse plainPage(const QString &title)
 QString subtitleRow()
 {
     return QStringLiteral("<div class=\"row\" id=\"subtitleBar\">"
-                          "<label><input type=\"checkbox\" id=\"subtitles\"> Subtitles</label> "
-                          "<label><input type=\"checkbox\" id=\"transcription\"> Transcription</label> "
+                          "<label><input type=\"checkbox\" id=\"subtitles\"> <span data-tr=\"subtitles\"></span></label> "
+                          "<label><input type=\"checkbox\" id=\"transcription\"> <span data-tr=\"transcription\"></span></label> "
+                          "<button class=\"plain\" id=\"timer\" data-tr=\"timer\"></button> "
                           "<span class=\"muted\" id=\"subtitleState\"></span></div>");
 }
 
@@ -182,7 +336,7 @@ QString subtitleScript(const QString &meetingId)
                " x.setRequestHeader('Content-Type','application/x-www-form-urlencoded');"
                " x.onreadystatechange=function(){if(x.readyState!==4)return;var code=-1;"
                "  try{code=JSON.parse(x.responseText).Code;}catch(e){}"
-               "  log(path+'='+code);subtitleState(code===0?'':'not changed ('+code+')');if(code===0)then();};"
+               "  log(path+'='+code);subtitleState(code===0?'':tr('notChanged')+' ('+code+')');if(code===0)then();};"
                " x.send('MeetingId='+encodeURIComponent(subtitleMeeting)+'&'+key+'='+(on?'true':'false'));}"
                "function subtitleSwitch(id,field,path,key,show){bind(id,function(){if(!window.app)return;var on=this.checked;"
                " var c=subtitleConfig();c[field]=on;app.onSubtitlesConfigChange(JSON.stringify(c));log(field+'='+on);"
@@ -190,26 +344,55 @@ QString subtitleScript(const QString &meetingId)
                "if(window.app){var sc=subtitleConfig();"
                " document.getElementById('subtitles').checked=!!sc.isOpenSubtitles;"
                " document.getElementById('transcription').checked=!!sc.isOpenSummary;"
-               " if(!subtitleMeeting)subtitleState('no meeting');}"
+               " if(!subtitleMeeting)subtitleState(tr('noMeeting'));}"
+               // The meeting timer (the host's timer panel in the meeting window).
+               "bind('timer',function(){if(window.app){app.turnOnTimer('');log('turnOnTimer');}});"
                "subtitleSwitch('subtitles','isOpenSubtitles','meeting/subtitleSettings','OpenSubtitle','ShowRealTimeSubtitles');"
                "subtitleSwitch('transcription','isOpenSummary','meeting/summarySettings','OpenSummary','ShowRealTimeTranscription');")
         .arg(literal);
 }
 
-DevResponse controlPage(const QString &name, const QString &subtitleMeeting)
+DevResponse controlPage(const QString &name, const QString &subtitleMeeting, const QString &lang)
 {
+    const char *title = name == QLatin1String("create_live") ? "Live stream" : name == QLatin1String("voiceControl") ? "Voice meeting" : "Meeting control";
+    const char *titleZh = name == QLatin1String("create_live") ? "直播" : name == QLatin1String("voiceControl") ? "语音会议" : "会议控制";
+    const QJsonObject t = texts({{"title", title, titleZh},
+                                 {"muteAll", "Mute all", "全体静音"},
+                                 {"unmuteAll", "Unmute all", "解除全体静音"},
+                                 {"lock", "Lock", "锁定会议"},
+                                 {"unlock", "Unlock", "解锁会议"},
+                                 {"entry", "Mute on entry", "入会时静音"},
+                                 {"live", "Start live stream", "开始直播"},
+                                 {"subtitles", "Subtitles", "字幕"},
+                                 {"transcription", "Transcription", "实时转写"},
+                                 {"timer", "Timer", "计时器"},
+                                 {"noMeeting", "no meeting", "没有会议"},
+                                 {"notChanged", "not changed", "未更改"},
+                                 {"waiting", "Waiting room", "等候室"},
+                                 {"MuteAudio", "Mute", "静音"},
+                                 {"UnMuteAudio", "Unmute", "解除静音"},
+                                 {"AskAttendeeToStartVideo", "Ask video", "请求开启视频"},
+                                 {"StopAttendeeVideo", "Stop video", "停止视频"},
+                                 {"SpotlightVideo", "Spotlight", "焦点视频"},
+                                 {"SetAsHost", "Make host", "设为主持人"},
+                                 {"RemoveUser", "Remove", "移出会议"},
+                                 {"host", " (host)", "（主持人）"},
+                                 {"me", " (me)", "（我）"},
+                                 {"muted", "muted", "已静音"},
+                                 {"speaking", "speaking", "未静音"},
+                                 {"videoOn", "video on", "视频已开启"},
+                                 {"videoOff", "video off", "视频已关闭"}});
     const QString body = QStringLiteral(
-                             "<header id=\"title\">%1</header><main>"
+                             "<main>"
                              "<div class=\"row\" id=\"bar\">"
-                             "<button id=\"muteAll\">Mute all</button> <button id=\"unmuteAll\">Unmute all</button> "
-                             "<button id=\"lock\">Lock</button> <button id=\"unlock\">Unlock</button> "
-                             "<label><input type=\"checkbox\" id=\"entry\"> Mute on entry</label>"
-                             "%2</div>"
-                             "%3"
-                             "<div id=\"people\"></div><div class=\"muted\">Waiting room</div><div id=\"waiting\"></div></main>")
-                             .arg(name.toHtmlEscaped(),
-                                  name == QLatin1String("create_live")
-                                      ? QStringLiteral(" <button id=\"live\">Start live stream</button>")
+                             "<button id=\"muteAll\" data-tr=\"muteAll\"></button> <button id=\"unmuteAll\" data-tr=\"unmuteAll\"></button> "
+                             "<button id=\"lock\" data-tr=\"lock\"></button> <button id=\"unlock\" data-tr=\"unlock\"></button> "
+                             "<label><input type=\"checkbox\" id=\"entry\"> <span data-tr=\"entry\"></span></label>"
+                             "%1</div>"
+                             "%2"
+                             "<div id=\"people\"></div><div class=\"muted\" data-tr=\"waiting\"></div><div id=\"waiting\"></div></main>")
+                             .arg(name == QLatin1String("create_live")
+                                      ? QStringLiteral(" <button id=\"live\" data-tr=\"live\"></button>")
                                       : QString(),
                                   name == QLatin1String("control") ? subtitleRow() : QString());
     const QString script = commonScript() + QStringLiteral(
@@ -217,19 +400,19 @@ DevResponse controlPage(const QString &name, const QString &subtitleMeeting)
         "function log(t){controlLog.push(t);if(controlLog.length>200)controlLog.shift();}"
         "function rows(text){if(!text)return [];try{var d=JSON.parse(text).Data;return d.Participants||[];}catch(e){return [];}}"
         "function render(){if(!window.app)return;"
-        " var list=rows(app.GetMeetingParticipants(''));var el=document.getElementById('people');el.innerHTML='';"
+        " var list=rows(app.GetMeetingParticipants(''));var box=document.getElementById('people');box.textContent='';"
         " list.forEach(function(u){var d=document.createElement('div');d.className='row';d.id='u-'+u.UserID;"
-        "  var n=document.createElement('b');n.textContent=u.Name+(u.IsHost?' (host)':'')+(u.IsMySelf?' (me)':'');d.appendChild(n);"
+        "  var n=document.createElement('b');n.textContent=u.Name+(u.IsHost?tr('host'):'')+(u.IsMySelf?tr('me'):'');d.appendChild(n);"
         "  var st=document.createElement('span');st.className='muted';"
-        "  st.textContent=' '+(u.IsAudioMuted?'muted':'speaking')+' · '+(u.IsVideoOn?'video on':'video off')+(u.Email?' · '+u.Email:'');"
+        "  st.textContent=' '+tr(u.IsAudioMuted?'muted':'speaking')+' · '+tr(u.IsVideoOn?'videoOn':'videoOff')+(u.Email?' · '+u.Email:'');"
         "  d.appendChild(st);"
         "  [['Mute','MuteAudio'],['Unmute','UnMuteAudio'],['Ask video','AskAttendeeToStartVideo'],['Stop video','StopAttendeeVideo'],"
         "   ['Spotlight','SpotlightVideo'],['Make host','SetAsHost'],['Remove','RemoveUser']].forEach(function(b){"
-        "   var k=document.createElement('button');k.textContent=b[0];k.className='op-'+b[1];"
+        "   var k=document.createElement('button');k.textContent=tr(b[1]);k.className='op-'+b[1];"
         "   k.onclick=function(){var r=b[1]==='SpotlightVideo'?app.SpotlightVideo(true,u.UserID):app[b[1]](u.UserID);"
         "    log(b[1]+'('+u.UserID+')='+r);render();};d.appendChild(document.createTextNode(' '));d.appendChild(k);});"
-        "  el.appendChild(d);});"
-        " var w=rows(app.GetWatiRoomUserList(''));var we=document.getElementById('waiting');we.innerHTML='';"
+        "  box.appendChild(d);});"
+        " var w=rows(app.GetWatiRoomUserList(''));var we=document.getElementById('waiting');we.textContent='';"
         " w.forEach(function(u){var d=document.createElement('div');d.className='row';d.textContent=u.Name;we.appendChild(d);});"
         " window.participantCount=list.length;window.waitingCount=w.length;}"
         "window.refreshUserStatus=function(t){nativeCalls.push('refreshUserStatus('+t+')');log('event '+t);render();};"
@@ -246,26 +429,32 @@ DevResponse controlPage(const QString &name, const QString &subtitleMeeting)
         "render();")
         + (name == QLatin1String("control") ? subtitleScript(subtitleMeeting) : QString());
     // (The page functions are assigned after the common recorders, which they replace.)
-    return page(html(name, body, script));
+    return page(PageKit::page(lang, t, body, script));
 }
 
 // The binding page: reports the account state through updateUserInfoHandler. Arriving from the
 // mini-app page it reports a bound account; its buttons report bound, unbound, or bound with
 // fields a page must not change (Token, UserId, ApiDomain).
-DevResponse merrowPage()
+DevResponse merrowPage(const QString &lang)
 {
+    const QJsonObject t = texts({{"title", "Cloud drive", "云盘"},
+                                 {"state", "Cloud drive", "云盘"},
+                                 {"noApp", "no app", "无 app"},
+                                 {"bound", "Bound", "已绑定"},
+                                 {"unbound", "Unbound", "未绑定"},
+                                 {"extra", "Bound with extra fields", "已绑定（附带多余字段）"}});
     const QString body = QStringLiteral(
-        "<header>merrow</header><main><div class=\"row\" id=\"state\"></div>"
-        "<button id=\"bound\">Bound</button> <button id=\"unbound\">Unbound</button> "
-        "<button id=\"extra\">Bound with extra fields</button></main>");
+        "<main><div class=\"row\" id=\"state\"></div>"
+        "<button id=\"bound\" data-tr=\"bound\"></button> <button id=\"unbound\" data-tr=\"unbound\"></button> "
+        "<button id=\"extra\" data-tr=\"extra\"></button></main>");
     const QString script = commonScript() + QStringLiteral(
         "function report(o){if(window.app){app.updateUserInfoHandler(JSON.stringify(o));}window.reported=o;}"
-        "document.getElementById('state').textContent=pageInfo.hasApp?'cloud drive':'no app';"
+        "document.getElementById('state').textContent=tr(pageInfo.hasApp?'state':'noApp');"
         "document.getElementById('bound').onclick=function(){report({BindingMerrow:true});};"
         "document.getElementById('unbound').onclick=function(){report({BindingMerrow:false});};"
         "document.getElementById('extra').onclick=function(){report({BindingMerrow:true,Token:'page-token',UserId:'1',ApiDomain:'https://evil.example'});};"
         "if(document.referrer.indexOf('/miniapp/')>=0)setTimeout(function(){report({BindingMerrow:true});},300);");
-    return page(html(QStringLiteral("merrow"), body, script));
+    return page(PageKit::page(lang, t, body, script));
 }
 
 // The operator's mini-app page: reads its fragment's query, shows what it got (never the key), and
@@ -279,7 +468,7 @@ DevResponse miniAppPage()
         " redirectUrl:p.redirectUrl,uuid:p.uuid,keyLength:(p.appKey||'').length};"
         "document.getElementById('state').textContent='Binding the cloud drive of '+(p.mobile||'?')+' for '+(p.appTitle||'?');"
         "if(p.redirectUrl&&/^https:/.test(p.redirectUrl))setTimeout(function(){location.href=p.redirectUrl;},1500);");
-    return page(html(QStringLiteral("mini-app"), QStringLiteral("<header>Cloud drive</header><main><div class=\"row\" id=\"state\"></div></main>"), script));
+    return page(html(QStringLiteral("Cloud drive"), QStringLiteral("<main><div class=\"row\" id=\"state\"></div></main>"), script));
 }
 
 // The AI assistant page: file links ("filename=...&Signature=...") to files of this service, and
@@ -287,7 +476,7 @@ DevResponse miniAppPage()
 DevResponse aiPage()
 {
     const QString body = QStringLiteral(
-        "<header>AI Assistant</header><main>"
+        "<main>"
         "<div class=\"row\">Meeting summary ready. <a id=\"summary\" href=\"/files/test.mp4?size=2048&filename=Meeting%20summary.pdf&Signature=c2lnbmVk\">Meeting summary.pdf</a></div>"
         "<div class=\"row\"><a id=\"folder\" href=\"/files/test.mp4?size=1024&filename=notes%2Fdeep%2Fminutes.txt&Signature=c2ln\">minutes (folder path)</a></div>"
         "<div class=\"row\"><a id=\"nosig\" href=\"/files/test.mp4?size=512&filename=plain.txt&Expires=1\">plain.txt (no signature)</a></div>"
@@ -306,35 +495,47 @@ void registerPageRoutes(Router &router, ServiceState &state)
 {
     for (const char *n : {"control", "voiceControl", "create_live"}) {
         const QString name = QString::fromLatin1(n);
-        router.get(QStringLiteral("/h5/win/") + name, [name, &state](const DevRequest &) {
-            return controlPage(name, state.with([](ServiceData &d) { return d.meeting.subtitleMeeting; }));
+        router.get(QStringLiteral("/h5/win/") + name, [name, &state](const DevRequest &r) {
+            return withFault(state, r, [&] {
+                return controlPage(name, state.with([](ServiceData &d) { return d.meeting.subtitleMeeting; }), PageKit::requestLanguage(r));
+            });
         });
     }
-    router.get(QStringLiteral("/h5/win/merrow"), [](const DevRequest &) { return merrowPage(); });
+    router.get(QStringLiteral("/h5/win/merrow"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] { return merrowPage(PageKit::requestLanguage(r)); });
+    });
     router.get(QStringLiteral("/miniapp/middle/index.html"), [](const DevRequest &) { return miniAppPage(); });
     router.get(QStringLiteral("/ai/"), [](const DevRequest &) { return aiPage(); });
     router.get(QStringLiteral("/ai/other"), [](const DevRequest &) { return plainPage(QStringLiteral("ai-other")); });
     for (const char *n : kPageNames) {
         const QString name = QString::fromLatin1(n);
-        router.get(QStringLiteral("/h5/win/") + name, [name](const DevRequest &) { return servicePage(name); });
+        router.get(QStringLiteral("/h5/win/") + name, [name, &state](const DevRequest &r) {
+            return withFault(state, r, [&] { return servicePage(name, r); });
+        });
     }
-    router.get(QStringLiteral("/h5/win/probe"), [](const DevRequest &) { return probePage(); });
-    router.get(QStringLiteral("/h5/win/v293/"), [](const DevRequest &) { return servicePage(QStringLiteral("schedule")); });
+    router.get(QStringLiteral("/h5/win/probe"), [&state](const DevRequest &r) { return withFault(state, r, [] { return probePage(); }); });
+    router.get(QStringLiteral("/h5/win/v293/"), [&state](const DevRequest &r) {
+        return withFault(state, r, [&] { return servicePage(QStringLiteral("schedule"), r); });
+    });
     router.get(QStringLiteral("/h5/notes/question.html"), [](const DevRequest &) { return plainPage(QStringLiteral("question")); });
     // The About box's two links.
     router.get(QStringLiteral("/h5/agreement/privacy.html"), [](const DevRequest &) { return plainPage(QStringLiteral("privacy")); });
     router.get(QStringLiteral("/h5/agreement/terms.html"), [](const DevRequest &) { return plainPage(QStringLiteral("terms")); });
-    router.get(QStringLiteral("/h5/win/child"), [](const DevRequest &) { return plainPage(QStringLiteral("child")); });
+    router.get(QStringLiteral("/h5/win/child"), [&state](const DevRequest &r) {
+        return withFault(state, r, [] { return plainPage(QStringLiteral("child")); });
+    });
     router.get(QStringLiteral("/foreign/page.html"), [](const DevRequest &) { return plainPage(QStringLiteral("foreign")); });
 
     const QString foreign = QStringLiteral("https://localhost:%1/foreign/page.html").arg(state.context().port);
     router.get(QStringLiteral("/h5/redirect"), [foreign](const DevRequest &) { return DevResponse::redirect(foreign); });
-    router.get(QStringLiteral("/h5/win/framing"), [foreign](const DevRequest &) {
-        const QString body = QStringLiteral("<header>framing</header>"
+    router.get(QStringLiteral("/h5/win/framing"), [foreign, &state](const DevRequest &r) {
+        return withFault(state, r, [&] {
+        const QString body = QStringLiteral(""
                                             "<iframe id=\"own\" src=\"/h5/win/child\"></iframe>"
                                             "<iframe id=\"foreign\" src=\"%1\"></iframe>")
                                  .arg(foreign);
         return page(html(QStringLiteral("framing"), body, commonScript()));
+        });
     });
 
     router.post(QStringLiteral("/__control/probe"), [&state](const DevRequest &r) {

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 /// Fixed for the whole run.
 struct ServiceContext
@@ -24,6 +25,9 @@ struct ServiceContext
     QString dataDir;
     quint16 port = 0;
     bool demo = false;
+    /// Keep the sessions and the accounts in dataDir/state.json across runs (devservice itself;
+    /// the in-process tests leave it off).
+    bool persist = false;
     std::shared_ptr<const RsaFieldCipher> rsa;
     /// The update offers' signing key (UpdateRoutes.cpp makes one in memory when this is null).
     std::shared_ptr<const UpdateSigner> updateSigner;
@@ -68,8 +72,10 @@ struct MeetingData
 /// the acknowledgement-awaiting messages that are delivered again.
 struct MessagingData
 {
-    static constexpr int kMaxQueued = 200;
-    static constexpr int kMaxQueuedLines = 20000;  ///< a subtitle line stream (/__control/im/push lines=)
+    static constexpr int kMaxQueued = 200;  ///< messages, commands and page events waiting in one queue
+    /// A queue's whole bound, subtitle lines included (/__control/im/push lines=): lines beyond it
+    /// are not queued, and a message that finds it full takes the place of the oldest line.
+    static constexpr int kMaxQueuedLines = 20000;
     static constexpr qint64 kRedeliverAfterMs = 10000;
     struct Item
     {
@@ -82,10 +88,19 @@ struct MessagingData
         qint64 dueMs = 0;  ///< not delivered before this service time (a line stream's pace)
         bool streamLine = false;  ///< a line of a subtitle line stream (LineStream.h) ...
         QString streamOf;         ///< ... of this MeetingId (stopped by it)
+        QString transcriptLine;   ///< a final line: "Name: text", added to the transcript when delivered
     };
     QMap<QString, QList<Item>> queues;   ///< by IMId
     QMap<QString, QString> sessions;     ///< session -> IMId
     int polls = 0;
+
+    /// Queues `count` copies of a message, command or event (never a stream line; the first copy
+    /// keeps `item.id`, the others have none) for `imId`, all or none. A queue at kMaxQueuedLines
+    /// drops its oldest subtitle lines to make room; one holding kMaxQueued messages, commands and
+    /// events refuses (false) and nothing is queued.
+    bool enqueue(const QString &imId, const Item &item, int count = 1);
+    /// The messages, commands and events (not stream lines) waiting for `imId`.
+    int waitingMessages(const QString &imId) const;
 };
 
 /// Joining by number, check-ins, renames, the AI assistant's address, feedback texts and the
@@ -171,6 +186,13 @@ struct SessionData
         bool kickingConfirm = false;
         bool idVerifyRequired = false;
         bool updatePwd = false;  ///< "UpdatePwd" of its record: the service asks for a new password
+        bool isPersonal = false;  ///< "IsPersonal" of its record (the second demo account)
+        bool operator==(const Account &o) const
+        {
+            return mobile == o.mobile && password == o.password && userId == o.userId && isTrial == o.isTrial
+                   && canUseTime == o.canUseTime && kickingConfirm == o.kickingConfirm && idVerifyRequired == o.idVerifyRequired
+                   && updatePwd == o.updatePwd && isPersonal == o.isPersonal;
+        }
     };
     struct Code
     {
@@ -309,6 +331,27 @@ struct ServiceData
     static ServiceData initial(const ServiceContext &context);
 };
 
+/// What devservice keeps across runs (context().persist): the sessions, the accounts (their
+/// passwords as changed), the names given by "user/changeName" and the next new user's id.
+struct SavedData
+{
+    QHash<QString, QString> sessions;
+    QStringList order;
+    QMap<QString, SessionData::Account> accounts;
+    QHash<QString, QString> names;
+    int nextUserId = 0;
+
+    static SavedData of(const ServiceData &d);
+    void applyTo(ServiceData &d) const;
+    bool operator==(const SavedData &o) const
+    {
+        return nextUserId == o.nextUserId && sessions == o.sessions && order == o.order && accounts == o.accounts && names == o.names;
+    }
+    QByteArray toJson() const;
+    /// Nothing (with the reason in `error`) when `bytes` is not a saved state.
+    static std::optional<SavedData> fromJson(const QByteArray &bytes, QString *error);
+};
+
 class ServiceState
 {
 public:
@@ -316,11 +359,22 @@ public:
 
     const ServiceContext &context() const { return m_context; }
 
-    /// Runs `f(ServiceData &)` under the lock and returns its result.
+    /// The file of the saved state in `dataDir`.
+    static QString statePath(const QString &dataDir);
+    /// What the start made of the saved state, a line for the console (empty without persist).
+    QString loadReport() const { return m_loadReport; }
+
+    /// Runs `f(ServiceData &)` under the lock and returns its result. With persist, a change of
+    /// the saved part is written to statePath() before the lock is let go.
     template <typename F>
     auto with(F &&f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        struct SaveAfter
+        {
+            ServiceState *state;
+            ~SaveAfter() { state->saveIfChanged(); }
+        } saveAfter{this};
         return f(m_data);
     }
 
@@ -334,9 +388,15 @@ public:
     void shutdown();
 
 private:
+    void load();
+    void saveIfChanged();  ///< under m_mutex
+
     const ServiceContext m_context;
     std::mutex m_mutex;
     ServiceData m_data;
+    SavedData m_saved;  ///< what statePath() holds
+    QString m_loadReport;
+    bool m_saveFailed = false;  ///< a failed write is logged once, until one succeeds
 
     std::mutex m_pauseMutex;
     std::condition_variable m_pauseWake;

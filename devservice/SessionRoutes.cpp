@@ -83,8 +83,17 @@ DevResponse signedIn(ServiceState &state, const SessionData::Account &account, c
     if (account.userId != QLatin1String(DemoData::kUserId)) {
         record.insert(QStringLiteral("UserId"), account.userId);
         record.insert(QStringLiteral("Email"), QStringLiteral("user%1@example.com").arg(account.userId));
-        record.insert(QStringLiteral("UserName"), QStringLiteral("User ") + account.mobile.right(4));
+        record.insert(QStringLiteral("UserName"), account.userId == QLatin1String(DemoData::kPersonalUserId)
+                                                      ? QString::fromLatin1(DemoData::kPersonalUserName)
+                                                      : QStringLiteral("User ") + account.mobile.right(4));
+        // The messaging password is derived from the user id, as the client derives it.
+        record.insert(QStringLiteral("imToken"),
+                      QString::fromLatin1(QCryptographicHash::hash((account.userId + QLatin1String(DemoData::kEnterpriseId)).toUtf8(),
+                                                                   QCryptographicHash::Md5)
+                                              .toHex()
+                                              .left(20)));
     }
+    record.insert(QStringLiteral("IsPersonal"), account.isPersonal);
     record.insert(QStringLiteral("IMId"), account.mobile);
     record.insert(QStringLiteral("IsTrial"), account.isTrial);
     record.insert(QStringLiteral("CanUseTime"), account.canUseTime);
@@ -102,6 +111,9 @@ DevResponse signedIn(ServiceState &state, const SessionData::Account &account, c
             d.session.lastSeenMs.insert(deviceKey(account.mobile, device), d.nowMs());
         }
         record.insert(QStringLiteral("IsVip"), d.mainSession.isVip);
+        const QString renamed = d.join.names.value(account.userId);  // "user/changeName"
+        if (!renamed.isEmpty())
+            record.insert(QStringLiteral("UserName"), renamed);
         if (d.mainSession.contactExpires != 0)
             record.insert(QStringLiteral("ContactExpires"), d.mainSession.contactExpires);
     });

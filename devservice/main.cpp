@@ -1,5 +1,5 @@
 // devservice: the local stand-in of the operator's service, over HTTPS on 127.0.0.1.
-// Usage: devservice [--port N] [--data DIR] [--demo]
+// Usage: devservice [--port N] [--data DIR] [--demo] [--fresh]
 
 #include "DemoData.h"
 #include "FileUtil.h"
@@ -31,13 +31,15 @@ struct Options
     int port = 38443;
     QString dataDir;
     bool demo = false;
+    bool fresh = false;
 };
 
 const char kUsage[] =
-    "usage: devservice [--port N] [--data DIR] [--demo]\n"
+    "usage: devservice [--port N] [--data DIR] [--demo] [--fresh]\n"
     "  --port N    HTTPS port on 127.0.0.1 (default 38443; 0 picks a free port, written to DIR/port)\n"
     "  --data DIR  data folder: keys, certificates, info.json (default ~/.local/share/Talvorine-devservice)\n"
-    "  --demo      start with the demo data and print the demo account\n";
+    "  --demo      start with the demo data and print the demo accounts\n"
+    "  --fresh     forget the saved sessions and accounts (DIR/state.json) and start empty\n";
 
 QString defaultDataDir()
 {
@@ -55,6 +57,8 @@ bool parseOptions(const QStringList &args, Options &options, QString *message)
         const QString &a = args.at(i);
         if (a == QLatin1String("--demo")) {
             options.demo = true;
+        } else if (a == QLatin1String("--fresh")) {
+            options.fresh = true;
         } else if ((a == QLatin1String("--port") || a == QLatin1String("--data")) && i + 1 < args.size()) {
             const QString value = args.at(++i);
             if (a == QLatin1String("--data")) {
@@ -159,9 +163,16 @@ int main(int argc, char **argv)
     context.dataDir = options.dataDir;
     context.port = static_cast<quint16>(port);
     context.demo = options.demo;
+    context.persist = true;
+    if (options.fresh && QFile::exists(ServiceState::statePath(options.dataDir))) {
+        if (!QFile::remove(ServiceState::statePath(options.dataDir)))
+            return fail(QStringLiteral("cannot remove %1").arg(ServiceState::statePath(options.dataDir)));
+        console(QStringLiteral("--fresh: the saved state is forgotten"));
+    }
     context.rsa = rsa;
     context.updateSigner = updateSigner;
     ServiceState state(context);
+    console(state.loadReport());
     DevServer::HeaderDeadline headerDeadline(port, bounds);
     headerDeadline.install(server);
     Router router;
@@ -178,8 +189,13 @@ int main(int argc, char **argv)
     console(QStringLiteral("devservice listening on %1 (data %2)").arg(context.origin(), options.dataDir));
     console(QStringLiteral("client settings: TALVORINE_INFO=%1").arg(DevInfo::infoPath(options.dataDir)));
     if (options.demo)
+    {
         console(QStringLiteral("demo account: %1 / password %2 (%3)")
                     .arg(QLatin1String(DemoData::kMobile), QLatin1String(DemoData::kPassword), QLatin1String(DemoData::kUserName)));
+        console(QStringLiteral("demo account: %1 / password %2 (%3, a personal account: rename, cloud-recording binding)")
+                    .arg(QLatin1String(DemoData::kPersonalMobile), QLatin1String(DemoData::kPersonalPassword),
+                         QLatin1String(DemoData::kPersonalUserName)));
+    }
 
     std::thread([&server, &state, &headerDeadline, stopSignals] {
         int signal = 0;

@@ -7,6 +7,7 @@
 #              same sequence of inputs on every machine and a longer run on the same seed covers a
 #              shorter one: CI uses this; unset, every run explores anew and keeps its corpus),
 #              FUZZ_RUNS, FUZZ_JOBS (targets run at once; default half the cores, at least 1),
+#              TRV_JOBS (parallel compile jobs of the build, as in scripts/build.sh; default all cores),
 #              FUZZ_BUILD (build folder; default build-fuzz), FUZZ_MIN_CORES (default 4): on a
 #              machine with fewer cores nothing is built or run (the clang build alone would take
 #              a quarter of CI's time on two cores); the seed corpora still replay under ctest
@@ -53,7 +54,7 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S fuzz -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LAUNCHER[@]}" >/dev/null || exit 1
-cmake --build "$BUILD" -j"$CORES" || exit 1
+cmake --build "$BUILD" -j"${TRV_JOBS:-$CORES}" || exit 1
 
 TARGETS=()
 for src in fuzz/targets/*.cpp; do TARGETS+=("$(basename "$src" .cpp)"); done

@@ -3,6 +3,7 @@
 #include "platform/KeychainBackend.h"
 #include "platform/ModuleFile.h"
 #include "platform/Scheduler.h"
+#include "platform/SchedulerCurrent.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -101,8 +102,11 @@ void runAsync(Kind kind, const QString &service, const QString &account, const Q
               Keychain::Callback done)
 {
     runJob(kind, service, account, secret, [done](const Keychain::Result &r) {
+        // On the keychain thread: the scheduler is held while the answer is queued (the main
+        // thread may replace it meanwhile; a test's end did, and the answer locked the freed
+        // scheduler's mutex).
         if (done)
-            Scheduler::instance().async([done, r] { done(r); });
+            currentScheduler()->async([done, r] { done(r); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "platform/NotificationCenter.h"
 
 #include "platform/Scheduler.h"
+#include "platform/SchedulerCurrent.h"
 #include "platform/Singletons.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ void NotificationCenter::post(const QString &name, QObject *object, const QVaria
     }
     QPointer<QObject> guard(object);
     const bool hadObject = object != nullptr;
-    Scheduler::instance().async([this, n, guard, hadObject]() mutable {
+    currentScheduler()->async([this, n, guard, hadObject]() mutable {
         if (hadObject && !guard)
             n.object = nullptr;
         deliver(n);

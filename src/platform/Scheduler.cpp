@@ -1,4 +1,5 @@
 #include "platform/Scheduler.h"
+#include "platform/SchedulerCurrent.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -26,6 +27,14 @@ Scheduler &Scheduler::instance()
     if (!g_instance)
         g_instance = std::make_shared<QtScheduler>();
     return *g_instance;
+}
+
+std::shared_ptr<Scheduler> currentScheduler()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance = std::make_shared<QtScheduler>();
+    return g_instance;
 }
 
 void Scheduler::setInstance(std::shared_ptr<Scheduler> scheduler)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ public:
         for (Job &j : take())
             j.finish({Keychain::Status::Failed, {}, QStringLiteral("test over")});
     }
+    /// The jobs answered so far (by the test, or when the keychain goes at the end of the test).
+    static int answered() { return answers().load(); }
     /// Waits (bounded, for the keychain thread) until `n` jobs are held, then hands them over.
     std::vector<Job> waitFor(size_t n)
     {
@@ -57,7 +60,15 @@ private:
                     KeychainBackend::Finish finish)
     {
         std::lock_guard<std::mutex> lock(mutex());
-        held().push_back({kind, account, secret, std::move(finish)});
+        held().push_back({kind, account, secret, [finish = std::move(finish)](const Keychain::Result &r) {
+                              ++answers();
+                              finish(r);
+                          }});
+    }
+    static std::atomic<int> &answers()
+    {
+        static std::atomic<int> n{0};
+        return n;
     }
     static size_t count()
     {

@@ -370,11 +370,12 @@ TEST_F(LoginManagerTest, TheSignInDoesNotWaitForTheKeychain)
         HostStorage::removeArchiveObjForKey(TRVLoginManager::kStorageUserInfoKey);
         page.results.clear();
         signInToSdkStep({}, 0, true);
-        QElapsedTimer t;
-        t.start();
+        const int answeredBefore = HeldKeychain::answered();
         m().onVexoSDKLogin(1, "");
-        EXPECT_LT(t.elapsed(), 1000);  // the blocking form waited up to 5 s per keychain call
+        // The order: the sign-in reached the page and returned while no keychain job had been
+        // answered (the blocking form waited on each job inside this call, and gave up on it).
         ASSERT_EQ(page.types(), QList<qint64>{0});
+        EXPECT_EQ(HeldKeychain::answered(), answeredBefore);
 
         // Queued: the remembered password, then the read of the record key's password.
         std::vector<HeldKeychain::Job> jobs = keychain.waitFor(2);

@@ -127,3 +127,24 @@ TEST_F(JoinRoutesTest, RefusedNameGetsItsMessageAndStoresNothingUntilAcceptedAga
     EXPECT_EQ(code(api("user/changeName", {{"Name", "Boss"}, {"Token", token}})), 0);
     EXPECT_EQ(join().value("names").toObject().value("100001").toString(), "Boss");
 }
+
+// The check-in's user comes from the session's header ("v-token"), as the client sends it (the
+// request has no "Token" field); the other user endpoints read it the same way.
+TEST_F(JoinRoutesTest, TheCheckInsUserIsTheSessionsOfTheHeader)
+{
+    const QString token = SignInReply::newToken();
+    SignInReply::rememberSession(state, token, QStringLiteral("100001"));
+    auto withHeader = [&](const QString &endpoint, QMap<QString, QString> fields) {
+        DevRequest r;
+        r.method = QStringLiteral("POST");
+        r.path = QStringLiteral("/api/") + endpoint;
+        r.fields = std::move(fields);
+        r.headers.insert(QStringLiteral("v-token"), token);
+        return QJsonDocument::fromJson(router.dispatch(r).body).object();
+    };
+    EXPECT_EQ(code(withHeader(QStringLiteral("signIn/signIn"), {{"MeetingId", "m"}, {"OrderNum", "1"}})), 0);
+    EXPECT_EQ(code(withHeader(QStringLiteral("feedback/opinion"), {{"Content", "hi"}})), 0);
+    const QJsonObject seen = join();
+    EXPECT_EQ(seen.value("signIns").toObject().value("m").toArray().at(0).toObject().value("UserId").toString(), QStringLiteral("100001"));
+    EXPECT_EQ(seen.value("feedback").toArray().at(0).toObject().value("UserId").toString(), QStringLiteral("100001"));
+}

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class MessagingRoutesTest : public ::testing::Test
@@ -296,6 +298,125 @@ TEST_F(DemoImChannelTest, TheDemoSpeaksWhileASwitchIsOn)
                         {{QStringLiteral("MeetingId"), QStringLiteral("m-demo")}, {QStringLiteral("OpenSubtitle"), QStringLiteral("true")}})),
               0);
     EXPECT_TRUE(call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A meeting that ends speaks no more: "meeting/end" (the host's End) and the host ending it
+// elsewhere (/__control/endedByHost) drop its lines not yet delivered, and a switch turned on
+// afterwards starts none.
+TEST_F(DemoImChannelTest, AnEndedMeetingsLineStreamStops)
+{
+    auto subtitlesOn = [&](const char *meeting) {
+        return code(demoCall(QStringLiteral("/api/meeting/subtitleSettings"),
+                             {{QStringLiteral("MeetingId"), QLatin1String(meeting)}, {QStringLiteral("OpenSubtitle"), QStringLiteral("true")}}));
+    };
+    const int stream = demoLineStream(QStringLiteral("x"), QStringLiteral("m")).lines;
+    struct Row { const char *name; const char *meeting; std::function<void()> end; } rows[] = {
+        {"the host's End", "m-end", [&] { EXPECT_EQ(code(demoCall(QStringLiteral("/api/meeting/end"), {{"MeetingId", "m-end"}})), 0); }},
+        {"ended by the host elsewhere", "m-host", [&] {
+             EXPECT_TRUE(demoCall(QStringLiteral("/__control/endedByHost"), {{"MeetingId", "m-host"}}).value("ok").toBool());
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(subtitlesOn(r.meeting), 0);
+        ASSERT_EQ(lines(), stream);
+        r.end();
+        EXPECT_EQ(lines(), 0);
+        // Off and on again for the ended meeting: nothing more.
+        demoCall(QStringLiteral("/api/meeting/closeSubtitleAndSummary"), {{"MeetingId", QLatin1String(r.meeting)}});
+        ASSERT_EQ(subtitlesOn(r.meeting), 0);
+        EXPECT_EQ(lines(), 0);
+    }
+    // The host's ending reached the participant as the leave command that says so.
+    bool leave = false;
+    for (const QJsonValue &v : pending()) {
+        const QJsonObject m = QJsonDocument::fromJson(v.toObject().value("Text").toString().toUtf8()).object();
+        leave = leave || (m.value("Action").toInt() == 7 && m.value("MeetingId").toString() == "m-host" && m.value("IsMeetingEnd").toBool());
+    }
+    EXPECT_TRUE(leave);
+    // Without a meeting named or asked for, there is nothing to end.
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/__control/endedByHost")).value("error").toString().isEmpty(), false);
+}
+
+// The queue's bounds: a message into a queue full of subtitle lines takes the oldest line's
+// place; with 200 messages waiting a push is refused with an error (503) and queues nothing,
+// also when only part of its copies would fit.
+TEST_F(ImChannelTest, AFullQueueKeepsTheInvitationAndARefusedPushSaysSo)
+{
+    auto push = [&](QMap<QString, QString> fields) {
+        DevRequest r;
+        r.method = QStringLiteral("POST");
+        r.path = QStringLiteral("/__control/im/push");
+        r.fields = std::move(fields);
+        return router.dispatch(r);
+    };
+    auto queued = [&] { return call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray(); };
+    const QString invitation = QStringLiteral(R"({"Action":0,"Id":"inv-9","MeetingNo":"123456789","MeetingId":"m-9"})");
+
+    ASSERT_EQ(push({{"lines", QString::number(MessagingData::kMaxQueuedLines)}, {"MeetingId", "m-talk"}, {"rate", "1"}}).status, 200);
+    ASSERT_EQ(queued().size(), MessagingData::kMaxQueuedLines);
+    const DevResponse ok = push({{"message", invitation}});
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_TRUE(QJsonDocument::fromJson(ok.body).object().value("ok").toBool());
+    QJsonArray items = queued();
+    ASSERT_EQ(items.size(), MessagingData::kMaxQueuedLines);
+    EXPECT_EQ(items.last().toObject().value("Text").toString(), QStringLiteral(R"({"Action":0,"Id":"inv-9","MeetingId":"m-9","MeetingNo":"123456789"})"));
+    // The oldest line (sentence 0, piece 0) made room.
+    EXPECT_TRUE(items.first().toObject().value("Text").toString().contains(QStringLiteral("\"0:1 ")));
+
+    // Messages up to their bound, then refusals.
+    for (int i = 1; i < MessagingData::kMaxQueued - 5; ++i)
+        ASSERT_EQ(push({{"message", R"({"Action":2})"}}).status, 200) << i;
+    const DevResponse partly = push({{"message", R"({"Action":2})"}, {"count", "10"}});
+    EXPECT_EQ(partly.status, 503);
+    EXPECT_FALSE(QJsonDocument::fromJson(partly.body).object().value("error").toString().isEmpty());
+    EXPECT_EQ(state.with([](ServiceData &d) { return d.messaging.waitingMessages(QStringLiteral("13800000001")); }), MessagingData::kMaxQueued - 5);
+    EXPECT_EQ(push({{"message", R"({"Action":2})"}, {"count", "5"}}).status, 200);
+    for (const char *path : {"/__control/im/push", "/__control/im/event", "/__control/verifyIdentity", "/__control/assistantConsent"}) {
+        DevRequest r;
+        r.method = QStringLiteral("POST");
+        r.path = QLatin1String(path);
+        r.fields = {{"message", R"({"Action":2})"}, {"callback", "onIMError"}};
+        if (QLatin1String(path) == QLatin1String("/__control/verifyIdentity"))
+            call(QStringLiteral("POST"), QStringLiteral("/__control/account"), {{"IDVerifyRequired", "true"}});
+        EXPECT_EQ(router.dispatch(r).status, 503) << path;
+    }
+    EXPECT_EQ(state.with([](ServiceData &d) { return d.messaging.waitingMessages(QStringLiteral("13800000001")); }), MessagingData::kMaxQueued);
+}
+
+// The transcript holds what was delivered: nothing while the lines wait, the finals as the
+// polls take them.
+TEST_F(ImChannelTest, TheTranscriptHoldsTheLinesDeliveredSoFar)
+{
+    const QString session = signIn();
+    auto transcript = [&] {
+        return call(QStringLiteral("POST"), QStringLiteral("/api/Summary/GetInMeetingSummary"), {{"MeetingId", "m-t"}}).value("Data").toString();
+    };
+    call(QStringLiteral("POST"), QStringLiteral("/__control/im/push"), {{"lines", "6"}, {"MeetingId", "m-t"}, {"rate", "1"}, {"pattern", "pf"}});
+    EXPECT_EQ(transcript(), QString());
+    poll(session);  // the first partial
+    EXPECT_EQ(transcript(), QString());
+    call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{"advanceMs", "1000"}});
+    poll(session);  // the first final
+    EXPECT_EQ(transcript().split(QLatin1Char('\n')).size(), 1);
+    EXPECT_TRUE(transcript().startsWith(QLatin1String("Ann: 0:1 ")));
+    call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{"advanceMs", "10000"}});
+    poll(session);
+    EXPECT_EQ(transcript().split(QLatin1Char('\n')).size(), 3);
+}
+
+// The assistant consent reached by hand: the option and the command (Action 57).
+TEST_F(MessagingRoutesTest, AssistantConsentSetsTheOptionAndQueuesTheCommand)
+{
+    EXPECT_TRUE(call(QStringLiteral("POST"), QStringLiteral("/__control/assistantConsent")).value("ok").toBool());
+    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/user/getOption")).value("Data").toObject().value("AuthorizeAMiner"), QJsonValue(true));
+    const QJsonArray pending = call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending[0].toObject().value("Text").toString(), QStringLiteral(R"({"Action":57})"));
 }
 
 }  // namespace

@@ -128,3 +128,49 @@ TEST_F(PageRoutesTest, TheControlPageSwitchesActOnTheMeetingOfTheSubtitleGroup)
     EXPECT_EQ(json(req(QStringLiteral("GET"), QStringLiteral("/__control/meetings"))).value(QStringLiteral("subtitleMeeting")).toString(),
               QString::fromUtf8(rows[1].id));
 }
+
+// /__control/fault reaches every page of /h5/win/ like any endpoint: the faulted load gets the
+// fault's answer, the next one the page.
+TEST_F(PageRoutesTest, FaultsReachEveryPage)
+{
+    for (const char *n : {"meeting", "contact", "schedule", "file", "control", "voiceControl", "create_live", "feedback", "merrow",
+                          "order.html", "probe", "framing", "child", "v293/"}) {
+        SCOPED_TRACE(n);
+        const QString path = QStringLiteral("/h5/win/") + QLatin1String(n);
+        router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/fault"),
+                            {{QStringLiteral("path"), path}, {QStringLiteral("kind"), QStringLiteral("error")}, {QStringLiteral("status"), QStringLiteral("503")}}));
+        EXPECT_EQ(router.dispatch(req(QStringLiteral("GET"), path)).status, 503);
+        EXPECT_EQ(router.dispatch(req(QStringLiteral("GET"), path)).status, 200);
+    }
+}
+
+// Each page in the language the client asks for ("Lang"; the page asks app.getLang() again),
+// with a heading of its own kind and its texts in both languages; none puts text into the DOM
+// through innerHTML.
+TEST_F(PageRoutesTest, PagesSpeakTheClientsLanguage)
+{
+    struct Row { const char *page; const char *en; const char *zh; } rows[] = {
+        {"meeting", "Meetings", "会议"},          {"contact", "Contacts", "通讯录"},
+        {"schedule", "Schedule a meeting", "预约会议"}, {"file", "Cloud recordings", "云录制"},
+        {"feedback", "Feedback", "意见反馈"},      {"order.html", "Orders", "订单"},
+        {"control", "Meeting control", "会议控制"}, {"create_live", "Live stream", "直播"},
+        {"merrow", "Cloud drive", "云盘"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.page);
+        const QString path = QStringLiteral("/h5/win/") + QLatin1String(r.page);
+        const QString en = QString::fromUtf8(router.dispatch(req(QStringLiteral("GET"), path, {}, {{"lang", "en-US"}})).body);
+        const QString zh = QString::fromUtf8(router.dispatch(req(QStringLiteral("GET"), path, {}, {{"lang", "zh-CN"}})).body);
+        EXPECT_TRUE(en.contains(QStringLiteral("<title>%1</title>").arg(QString::fromUtf8(r.en)))) << en.left(300).toStdString();
+        EXPECT_TRUE(zh.contains(QStringLiteral("<title>%1</title>").arg(QString::fromUtf8(r.zh)))) << zh.left(300).toStdString();
+        EXPECT_TRUE(en.contains(QString::fromUtf8(r.zh)));  // both languages ride along for app.getLang()
+        EXPECT_TRUE(en.contains(QStringLiteral("app.getLang()")));
+        EXPECT_FALSE(en.contains(QStringLiteral("innerHTML")));
+        EXPECT_TRUE(en.contains(QStringLiteral("font-family:'Noto Sans','DejaVu Sans'")));
+        EXPECT_FALSE(en.contains(QStringLiteral("signed in (")));  // no debug card
+    }
+    // The feedback page sends the text itself, with the session's token, then closes.
+    const QString feedback = QString::fromUtf8(router.dispatch(req(QStringLiteral("GET"), QStringLiteral("/h5/win/feedback"))).body);
+    for (const char *part : {"/api/feedback/opinion", "app.GetToken()", "app.closeFeedBack(", "id=\"content\"", "id=\"send\""})
+        EXPECT_TRUE(feedback.contains(QLatin1String(part))) << part;
+}

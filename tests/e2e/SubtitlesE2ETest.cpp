@@ -176,9 +176,13 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     chosen = dir.filePath(QStringLiteral("transcript.txt"));
-    // Nine lines, three sentences: three finals make the transcript.
+    // Nine lines, three sentences: three finals make the transcript once they are delivered (the
+    // transcript holds what was spoken so far, not the lines still waiting).
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), QStringLiteral("e2e-sub-1")},
-                                        {QStringLiteral("rate"), 1000}, {QStringLiteral("IMId"), QStringLiteral("e2e-nobody")}});
+                                        {QStringLiteral("rate"), 1000}});
+    const QString session = imSession();
+    ASSERT_FALSE(session.isEmpty());
+    ASSERT_EQ(deliver(session, 9, isLine), 9);
     ZhuanXieView panel;
     panel.daochuHandler();
     ASSERT_TRUE(spinUntil([&] {
