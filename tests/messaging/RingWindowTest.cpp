@@ -353,7 +353,7 @@ TEST_F(RingWindowTest, TheInvitersTextsArePlainText)
     // Markup from the invitation (a styled warning, an image read from the local disk) shows as
     // the characters it is made of.
     invitation.UserName = QStringLiteral("<b style='color:red'>Account locked</b><img src='file:///etc/hostname.png'>");
-    invitation.Topic = QStringLiteral("<font color=red>Pay</font>");
+    invitation.Topic = QStringLiteral("<i>Pay now</i>");
     invitation.StartTime = QStringLiteral("<i>soon</i>");
     open();
     for (QLabel *l : {ring->nameBel(), ring->topicLabel(), ring->timeLabel(), ring->iconImageView()})
