@@ -87,6 +87,10 @@
         <source>Network error，please try again.</source>
         <translation>Network error，please try again.</translation>
     </message>
+    <message id="Click here to load the page again">
+        <source>Click here to load the page again</source>
+        <translation>Click here to load the page again</translation>
+    </message>
     <message id="NetworkExceptionPleaseCheck">
         <source>NetworkExceptionPleaseCheck</source>
         <translation>Network exception, please check the proxy settings</translation>

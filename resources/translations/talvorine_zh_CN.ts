@@ -87,6 +87,10 @@
         <source>Network error，please try again.</source>
         <translation>网络错误，请重试。</translation>
     </message>
+    <message id="Click here to load the page again">
+        <source>Click here to load the page again</source>
+        <translation>点击此处重新加载页面</translation>
+    </message>
     <message id="NetworkExceptionPleaseCheck">
         <source>NetworkExceptionPleaseCheck</source>
         <translation>网络异常，请检查代理设置</translation>

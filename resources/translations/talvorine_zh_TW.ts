@@ -87,6 +87,10 @@
         <source>Network error，please try again.</source>
         <translation>網路錯誤，請重試。</translation>
     </message>
+    <message id="Click here to load the page again">
+        <source>Click here to load the page again</source>
+        <translation>點擊此處重新載入頁面</translation>
+    </message>
     <message id="NetworkExceptionPleaseCheck">
         <source>NetworkExceptionPleaseCheck</source>
         <translation>網路異常，請檢查代理設定</translation>

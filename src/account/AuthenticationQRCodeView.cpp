@@ -183,8 +183,15 @@ void AuthenticationQRCodeView::fetchCode()
 
 void AuthenticationQRCodeView::setupIM()
 {
-    // Messaging is connected whatever the token reply holds, also after a transport failure.
-    auto connect = [] {
+    // Messaging is connected whatever the token reply holds, also after a transport failure, but
+    // only while the dialog is open: a reply that comes after it closed (and ended the messaging
+    // session) connects nothing.
+    QPointer<AuthenticationQRCodeView> self(this);
+    auto connect = [self] {
+        if (!self || self->m_closed) {
+            log(QStringLiteral("GetImToken: the dialog closed, messaging not connected"));
+            return;
+        }
         if (services().connectServer) {
             services().connectServer();
         } else {

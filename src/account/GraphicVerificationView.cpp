@@ -229,6 +229,8 @@ QWidget *GraphicVerificationView::askOver(QWidget *page, Confirm confirm)
         dialog->closeWindow();
     });
     auto *w = new KQWindow(dialog);
+    // One window per request: closed (cancel, confirm, the page gone) it goes with its dialog.
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
     w->runChild(page->window());
     // The code field has the focus when the dialog comes up.
     dialog->m_field->setFocus(Qt::OtherFocusReason);

@@ -50,56 +50,16 @@ void runOnMain(std::function<void()> fn)
 /// given (refused) from a 407 to none (asked for).
 TRVHttpError networkError(QNetworkReply *reply, bool proxyHadCredentials)
 {
-    TRVHttpError e = TRVHttpError::make(TRVHttpError::Unknown, reply->errorString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError) {
-        return proxyHadCredentials
-                   ? TRVHttpError::make(TRVHttpError::UserCancelledAuthentication,
-                                        QStringLiteral("the proxy refused the user name or password"), 407)
-                   : TRVHttpError::make(TRVHttpError::UserAuthenticationRequired,
-                                        QStringLiteral("the proxy asks for a user name and password"), 407);
-    }
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+    if (reply->error() != QNetworkReply::ProxyAuthenticationRequiredError && status.isValid()
+        && (status.toInt() < 200 || status.toInt() > 299)) {
         return TRVHttpError::make(TRVHttpError::BadServerResponse,
                                   QStringLiteral("Request failed: %1 (%2)")
                                       .arg(status.toInt())
                                       .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()),
                                   status.toInt());
     }
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        e.code = TRVHttpError::CannotConnectToHost;
-        break;
-    case QNetworkReply::HostNotFoundError:
-        e.code = TRVHttpError::CannotFindHost;
-        break;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        e.code = TRVHttpError::NetworkConnectionLost;
-        break;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        e.code = TRVHttpError::TimedOut;
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        e.code = TRVHttpError::SecureConnectionFailed;
-        break;
-    case QNetworkReply::OperationCanceledError:
-        e.code = TRVHttpError::Cancelled;
-        break;
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-        e.code = TRVHttpError::BadURL;
-        break;
-    default:
-        e.code = TRVHttpError::Unknown;
-        break;
-    }
-    return e;
+    return TRVHttpError::fromNetworkError(reply->error(), reply->errorString(), proxyHadCredentials);
 }
 
 TRVHttpResponse responseOf(QNetworkReply *reply)
@@ -113,6 +73,47 @@ TRVHttpResponse responseOf(QNetworkReply *reply)
     return r;
 }
 }  // namespace
+
+TRVHttpError TRVHttpError::fromNetworkError(int qtError, const QString &description, bool proxyHadCredentials)
+{
+    TRVHttpError e = make(Unknown, description);
+    switch (QNetworkReply::NetworkError(qtError)) {
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return proxyHadCredentials ? make(UserCancelledAuthentication, QStringLiteral("the proxy refused the user name or password"), 407)
+                                   : make(UserAuthenticationRequired, QStringLiteral("the proxy asks for a user name and password"), 407);
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        e.code = CannotConnectToHost;
+        break;
+    case QNetworkReply::HostNotFoundError:
+        e.code = CannotFindHost;
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        e.code = NetworkConnectionLost;
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        e.code = TimedOut;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        e.code = SecureConnectionFailed;
+        break;
+    case QNetworkReply::OperationCanceledError:
+        e.code = Cancelled;
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        e.code = BadURL;
+        break;
+    default:
+        break;
+    }
+    return e;
+}
 
 struct TRVHttpTaskDriver
 {

@@ -73,6 +73,11 @@ struct TRVHttpError
         e.httpStatus = httpStatus;
         return e;
     }
+    /// The error of a Qt network failure (a QNetworkReply::NetworkError) with its text: the one
+    /// reading of Qt's codes, for the client's requests and the web views' failed loads alike.
+    /// `proxyHadCredentials` tells a proxy's 407 to credentials it was given (refused) from a 407
+    /// to none (asked for).
+    static TRVHttpError fromNetworkError(int qtError, const QString &description, bool proxyHadCredentials = false);
 };
 
 struct TRVHttpResponse

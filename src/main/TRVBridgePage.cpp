@@ -1,6 +1,7 @@
 #include "main/TRVBridgePage.h"
 
 #include "core/StringValidate.h"
+#include "core/TRVSessionManager.h"
 #include "main/TRVPageAddress.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -73,11 +74,43 @@ QString TRVBridgePage::chooseFile(QWebFrame *, const QString &)
 
 bool TRVBridgePage::supportsExtension(Extension extension) const
 {
-    return extension == ChooseMultipleFilesExtension || QWebPage::supportsExtension(extension);
+    return extension == ChooseMultipleFilesExtension || extension == ErrorPageExtension || QWebPage::supportsExtension(extension);
+}
+
+TRVHttpError TRVBridgePage::errorOf(ErrorDomain domain, int error, const QString &text)
+{
+    switch (domain) {
+    case QtNetwork:
+        return TRVHttpError::fromNetworkError(error, text);
+    case Http:
+        return TRVHttpError::make(TRVHttpError::BadServerResponse, text, error);
+    default:
+        return TRVHttpError::make(TRVHttpError::Unknown, text);
+    }
 }
 
 bool TRVBridgePage::extension(Extension extension, const ExtensionOption *option, ExtensionReturn *output)
 {
+    if (extension == ErrorPageExtension) {
+        const auto *failure = static_cast<const ErrorPageExtensionOption *>(option);
+        if (!m_failureHandler || !failure || !output || failure->frame != mainFrame())
+            return QWebPage::extension(extension, option, output);
+        const TRVHttpError error = errorOf(failure->domain, failure->error, failure->errorString);
+        TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (%2 %3: %4)")
+                                   .arg(failure->url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo))
+                                   .arg(int(failure->domain))
+                                   .arg(failure->error)
+                                   .arg(failure->errorString),
+                               TRVLogs::TagH5);
+        // A blank document at the failed address: nothing of the engine's error text shows, and a
+        // reload of the frame asks for the address again.
+        auto *page = static_cast<ErrorPageExtensionReturn *>(output);
+        page->baseUrl = failure->url;
+        page->content = QByteArrayLiteral("<!DOCTYPE html><html><body style=\"background:white\"></body></html>");
+        const FailureHandler handler = m_failureHandler;  // the handler may replace itself
+        handler(failure->url, error);
+        return true;
+    }
     if (extension != ChooseMultipleFilesExtension)
         return QWebPage::extension(extension, option, output);
     const auto &p = presenters().chooser;

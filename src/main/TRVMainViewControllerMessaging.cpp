@@ -187,7 +187,9 @@ void TRVMainViewController::runCommand(const TRVMessageMeeting &message)
         break;
     case 3:
         if (!message.deviceInfoArray.isEmpty()) {
-            resetCalloutRound();
+            // The devices still waiting give way to the new ones; a device being called finishes,
+            // and its result stays under it: one round at a time, never two side by side.
+            m_sipArray.clear();
             for (const H323DeviceInfo &device : message.deviceInfoArray)
                 calloutH323Device(&device);
         }

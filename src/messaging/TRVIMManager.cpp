@@ -1,6 +1,7 @@
 #include "messaging/TRVIMManager.h"
 
 #include "messaging/TRVIMIntake.h"
+#include "messaging/TRVRingWindowController.h"
 
 #include "core/SubtitlesMessageModel.h"
 #include "core/TRVCkeckNetWork.h"
@@ -123,17 +124,21 @@ void TRVIMManager::loadPage()
 void TRVIMManager::logoutIM()
 {
     TRV_ASSERT_MAIN_THREAD();
-    if (!m_page)
-        return;
-    info(QStringLiteral("logoutIM"));
-    TRVIMWebPage *page = m_page;
-    m_page = nullptr;
-    ++m_generation;  // a load waiting for the pages module belongs to the session that ended
+    // Whatever the page's state, the session's waiting work ends here: a load still waiting for
+    // the pages module (no page yet) belongs to the session that ended, and so does the ringing
+    // window of one of its invitations (closed without an answer, as "DissMissRing" does).
+    ++m_generation;
     if (m_reloadTask) {
         Scheduler::instance().cancel(m_reloadTask);
         m_reloadTask = 0;
     }
     m_retryMs = kFirstRetryMs;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVRingWindowController::kDissMissRing));
+    if (!m_page)
+        return;
+    info(QStringLiteral("logoutIM"));
+    TRVIMWebPage *page = m_page;
+    m_page = nullptr;
     // Never deleted inside its own callback: the page stops reporting now and goes later.
     page->dispose();
     m_imIds.clear();

@@ -85,8 +85,9 @@ public:
     /// Loads the messaging page (webIM, else the configuration's IM_URL, with a cache breaker)
     /// once the pages module is ready. A second call reloads the same page.
     void connectServer();
-    /// Ends the session: the page goes (on a later turn), the received ids and the IPv6 flag are
-    /// forgotten, a pending reload is cancelled. Nothing happens without a page.
+    /// Ends the session: a load still waiting for the pages module and a pending reload are
+    /// cancelled, a ringing window is closed without an answer ("DissMissRing"); with a page, the
+    /// page goes (on a later turn) and the received ids and the IPv6 flag are forgotten.
     void logoutIM();
     /// Clears the messaging page's own cookies (nothing without a page).
     void cleanCacheAndCookie();

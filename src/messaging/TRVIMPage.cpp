@@ -1,6 +1,7 @@
 #include "messaging/TRVIMPage.h"
 
 #include "platform/MemoryRelease.h"
+#include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "web/ScriptText.h"
 #include "web/WebLook.h"
@@ -102,6 +103,21 @@ void TRVIMPage::load(const QUrl &address, const QString &userAgent)
 {
     m_address = address;
     m_userAgent = userAgent;
+    const quint64 serial = ++m_loadSerial;
+    if (!isMessagingOrigin(address)) {
+        // An address that is not https (http, empty, no host) is refused before it starts. The
+        // engine reports nothing for a load it was never allowed to begin, so the page reports the
+        // failed load itself, on a later turn (never inside the caller's call): the session shows
+        // offline and loads again with its back-off, as for any failed load.
+        TRVLogs::logLevelError(QStringLiteral("messaging page: address refused, not an https address (%1)")
+                                   .arg(address.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
+                               TRVLogs::TagMessaging);
+        Scheduler::instance().async(this, [this, serial] {
+            if (m_sink && serial == m_loadSerial)
+                m_sink->pageMainFrameLoaded(false);
+        });
+        return;
+    }
     mainFrame()->load(QNetworkRequest(address));
 }
 

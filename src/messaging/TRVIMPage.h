@@ -4,7 +4,8 @@
 // getLang; it becomes the page's frozen `app` (plain functions, nothing else of the object) only
 // in documents of the messaging address's https origin, re-checked at every window-object clear.
 // Only the main frame's load is reported; the page's alerts and questions are swallowed; the main
-// frame does not leave the messaging origin. A page file of the pages module, made by
+// frame does not leave the messaging origin; an address off it (not https, empty) is not loaded
+// and reports a failed main-frame load. A page file of the pages module, made by
 // TRVPageFactory::makeMessagingPage. Main thread only.
 
 #include "messaging/TRVIMPageSink.h"
@@ -81,4 +82,5 @@ private:
     TRVIMPageSink *m_sink;
     QUrl m_address;
     QString m_userAgent;
+    quint64 m_loadSerial = 0;  // a refused load's report belongs to the load that made it
 };

@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
+#include "uikit/KQLabel.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVColor.h"
 
@@ -26,9 +27,9 @@ constexpr qint64 kRingEventName = 5;  // usage event: an invitation accepted fro
 
 QLabel *label(QWidget *parent, const QRect &frame, int pointSize, bool bold, const QColor &color)
 {
-    auto *l = new QLabel(parent);
-    l->setGeometry(frame);
-    l->setAlignment(Qt::AlignCenter);
+    // The kit's label: plain text. The name and the topic are the inviter's own words: markup in
+    // them (a styled warning, an image from the local disk) shows as the characters it is made of.
+    auto *l = new KQLabel(frame, parent);
     QFont f = l->font();
     f.setPixelSize(pointSize);
     f.setBold(bold);
@@ -82,7 +83,8 @@ void TRVRingWindowController::loadWindow()
     m_time = label(this, QRect(20, 106, kWidth - 40, 18), 12, false, TRVColor::colorWithHex(0x5A5A5A));
     m_time->setObjectName(QStringLiteral("timeLabel"));
     // Pinned 20 from both sides, 50 high, centred, at most two lines. A line holds up to 24
-    // characters (the break rule of topicText): at 11 px 24 wide CJK characters fit the 280.
+    // characters (the break rule of topicText): at 11 px 24 wide CJK characters fit the 280; the
+    // second line holds the rest, elided at its end (topicShown).
     m_topic = label(this, QRect(20, 126, kWidth - 40, 50), 11, false, TRVColor::colorWithHex(0x202020));
     m_topic->setObjectName(QStringLiteral("topicLabel"));
     m_topic->setWordWrap(false);
@@ -137,7 +139,7 @@ void TRVRingWindowController::ringShow()
     m_icon->setText(m_meetingInfo.UserName.left(1).toUpper());
     if (!m_meetingInfo.StartTime.isEmpty())
         m_time->setText(timeText(m_meetingInfo.StartTime));
-    m_topic->setText(topicText(m_meetingInfo.Topic));
+    m_topic->setText(topicShown(m_meetingInfo.Topic, m_topic->fontMetrics(), m_topic->width()));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kWidth / 2, kHeight / 2));
@@ -264,4 +266,15 @@ QString TRVRingWindowController::topicText(const QString &topic)
     if (count <= kTopicBreak || breakAt < 0)
         return topic;
     return topic.left(breakAt) + QLatin1Char('\n') + topic.mid(breakAt);
+}
+
+QString TRVRingWindowController::topicShown(const QString &topic, const QFontMetrics &metrics, int width)
+{
+    // Each line of topicText fitted to the label: a centred line wider than the label would lose
+    // both its ends; elided, it keeps its start and ends in "…". The first line of 24 characters
+    // fits as it is; the second, the whole rest of a long topic, is the one that is shortened.
+    QStringList lines = topicText(topic).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
 }

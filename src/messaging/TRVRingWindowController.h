@@ -7,12 +7,14 @@
 //
 // Layout (docs/messaging.md): a 320 x 230 white window that stays on top, centred on the screen.
 // Sound forms: the tone's volume is clamped to the player's full volume; the title-bar close is
-// Reject; the topic breaks after its 24th character, never inside a character (grapheme).
+// Reject; the topic breaks after its 24th character, never inside a character (grapheme), and a
+// line too long for the window is elided at its end. The name and the topic are plain text.
 // The window deletes itself once closed. Main thread only.
 
 #include "core/TRVMessageMeeting.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
@@ -63,8 +65,11 @@ public:
     static QDateTime dateWithString(const QString &text, const QString &format, const QTimeZone &timeZone);
     /// The start time as shown: the text before the first ".".
     static QString timeText(const QString &startTime);
-    /// The topic as shown: a line break after the 24th character when it is longer.
+    /// The topic's lines: a line break after the 24th character when it is longer.
     static QString topicText(const QString &topic);
+    /// The topic as shown in a label `width` wide: topicText's lines, each elided at its end to
+    /// the width (a long topic's second line ends in "…" instead of losing both its ends).
+    static QString topicShown(const QString &topic, const QFontMetrics &metrics, int width);
 
     // ---- what tests look at ----
     const TRVMessageMeeting &meetingInfo() const { return m_meetingInfo; }

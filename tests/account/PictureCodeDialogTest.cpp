@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -223,5 +224,49 @@ TEST_F(PictureCodeDialog, FilterEmptiesOnAnyOtherCharacterAndCutsFiveOrMoreToFou
             QTest::keyClicks(d->verificationTf(), QString::fromLatin1(c.typed));
         }
         EXPECT_EQ(d->verificationTf()->text(), QString::fromLatin1(c.kept));
+    }
+}
+
+TEST_F(PictureCodeDialog, EachRequestsWindowGoesWhenItCloses)
+{
+    // The sign-in pages ask once per SMS-code request: every window they open goes once closed
+    // (cancelled, or confirmed and answered), so none piles up hidden behind the page.
+    QMainWindow host;
+    auto *page = new QWidget;
+    host.setCentralWidget(page);
+    host.resize(350, 490);
+    host.show();
+    auto pictureWindows = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::allWidgets())
+            n += qobject_cast<KQWindow *>(w) && w->findChild<GraphicVerificationView *>() ? 1 : 0;
+        return n;
+    };
+    auto settle = [] {
+        TestSupport::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    GraphicVerificationView::Done done;
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        GraphicVerificationView::askOver(page, [&](const QString &, const QString &, GraphicVerificationView::Done d) { done = std::move(d); });
+        ASSERT_EQ(pictureWindows(), 1);
+        auto *dialog = host.findChild<GraphicVerificationView *>();
+        if (!dialog) {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((dialog = w->findChild<GraphicVerificationView *>()))
+                    break;
+        }
+        ASSERT_TRUE(dialog);
+        if (request == 1) {
+            dialog->verificationTf()->setText(QStringLiteral("ab12"));
+            QTest::mouseClick(dialog->confirmBtn(), Qt::LeftButton);
+            ASSERT_TRUE(done);
+            EXPECT_FALSE(done(0));  // sent: the dialog closes, the page reports
+        } else {
+            QTest::mouseClick(dialog->cancelBtn(), Qt::LeftButton);
+        }
+        settle();
+        EXPECT_EQ(pictureWindows(), 0);
     }
 }

@@ -224,6 +224,30 @@ TEST_F(RealNameDialog, LateRepliesAfterTheDialogIsGoneChangeNothing)
     }
 }
 
+TEST_F(RealNameDialog, ATokenReplyAfterTheDialogClosedConnectsNothing)
+{
+    // Closed (messaging ended) and then the token reply: messaging stays ended, whatever the
+    // reply, the dialog released or not yet.
+    for (bool released : {false, true}) {
+        SCOPED_TRACE(released);
+        connects = logouts = 0;
+        tokenAnswers.clear();
+        TestSupport::ButtonMainWindow page(QSize(350, 490), QStringLiteral("page"));
+        QPointer<AuthenticationQRCodeView> view = AuthenticationQRCodeView::showOver(page.button);
+        ASSERT_EQ(tokenAnswers.size(), 1u);
+        view->closeWindow();
+        EXPECT_EQ(logouts, 1);
+        if (released) {
+            TestSupport::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(view);
+        }
+        tokenAnswers[0](dataModel(QStringLiteral("token")));
+        tokenAnswers[0](std::nullopt);
+        EXPECT_EQ(connects, 0);
+    }
+}
+
 // ---- the registration-not-allowed page -------------------------------------------------------
 
 TEST(ForbidRegister, CoversThePageOnlyTheBackButtonWorksAndBackRevealsThePage)

@@ -127,6 +127,9 @@ TEST_F(MainViewTest, PageTabRequestsSwitchAtOnceAndReloadOnceASecond)
 {
     makeView(true);
     pageScript(vc->scheVc(), QStringLiteral("var n=0; function updateSchedule(){n++}"), QStringLiteral("schedule"));
+    // The meeting page loaded (no service here: a page left in failure would load again at its
+    // next showing, whatever the tab requests' guard).
+    pageScript(vc->meetVc(), QString(), QStringLiteral("meeting"));
     QSignalSpy meetingLoads(meetingPage()->webview()->page(), &QWebPage::loadStarted);
 
     vc->handNotifi(QStringLiteral("s"), 2);

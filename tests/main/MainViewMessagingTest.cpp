@@ -386,6 +386,36 @@ TEST_F(MainViewMessagingTest, CalloutRoundOfThreeWithAnAddresslessDevice)
     EXPECT_TRUE(vc->callSipArray().isEmpty());
 }
 
+TEST_F(MainViewMessagingTest, ASecondCalloutCommandWaitsForTheDeviceBeingCalled)
+{
+    SdkStandIn sdk;
+    sdk.startAsHost();
+    sdk.driver.setCalloutResult(VexoSDKH323CalloutStatus_Busy);
+    TRVMessageMeeting first = command(3);
+    first.deviceInfoArray = {{QStringLiteral("Room A"), QStringLiteral("10.0.0.1"), H323DeviceType_SIP, 0},
+                             {QStringLiteral("Room B"), QStringLiteral("10.0.0.2"), H323DeviceType_SIP, 0}};
+    TRVMessageMeeting second = command(3);
+    second.deviceInfoArray = {{QStringLiteral("Room C"), QStringLiteral("10.0.0.3"), H323DeviceType_SIP, 0},
+                              {QStringLiteral("Room D"), QStringLiteral("10.0.0.4"), H323DeviceType_SIP, 0}};
+    vc->onIMMessageReceive(first);
+    ASSERT_TRUE(vc->runSip());  // Room A is being called
+    vc->onIMMessageReceive(second);
+    for (int i = 0; i < 30 && vc->runSip(); ++i)
+        TestSupport::scheduler().advance(1000);
+    EXPECT_FALSE(vc->runSip());
+    // Room A's call finished; Room B, still waiting, gave way to the second command's devices;
+    // each device called once, one at a time, and each result shown under its own device.
+    const auto calls = sdk.driver.callouts();
+    QStringList called;
+    for (const auto &c : calls)
+        called << c.first.ip;
+    EXPECT_EQ(called, (QStringList{"10.0.0.1", "10.0.0.3", "10.0.0.4"}));
+    const QString busy = ErrorUtil::exchangeError(80003).value_or(QString());
+    EXPECT_EQ(toasts(), (QStringList{QStringLiteral("Room A") + busy, QStringLiteral("Room C") + busy, QStringLiteral("Room D") + busy}));
+    EXPECT_TRUE(vc->callSipArray().isEmpty());
+    EXPECT_TRUE(vc->sipArray().isEmpty());
+}
+
 TEST_F(MainViewMessagingTest, LogUploadOneAtATime)
 {
     TRVMessageMeeting m = command(38);

@@ -1,6 +1,7 @@
 // The main window's page controllers: the voice-control window's exclusivity and its three ways
 // to close, observers joined once, the contacts page's refresh ending when it is first hidden,
-// the schedule refresh command and the page's tab requests.
+// the schedule refresh command and the page's tab requests; a page that fails to load (the
+// client's notice, and its three ways to load again).
 
 #include "messaging/TRVIMManager.h"
 #include "BridgeFixture.h"
@@ -12,8 +13,17 @@
 #include "platform/VirtualTime.h"
 #include "sdkbridge/TRVSDKHelper.h"
 
+#include "FakeHttpServer.h"
+#include "UiFixtures.h"
+#include "core/TRVLoginPresenter.h"
+#include "core/TRVMeetingService.h"
+#include "uikit/KQLabel.h"
+#include "web/PageFailureView.h"
+
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -173,4 +183,102 @@ TEST_F(PageControllersTest, MeetingPageLoadingPictureGoesAfterASecond)
     TRVSDKHelper::sharedHelper().setIsVoiceControl(true);
     TRVMeetingController second;
     EXPECT_FALSE(TRVSDKHelper::sharedHelper().isVoiceControl());
+}
+
+TEST_F(PageControllersTest, AFailedPageShowsTheNoticeAndLoadsAgainThreeWays)
+{
+    // The page's service over HTTPS on loopback: a connection it drops while "down", the page
+    // while "up".
+    FakeHttpServer server(FakeHttpServer::Scheme::Https);
+    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+    Bundle::mainBundle().setInfoForTesting(info);
+    m_user->IsVip = true;
+    m_user->H5Domain = server.baseUrl();
+    bool up = false;
+    int asked = 0;
+    server.route(QStringLiteral("/win/schedule"), [&](const FakeRequest &) {
+        ++asked;
+        return up ? FakeReply::html("<html><body><p>the schedule page</p></body></html>") : FakeReply::drop();
+    });
+
+    TRVScheduleController page;
+    page.setAttribute(Qt::WA_DontShowOnScreen);
+    page.resize(600, 400);
+    page.show();
+    auto failed = [&] {
+        return page.failureView() && page.failureView()->isVisible() && !page.failureView()->isRetrying()
+               && !page.failedAddress().isEmpty();
+    };
+    ASSERT_TRUE(spinUntil(failed, 15000));
+    // The client's notice in its own words and look, not the engine's error page.
+    PageFailureView *notice = page.failureView();
+    EXPECT_EQ(notice->messageLabel()->text(), TRVMeetingService::networkErrorText());
+    EXPECT_EQ(notice->hintLabel()->text(), TRVLocalized(QStringLiteral("Click here to load the page again")));
+    EXPECT_EQ(notice->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notice->geometry(), page.rect());
+    EXPECT_EQ(page.failedAddress(), QUrl(server.baseUrl() + QStringLiteral("/win/schedule")));
+    EXPECT_TRUE(page.webview()->page()->mainFrame()->toPlainText().trimmed().isEmpty())
+        << page.webview()->page()->mainFrame()->toPlainText().toStdString();
+    const QImage shot = page.grab().toImage();
+    EXPECT_TRUE(TestSupport::pixelIs(shot, QPoint(5, 5), Qt::white));
+    int blue = 0;  // the hint's ink (#035BED)
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            blue += TestSupport::pixelIs(shot, QPoint(x, y), QColor(0x03, 0x5B, 0xED), 60) ? 1 : 0;
+    EXPECT_GT(blue, 20);
+
+    // Nothing loads again by itself.
+    const int afterFailure = asked;
+    TestSupport::processEvents();
+    EXPECT_EQ(asked, afterFailure);
+
+    struct Trigger
+    {
+        const char *what;
+        std::function<void()> fire;
+    };
+    const Trigger triggers[] = {
+        {"the tab shown again", [&] {
+             page.hide();
+             page.show();
+         }},
+        {"a click on the notice",
+         [&] { QTest::mouseClick(page.failureView(), Qt::LeftButton, Qt::NoModifier, page.failureView()->rect().center()); }},
+        {"the network back", [&] {
+             TRVReachabilityMonitor::setSource([] { return false; });
+             TRVReachabilityMonitor::shared().checkNow();
+             TRVReachabilityMonitor::setSource([] { return true; });
+             TRVReachabilityMonitor::shared().checkNow();
+         }},
+    };
+    for (const Trigger &t : triggers) {
+        SCOPED_TRACE(t.what);
+        if (!failed()) {
+            up = false;
+            page.webviewReload();
+            ASSERT_TRUE(spinUntil(failed, 15000));
+        }
+        // Still down: asked once more, "Loading..." meanwhile, then the notice again.
+        int before = asked;
+        t.fire();
+        EXPECT_TRUE(page.failureView()->isRetrying());
+        EXPECT_EQ(page.failureView()->hintLabel()->text(), TRVLocalized(QStringLiteral("TR_Loading...")));
+        ASSERT_TRUE(spinUntil([&] { return asked > before && failed(); }, 15000));
+        EXPECT_EQ(asked, before + 1);
+        // Up again: the page loads and the notice goes.
+        up = true;
+        before = asked;
+        t.fire();
+        ASSERT_TRUE(spinUntil([&] { return page.failedAddress().isEmpty(); }, 15000));
+        EXPECT_EQ(asked, before + 1);
+        EXPECT_FALSE(page.failureView()->isVisible());
+        EXPECT_TRUE(page.webview()->page()->mainFrame()->toPlainText().contains(QLatin1String("the schedule page")));
+        // Loaded: the same trigger loads nothing more.
+        before = asked;
+        t.fire();
+        TestSupport::processEvents();
+        EXPECT_EQ(asked, before);
+    }
+    TRVReachabilityMonitor::setSource(nullptr);
 }

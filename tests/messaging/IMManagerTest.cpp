@@ -4,10 +4,13 @@
 
 #include "messaging/TRVIMManager.h"
 
+#include "core/HostStorage.h"
 #include "core/TRVConfigInfoModel.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVProxy.h"
 #include "core/TRVUserInfo.h"
+#include "messaging/TRVRingTone.h"
+#include "messaging/TRVRingWindowController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/VirtualTime.h"
 
@@ -20,6 +23,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 using TestSupport::FakeIMPages;
@@ -349,6 +353,50 @@ TEST_F(IMManagerTest, LogoutDropsThePageLaterAndForgetsTheSession)
     im().connectServer();
     EXPECT_EQ(pages->log->pagesMade, 2);
     EXPECT_EQ(pages->log->cookieClears.size(), 2u);
+}
+
+TEST_F(IMManagerTest, SignOutEndsALoadWaitingForThePagesAndTheRinging)
+{
+    // A load still waiting for the pages module at sign-out never makes its page.
+    pages->ready = false;
+    im().connectServer();
+    im().logoutIM();
+    pages->release();
+    EXPECT_EQ(pages->log->pagesMade, 0);
+    EXPECT_FALSE(im().hasPage());
+    // The next session's load goes through.
+    im().connectServer();
+    EXPECT_EQ(pages->log->pagesMade, 1);
+
+    // Sign-out closes the ringing window of an invitation: no answer, not now and not at its
+    // 30 s; the ringing flag goes with it. With a page or without one.
+    TRVRingTone::setMakerForTesting({}, false);
+    for (bool withPage : {true, false}) {
+        SCOPED_TRACE(withPage);
+        if (withPage)
+            connected();
+        else
+            im().logoutIM();
+        struct Answers : QObject, TRVRingDelegate
+        {
+            int seen = 0;
+            void onRingWindowRespond(const TRVMessageMeeting &, int) override { ++seen; }
+        } answers;
+        TRVMessageMeeting invitation;
+        invitation.UserName = QStringLiteral("Ann");
+        QPointer<TRVRingWindowController> ring = TRVRingWindowController::ringMeetingWithInfo(invitation);
+        ring->setAttribute(Qt::WA_DontShowOnScreen);
+        ring->setDelegate(&answers, &answers);
+        ring->ringShow();
+        ASSERT_TRUE(HostStorage::isHasInviteAlter());
+        im().logoutIM();
+        EXPECT_TRUE(!ring || ring->isClosed());
+        EXPECT_FALSE(HostStorage::isHasInviteAlter());
+        TestSupport::scheduler().advance(TRVRingWindowController::kTimeoutMs);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(ring);
+        EXPECT_EQ(answers.seen, 0);
+    }
 }
 
 TEST_F(IMManagerTest, ObserversOncePerObjectOnePerClassAndWeak)

@@ -78,4 +78,35 @@ TEST(IMPageTest, AppHasTheCallbacksOnlyAndOnlyOnTheMessagingOrigin)
     EXPECT_TRUE(alive.isNull());
 }
 
+TEST(IMPageTest, AnAddressOffTheMessagingOriginIsAFailedLoad)
+{
+    // Refused before it starts (the engine itself would say nothing): reported once, on a later
+    // turn, as a failed main-frame load.
+    for (const char *address : {"http://im.example.test/im/?v=1", "?v=1", "", "https:///im/?v=1", "ftp://im.example.test/"}) {
+        SCOPED_TRACE(address);
+        Sink sink;
+        auto *page = new TRVIMPage(&sink);
+        page->load(QUrl(QString::fromLatin1(address)), QString());
+        EXPECT_TRUE(sink.loads.isEmpty());  // never inside the caller's call
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        EXPECT_EQ(sink.loads, QList<bool>{false});
+        // A second refused load before the first report: one report, for the newer load.
+        sink.loads.clear();
+        page->load(QUrl(QString::fromLatin1(address)), QString());
+        page->load(QUrl(QString::fromLatin1(address)), QString());
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        EXPECT_EQ(sink.loads, QList<bool>{false});
+        // Disposed before its turn: nothing.
+        sink.loads.clear();
+        page->load(QUrl(QString::fromLatin1(address)), QString());
+        page->dispose();
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        EXPECT_TRUE(sink.loads.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace

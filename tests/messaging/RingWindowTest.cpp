@@ -257,6 +257,11 @@ TEST_F(RingWindowTest, PicturesOfTheWindowInTwoLanguages)
         {"en", QStringLiteral("Quarterly planning with the regional sales teams"), "ring_en_two_lines"},
         {"zh_CN", QStringLiteral("季度计划会议"), "ring_zh_one_line"},
         {"zh_CN", QStringLiteral("季度计划会议：华东华南华北三个区域销售团队的年度目标与预算复盘"), "ring_zh_two_lines"},
+        // Longer than two lines hold: the second line keeps its start and ends in "…".
+        {"en", QStringLiteral("Quarterly planning with the regional sales teams, the product group and the finance office for the coming year"),
+         "ring_en_long"},
+        {"zh_CN", QStringLiteral("季度计划会议：华东华南华北三个区域销售团队的年度目标与预算复盘，以及产品组和财务部对明年整体投入产出与人员安排的联合评审"),
+         "ring_zh_long"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -288,6 +293,16 @@ TEST_F(RingWindowTest, PicturesOfTheWindowInTwoLanguages)
         }
         const bool twoLines = ring->topicLabel()->text().contains(QLatin1Char('\n'));
         EXPECT_EQ(twoLines, r.topic.size() > 24);
+        // The first line is the topic's first 24 characters; the second starts where it ends.
+        const QStringList lines = ring->topicLabel()->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.value(0), r.topic.left(24));
+        if (twoLines) {
+            const QString second = lines.value(1);
+            const bool elided = second.endsWith(QChar(0x2026));
+            EXPECT_EQ(elided, metrics.horizontalAdvance(r.topic.mid(24)) > ring->topicLabel()->width());
+            EXPECT_TRUE(r.topic.mid(24).startsWith(elided ? second.chopped(1) : second)) << second.toStdString();
+            EXPECT_GE(second.size(), elided ? 10 : r.topic.size() - 24);
+        }
         EXPECT_GT(inkRows(126, 151), 0);
         if (twoLines) {
             EXPECT_GT(inkRows(151, 176), 0);
@@ -332,3 +347,26 @@ TEST(IMOffViewTest, HeightFollowsTheTextAndThePicture)
 }
 
 }  // namespace
+
+TEST_F(RingWindowTest, TheInvitersTextsArePlainText)
+{
+    // Markup from the invitation (a styled warning, an image read from the local disk) shows as
+    // the characters it is made of.
+    invitation.UserName = QStringLiteral("<b style='color:red'>Account locked</b><img src='file:///etc/hostname.png'>");
+    invitation.Topic = QStringLiteral("<i>Pay now</i>");
+    invitation.StartTime = QStringLiteral("<i>soon</i>");
+    open();
+    for (QLabel *l : {ring->nameBel(), ring->topicLabel(), ring->timeLabel(), ring->iconImageView()})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+    EXPECT_EQ(ring->nameBel()->text(), invitation.UserName);
+    EXPECT_EQ(ring->topicLabel()->text(), invitation.Topic);
+    // No red ink anywhere: the colour asked for by the markup is not applied.
+    const QImage img = ring->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            red += (c.red() > 180 && c.green() < 90 && c.blue() < 90) ? 1 : 0;
+        }
+    EXPECT_EQ(red, 0);
+}
