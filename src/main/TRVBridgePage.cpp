@@ -2,7 +2,9 @@
 
 #include "core/StringValidate.h"
 #include "core/TRVSessionManager.h"
+#include "main/TRVBridgeDocuments.h"
 #include "main/TRVPageAddress.h"
+#include "platform/Clock.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 #include "web/WebLook.h"
@@ -10,10 +12,10 @@
 
 #include <QFileDialog>
 #include <QMouseEvent>
-#include <QWebSecurityOrigin>
 #include <QMessageBox>
 #include <QNetworkRequest>
 #include <QWebFrame>
+#include <QWebHitTestResult>
 
 namespace {
 
@@ -129,23 +131,28 @@ namespace {
 /// True when the document in `frame` is on a bridge origin (its own origin, not its address).
 bool onBridgeOrigin(QWebFrame *frame)
 {
-    if (!frame)
-        return false;
-    const QWebSecurityOrigin origin = frame->securityOrigin();
-    QUrl url;
-    url.setScheme(origin.scheme());
-    url.setHost(origin.host());
-    if (origin.port() > 0)
-        url.setPort(origin.port());
-    return TRVPageAddress::isBridgeOrigin(url);
+    return frame && TRVPageAddress::isBridgeOrigin(TRVBridgeDocuments::originOf(frame));
 }
 }  // namespace
 
 bool TRVBridgePage::event(QEvent *e)
 {
-    // Where the user last pressed: the only document whose link clicks may leave for the browser.
-    if (e->type() == QEvent::MouseButtonPress)
-        m_pressedInBridgeDocument = onBridgeOrigin(frameAt(static_cast<QMouseEvent *>(e)->pos()));
+    // A link the user pressed and released on, in a bridge-origin document: the only navigation
+    // that may leave for the browser, for a short while after the release.
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(e);
+        const QWebHitTestResult hit = mainFrame()->hitTestContent(mouse->pos());
+        const QUrl link = hit.linkUrl();
+        const bool onLink = mouse->button() == Qt::LeftButton && link.isValid() && onBridgeOrigin(hit.frame());
+        if (e->type() == QEvent::MouseButtonPress) {
+            m_pressedLink = onLink ? link : QUrl();
+            m_clickedLink = QUrl();
+        } else {
+            m_clickedLink = onLink && link == m_pressedLink ? link : QUrl();
+            m_clickedAt = Clock::instance().monotonicMs();
+            m_pressedLink = QUrl();
+        }
+    }
     return QWebPage::event(e);
 }
 
@@ -160,8 +167,9 @@ bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequ
     // Off the bridge origins: to the browser only for a link the user clicked in a document of a
     // bridge origin shown in the main frame; a script (a foreign frame setting top.location, a
     // timer, a redirect) hands nothing to the desktop.
-    const bool userClick = type == NavigationTypeLinkClicked && m_pressedInBridgeDocument && onBridgeOrigin(mainFrame());
-    m_pressedInBridgeDocument = false;
+    const bool userClick = type == NavigationTypeLinkClicked && !m_clickedLink.isEmpty() && url == m_clickedLink
+                           && Clock::instance().monotonicMs() - m_clickedAt <= kUserClickMs && onBridgeOrigin(mainFrame());
+    m_clickedLink = QUrl();
     if (!userClick) {
         TRVLogs::logLevelInfo(QStringLiteral("page navigation refused: not a click in the page (%1)")
                                   .arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),

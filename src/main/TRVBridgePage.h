@@ -3,10 +3,11 @@
 // (alerts, file choosers, no new windows), its own user agent, and where its main frame may go.
 //
 // Main-frame navigation stays on the bridge origins (TRVPageAddress); an http or https address
-// elsewhere opens in the system browser instead only when it is a link the user clicked (a mouse
-// press in a bridge-origin document, the main frame's document on a bridge origin); every other
-// way off the origins (scripts, foreign frames setting top.location, redirects) and any other
-// scheme is refused. Child frames load
+// elsewhere opens in the system browser instead only when it is a link the user clicked: the
+// navigation goes to the link the user pressed and released the left button on, in a
+// bridge-origin document, at most kUserClickMs after the release, with the main frame's document
+// on a bridge origin. Every other way off the origins (scripts, a script's click() on a link,
+// foreign frames setting top.location, redirects) and any other scheme is refused. Child frames load
 // what they like but only bridge-origin documents get `app` (TRVJSOCHelper).
 //
 // A main frame that fails to load: with a failure handler set, the page gets a blank document
@@ -14,6 +15,7 @@
 // page, and the handler is told, to show the client's notice (PageFailureView). Without one, the
 // engine's page as before.
 
+#include <QUrl>
 #include <QWebPage>
 
 #include <functional>
@@ -25,6 +27,9 @@ class TRVBridgePage : public QWebPage
     Q_OBJECT
 public:
     explicit TRVBridgePage(QObject *parent = nullptr);
+
+    /// How long after the user's release on a link its navigation may still leave for the browser.
+    static constexpr qint64 kUserClickMs = 1000;
 
     /// The user agent of this page only; empty means the engine's default.
     void setCustomUserAgent(const QString &ua) { m_userAgent = ua; }
@@ -58,6 +63,8 @@ protected:
 
 private:
     QString m_userAgent;
-    bool m_pressedInBridgeDocument = false;
     FailureHandler m_failureHandler;
+    QUrl m_pressedLink;  // the link under the last left-button press, in a bridge-origin document
+    QUrl m_clickedLink;  // the link pressed and released on there
+    qint64 m_clickedAt = 0;  // the release's time (monotonic ms)
 };

@@ -49,7 +49,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QWebFrame>
-#include <QWebSecurityOrigin>
 #include <QWebView>
 
 #include <cstdio>
@@ -126,99 +125,6 @@ void console(const char *kind, const QVariant &a)
     std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
 }
 
-// Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
-// (before any page script). It takes the handle's operation groups and makes, for each name, a
-// plain function that looks the operation up on its group at each call and calls it (the
-// engine's method function calls its own object whatever `this` is), or throws once the group
-// is gone with its document; fields become getters the same way. The page gets only these
-// functions, on a plain object put frozen on `app` for good: never a group, never one of the
-// engine's method objects (which the engine frees with their object's script wrapper, so one
-// the page kept could be called after it was freed). The built-ins the functions use are taken
-// now, before the page can replace them. A window kept for a document of the same origin keeps
-// its `app` ("kept"). A constant: nothing from outside goes into it.
-//
-// The functions name as many parameters as the operation takes (none, one or two; its longest
-// signature) and pass them on without trailing undefined ones, as an omitted argument: a function
-// that reads `arguments` makes the engine build an arguments object at every call, which cost
-// about a tenth of a call. An operation with more parameters passes `arguments` as it is.
-const char kGatherOperations[] = R"JS((function (w) {
-  'use strict';
-  var handle = w.app;
-  if (!handle || typeof handle.operationGroups !== 'function')
-    return 'kept';
-  delete w.app;
-  var groups = handle.operationGroups(), app = {}, operations = {};
-  var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
-  var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1};
-  function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
-  function operation(g, name, arity) {
-    // Each form reads the group (which throws, or gives no function, once the group is gone).
-    if (arity === 0)
-      return function () {
-        var f = g[name];
-        if (typeof f !== 'function')
-          throw gone(name);
-        return f();
-      };
-    if (arity === 1)
-      return function (a) {
-        var f = g[name];
-        if (typeof f !== 'function')
-          throw gone(name);
-        return a === undefined ? f() : f(a);
-      };
-    if (arity === 2)
-      return function (a, b) {
-        var f = g[name];
-        if (typeof f !== 'function')
-          throw gone(name);
-        return b !== undefined ? f(a, b) : a !== undefined ? f(a) : f();
-      };
-    return function () {
-      var f = g[name];
-      if (typeof f !== 'function')
-        throw gone(name);
-      return apply(f, undefined, arguments);
-    };
-  }
-  function field(g, name) {
-    return function () {
-      var v;
-      try { v = g[name]; } catch (e) { v = null; }
-      if (v === undefined || v === null)
-        throw gone(name);
-      return v;
-    };
-  }
-  function arityOf(key) {
-    var list = key.slice(key.indexOf('(') + 1, key.lastIndexOf(')'));
-    return list === '' ? 0 : list.split(',').length;
-  }
-  groups.forEach(function (group) {
-    var own = {};
-    for (var key in group) {
-      var name = key.split('(')[0];
-      if (qobject[name] === 1 || (Object.prototype.hasOwnProperty.call(app, name) && own[name] !== 1))
-        continue;
-      if (key.indexOf('(') < 0) {
-        Object.defineProperty(app, name, {enumerable: true, get: field(group, name)});
-        continue;
-      }
-      own[name] = 1;
-      var arity = Math.max(arityOf(key), operations[name] ? operations[name].arity : 0);
-      operations[name] = {group: group, arity: arity};
-      Object.defineProperty(app, name, {enumerable: true, configurable: true, value: null});
-    }
-  });
-  Object.keys(operations).forEach(function (name) {
-    var o = operations[name];
-    Object.defineProperty(app, name, {enumerable: true, configurable: false, writable: false,
-                                      value: operation(o.group, name, o.arity)});
-  });
-  Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
-  return 'gathered';
-})(window))JS";
-
 bool httpOrHttps(const QUrl &url)
 {
     const QString s = url.scheme().toLower();
@@ -250,6 +156,8 @@ TRVJSOCHelper::TRVJSOCHelper(QWebView *view, bool filePage, QObject *parent)
     : QObject(parent)
     , m_webview(view)
     , m_filePage(filePage)
+    , m_documents(new TRVBridgeDocuments([](const QUrl &origin) { return TRVPageAddress::isBridgeOrigin(origin); },
+                                         QStringLiteral("bridge"), TRVLogs::TagPage, this))
 {
     TRV_ASSERT_MAIN_THREAD();
     const auto u = user();
@@ -294,58 +202,14 @@ bool TRVJSOCHelper::event(QEvent *e)
     return QObject::event(e);
 }
 
-bool TRVJSOCOperations::event(QEvent *e)
-{
-    if (e->type() == QEvent::DeferredDelete) {
-        e->accept();
-        return true;
-    }
-    return QObject::event(e);
-}
-
-bool TRVJSOCDocument::event(QEvent *e)
-{
-    if (e->type() == QEvent::DeferredDelete) {
-        e->accept();
-        return true;
-    }
-    return QObject::event(e);
-}
-
-void TRVJSOCDocument::add(TRVJSOCOperations *ops)
-{
-    ops->setParent(this);
-    m_operations << ops;
-}
-
-QVariantList TRVJSOCDocument::operationGroups() const
-{
-    QVariantList groups;
-    for (TRVJSOCOperations *ops : m_operations)
-        groups << QVariant::fromValue<QObject *>(ops);
-    return groups;
-}
-
 int TRVJSOCHelper::documentCount() const
 {
-    return m_documents.size();
+    return m_documents->count();
 }
 
 QVariantList TRVJSOCHelper::operationGroups()
 {
-    if (!m_detached) {
-        m_detached = new TRVJSOCDocument(this);
-        for (const Group &g : m_groups)
-            m_detached->add(g.make());
-    }
-    return m_detached->operationGroups();
-}
-
-void TRVJSOCHelper::dropDocument(QWebFrame *frame)
-{
-    // Deleting the groups is what makes the old document's functions throw; nothing of the page
-    // holds them but those functions.
-    delete m_documents.take(frame);
+    return m_documents->detachedGroups();
 }
 
 TRVBridgePage *TRVJSOCHelper::page() const
@@ -363,46 +227,12 @@ void TRVJSOCHelper::watchFrame(QWebFrame *frame)
 {
     if (!frame)
         return;
+    m_documents->watch(frame);
     QPointer<QWebFrame> f(frame);
-    connect(frame, &QObject::destroyed, this, [this, frame] { dropDocument(frame); });
-    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
-        if (f)
-            exposeTo(f);
-    });
     connect(frame, &QWebFrame::loadFinished, this, [this, f](bool) {
         if (f)
             frameLoadFinished(f);
     });
-}
-
-void TRVJSOCHelper::exposeTo(QWebFrame *frame)
-{
-    // The document's own origin (after any redirect), not the address that was asked for.
-    const QWebSecurityOrigin origin = frame->securityOrigin();
-    QUrl url;
-    url.setScheme(origin.scheme());
-    url.setHost(origin.host());
-    if (origin.port() > 0)
-        url.setPort(origin.port());
-    if (!TRVPageAddress::isBridgeOrigin(url)) {
-        dropDocument(frame);
-        TRVLogs::logLevelInfo(QStringLiteral("no app for %1").arg(url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
-                              TRVLogs::TagPage);
-        return;
-    }
-    auto *document = new TRVJSOCDocument(this);
-    for (const Group &g : m_groups)
-        document->add(g.make());
-    frame->addToJavaScriptWindowObject(QStringLiteral("app"), document);
-    const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
-    if (result == QLatin1String("gathered")) {
-        dropDocument(frame);  // the frame's previous document, if any
-        m_documents.insert(frame, document);
-        return;
-    }
-    delete document;  // kept: the window's `app` stays on its own document's handle
-    if (result != QLatin1String("kept"))
-        TRVLogs::logLevelError(QStringLiteral("bridge: the page got no app (gathering failed)"), TRVLogs::TagPage);
 }
 
 void TRVJSOCHelper::frameLoadFinished(QWebFrame *)
@@ -448,10 +278,9 @@ void TRVJSOCHelper::StartBroadcast(const QString &text)
 QStringList TRVJSOCHelper::pageNames() const
 {
     QStringList names;
-    const int ownMethods = QObject::staticMetaObject.methodCount();
-    const int ownProperties = QObject::staticMetaObject.propertyCount();
-    for (const Group &g : m_groups) {
-        const QMetaObject *mo = g.meta;
+    const int ownMethods = TRVBridgeOperations::staticMetaObject.methodCount();
+    const int ownProperties = TRVBridgeOperations::staticMetaObject.propertyCount();
+    for (const QMetaObject *mo : m_documents->groupTypes()) {
         for (int i = ownMethods; i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
             if (m.methodType() == QMetaMethod::Method && m.access() == QMetaMethod::Public)

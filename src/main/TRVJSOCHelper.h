@@ -13,8 +13,10 @@
 //   page never reaches a group itself, nor any of the engine's method objects: each member of
 //   `app` is a plain script function that finds its operation through the document's handle
 //   (TRVJSOCDocument) at each call, and throws a script error once that document (or its frame,
-//   or the bridge) is gone. Every operation also accepts fewer arguments than it
-//   declares (a missing argument is empty); yes/no results reach the page as 1 and 0;
+//   or the bridge) is gone, also when it went during the call (a page's argument getter that
+//   removes the frame): such a call does nothing (TRVBridgeDocuments). Every operation also
+//   accepts fewer arguments than it declares (a missing argument is empty); yes/no results
+//   reach the page as 1 and 0;
 //   "nothing" is `undefined` (null for the operations whose result may be a value, such as the
 //   SDK's objects).
 // - An operation that cannot act returns its empty result ("", 0, nothing) and at most logs.
@@ -23,6 +25,7 @@
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
 #include "main/TRVBridgeArguments.h"
+#include "main/TRVBridgeDocuments.h"
 #include "main/TRVJSOCProtocol.h"
 
 #include <QHash>
@@ -38,7 +41,6 @@ class QWebFrame;
 class TRVBridgePage;
 class TRVDownloadManager;
 class TRVMessageMeeting;
-class TRVJSOCDocument;
 class TRVJSOCOperations;
 
 class TRVJSOCHelper : public QObject
@@ -223,7 +225,7 @@ protected:
     template <typename Ops, typename Helper>
     void addOperations(Helper *helper)
     {
-        m_groups.push_back({&Ops::staticMetaObject, [helper] { return static_cast<TRVJSOCOperations *>(new Ops(helper)); }});
+        m_documents->addGroup(&Ops::staticMetaObject, [helper] { return static_cast<TRVBridgeOperations *>(new Ops(helper)); });
     }
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
     /// An operation whose part has not landed: logs its name (as logName) and reports the call to
@@ -232,8 +234,6 @@ protected:
 
 private:
     void watchFrame(QWebFrame *frame);
-    void exposeTo(QWebFrame *frame);
-    void dropDocument(QWebFrame *frame);
     void frameLoadFinished(QWebFrame *frame);
     QString userRecordJSON() const;
     /// JoinMeeting step 5: the SDK's mute-on-join and video-off-on-join settings follow the
@@ -247,35 +247,7 @@ private:
     qint64 m_startTime = 0;
     bool m_filePage = false;
     TRVDownloadManager *m_downloads = nullptr;  // child; the file page only
-    struct Group
-    {
-        const QMetaObject *meta;
-        std::function<TRVJSOCOperations *()> make;
-    };
-    std::vector<Group> m_groups;                // made anew for each document
-    QHash<QWebFrame *, TRVJSOCDocument *> m_documents;  // children of the bridge
-    TRVJSOCDocument *m_detached = nullptr;              // operationGroups()' set
-};
-
-/// One document's hold on the bridge: the operation groups made for that document alone, their
-/// parent. The bridge deletes it when the document goes (the frame's next window-object clear
-/// that installs `app` anew or finds another origin, the frame's end, the bridge's end); from
-/// then on every member the document's `app` still has throws "no longer connected" instead of
-/// acting. The page sees it only for the moment the fixed gathering script runs.
-class TRVJSOCDocument : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TRVJSOCDocument(QObject *parent) : QObject(parent) {}
-    void add(TRVJSOCOperations *ops);
-    /// The groups, for the gathering script only (it keeps them in its closures).
-    Q_INVOKABLE QVariantList operationGroups() const;
-
-protected:
-    bool event(QEvent *e) override;
-
-private:
-    QList<TRVJSOCOperations *> m_operations;
+    TRVBridgeDocuments *m_documents;            // child; the documents' `app` (groups made anew for each)
 };
 
 /// A group of page operations on an object of its own, forwarding to the bridge.
@@ -287,17 +259,16 @@ private:
 /// (TRVJSOCDocument, with a fresh set of groups) stands on `app` just long enough for a fixed
 /// script to make one plain function per operation name over the groups and put them on one
 /// plain, frozen `app`, so a page call scans only its group. The groups and their method
-/// functions are never reachable from the page. Adding an operation is adding a Q_INVOKABLE
-/// forwarder to a group (and the bridge's method it calls).
-class TRVJSOCOperations : public QObject
+/// functions are never reachable from the page (TRVBridgeDocuments). Adding an operation is adding
+/// a Q_INVOKABLE forwarder to a group that acts only while the group is live() (and the bridge's
+/// method it calls).
+class TRVJSOCOperations : public TRVBridgeOperations
 {
     Q_OBJECT
 public:
-    explicit TRVJSOCOperations(TRVJSOCHelper *helper) : QObject(helper), m_helper(helper) {}
+    explicit TRVJSOCOperations(TRVJSOCHelper *helper) : TRVBridgeOperations(helper), m_helper(helper) {}
 
 protected:
-    /// Deferred deletion is ignored here too: only the bridge ends its groups.
-    bool event(QEvent *e) override;
     TRVJSOCHelper *h() const { return m_helper; }
 
 private:
@@ -312,10 +283,10 @@ class TRVJSOCSessionOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant()) { return h()->GetToken(a); }
-    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant()) { return h()->GetContactToken(a); }
-    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant()) { return h()->getTicket(a); }
-    Q_INVOKABLE QString getLang(const QVariant &a = QVariant()) { return h()->getLang(a); }
+    Q_INVOKABLE QString GetToken(const QVariant &a = QVariant()) { return live() ? h()->GetToken(a) : QString(); }
+    Q_INVOKABLE QString GetContactToken(const QVariant &a = QVariant()) { return live() ? h()->GetContactToken(a) : QString(); }
+    Q_INVOKABLE QString getTicket(const QVariant &a = QVariant()) { return live() ? h()->getTicket(a) : QString(); }
+    Q_INVOKABLE QString getLang(const QVariant &a = QVariant()) { return live() ? h()->getLang(a) : QString(); }
 };
 
 /// Page operations: account, token and configuration (1 of 3); with the read-only fields.
@@ -328,18 +299,18 @@ public:
     using TRVJSOCOperations::TRVJSOCOperations;
     QString tabName() const { return h()->tabName(); }
     qint64 startTime() const { return h()->startTime(); }
-    Q_INVOKABLE qint64 getMeetingCapability(const QVariant &a = QVariant()) { return h()->getMeetingCapability(a); }
-    Q_INVOKABLE void CloseWindow(const QVariant &a = QVariant()) { h()->CloseWindow(a); }
-    Q_INVOKABLE QString FuzayQueryUsers(const QVariant &a = QVariant()) { return h()->FuzayQueryUsers(a); }
-    Q_INVOKABLE QString GetDepartmentInfo(const QVariant &a = QVariant()) { return h()->GetDepartmentInfo(a); }
-    Q_INVOKABLE QString GetEnterpriseInfo(const QVariant &a = QVariant()) { return h()->GetEnterpriseInfo(a); }
-    Q_INVOKABLE QString QueryUserInfoByUserId(const QVariant &a = QVariant()) { return h()->QueryUserInfoByUserId(a); }
-    Q_INVOKABLE void RefreshParent(const QVariant &a = QVariant()) { h()->RefreshParent(a); }
-    Q_INVOKABLE void ShowAddParticipantDialog(const QVariant &a = QVariant()) { h()->ShowAddParticipantDialog(a); }
-    Q_INVOKABLE void ShowHistoryMeetingDetails(const QVariant &a = QVariant()) { h()->ShowHistoryMeetingDetails(a); }
-    Q_INVOKABLE void ShowMeetingDetails(const QVariant &a = QVariant()) { h()->ShowMeetingDetails(a); }
-    Q_INVOKABLE void ShowMyMeetingDialog(const QVariant &a = QVariant()) { h()->ShowMyMeetingDialog(a); }
-    Q_INVOKABLE void Logout(const QVariant &a = QVariant()) { h()->Logout(a); }
+    Q_INVOKABLE qint64 getMeetingCapability(const QVariant &a = QVariant()) { return live() ? h()->getMeetingCapability(a) : qint64(); }
+    Q_INVOKABLE void CloseWindow(const QVariant &a = QVariant()) { if (live()) h()->CloseWindow(a); }
+    Q_INVOKABLE QString FuzayQueryUsers(const QVariant &a = QVariant()) { return live() ? h()->FuzayQueryUsers(a) : QString(); }
+    Q_INVOKABLE QString GetDepartmentInfo(const QVariant &a = QVariant()) { return live() ? h()->GetDepartmentInfo(a) : QString(); }
+    Q_INVOKABLE QString GetEnterpriseInfo(const QVariant &a = QVariant()) { return live() ? h()->GetEnterpriseInfo(a) : QString(); }
+    Q_INVOKABLE QString QueryUserInfoByUserId(const QVariant &a = QVariant()) { return live() ? h()->QueryUserInfoByUserId(a) : QString(); }
+    Q_INVOKABLE void RefreshParent(const QVariant &a = QVariant()) { if (live()) h()->RefreshParent(a); }
+    Q_INVOKABLE void ShowAddParticipantDialog(const QVariant &a = QVariant()) { if (live()) h()->ShowAddParticipantDialog(a); }
+    Q_INVOKABLE void ShowHistoryMeetingDetails(const QVariant &a = QVariant()) { if (live()) h()->ShowHistoryMeetingDetails(a); }
+    Q_INVOKABLE void ShowMeetingDetails(const QVariant &a = QVariant()) { if (live()) h()->ShowMeetingDetails(a); }
+    Q_INVOKABLE void ShowMyMeetingDialog(const QVariant &a = QVariant()) { if (live()) h()->ShowMyMeetingDialog(a); }
+    Q_INVOKABLE void Logout(const QVariant &a = QVariant()) { if (live()) h()->Logout(a); }
 };
 
 /// Page operations: account, token and configuration (2 of 3).
@@ -348,17 +319,17 @@ class TRVJSOCTokenOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void ShowSettings(const QVariant &a = QVariant()) { h()->ShowSettings(a); }
-    Q_INVOKABLE void ChangeUserName(const QVariant &a = QVariant()) { h()->ChangeUserName(a); }
-    Q_INVOKABLE void CurrentUser(const QVariant &a = QVariant()) { h()->CurrentUser(a); }
-    Q_INVOKABLE void SetToken(const QVariant &a = QVariant()) { h()->SetToken(a); }
-    Q_INVOKABLE void statusHandler(const QVariant &a = QVariant()) { h()->statusHandler(a); }
-    Q_INVOKABLE void meetingcallback(const QVariant &a = QVariant()) { h()->meetingcallback(a); }
-    Q_INVOKABLE void ShowIndividualDialog(const QVariant &a = QVariant()) { h()->ShowIndividualDialog(a); }
-    Q_INVOKABLE int isHaveContacts(const QVariant &a = QVariant()) { return h()->isHaveContacts(a); }
-    Q_INVOKABLE int isShowContacts(const QVariant &a = QVariant()) { return h()->isShowContacts(a); }
-    Q_INVOKABLE QString GetMobileNo(const QVariant &a = QVariant()) { return h()->GetMobileNo(a); }
-    Q_INVOKABLE int IsTrial(const QVariant &a = QVariant()) { return h()->IsTrial(a); }
+    Q_INVOKABLE void ShowSettings(const QVariant &a = QVariant()) { if (live()) h()->ShowSettings(a); }
+    Q_INVOKABLE void ChangeUserName(const QVariant &a = QVariant()) { if (live()) h()->ChangeUserName(a); }
+    Q_INVOKABLE void CurrentUser(const QVariant &a = QVariant()) { if (live()) h()->CurrentUser(a); }
+    Q_INVOKABLE void SetToken(const QVariant &a = QVariant()) { if (live()) h()->SetToken(a); }
+    Q_INVOKABLE void statusHandler(const QVariant &a = QVariant()) { if (live()) h()->statusHandler(a); }
+    Q_INVOKABLE void meetingcallback(const QVariant &a = QVariant()) { if (live()) h()->meetingcallback(a); }
+    Q_INVOKABLE void ShowIndividualDialog(const QVariant &a = QVariant()) { if (live()) h()->ShowIndividualDialog(a); }
+    Q_INVOKABLE int isHaveContacts(const QVariant &a = QVariant()) { return live() ? h()->isHaveContacts(a) : int(); }
+    Q_INVOKABLE int isShowContacts(const QVariant &a = QVariant()) { return live() ? h()->isShowContacts(a) : int(); }
+    Q_INVOKABLE QString GetMobileNo(const QVariant &a = QVariant()) { return live() ? h()->GetMobileNo(a) : QString(); }
+    Q_INVOKABLE int IsTrial(const QVariant &a = QVariant()) { return live() ? h()->IsTrial(a) : int(); }
 };
 
 /// Page operations: account, token and configuration (3 of 3).
@@ -367,19 +338,19 @@ class TRVJSOCConfigOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE QString getGroups(const QVariant &a = QVariant()) { return h()->getGroups(a); }
-    Q_INVOKABLE QString GetAuthority(const QVariant &a = QVariant()) { return h()->GetAuthority(a); }
-    Q_INVOKABLE QString GetClientInfo(const QVariant &a = QVariant()) { return h()->GetClientInfo(a); }
-    Q_INVOKABLE int isSDKLoginSuccess(const QVariant &a = QVariant()) { return h()->isSDKLoginSuccess(a); }
-    Q_INVOKABLE QString getRSAStringHandler(const QVariant &a = QVariant()) { return h()->getRSAStringHandler(a); }
-    Q_INVOKABLE void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant()) { h()->RequestError(code, msg); }
-    Q_INVOKABLE int getCloudRecordAccess() { return h()->getCloudRecordAccess(); }
-    Q_INVOKABLE QString encryptionConfig(const QVariant &a = QVariant()) { return h()->encryptionConfig(a); }
-    Q_INVOKABLE QString setUserAgent(const QVariant &a = QVariant()) { return h()->setUserAgent(a); }
-    Q_INVOKABLE QString getUserInfo(const QVariant &a = QVariant()) { return h()->getUserInfo(a); }
-    Q_INVOKABLE QString rsaCodecHandler(const QVariant &a = QVariant()) { return h()->rsaCodecHandler(a); }
-    Q_INVOKABLE QString GetUserPrivilege(const QVariant &a = QVariant()) { return h()->GetUserPrivilege(a); }
-    Q_INVOKABLE double currentTime() { return h()->currentTime(); }
+    Q_INVOKABLE QString getGroups(const QVariant &a = QVariant()) { return live() ? h()->getGroups(a) : QString(); }
+    Q_INVOKABLE QString GetAuthority(const QVariant &a = QVariant()) { return live() ? h()->GetAuthority(a) : QString(); }
+    Q_INVOKABLE QString GetClientInfo(const QVariant &a = QVariant()) { return live() ? h()->GetClientInfo(a) : QString(); }
+    Q_INVOKABLE int isSDKLoginSuccess(const QVariant &a = QVariant()) { return live() ? h()->isSDKLoginSuccess(a) : int(); }
+    Q_INVOKABLE QString getRSAStringHandler(const QVariant &a = QVariant()) { return live() ? h()->getRSAStringHandler(a) : QString(); }
+    Q_INVOKABLE void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant()) { if (live()) h()->RequestError(code, msg); }
+    Q_INVOKABLE int getCloudRecordAccess() { return live() ? h()->getCloudRecordAccess() : int(); }
+    Q_INVOKABLE QString encryptionConfig(const QVariant &a = QVariant()) { return live() ? h()->encryptionConfig(a) : QString(); }
+    Q_INVOKABLE QString setUserAgent(const QVariant &a = QVariant()) { return live() ? h()->setUserAgent(a) : QString(); }
+    Q_INVOKABLE QString getUserInfo(const QVariant &a = QVariant()) { return live() ? h()->getUserInfo(a) : QString(); }
+    Q_INVOKABLE QString rsaCodecHandler(const QVariant &a = QVariant()) { return live() ? h()->rsaCodecHandler(a) : QString(); }
+    Q_INVOKABLE QString GetUserPrivilege(const QVariant &a = QVariant()) { return live() ? h()->GetUserPrivilege(a) : QString(); }
+    Q_INVOKABLE double currentTime() { return live() ? h()->currentTime() : double(); }
 };
 
 /// Page operations: meetings (1 of 3).
@@ -388,18 +359,18 @@ class TRVJSOCMeetingOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void JoinMeeting(const QVariant &a = QVariant()) { h()->JoinMeeting(a); }
-    Q_INVOKABLE void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant()) { h()->EnablePlayChimeWhenEnterOrExit(a); }
-    Q_INVOKABLE void SkipToMeeting(const QVariant &a = QVariant()) { h()->SkipToMeeting(a); }
-    Q_INVOKABLE void jumpToSchedule(const QVariant &a = QVariant()) { h()->jumpToSchedule(a); }
-    Q_INVOKABLE int getMeetingStatusHandler(const QVariant &a = QVariant()) { return h()->getMeetingStatusHandler(a); }
-    Q_INVOKABLE QVariant MeetingStatusChange(const QVariant &a = QVariant()) { return h()->MeetingStatusChange(a); }
-    Q_INVOKABLE void UnMuteVideo(const QVariant &a = QVariant()) { h()->UnMuteVideo(a); }
-    Q_INVOKABLE void MuteVideo(const QVariant &a = QVariant()) { h()->MuteVideo(a); }
-    Q_INVOKABLE int isUserDeprompt(const QVariant &a = QVariant()) { return h()->isUserDeprompt(a); }
-    Q_INVOKABLE QString GetBroadcastStatus(const QVariant &a = QVariant()) { return h()->GetBroadcastStatus(a); }
-    Q_INVOKABLE void StartLiveStream(const QVariant &a = QVariant()) { h()->StartLiveStream(a); }
-    Q_INVOKABLE int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant()) { return h()->PromptORDeprompt(userId, type); }
+    Q_INVOKABLE void JoinMeeting(const QVariant &a = QVariant()) { if (live()) h()->JoinMeeting(a); }
+    Q_INVOKABLE void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant()) { if (live()) h()->EnablePlayChimeWhenEnterOrExit(a); }
+    Q_INVOKABLE void SkipToMeeting(const QVariant &a = QVariant()) { if (live()) h()->SkipToMeeting(a); }
+    Q_INVOKABLE void jumpToSchedule(const QVariant &a = QVariant()) { if (live()) h()->jumpToSchedule(a); }
+    Q_INVOKABLE int getMeetingStatusHandler(const QVariant &a = QVariant()) { return live() ? h()->getMeetingStatusHandler(a) : int(); }
+    Q_INVOKABLE QVariant MeetingStatusChange(const QVariant &a = QVariant()) { return live() ? h()->MeetingStatusChange(a) : QVariant(); }
+    Q_INVOKABLE void UnMuteVideo(const QVariant &a = QVariant()) { if (live()) h()->UnMuteVideo(a); }
+    Q_INVOKABLE void MuteVideo(const QVariant &a = QVariant()) { if (live()) h()->MuteVideo(a); }
+    Q_INVOKABLE int isUserDeprompt(const QVariant &a = QVariant()) { return live() ? h()->isUserDeprompt(a) : int(); }
+    Q_INVOKABLE QString GetBroadcastStatus(const QVariant &a = QVariant()) { return live() ? h()->GetBroadcastStatus(a) : QString(); }
+    Q_INVOKABLE void StartLiveStream(const QVariant &a = QVariant()) { if (live()) h()->StartLiveStream(a); }
+    Q_INVOKABLE int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant()) { return live() ? h()->PromptORDeprompt(userId, type) : int(); }
 };
 
 /// Page operations: meetings (2 of 3).
@@ -408,17 +379,17 @@ class TRVJSOCAttendeeOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE int AllowOrDisallowAttendeeTalk(const QVariant &userId = QVariant(), const QVariant &enable = QVariant()) { return h()->AllowOrDisallowAttendeeTalk(userId, enable); }
-    Q_INVOKABLE int IsSupportAttendeeTalk(const QVariant &a = QVariant()) { return h()->IsSupportAttendeeTalk(a); }
-    Q_INVOKABLE int AllowOrDisallowPanelistStartVideo(const QVariant &a = QVariant(), const QVariant &enable = QVariant()) { return h()->AllowOrDisallowPanelistStartVideo(a, enable); }
-    Q_INVOKABLE int GetChatStatus(const QVariant &a = QVariant()) { return h()->GetChatStatus(a); }
-    Q_INVOKABLE int SendChatTo(const QVariant &userId = QVariant(), const QVariant &content = QVariant()) { return h()->SendChatTo(userId, content); }
-    Q_INVOKABLE int SendChat4WebinarMeeting(const QVariant &userId = QVariant(), const QVariant &words = QVariant(), const QVariant &chatType = QVariant()) { return h()->SendChat4WebinarMeeting(userId, words, chatType); }
-    Q_INVOKABLE QVariant GetWebinarMeetingStatus(const QVariant &a = QVariant()) { return h()->GetWebinarMeetingStatus(a); }
-    Q_INVOKABLE int RaiseHand(const QVariant &a = QVariant()) { return h()->RaiseHand(a); }
-    Q_INVOKABLE int LowerHand(const QVariant &a = QVariant()) { return h()->LowerHand(a); }
-    Q_INVOKABLE int LowerAllHands(const QVariant &a = QVariant()) { return h()->LowerAllHands(a); }
-    Q_INVOKABLE int RecodingPermission(const QVariant &userId = QVariant(), const QVariant &allow = QVariant()) { return h()->RecodingPermission(userId, allow); }
+    Q_INVOKABLE int AllowOrDisallowAttendeeTalk(const QVariant &userId = QVariant(), const QVariant &enable = QVariant()) { return live() ? h()->AllowOrDisallowAttendeeTalk(userId, enable) : int(); }
+    Q_INVOKABLE int IsSupportAttendeeTalk(const QVariant &a = QVariant()) { return live() ? h()->IsSupportAttendeeTalk(a) : int(); }
+    Q_INVOKABLE int AllowOrDisallowPanelistStartVideo(const QVariant &a = QVariant(), const QVariant &enable = QVariant()) { return live() ? h()->AllowOrDisallowPanelistStartVideo(a, enable) : int(); }
+    Q_INVOKABLE int GetChatStatus(const QVariant &a = QVariant()) { return live() ? h()->GetChatStatus(a) : int(); }
+    Q_INVOKABLE int SendChatTo(const QVariant &userId = QVariant(), const QVariant &content = QVariant()) { return live() ? h()->SendChatTo(userId, content) : int(); }
+    Q_INVOKABLE int SendChat4WebinarMeeting(const QVariant &userId = QVariant(), const QVariant &words = QVariant(), const QVariant &chatType = QVariant()) { return live() ? h()->SendChat4WebinarMeeting(userId, words, chatType) : int(); }
+    Q_INVOKABLE QVariant GetWebinarMeetingStatus(const QVariant &a = QVariant()) { return live() ? h()->GetWebinarMeetingStatus(a) : QVariant(); }
+    Q_INVOKABLE int RaiseHand(const QVariant &a = QVariant()) { return live() ? h()->RaiseHand(a) : int(); }
+    Q_INVOKABLE int LowerHand(const QVariant &a = QVariant()) { return live() ? h()->LowerHand(a) : int(); }
+    Q_INVOKABLE int LowerAllHands(const QVariant &a = QVariant()) { return live() ? h()->LowerAllHands(a) : int(); }
+    Q_INVOKABLE int RecodingPermission(const QVariant &userId = QVariant(), const QVariant &allow = QVariant()) { return live() ? h()->RecodingPermission(userId, allow) : int(); }
 };
 
 /// Page operations: meetings (3 of 3).
@@ -427,17 +398,17 @@ class TRVJSOCVoiceOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE int CanUnMuteBySelf(const QVariant &a = QVariant()) { return h()->CanUnMuteBySelf(a); }
-    Q_INVOKABLE int playChimeWhenEnterOrExit(const QVariant &a = QVariant()) { return h()->playChimeWhenEnterOrExit(a); }
-    Q_INVOKABLE int JoinVoiceMeeting(const QVariant &a = QVariant()) { return h()->JoinVoiceMeeting(a); }
-    Q_INVOKABLE QString GetVoiceMeetingID(const QVariant &a = QVariant()) { return h()->GetVoiceMeetingID(a); }
-    Q_INVOKABLE int saveChatHistory(const QVariant &a = QVariant()) { return h()->saveChatHistory(a); }
-    Q_INVOKABLE int CloseVoiceControl(const QVariant &a = QVariant()) { return h()->CloseVoiceControl(a); }
-    Q_INVOKABLE QVariant GetQuestionList(const QVariant &a = QVariant()) { return h()->GetQuestionList(a); }
-    Q_INVOKABLE void openNativeSetting(const QVariant &a = QVariant()) { h()->openNativeSetting(a); }
-    Q_INVOKABLE QVariant joinMeetInfoHandler() { return h()->joinMeetInfoHandler(); }
-    Q_INVOKABLE QString GetLocalRecordingCount(const QVariant &a = QVariant()) { return h()->GetLocalRecordingCount(a); }
-    Q_INVOKABLE void ShowLocalRecording(const QVariant &a = QVariant()) { h()->ShowLocalRecording(a); }
+    Q_INVOKABLE int CanUnMuteBySelf(const QVariant &a = QVariant()) { return live() ? h()->CanUnMuteBySelf(a) : int(); }
+    Q_INVOKABLE int playChimeWhenEnterOrExit(const QVariant &a = QVariant()) { return live() ? h()->playChimeWhenEnterOrExit(a) : int(); }
+    Q_INVOKABLE int JoinVoiceMeeting(const QVariant &a = QVariant()) { return live() ? h()->JoinVoiceMeeting(a) : int(); }
+    Q_INVOKABLE QString GetVoiceMeetingID(const QVariant &a = QVariant()) { return live() ? h()->GetVoiceMeetingID(a) : QString(); }
+    Q_INVOKABLE int saveChatHistory(const QVariant &a = QVariant()) { return live() ? h()->saveChatHistory(a) : int(); }
+    Q_INVOKABLE int CloseVoiceControl(const QVariant &a = QVariant()) { return live() ? h()->CloseVoiceControl(a) : int(); }
+    Q_INVOKABLE QVariant GetQuestionList(const QVariant &a = QVariant()) { return live() ? h()->GetQuestionList(a) : QVariant(); }
+    Q_INVOKABLE void openNativeSetting(const QVariant &a = QVariant()) { if (live()) h()->openNativeSetting(a); }
+    Q_INVOKABLE QVariant joinMeetInfoHandler() { return live() ? h()->joinMeetInfoHandler() : QVariant(); }
+    Q_INVOKABLE QString GetLocalRecordingCount(const QVariant &a = QVariant()) { return live() ? h()->GetLocalRecordingCount(a) : QString(); }
+    Q_INVOKABLE void ShowLocalRecording(const QVariant &a = QVariant()) { if (live()) h()->ShowLocalRecording(a); }
 };
 
 /// Page operations: cloud-recording downloads and cloud-drive binding.
@@ -446,14 +417,14 @@ class TRVJSOCFileOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void DownloadCloudFiles(const QVariant &a = QVariant()) { h()->DownloadCloudFiles(a); }
-    Q_INVOKABLE QString GetDownloadList(const QVariant &a = QVariant()) { return h()->GetDownloadList(a); }
-    Q_INVOKABLE void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant()) { h()->OpenDownloadFile(localPath, fileId); }
-    Q_INVOKABLE void CancleDownloadFile(const QVariant &a = QVariant()) { h()->CancleDownloadFile(a); }
-    Q_INVOKABLE void DeleteDownloadedFile(const QVariant &a = QVariant()) { h()->DeleteDownloadedFile(a); }
-    Q_INVOKABLE QString getFileStatus(const QVariant &a = QVariant()) { return h()->getFileStatus(a); }
-    Q_INVOKABLE void RegistrationMerrow(const QVariant &a = QVariant()) { h()->RegistrationMerrow(a); }
-    Q_INVOKABLE void updateUserInfoHandler(const QVariant &a = QVariant()) { h()->updateUserInfoHandler(a); }
+    Q_INVOKABLE void DownloadCloudFiles(const QVariant &a = QVariant()) { if (live()) h()->DownloadCloudFiles(a); }
+    Q_INVOKABLE QString GetDownloadList(const QVariant &a = QVariant()) { return live() ? h()->GetDownloadList(a) : QString(); }
+    Q_INVOKABLE void OpenDownloadFile(const QVariant &localPath = QVariant(), const QVariant &fileId = QVariant()) { if (live()) h()->OpenDownloadFile(localPath, fileId); }
+    Q_INVOKABLE void CancleDownloadFile(const QVariant &a = QVariant()) { if (live()) h()->CancleDownloadFile(a); }
+    Q_INVOKABLE void DeleteDownloadedFile(const QVariant &a = QVariant()) { if (live()) h()->DeleteDownloadedFile(a); }
+    Q_INVOKABLE QString getFileStatus(const QVariant &a = QVariant()) { return live() ? h()->getFileStatus(a) : QString(); }
+    Q_INVOKABLE void RegistrationMerrow(const QVariant &a = QVariant()) { if (live()) h()->RegistrationMerrow(a); }
+    Q_INVOKABLE void updateUserInfoHandler(const QVariant &a = QVariant()) { if (live()) h()->updateUserInfoHandler(a); }
 };
 
 /// Page operations: subtitles, tracking, console and page store.
@@ -462,19 +433,19 @@ class TRVJSOCSubtitleOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void onSubtitlesConfigChange(const QVariant &a = QVariant()) { h()->onSubtitlesConfigChange(a); }
-    Q_INVOKABLE QString getSubtitlesConfig(const QVariant &a = QVariant()) { return h()->getSubtitlesConfig(a); }
-    Q_INVOKABLE void ShowRealTimeTranscription() { h()->ShowRealTimeTranscription(); }
-    Q_INVOKABLE void ShowRealTimeSubtitles() { h()->ShowRealTimeSubtitles(); }
-    Q_INVOKABLE void showSubtitlesView() { h()->showSubtitlesView(); }
-    Q_INVOKABLE void shortProcessReportHandler(const QVariant &a = QVariant()) { h()->shortProcessReportHandler(a); }
-    Q_INVOKABLE void writeLogs(const QVariant &a = QVariant()) { h()->writeLogs(a); }
-    Q_INVOKABLE void log_(const QVariant &a = QVariant()) { h()->log_(a); }
-    Q_INVOKABLE void warn_(const QVariant &a = QVariant()) { h()->warn_(a); }
-    Q_INVOKABLE void error_(const QVariant &a = QVariant()) { h()->error_(a); }
-    Q_INVOKABLE void info_(const QVariant &a = QVariant()) { h()->info_(a); }
-    Q_INVOKABLE void storeData(const QVariant &a = QVariant()) { h()->storeData(a); }
-    Q_INVOKABLE QString getData(const QVariant &a = QVariant()) { return h()->getData(a); }
+    Q_INVOKABLE void onSubtitlesConfigChange(const QVariant &a = QVariant()) { if (live()) h()->onSubtitlesConfigChange(a); }
+    Q_INVOKABLE QString getSubtitlesConfig(const QVariant &a = QVariant()) { return live() ? h()->getSubtitlesConfig(a) : QString(); }
+    Q_INVOKABLE void ShowRealTimeTranscription() { if (live()) h()->ShowRealTimeTranscription(); }
+    Q_INVOKABLE void ShowRealTimeSubtitles() { if (live()) h()->ShowRealTimeSubtitles(); }
+    Q_INVOKABLE void showSubtitlesView() { if (live()) h()->showSubtitlesView(); }
+    Q_INVOKABLE void shortProcessReportHandler(const QVariant &a = QVariant()) { if (live()) h()->shortProcessReportHandler(a); }
+    Q_INVOKABLE void writeLogs(const QVariant &a = QVariant()) { if (live()) h()->writeLogs(a); }
+    Q_INVOKABLE void log_(const QVariant &a = QVariant()) { if (live()) h()->log_(a); }
+    Q_INVOKABLE void warn_(const QVariant &a = QVariant()) { if (live()) h()->warn_(a); }
+    Q_INVOKABLE void error_(const QVariant &a = QVariant()) { if (live()) h()->error_(a); }
+    Q_INVOKABLE void info_(const QVariant &a = QVariant()) { if (live()) h()->info_(a); }
+    Q_INVOKABLE void storeData(const QVariant &a = QVariant()) { if (live()) h()->storeData(a); }
+    Q_INVOKABLE QString getData(const QVariant &a = QVariant()) { return live() ? h()->getData(a) : QString(); }
 };
 
 /// Page operations: utilities and the default-named helpers.
@@ -483,18 +454,18 @@ class TRVJSOCUtilityOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE int copyText(const QVariant &a = QVariant()) { return h()->copyText(a); }
-    Q_INVOKABLE void appToast(const QVariant &a = QVariant()) { h()->appToast(a); }
-    Q_INVOKABLE void turnOnTimer(const QVariant &a = QVariant()) { h()->turnOnTimer(a); }
-    Q_INVOKABLE void closeFeedBack(const QVariant &a = QVariant()) { h()->closeFeedBack(a); }
-    Q_INVOKABLE void GetAIAssistantURL(const QVariant &a = QVariant()) { h()->GetAIAssistantURL(a); }
-    Q_INVOKABLE void OpenUrl(const QVariant &a = QVariant()) { h()->OpenUrl(a); }
-    Q_INVOKABLE void OpenLocalBrowser(const QVariant &a = QVariant()) { h()->OpenLocalBrowser(a); }
-    Q_INVOKABLE void downloadPars(const QVariant &a = QVariant()) { h()->downloadPars(a); }
-    Q_INVOKABLE QVariant clearStorage() { return h()->clearStorage(); }
-    Q_INVOKABLE QVariant clearRemainTimer() { return h()->clearRemainTimer(); }
-    Q_INVOKABLE void StartBroadcast_(const QVariant &a = QVariant()) { h()->StartBroadcast_(a); }
-    Q_INVOKABLE QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant()) { return h()->AttendeeAudioStatusChange_(a); }
-    Q_INVOKABLE QVariant RefreshSignInList_(const QVariant &a = QVariant()) { return h()->RefreshSignInList_(a); }
-    Q_INVOKABLE QVariant RefreshSignInStatus_(const QVariant &a = QVariant()) { return h()->RefreshSignInStatus_(a); }
+    Q_INVOKABLE int copyText(const QVariant &a = QVariant()) { return live() ? h()->copyText(a) : int(); }
+    Q_INVOKABLE void appToast(const QVariant &a = QVariant()) { if (live()) h()->appToast(a); }
+    Q_INVOKABLE void turnOnTimer(const QVariant &a = QVariant()) { if (live()) h()->turnOnTimer(a); }
+    Q_INVOKABLE void closeFeedBack(const QVariant &a = QVariant()) { if (live()) h()->closeFeedBack(a); }
+    Q_INVOKABLE void GetAIAssistantURL(const QVariant &a = QVariant()) { if (live()) h()->GetAIAssistantURL(a); }
+    Q_INVOKABLE void OpenUrl(const QVariant &a = QVariant()) { if (live()) h()->OpenUrl(a); }
+    Q_INVOKABLE void OpenLocalBrowser(const QVariant &a = QVariant()) { if (live()) h()->OpenLocalBrowser(a); }
+    Q_INVOKABLE void downloadPars(const QVariant &a = QVariant()) { if (live()) h()->downloadPars(a); }
+    Q_INVOKABLE QVariant clearStorage() { return live() ? h()->clearStorage() : QVariant(); }
+    Q_INVOKABLE QVariant clearRemainTimer() { return live() ? h()->clearRemainTimer() : QVariant(); }
+    Q_INVOKABLE void StartBroadcast_(const QVariant &a = QVariant()) { if (live()) h()->StartBroadcast_(a); }
+    Q_INVOKABLE QVariant AttendeeAudioStatusChange_(const QVariant &a = QVariant()) { return live() ? h()->AttendeeAudioStatusChange_(a) : QVariant(); }
+    Q_INVOKABLE QVariant RefreshSignInList_(const QVariant &a = QVariant()) { return live() ? h()->RefreshSignInList_(a) : QVariant(); }
+    Q_INVOKABLE QVariant RefreshSignInStatus_(const QVariant &a = QVariant()) { return live() ? h()->RefreshSignInStatus_(a) : QVariant(); }
 };

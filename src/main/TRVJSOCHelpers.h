@@ -91,20 +91,20 @@ class TRVControlOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     explicit TRVControlOps(TRVControlHelper *helper) : TRVJSOCOperations(helper), m_control(helper) {}
-    Q_INVOKABLE int SpotlightVideo(const QVariant &enable = QVariant(), const QVariant &userId = QVariant()) { return m_control->SpotlightVideo(enable, userId); }
-    Q_INVOKABLE int EnableMuteOnEntry(const QVariant &a = QVariant()) { return m_control->EnableMuteOnEntry(a); }
-    Q_INVOKABLE int LockMeeting(const QVariant &a = QVariant()) { return m_control->LockMeeting(a); }
-    Q_INVOKABLE int UnlockMeeting(const QVariant &a = QVariant()) { return m_control->UnlockMeeting(a); }
-    Q_INVOKABLE int SetAsHost(const QVariant &a = QVariant()) { return m_control->SetAsHost(a); }
-    Q_INVOKABLE void RemoveUser(const QVariant &a = QVariant()) { m_control->RemoveUser(a); }
-    Q_INVOKABLE QString GetMeetingParticipants(const QVariant &a = QVariant()) { return m_control->GetMeetingParticipants(a); }
-    Q_INVOKABLE int MuteAudio(const QVariant &a = QVariant()) { return m_control->MuteAudio(a); }
-    Q_INVOKABLE int UnMuteAudio(const QVariant &a = QVariant()) { return m_control->UnMuteAudio(a); }
-    Q_INVOKABLE int MuteAllAudio(const QVariant &a = QVariant()) { return m_control->MuteAllAudio(a); }
-    Q_INVOKABLE int UnMuteAllAudio(const QVariant &a = QVariant()) { return m_control->UnMuteAllAudio(a); }
-    Q_INVOKABLE int AskAttendeeToStartVideo(const QVariant &a = QVariant()) { return m_control->AskAttendeeToStartVideo(a); }
-    Q_INVOKABLE int StopAttendeeVideo(const QVariant &a = QVariant()) { return m_control->StopAttendeeVideo(a); }
-    Q_INVOKABLE QString GetWatiRoomUserList(const QVariant &a = QVariant()) { return m_control->GetWatiRoomUserList(a); }
+    Q_INVOKABLE int SpotlightVideo(const QVariant &enable = QVariant(), const QVariant &userId = QVariant()) { return live() ? m_control->SpotlightVideo(enable, userId) : int(); }
+    Q_INVOKABLE int EnableMuteOnEntry(const QVariant &a = QVariant()) { return live() ? m_control->EnableMuteOnEntry(a) : int(); }
+    Q_INVOKABLE int LockMeeting(const QVariant &a = QVariant()) { return live() ? m_control->LockMeeting(a) : int(); }
+    Q_INVOKABLE int UnlockMeeting(const QVariant &a = QVariant()) { return live() ? m_control->UnlockMeeting(a) : int(); }
+    Q_INVOKABLE int SetAsHost(const QVariant &a = QVariant()) { return live() ? m_control->SetAsHost(a) : int(); }
+    Q_INVOKABLE void RemoveUser(const QVariant &a = QVariant()) { if (live()) m_control->RemoveUser(a); }
+    Q_INVOKABLE QString GetMeetingParticipants(const QVariant &a = QVariant()) { return live() ? m_control->GetMeetingParticipants(a) : QString(); }
+    Q_INVOKABLE int MuteAudio(const QVariant &a = QVariant()) { return live() ? m_control->MuteAudio(a) : int(); }
+    Q_INVOKABLE int UnMuteAudio(const QVariant &a = QVariant()) { return live() ? m_control->UnMuteAudio(a) : int(); }
+    Q_INVOKABLE int MuteAllAudio(const QVariant &a = QVariant()) { return live() ? m_control->MuteAllAudio(a) : int(); }
+    Q_INVOKABLE int UnMuteAllAudio(const QVariant &a = QVariant()) { return live() ? m_control->UnMuteAllAudio(a) : int(); }
+    Q_INVOKABLE int AskAttendeeToStartVideo(const QVariant &a = QVariant()) { return live() ? m_control->AskAttendeeToStartVideo(a) : int(); }
+    Q_INVOKABLE int StopAttendeeVideo(const QVariant &a = QVariant()) { return live() ? m_control->StopAttendeeVideo(a) : int(); }
+    Q_INVOKABLE QString GetWatiRoomUserList(const QVariant &a = QVariant()) { return live() ? m_control->GetWatiRoomUserList(a) : QString(); }
 
 private:
     TRVControlHelper *m_control;

@@ -20,44 +20,43 @@ const char *const kNames[] = {"onIMConnect",      "onIMReceiveMessages", "onIMRe
                               "onIMOffline",      "onIMLoginFail",       "onIMDisconnect",         "onIMError",
                               "onIMLoginTimeout", "onIMUserNotFound",    "getLang"};
 
-/// Turns the carrier object into a frozen plain `app` with only the listed functions, each taking
-/// one text (a missing argument is the empty text). A constant script: no outside input.
-QString freezeScript()
-{
-    QStringList quoted;
-    for (const char *n : kNames)
-        quoted << QStringLiteral("\"%1\"").arg(QLatin1String(n));
-    return QStringLiteral(
-               "(function(){var b=window.app;if(!b)return 'none';var o={};var n=[%1];"
-               "n.forEach(function(k){var f=b[k];o[k]=function(t){return f.call(b,t===undefined||t===null?'':String(t));};});"
-               "try{delete window.app;}catch(e){}"
-               "Object.defineProperty(window,'app',{value:Object.freeze(o),writable:false,configurable:false,enumerable:true});"
-               "return 'frozen';})()")
-        .arg(quoted.join(QLatin1Char(',')));
-}
-
 }  // namespace
 
-TRVIMPage::TRVIMPage(TRVIMPageSink *sink) : QWebPage(nullptr), m_bridge(new TRVIMPageBridge(sink, this)), m_sink(sink)
+QString TRVIMPageOps::getLang(const QString &) const
 {
+    if (!live())
+        return QString();
+    TRVIMPageSink *sink = m_page->sink();
+    return sink ? sink->pageLanguage() : QString();
+}
+
+void TRVIMPageOps::forward(const char *name, const QString &text)
+{
+    if (!live())
+        return;
+    if (TRVIMPageSink *sink = m_page->sink())
+        sink->pageCallback(QString::fromLatin1(name), text);
+}
+
+TRVIMPage::TRVIMPage(TRVIMPageSink *sink)
+    : QWebPage(nullptr)
+    , m_sink(sink)
+    , m_documents(new TRVBridgeDocuments([this](const QUrl &origin) { return m_sink && isMessagingOrigin(origin); },
+                                         QStringLiteral("messaging page"), TRVLogs::TagMessaging, this))
+{
+    m_documents->addGroup(&TRVIMPageOps::staticMetaObject, [this] { return new TRVIMPageOps(this); });
     WebNetwork::attach(this);
     WebLook::apply(this);
     settings()->setAttribute(QWebSettings::JavascriptEnabled, true);
     QWebFrame *main = mainFrame();
-    connect(main, &QWebFrame::javaScriptWindowObjectCleared, this, [this, main] { exposeTo(main); });
+    m_documents->watch(main);
     connect(main, &QWebFrame::loadFinished, this, [this](bool ok) {
         MemoryRelease::soon();  // the load's scratch goes back to the system once all is quiet
         if (m_sink)
             m_sink->pageMainFrameLoaded(ok);
     });
     // Sub-frames get `app` only on the messaging origin too; their loads are not reported.
-    connect(this, &QWebPage::frameCreated, this, [this](QWebFrame *frame) {
-        QPointer<QWebFrame> f(frame);
-        connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
-            if (f)
-                exposeTo(f);
-        });
-    });
+    connect(this, &QWebPage::frameCreated, this, [this](QWebFrame *frame) { m_documents->watch(frame); });
 }
 
 TRVIMPage::~TRVIMPage() = default;
@@ -77,26 +76,6 @@ bool TRVIMPage::isMessagingOrigin(const QUrl &url) const
            && m_address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
            && url.host().compare(m_address.host(), Qt::CaseInsensitive) == 0 && !url.host().isEmpty()
            && port(url) == port(m_address);
-}
-
-void TRVIMPage::exposeTo(QWebFrame *frame)
-{
-    if (!m_sink)
-        return;
-    const QWebSecurityOrigin origin = frame->securityOrigin();
-    QUrl url;
-    url.setScheme(origin.scheme());
-    url.setHost(origin.host());
-    if (origin.port() > 0)
-        url.setPort(origin.port());
-    if (!isMessagingOrigin(url)) {
-        TRVLogs::logLevelInfo(QStringLiteral("messaging page: no app for %1").arg(url.toString()), TRVLogs::TagMessaging);
-        return;
-    }
-    frame->addToJavaScriptWindowObject(QStringLiteral("app"), m_bridge);
-    const QString result = frame->evaluateJavaScript(freezeScript()).toString();
-    if (result != QLatin1String("frozen"))
-        TRVLogs::logLevelError(QStringLiteral("messaging page: app could not be set up (%1)").arg(result), TRVLogs::TagMessaging);
 }
 
 void TRVIMPage::load(const QUrl &address, const QString &userAgent)
@@ -155,7 +134,7 @@ void TRVIMPage::dispose()
     // Maybe inside one of the page's own calls: nothing more than forgetting the sink now; the
     // page (and its loads) go on a later turn.
     m_sink = nullptr;
-    m_bridge->detach();
+    m_documents->dropAll();
     deleteLater();
 }
 

@@ -5,44 +5,42 @@
 // in documents of the messaging address's https origin, re-checked at every window-object clear.
 // Only the main frame's load is reported; the page's alerts and questions are swallowed; the main
 // frame does not leave the messaging origin; an address off it (not https, empty) is not loaded
-// and reports a failed main-frame load. A page file of the pages module, made by
+// and reports a failed main-frame load. The bridge is the main pages' mechanism
+// (TRVBridgeDocuments): kept functions of a gone document, and calls during which the document
+// went, throw instead of acting. A page file of the pages module, made by
 // TRVPageFactory::makeMessagingPage. Main thread only.
 
+#include "main/TRVBridgeDocuments.h"
 #include "messaging/TRVIMPageSink.h"
 
 #include <QPointer>
 #include <QWebPage>
 
-class TRVIMPageBridge : public QObject
+class TRVIMPage;
+
+/// The messaging page's one group of operations (the main bridge's mechanism,
+/// TRVBridgeDocuments: a fresh group for each document, frozen plain functions on `app`).
+class TRVIMPageOps : public TRVBridgeOperations
 {
     Q_OBJECT
 public:
-    explicit TRVIMPageBridge(TRVIMPageSink *sink, QObject *parent) : QObject(parent), m_sink(sink) {}
-    void detach() { m_sink = nullptr; }
+    explicit TRVIMPageOps(TRVIMPage *page) : m_page(page) {}
 
-    Q_INVOKABLE void onIMConnect(const QString &text) { forward("onIMConnect", text); }
-    Q_INVOKABLE void onIMReceiveMessages(const QString &text) { forward("onIMReceiveMessages", text); }
-    Q_INVOKABLE void onIMReceiveCmdMessages(const QString &text) { forward("onIMReceiveCmdMessages", text); }
-    Q_INVOKABLE void onIMOnline(const QString &text) { forward("onIMOnline", text); }
-    Q_INVOKABLE void onIMOffline(const QString &text) { forward("onIMOffline", text); }
-    Q_INVOKABLE void onIMLoginFail(const QString &text) { forward("onIMLoginFail", text); }
-    Q_INVOKABLE void onIMDisconnect(const QString &text) { forward("onIMDisconnect", text); }
-    Q_INVOKABLE void onIMError(const QString &text) { forward("onIMError", text); }
-    Q_INVOKABLE void onIMLoginTimeout(const QString &text) { forward("onIMLoginTimeout", text); }
-    Q_INVOKABLE void onIMUserNotFound(const QString &text) { forward("onIMUserNotFound", text); }
-    Q_INVOKABLE QString getLang(const QString &ignored) const
-    {
-        Q_UNUSED(ignored);
-        return m_sink ? m_sink->pageLanguage() : QString();
-    }
+    Q_INVOKABLE void onIMConnect(const QString &text = QString()) { forward("onIMConnect", text); }
+    Q_INVOKABLE void onIMReceiveMessages(const QString &text = QString()) { forward("onIMReceiveMessages", text); }
+    Q_INVOKABLE void onIMReceiveCmdMessages(const QString &text = QString()) { forward("onIMReceiveCmdMessages", text); }
+    Q_INVOKABLE void onIMOnline(const QString &text = QString()) { forward("onIMOnline", text); }
+    Q_INVOKABLE void onIMOffline(const QString &text = QString()) { forward("onIMOffline", text); }
+    Q_INVOKABLE void onIMLoginFail(const QString &text = QString()) { forward("onIMLoginFail", text); }
+    Q_INVOKABLE void onIMDisconnect(const QString &text = QString()) { forward("onIMDisconnect", text); }
+    Q_INVOKABLE void onIMError(const QString &text = QString()) { forward("onIMError", text); }
+    Q_INVOKABLE void onIMLoginTimeout(const QString &text = QString()) { forward("onIMLoginTimeout", text); }
+    Q_INVOKABLE void onIMUserNotFound(const QString &text = QString()) { forward("onIMUserNotFound", text); }
+    Q_INVOKABLE QString getLang(const QString &ignored = QString()) const;
 
 private:
-    void forward(const char *name, const QString &text)
-    {
-        if (m_sink)
-            m_sink->pageCallback(QString::fromLatin1(name), text);
-    }
-    TRVIMPageSink *m_sink;
+    void forward(const char *name, const QString &text);
+    TRVIMPage *m_page;
 };
 
 class TRVIMPage : public QWebPage, public TRVIMWebPage
@@ -60,7 +58,10 @@ public:
     void clearCookies(const QUrl &address) override;
     void dispose() override;
 
-    TRVIMPageBridge *bridge() const { return m_bridge; }
+    /// The sink while the page reports (null once disposed).
+    TRVIMPageSink *sink() const { return m_sink; }
+    /// The document handles alive now (one per frame whose document has `app`), for tests.
+    int documentCount() const { return m_documents->count(); }
     /// Tests: the messaging address (whose https origin gets `app`) without loading it.
     void setAddressForTesting(const QUrl &address) { m_address = address; }
     /// The page-visible names of `app` (the ten callbacks and getLang).
@@ -75,11 +76,10 @@ protected:
     QWebPage *createWindow(WebWindowType type) override;
 
 private:
-    void exposeTo(QWebFrame *frame);
     bool isMessagingOrigin(const QUrl &url) const;
 
-    TRVIMPageBridge *m_bridge;
     TRVIMPageSink *m_sink;
+    TRVBridgeDocuments *m_documents;  // child
     QUrl m_address;
     QString m_userAgent;
     quint64 m_loadSerial = 0;  // a refused load's report belongs to the load that made it

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWebFrame>
+#include <QWebSettings>
 
 namespace {
 
@@ -107,6 +108,58 @@ TEST(IMPageTest, AnAddressOffTheMessagingOriginIsAFailedLoad)
         EXPECT_TRUE(sink.loads.isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST(IMPageTest, AFramesAppThrowsOnceTheFrameIsGoneInsteadOfCrashing)
+{
+    // The page keeps a same-origin child frame's getLang and removes the frame, or passes an
+    // argument whose toString removes it while the engine converts it: each call throws instead
+    // of crashing the client; nothing reaches the sink and the main frame's app answers on.
+    Sink sink;
+    auto *page = new TRVIMPage(&sink);
+    page->setAddressForTesting(kAddress);
+    QWebFrame *f = page->mainFrame();
+    struct Case
+    {
+        const char *name;
+        const char *script;  // a function body, with f (the child frame) and c (its window)
+        bool duringTheCall;  // the frame goes while the engine converts the argument
+    } cases[] = {
+        {"kept getLang, frame removed", "var k=c.app.getLang; f.remove(); return k()", false},
+        {"kept getLang, frame removed, garbage collected",
+         "window.k=c.app.getLang; f.remove(); f=null; c=null; for(var i=0;i<20000;i++){window.junk=[{a:i}]} return 'later'", false},
+        {"kept callback, frame removed", "var k=c.app.onIMOnline; f.remove(); return k('x')", false},
+        {"argument's toString removes the frame", "return c.app.onIMOnline({toString:function(){ f.remove(); return 'x'; }})", true},
+        {"getLang's argument's toString removes the frame", "return c.app.getLang({toString:function(){ f.remove(); return 'x'; }})", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                  "var c=f.contentWindow;</script></body></html>"),
+                   QUrl(QStringLiteral("https://im.example.test/im/")));
+        TestSupport::processEvents();
+        ASSERT_EQ(page->documentCount(), 2);
+        sink.calls.clear();
+        const QString call = QStringLiteral("(function(){try{return 'returned '+(function(){%1})()}catch(e){return String(e.message)}})()");
+        QString outcome = f->evaluateJavaScript(call.arg(QLatin1String(c.script))).toString();
+        if (outcome == QLatin1String("returned later")) {
+            QWebSettings::clearMemoryCaches();  // collects garbage
+            TestSupport::processEvents();
+            outcome = f->evaluateJavaScript(call.arg(QStringLiteral("return k()"))).toString();
+        }
+        // A kept function of a frame that went throws (the engine's own error once the frame's
+        // script objects are gone); a call during which the frame went throws the bridge's.
+        EXPECT_FALSE(outcome.startsWith(QLatin1String("returned"))) << outcome.toStdString();
+        if (c.duringTheCall)
+            EXPECT_EQ(outcome, QStringLiteral("app.%1: this page is no longer connected to the client")
+                                   .arg(QString::fromLatin1(c.script).section(QLatin1Char('.'), 2, 2).section(QLatin1Char('('), 0, 0)));
+        TestSupport::processEvents();
+        EXPECT_EQ(page->documentCount(), 1);
+        EXPECT_EQ(sink.calls, QStringList{});
+        EXPECT_EQ(f->evaluateJavaScript(QStringLiteral("app.getLang()")).toString(), QStringLiteral("en-US"));
+    }
+    page->dispose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+#include "main/TRVBridgeDocuments.h"
+
+#include "platform/Scheduler.h"
+#include "platform/TRVLogs.h"
+
+#include <QEvent>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QPointer>
+#include <QWebFrame>
+#include <QWebSecurityOrigin>
+
+namespace {
+
+// Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
+// (before any page script). It takes the handle's operation groups and makes, for each name, a
+// plain function that looks the operation up on its group at each call and calls it (the
+// engine's method function calls its own object whatever `this` is), or throws once the group
+// is gone with its document; fields become getters the same way. The page gets only these
+// functions, on a plain object put frozen on `app` for good: never a group, never one of the
+// engine's method objects (which the engine frees with their object's script wrapper, so one
+// the page kept could be called after it was freed). The built-ins the functions use are taken
+// now, before the page can replace them. A window kept for a document of the same origin keeps
+// its `app` ("kept"). A constant: nothing from outside goes into it.
+//
+// The functions name as many parameters as the operation takes (none, one or two; its longest
+// signature) and pass them on without trailing undefined ones, as an omitted argument: a function
+// that reads `arguments` makes the engine build an arguments object at every call, which cost
+// about a tenth of a call. An operation with more parameters passes `arguments` as it is.
+//
+// An object or function argument runs page code while the engine converts it (getters,
+// toString, valueOf), and that code may end the document (remove its frame): after such a call
+// the function asks its group whether it is still connected and throws when not (the group
+// itself did nothing). Text, numbers and the rest run no page code: those calls ask nothing more.
+const char kGatherOperations[] = R"JS((function (w) {
+  'use strict';
+  var handle = w.app;
+  if (!handle || typeof handle.operationGroups !== 'function')
+    return 'kept';
+  delete w.app;
+  var groups = handle.operationGroups(), app = {}, operations = {};
+  var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
+  var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1, connected: 1};
+  function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
+  function settled(g, name, result) {
+    var connected;
+    try { connected = g.connected === true; } catch (e) { connected = false; }
+    if (!connected)
+      throw gone(name);
+    return result;
+  }
+  function operation(g, name, arity) {
+    // Each form reads the group (which throws, or gives no function, once the group is gone).
+    if (arity === 0)
+      return function () {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        return f();
+      };
+    if (arity === 1)
+      return function (a) {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        if (a === undefined)
+          return f();
+        var t = typeof a;
+        return t !== 'object' && t !== 'function' ? f(a) : settled(g, name, f(a));
+      };
+    if (arity === 2)
+      return function (a, b) {
+        var f = g[name];
+        if (typeof f !== 'function')
+          throw gone(name);
+        var r = b !== undefined ? f(a, b) : a !== undefined ? f(a) : f();
+        var s = typeof a, t = typeof b;
+        return s === 'object' || s === 'function' || t === 'object' || t === 'function' ? settled(g, name, r) : r;
+      };
+    return function () {
+      var f = g[name];
+      if (typeof f !== 'function')
+        throw gone(name);
+      return settled(g, name, apply(f, undefined, arguments));
+    };
+  }
+  function field(g, name) {
+    return function () {
+      var v;
+      try { v = g[name]; } catch (e) { v = null; }
+      if (v === undefined || v === null)
+        throw gone(name);
+      return v;
+    };
+  }
+  function arityOf(key) {
+    var list = key.slice(key.indexOf('(') + 1, key.lastIndexOf(')'));
+    return list === '' ? 0 : list.split(',').length;
+  }
+  groups.forEach(function (group) {
+    var own = {};
+    for (var key in group) {
+      var name = key.split('(')[0];
+      if (qobject[name] === 1 || (Object.prototype.hasOwnProperty.call(app, name) && own[name] !== 1))
+        continue;
+      if (key.indexOf('(') < 0) {
+        Object.defineProperty(app, name, {enumerable: true, get: field(group, name)});
+        continue;
+      }
+      own[name] = 1;
+      var arity = Math.max(arityOf(key), operations[name] ? operations[name].arity : 0);
+      operations[name] = {group: group, arity: arity};
+      Object.defineProperty(app, name, {enumerable: true, configurable: true, value: null});
+    }
+  });
+  Object.keys(operations).forEach(function (name) {
+    var o = operations[name];
+    Object.defineProperty(app, name, {enumerable: true, configurable: false, writable: false,
+                                      value: operation(o.group, name, o.arity)});
+  });
+  Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
+  return 'gathered';
+})(window))JS";
+
+}  // namespace
+
+bool TRVBridgeOperations::event(QEvent *e)
+{
+    if (e->type() == QEvent::DeferredDelete) {
+        e->accept();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void TRVBridgeOperations::disconnectFromDocument()
+{
+    if (!m_connected)
+        return;
+    m_connected = false;
+    const QMetaObject *mo = metaObject();
+    for (int i = TRVBridgeOperations::staticMetaObject.methodCount(); i < mo->methodCount(); ++i)
+        setProperty(mo->method(i).name().constData(), false);
+}
+
+void TRVJSOCDocument::add(TRVBridgeOperations *ops)
+{
+    ops->setParent(this);
+    m_operations << ops;
+}
+
+QVariantList TRVJSOCDocument::operationGroups() const
+{
+    QVariantList groups;
+    for (TRVBridgeOperations *ops : m_operations)
+        groups << QVariant::fromValue<QObject *>(ops);
+    return groups;
+}
+
+void TRVJSOCDocument::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    for (TRVBridgeOperations *ops : m_operations)
+        ops->disconnectFromDocument();
+    // Deferred deletion waits for the event loop the call came from (a modal loop an operation
+    // opens does not delete it), so no call in progress ever runs on a deleted group.
+    deleteLater();
+}
+
+bool TRVJSOCDocument::event(QEvent *e)
+{
+    // Only the handle's own retirement deletes it later; a script's deleteLater is ignored.
+    if (e->type() == QEvent::DeferredDelete && !m_retired) {
+        e->accept();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+TRVBridgeDocuments::TRVBridgeDocuments(OriginCheck check, const QString &what, quint64 logTag, QObject *parent)
+    : QObject(parent)
+    , m_check(std::move(check))
+    , m_what(what)
+    , m_logTag(logTag)
+{
+}
+
+void TRVBridgeDocuments::addGroup(const QMetaObject *meta, Maker make)
+{
+    m_groups.push_back({meta, std::move(make)});
+}
+
+QList<const QMetaObject *> TRVBridgeDocuments::groupTypes() const
+{
+    QList<const QMetaObject *> out;
+    for (const Group &g : m_groups)
+        out << g.meta;
+    return out;
+}
+
+QUrl TRVBridgeDocuments::originOf(QWebFrame *frame)
+{
+    const QWebSecurityOrigin origin = frame->securityOrigin();
+    QUrl url;
+    url.setScheme(origin.scheme());
+    url.setHost(origin.host());
+    if (origin.port() > 0)
+        url.setPort(origin.port());
+    return url;
+}
+
+void TRVBridgeDocuments::watch(QWebFrame *frame)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!frame)
+        return;
+    QPointer<QWebFrame> f(frame);
+    connect(frame, &QObject::destroyed, this, [this, frame] { drop(frame); });
+    connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
+        if (f)
+            exposeTo(f);
+    });
+}
+
+void TRVBridgeDocuments::exposeTo(QWebFrame *frame)
+{
+    const QUrl origin = originOf(frame);
+    if (!m_check(origin)) {
+        drop(frame);
+        TRVLogs::logLevelInfo(QStringLiteral("%1: no app for %2").arg(m_what, origin.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
+                              m_logTag);
+        return;
+    }
+    auto *document = new TRVJSOCDocument(this);
+    for (const Group &g : m_groups)
+        document->add(g.make());
+    frame->addToJavaScriptWindowObject(QStringLiteral("app"), document);
+    const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
+    if (result == QLatin1String("gathered")) {
+        drop(frame);  // the frame's previous document, if any
+        m_documents.insert(frame, document);
+        return;
+    }
+    delete document;  // kept: the window's `app` stays on its own document's handle
+    if (result != QLatin1String("kept"))
+        TRVLogs::logLevelError(QStringLiteral("%1: the page got no app (gathering failed)").arg(m_what), m_logTag);
+}
+
+void TRVBridgeDocuments::drop(QWebFrame *frame)
+{
+    // Disconnecting the groups is what makes the old document's functions throw; nothing of the
+    // page holds them but those functions.
+    if (TRVJSOCDocument *document = m_documents.take(frame))
+        document->retire();
+}
+
+void TRVBridgeDocuments::dropAll()
+{
+    const auto documents = m_documents;
+    m_documents.clear();
+    for (TRVJSOCDocument *document : documents)
+        document->retire();
+}
+
+QVariantList TRVBridgeDocuments::detachedGroups()
+{
+    if (!m_detached) {
+        m_detached = new TRVJSOCDocument(this);
+        for (const Group &g : m_groups)
+            m_detached->add(g.make());
+    }
+    return m_detached->operationGroups();
+}

@@ -1,0 +1,119 @@
+#pragma once
+// How a page's script bridge reaches its documents: the one mechanism behind the main pages'
+// `app` (TRVJSOCHelper) and the messaging page's (TRVIMPage).
+//
+// - Operations live on small groups (TRVBridgeOperations subclasses, Q_INVOKABLE forwarders).
+// - At each window-object clear of a watched frame whose document's own origin passes the
+//   owner's check, the frame gets a document handle (TRVJSOCDocument) with a fresh set of
+//   groups; a constant script makes one plain function per operation name over them and puts
+//   them on a plain, frozen `app`. The page never reaches a group or one of the engine's method
+//   objects.
+// - A document's handle is dropped when the frame's next document is installed or refused, when
+//   the frame goes, or on dropAll(). Dropping disconnects its groups at once (a forwarder of a
+//   disconnected group does nothing and returns its empty result; the page's functions throw
+//   "app.<name>: this page is no longer connected to the client") and deletes them only on a
+//   later turn of the event loop: the engine may be inside a call of one of them (a page's
+//   argument getter or toString that removes the frame runs while the engine converts the
+//   argument, and the engine then calls the method on the object it had already looked up).
+// Main thread only.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <vector>
+
+class QWebFrame;
+
+/// A group of page operations on an object of its own.
+class TRVBridgeOperations : public QObject
+{
+    Q_OBJECT
+    /// Read by the page's functions after a call whose arguments could run page code.
+    Q_PROPERTY(bool connected READ isConnected)
+public:
+    explicit TRVBridgeOperations(QObject *parent = nullptr) : QObject(parent) {}
+    bool isConnected() const { return m_connected; }
+    /// The document went: every forwarder does nothing from now on, and the engine finds each
+    /// operation's name as a plain value (a dynamic property, which it looks up before methods),
+    /// so the page's functions see no operation and throw before calling.
+    void disconnectFromDocument();
+
+protected:
+    /// Deferred deletion is ignored (the engine offers deleteLater to scripts): only the
+    /// document handle ends its groups.
+    bool event(QEvent *e) override;
+    /// What every forwarder asks before acting.
+    bool live() const { return m_connected; }
+
+private:
+    bool m_connected = true;
+};
+
+/// One document's hold on a bridge: the operation groups made for that document alone, their
+/// parent. The page sees it only for the moment the fixed gathering script runs.
+class TRVJSOCDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TRVJSOCDocument(QObject *parent) : QObject(parent) {}
+    void add(TRVBridgeOperations *ops);
+    /// The groups, for the gathering script only (it keeps them in its closures).
+    Q_INVOKABLE QVariantList operationGroups() const;
+    /// Disconnects the groups now and deletes the handle on a later turn of the event loop.
+    void retire();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    QList<TRVBridgeOperations *> m_operations;
+    bool m_retired = false;
+};
+
+class TRVBridgeDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    /// Whether a document of this origin (scheme, host and port only) gets `app`.
+    using OriginCheck = std::function<bool(const QUrl &origin)>;
+    using Maker = std::function<TRVBridgeOperations *()>;
+
+    /// `what` and `logTag` name the bridge in its log lines.
+    TRVBridgeDocuments(OriginCheck check, const QString &what, quint64 logTag, QObject *parent);
+
+    /// A group every document gets (made anew for each one).
+    void addGroup(const QMetaObject *meta, Maker make);
+    QList<const QMetaObject *> groupTypes() const;
+    /// Installs `app` at each window-object clear of `frame` and drops its document with it.
+    void watch(QWebFrame *frame);
+    /// The document handles alive now (one per frame whose document has `app`).
+    int count() const { return m_documents.size(); }
+    /// Drops every document: their functions throw from now on.
+    void dropAll();
+    /// A set of groups that belongs to no document (made at the first call), for tests.
+    QVariantList detachedGroups();
+
+    /// The document's own origin in `frame` (after any redirect), as a URL.
+    static QUrl originOf(QWebFrame *frame);
+
+private:
+    void exposeTo(QWebFrame *frame);
+    void drop(QWebFrame *frame);
+
+    struct Group
+    {
+        const QMetaObject *meta;
+        Maker make;
+    };
+    OriginCheck m_check;
+    QString m_what;
+    quint64 m_logTag;
+    std::vector<Group> m_groups;
+    QHash<QWebFrame *, TRVJSOCDocument *> m_documents;  // children
+    TRVJSOCDocument *m_detached = nullptr;
+};

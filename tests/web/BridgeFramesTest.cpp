@@ -1,0 +1,177 @@
+// The script bridge against pages that end their own documents or frames while they use it, and
+// against clicks a script fakes: real pages in a real QWebView (BridgeFixture).
+
+#include "../main/BridgeFixture.h"
+
+#include "core/HostStorage.h"
+#include "platform/VirtualTime.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+#include <functional>
+
+namespace {
+
+const char kChildFrame[] =
+    "var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;";
+
+}  // namespace
+
+class BridgeFramesTest : public BridgeFixture
+{
+};
+
+TEST_F(BridgeFramesTest, ACallWhoseArgumentRemovesItsFrameThrowsInsteadOfCrashing)
+{
+    // The engine runs the argument's getter while it converts the argument, after it looked the
+    // operation's object up; the getter removes the frame whose document made the call. The
+    // call must neither crash the client nor act: it throws the "no longer connected" error.
+    make();
+    HostStorage::setHostJSStoreData(QStringLiteral("before"));
+    struct Case
+    {
+        const char *name;
+        const char *script;  // run in the main frame, with f (the child frame) and c (its window)
+    } cases[] = {
+        {"appToast, the parent removes the frame", "c.app.appToast({get a(){ f.remove(); return 1; }})"},
+        {"OpenLocalBrowser, the parent removes the frame",
+         "c.app.OpenLocalBrowser({get url(){ f.remove(); return 'https://elsewhere.example/x'; }})"},
+        {"storeData, the parent removes the frame", "c.app.storeData({get a(){ f.remove(); return 'after'; }})"},
+        {"two arguments, the second removes the frame",
+         "c.app.RequestError(1, {get a(){ f.remove(); return 1; }})"},
+        {"downloadPars, the child removes itself",
+         "c.eval(\"app.downloadPars({get a(){ frameElement.remove(); return 'https://elsewhere.example/e&filename=x'; }})\")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        show(QLatin1String(kChildFrame));
+        ASSERT_EQ(m_helper->documentCount(), 2);
+        const QString outcome =
+            js(QStringLiteral("(function(){try{%1;return 'returned'}catch(e){return String(e.message)}})()").arg(QLatin1String(c.script)))
+                .toString();
+        EXPECT_EQ(outcome.section(QLatin1Char(':'), 1).trimmed(), QStringLiteral("this page is no longer connected to the client"))
+            << outcome.toStdString();
+        TestSupport::processEvents();
+        TestSupport::scheduler().advance(TRVJSOCHelper::kAppToastDelayMs + 1);
+        EXPECT_EQ(js(QStringLiteral("document.getElementsByTagName('iframe').length")).toInt(), 0);
+        EXPECT_EQ(m_helper->documentCount(), 1);
+        EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1")) << "the page's own app answers on";
+        EXPECT_EQ(opened, QList<QUrl>{});
+        EXPECT_EQ(HostStorage::getHostJSStoreData(), QStringLiteral("before"));
+    }
+}
+
+TEST_F(BridgeFramesTest, AFrameThatGoesToAForeignOriginLosesItsApp)
+{
+    // A child frame of the page's origin has `app`; the page keeps its members; the frame then
+    // shows a document of another origin. That document has no `app`, and the kept members
+    // throw instead of acting (the bridge drops the frame's old document).
+    make();
+    show(QLatin1String(kChildFrame)
+         + QStringLiteral("window.k=c.app.GetToken; window.kf=Object.getOwnPropertyDescriptor(c.app,'tabName').get;"
+                          "window.before=k()+' '+kf();"));
+    ASSERT_EQ(m_helper->documentCount(), 2);
+    ASSERT_EQ(js(QStringLiteral("before")).toString(), QStringLiteral("tok-1 File100001"));
+    QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
+    ASSERT_NE(child, nullptr);
+    child->setHtml(QStringLiteral("<html><body><script>window.seen=typeof app;</script></body></html>"),
+                   QUrl(QStringLiteral("https://foreign.example/")));
+    TestSupport::processEvents();
+    EXPECT_EQ(child->evaluateJavaScript(QStringLiteral("seen")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(m_helper->documentCount(), 1);
+    EXPECT_EQ(js(QStringLiteral("(function(){var r=[];[k,kf].forEach(function(g){try{r.push('returned '+g())}catch(e){r.push('threw')}});"
+                                "return r.join()})()"))
+                  .toString(),
+              QStringLiteral("threw,threw"));
+    EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1"));
+}
+
+TEST_F(BridgeFramesTest, OnlyTheUsersOwnClickOnALinkLeavesForTheBrowser)
+{
+    // A press anywhere in the page once let any later link navigation out (a foreign frame's
+    // script clicking its link to the top among them). Only the link the user pressed and
+    // released on, in a page-origin document, shortly before, goes to the browser.
+    make();
+    m_view->resize(800, 600);
+    m_view->show();
+    const QUrl away(QStringLiteral("https://elsewhere.example/x"));
+    const auto press = [this](const QPoint &p) {
+        QMouseEvent e(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view, &e);
+    };
+    const auto release = [this](const QPoint &p) {
+        QMouseEvent e(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view, &e);
+        TestSupport::processEvents();
+    };
+    const auto click = [&](const QPoint &p) {
+        press(p);
+        release(p);
+    };
+    const QPoint link(20, 20), blank(600, 500);
+    // The page's link (its first click held back by the page while window.hold is set) and a
+    // child frame showing a foreign document with a link to the top.
+    const QString page = QStringLiteral(
+        "document.body.style.margin='0';window.hold=false;"
+        "var a=document.createElement('a');a.id='l';a.href='https://elsewhere.example/x';a.textContent='away';"
+        "a.onclick=function(e){if(window.hold)e.preventDefault();};"
+        "a.style.cssText='position:absolute;left:0;top:0;width:200px;height:40px;display:block';document.body.appendChild(a);"
+        "var f=document.createElement('iframe');f.style.cssText='position:absolute;left:0;top:100px;width:400px;height:200px;border:0';"
+        "document.body.appendChild(f);");
+    const auto foreignChild = [this]() -> QWebFrame * {
+        QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
+        if (!child)
+            return nullptr;
+        child->setHtml(QStringLiteral("<html><body style='margin:0'><a target=_top href='https://elsewhere.example/x' "
+                                      "style='display:block;width:200px;height:40px'>top</a></body></html>"),
+                       QUrl(QStringLiteral("https://foreign.example/")));
+        TestSupport::processEvents();
+        return child;
+    };
+    const auto foreignScriptClick = [&] {
+        QWebFrame *child = foreignChild();
+        ASSERT_NE(child, nullptr);
+        child->evaluateJavaScript(QStringLiteral("document.links[0].click()"));
+        TestSupport::processEvents();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool toBrowser;
+    } cases[] = {
+        {"the user clicks the page's link", [&] { click(link); }, true},
+        {"the user clicked in the page, then a foreign frame's script clicks its link",
+         [&] { click(blank); foreignScriptClick(); }, false},
+        {"the user pressed in the page and holds, then a foreign frame's script clicks its link",
+         [&] { press(blank); foreignScriptClick(); release(blank); }, false},
+        {"the user pressed on the page's link and released elsewhere, then the page's script clicks it",
+         [&] { press(link); release(blank); js(QStringLiteral("a.click()")); }, false},
+        {"the page's script clicks its link just after the user's click on it",
+         [&] {
+             js(QStringLiteral("window.hold=true"));
+             click(link);
+             js(QStringLiteral("window.hold=false; a.click()"));
+         },
+         true},
+        {"the page's script clicks its link long after the user's click on it",
+         [&] {
+             js(QStringLiteral("window.hold=true"));
+             click(link);
+             TestSupport::scheduler().advance(TRVBridgePage::kUserClickMs + 1);
+             js(QStringLiteral("window.hold=false; a.click()"));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        show(page);
+        c.act();
+        TestSupport::processEvents();
+        EXPECT_EQ(opened, c.toBrowser ? QList<QUrl>{away} : QList<QUrl>{});
+        EXPECT_EQ(js(QStringLiteral("typeof app.GetToken")).toString(), QStringLiteral("function")) << "the page stays";
+    }
+}
