@@ -3,7 +3,8 @@
 // BM_LogLineRatio times the calling thread only, in alternating blocks of plain and encrypted
 // lines in one run (the writer thread drained between blocks, outside the time), and gives the
 // counter "ratio" = encrypted / plain (goal: at most 2). The encryption itself runs on the file
-// logger's writer thread.
+// logger's writer thread, and so does the cleaning of the session's secret values
+// (BM_LogLineRatioSignedIn: the same with a signed-in session's eight values registered).
 
 #include "core/AES.h"
 #include "platform/FileLogger.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -55,22 +57,38 @@ void BM_EncryptLogMsgOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_LogLineRatio(benchmark::State &state)
+// `signedIn`: the session's eight secret values are registered, as in a signed-in session, so
+// that every line is also cleaned of them (on the writer thread). Besides the caller's time per
+// line, "writer_us" gives the writer thread's time per line (the drain after each block: the
+// cleaning and the encryption are there).
+void runLogLineRatio(benchmark::State &state, bool signedIn)
 {
     QTemporaryDir dir;
     auto logger = fileLoggerWithKey(dir);
+    if (signedIn) {
+        using S = TRVLogs::Secret;
+        const std::pair<S, const char *> values[] = {
+            {S::SessionToken, "b9f0c1e2d3a4f5e6b7c8d9e0f1a2b3c4d5e6f7a8"}, {S::ContactToken, "ct-7d2e9f01a4b5c6d7e8f9"},
+            {S::ApiTicket, "tk-1a2b3c4d5e6f7a8b9c0d"}, {S::MessagingToken, "0f1e2d3c4b5a69788796"},
+            {S::MeetingPassword, "739104"}, {S::ProxyPassword, "proxy-pass-4471"},
+            {S::SmsCode, "482915"}, {S::StreamKey, "live_88123_sk_9a8b7c6d5e"}};
+        for (const auto &v : values)
+            TRVLogs::setSessionSecret(v.first, QString::fromLatin1(v.second));
+    }
     const QString message = QStringLiteral("request user/getConfig finished in 123 ms, code 0, meeting 8812345678 joined");
     constexpr int kBlock = 2000;
-    double plainNs = 0, encryptedNs = 0;
+    double plainNs = 0, encryptedNs = 0, writerNs = 0;
     const auto block = [&](bool encrypted) {
         TRVLogs::setAddPwdClassName(encrypted ? QStringLiteral("AES") : QString());
         TRVLogs::setAddPwdClasmethod(encrypted ? QStringLiteral("encryptLogMsg") : QString());
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kBlock; ++i)
             TRVLogs::logLevelError(message, TRVLogs::TagHttpResponse);
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         state.PauseTiming();
         logger->flush();
+        writerNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t1).count();
         state.ResumeTiming();
         return ns;
     };
@@ -82,11 +100,16 @@ void BM_LogLineRatio(benchmark::State &state)
     state.counters["plain_us"] = plainNs / lines / 1000;
     state.counters["encrypted_us"] = encryptedNs / lines / 1000;
     state.counters["ratio"] = encryptedNs / plainNs;
+    state.counters["writer_us"] = writerNs / (2 * lines) / 1000;
+    TRVLogs::clearSessionSecrets();
     LogHub::removeAllLoggers();
 }
+void BM_LogLineRatio(benchmark::State &state) { runLogLineRatio(state, false); }
+void BM_LogLineRatioSignedIn(benchmark::State &state) { runLogLineRatio(state, true); }
 }  // namespace
 
 BENCHMARK(BM_LogLineRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LogLineRatioSignedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LogLinePlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogLineEncrypted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptLogMsgOnly)->Unit(benchmark::kMicrosecond);

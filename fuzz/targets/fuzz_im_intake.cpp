@@ -1,9 +1,10 @@
 // Messaging page messages through the intake's decision (TRVIMIntake::decide): parsing, the
-// record mapping, "Devices" and the route. Input: the message text; the first byte chooses the
+// record mapping, the Action's strict reading, "Devices" and the route. Input: the message text; the first byte chooses the
 // meeting state and the two subtitle switches.
 
 #include "FuzzSupport.h"
 
+#include "core/TRVJsonMapper.h"
 #include "messaging/TRVIMIntake.h"
 
 #include <QJsonDocument>
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FuzzSupport::check(!(inMeeting && o.contains(QStringLiteral("IsSubtitleInfo"))), "a line in a meeting is never a command");
         FuzzSupport::check(bool(d.message), "a command carries its record");
         const quint64 a = d.message->Action;
+        // Only a whole-number Action from 0 to 2^53 makes a command, and it is that number (an
+        // unreadable one is never taken as the invitation 0).
+        const std::optional<qint64> read = TRVJsonMapper::wholeNumber(o.value(QStringLiteral("Action")).toVariant());
+        FuzzSupport::check(read && *read >= 0 && quint64(*read) == a, "a command's Action is the whole number it was sent as");
+        FuzzSupport::check(a <= quint64(TRVJsonMapper::kMaxWholeNumber), "an Action past 2^53 is no command");
         FuzzSupport::check(d.checkIn == (a == 34 || a == 35 || a == 36), "check-in broadcast for 34-36 only");
         const TRVIMIntake::Next expected = a == 45 ? TRVIMIntake::Next::Authentication
                                            : (a == 0 || a == 1 || a == 5) ? TRVIMIntake::Next::Acknowledge

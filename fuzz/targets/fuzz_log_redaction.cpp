@@ -1,8 +1,12 @@
 // The log redaction rule over any text: a form body, a query, an address, free text and reply
 // JSON. Beyond not crashing it must keep its promise: a secret planted under a secret name (each
 // name of the rule's kinds: tokens, passwords, live-stream keys and push addresses, SDK
-// signatures, passcodes, API keys, cookies), in an address's user info, as "token=" in free text
-// or inside a percent-encoded nested address never survives, whatever the fuzzed text around it.
+// signatures, passcodes, API keys, cookies), in an address's user info (user name or password),
+// as "token=" or "token: " in free text, after "Bearer", as a JSON pair inside free text, as the
+// value of a {"name":"token","value":...} object or the second member of a ["token", ...] pair,
+// under a name written with zero-width or fullwidth characters, or inside a percent-encoded nested
+// address never survives, whatever the fuzzed text around it. A known value (LogRedaction::Values)
+// of at least 16 characters never survives anywhere in the text.
 
 #include "FuzzSupport.h"
 
@@ -47,6 +51,21 @@ void exercise(const QString &text)
         const QString free = text + QStringLiteral(" token=") + kSecret + QStringLiteral(" https://u:") + kSecret
                              + QStringLiteral("@h.example/");
         FuzzSupport::check(!LogRedaction::describeText(free).contains(kSecret), "free text keeps no secret", free.toUtf8());
+        // Each shape of free text, after the fuzzed text (which may leave a quote or bracket open).
+        static const char *const kShapes[] = {
+            " token: %1", " Authorization: Bearer %1", " sent {\"Token\":\"%1\"} on", " {\"name\":\"token\",\"value\":\"%1\"}",
+            " [\"ContactToken\",\"%1\"]", " https://%1@h.example/", " to\u200Bken=%1", " \uFF54\uFF4F\uFF4B\uFF45\uFF4E: %1",
+            " password\uFF1D%1", " bearer %1"};
+        for (const char *shape : kShapes) {
+            const QString planted = text + QString::fromUtf8(shape).arg(kSecret);
+            for (const auto context : {LogRedaction::Context::Request, LogRedaction::Context::Reply})
+                FuzzSupport::check(!LogRedaction::describeText(planted, context).contains(kSecret),
+                                   "a planted shape in free text is redacted", planted.toUtf8());
+        }
+        // A known value, anywhere in the text, as given, percent-encoded or JSON-escaped.
+        const LogRedaction::Values values({kSecret});
+        const QString known = text + kSecret + text + QString::fromLatin1(QUrl::toPercentEncoding(kSecret)) + text;
+        FuzzSupport::check(!values.redact(known).contains(kSecret), "a known value never survives", known.toUtf8());
         // A percent-encoded address with a token, nested in a query value.
         const QString nested = QStringLiteral("https://a.example/r?next=")
                                + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://b.example/?token=") + kSecret))

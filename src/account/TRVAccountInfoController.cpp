@@ -25,6 +25,7 @@ namespace {
 QLabel *makeLabel(QWidget *parent, double fontPt, const QColor &color)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // the user's name and ids come from the service
     label->setFont(TRVFont::systemFontOfSize(fontPt));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

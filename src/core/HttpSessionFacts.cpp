@@ -4,6 +4,7 @@
 #include "core/TRVUtil.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
+#include "platform/TRVLogs.h"
 
 #include <mutex>
 
@@ -33,11 +34,19 @@ Snapshot &snapshot()
 HttpSessionFacts::Facts readLive()
 {
     HttpSessionFacts::Facts f;
-    if (const auto user = TRVLoginManager::sharedManager().userInfo()) {
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    if (user) {
         f.token = user->Token();
         f.isVip = user->IsVip;
         f.apiDomain = user->ApiDomain.trimmed();
     }
+    // The record's secrets as the logs hide them by value: they follow the record (a new sign-in,
+    // a refreshed token, a new contact token; none once signed out).
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, f.token);
+    TRVLogs::setSessionSecret(TRVLogs::Secret::ContactToken, user ? user->ContactToken : QString());
+    TRVLogs::setSessionSecret(TRVLogs::Secret::ApiTicket, user ? user->ApiTicket : QString());
+    TRVLogs::setSessionSecret(TRVLogs::Secret::MessagingToken,
+                              user && !(user->UserId + user->EnterpriseId).isEmpty() ? user->imToken() : QString());
     return f;
 }
 }  // namespace

@@ -1,10 +1,13 @@
 #include "core/LogRedaction.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +63,245 @@ QStringList membersOf(const QString &name)
     return out;
 }
 
+/// A name as it is read: format characters (zero-width spaces and joiners, soft hyphens, byte
+/// order marks) dropped and compatibility forms folded (NFKC: fullwidth letters become plain).
+QString foldName(const QString &name)
+{
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return name;
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name)
+        if (c.category() != QChar::Other_Format)
+            out += c;
+    return out.normalized(QString::NormalizationForm_KC);
+}
+
+// ---- free text: pairs wherever they stand ----
+
+constexpr int kMaxNameLength = 64;
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char(':') || c == QLatin1Char('=') || c.unicode() == 0xFF1A || c.unicode() == 0xFF1D;
+}
+
+bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+
+bool isNameChar(QChar c)
+{
+    if (c.isSpace() || isSeparator(c) || isQuote(c))
+        return false;
+    static const QString stops = QStringLiteral("{}[],;&?/@#()<>");
+    return !stops.contains(c);
+}
+
+bool endsBareValue(QChar c)
+{
+    static const QString stops = QStringLiteral(",;}])&\"'");
+    return c.isSpace() || stops.contains(c);
+}
+
+struct Span
+{
+    int start;
+    int end;  // past the last character
+};
+
+/// The value that starts at `i` (blanks skipped): a quoted text with its quotes (to the end when
+/// unclosed), an object or list to its matching bracket (to the end when unclosed), else a run up
+/// to a blank or one of ",;}])&" and quotes. {-1, -1} when there is none.
+Span valueAt(const QString &s, int i)
+{
+    while (i < s.size() && (s.at(i) == QLatin1Char(' ') || s.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (i >= s.size())
+        return {-1, -1};
+    const QChar first = s.at(i);
+    if (isQuote(first)) {
+        int j = i + 1;
+        while (j < s.size() && s.at(j) != first)
+            j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
+        return {i, qMin(j + 1, int(s.size()))};
+    }
+    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+        int depth = 0;
+        int j = i;
+        for (; j < s.size(); ++j) {
+            const QChar c = s.at(j);
+            if (c == QLatin1Char('{') || c == QLatin1Char('['))
+                ++depth;
+            else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && --depth == 0)
+                break;
+        }
+        return {i, qMin(j + 1, int(s.size()))};
+    }
+    int j = i;
+    while (j < s.size() && !endsBareValue(s.at(j)))
+        ++j;
+    return j > i ? Span{i, j} : Span{-1, -1};
+}
+
+/// The name that ends right before `end` (blanks skipped): a quoted text without its quotes, or
+/// a run of name characters; at most kMaxNameLength characters. Empty when there is none.
+QString nameBefore(const QString &s, int end)
+{
+    int e = end;
+    while (e > 0 && (s.at(e - 1) == QLatin1Char(' ') || s.at(e - 1) == QLatin1Char('\t')))
+        --e;
+    if (e == 0)
+        return QString();
+    if (isQuote(s.at(e - 1))) {
+        const QChar q = s.at(e - 1);
+        int k = e - 2;
+        while (k >= 0 && s.at(k) != q && e - 1 - k <= kMaxNameLength)
+            --k;
+        if (k < 0 || s.at(k) != q)
+            return QString();
+        return s.mid(k + 1, e - 2 - k);
+    }
+    int k = e;
+    while (k > 0 && isNameChar(s.at(k - 1)) && e - k < kMaxNameLength)
+        --k;
+    return s.mid(k, e - k);
+}
+
+bool isCredentialHeader(const QString &name)
+{
+    const QString n = foldName(name).toLower();
+    return n == QLatin1String("authorization") || n == QLatin1String("proxy-authorization") ||
+           n == QLatin1String("cookie") || n == QLatin1String("set-cookie");
+}
+
+bool isPlaceholderValue(const QString &s, const Span &v)
+{
+    QStringRef t = s.midRef(v.start, v.end - v.start);
+    if (t.size() >= 2 && isQuote(t.at(0)))
+        t = t.mid(1, t.size() - 2);
+    return t == LogRedaction::placeholder();
+}
+
+/// The value spans of free text to hide (see the header: pairs, schemes, pair lists, name/value
+/// objects), in any order, possibly overlapping.
+QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
+{
+    QList<Span> spans;
+    int lastOpen = -1;  // the last "{" with no "}" after it: the start of an innermost object
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (isSeparator(c)) {
+            const Span v = valueAt(s, i + 1);
+            if (v.start < 0 || isPlaceholderValue(s, v))
+                continue;
+            if (c == QLatin1Char(':') && s.midRef(v.start, 2) == QLatin1String("//"))
+                continue;  // an address's scheme
+            const QString name = nameBefore(s, i);
+            if (name.isEmpty() || !LogRedaction::isSecretKey(name, context))
+                continue;
+            Span hide = v;
+            if (!isQuote(s.at(v.start)) && isCredentialHeader(name)) {
+                // "Authorization: Digest a=1, b=2": the whole field value to the line's end.
+                const int eol = s.indexOf(QLatin1Char('\n'), v.start);
+                hide.end = eol < 0 ? s.size() : eol;
+            }
+            spans << hide;
+        } else if (c == QLatin1Char('[')) {
+            // ["<secret name>", value]
+            int j = i + 1;
+            while (j < s.size() && s.at(j).isSpace())
+                ++j;
+            if (j >= s.size() || !isQuote(s.at(j)))
+                continue;
+            const Span name = valueAt(s, j);
+            int k = name.end;
+            while (k < s.size() && s.at(k).isSpace())
+                ++k;
+            if (k >= s.size() || s.at(k) != QLatin1Char(',') || name.end - name.start < 2)
+                continue;
+            const Span v = valueAt(s, k + 1);
+            if (v.start >= 0 && !isPlaceholderValue(s, v) &&
+                LogRedaction::isSecretKey(s.mid(name.start + 1, name.end - name.start - 2), context))
+                spans << v;
+        } else if (c == QLatin1Char('{')) {
+            lastOpen = i;
+        } else if (c == QLatin1Char('}') && lastOpen >= 0) {
+            // An innermost object: {"name": "<secret name>", "value": x} in either order.
+            bool secretObject = false;
+            QList<Span> values;
+            for (int k = lastOpen + 1; k < i; ++k) {
+                if (s.at(k) != QLatin1Char(':'))
+                    continue;
+                const QString key = foldName(nameBefore(s, k)).toLower();
+                const Span v = valueAt(s, k + 1);
+                if (v.start < 0)
+                    continue;
+                if (key == QLatin1String("name") || key == QLatin1String("key") || key == QLatin1String("field")) {
+                    QString named = s.mid(v.start, qMin(v.end, i) - v.start);
+                    if (named.size() >= 2 && isQuote(named.at(0)))
+                        named = named.mid(1, named.size() - 2);
+                    secretObject = secretObject || LogRedaction::isSecretKey(named, context);
+                } else if (key == QLatin1String("value") || key == QLatin1String("val")) {
+                    values << Span{v.start, qMin(v.end, i)};
+                }
+            }
+            if (secretObject)
+                for (const Span &v : values)
+                    if (v.end > v.start && !isPlaceholderValue(s, v))
+                        spans << v;
+            lastOpen = -1;
+        }
+    }
+    // The word after an authorization scheme: "Bearer x", "Basic x".
+    static const char *const kSchemes[] = {"bearer", "basic", "digest", "negotiate"};
+    for (const char *scheme : kSchemes) {
+        const QLatin1String word(scheme);
+        for (int at = s.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+             at = s.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
+            const int after = at + word.size();
+            if ((at > 0 && s.at(at - 1).isLetterOrNumber()) || after >= s.size() || !s.at(after).isSpace())
+                continue;
+            const Span v = valueAt(s, after);
+            if (v.start >= 0 && !isPlaceholderValue(s, v))
+                spans << v;
+        }
+    }
+    return spans;
+}
+
+/// Free text with the spans of secretSpans replaced ("<redacted>", quoted where the value was).
+QString redactPairs(const QString &s, LogRedaction::Context context)
+{
+    QList<Span> spans = secretSpans(s, context);
+    if (spans.isEmpty())
+        return s;
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    QString out;
+    out.reserve(s.size());
+    int at = 0;
+    for (const Span &v : spans) {
+        if (v.start < at)
+            continue;  // inside a span already hidden
+        out += s.midRef(at, v.start - at);
+        const QChar q = s.at(v.start);
+        if (!isQuote(q))
+            out += LogRedaction::placeholder();
+        else if (v.end - v.start >= 2 && s.at(v.end - 1) == q)
+            out += q + LogRedaction::placeholder() + q;
+        else
+            out += q + LogRedaction::placeholder();  // a quote left open (text cut short)
+        at = v.end;
+    }
+    out += s.midRef(at);
+    return out;
+}
+
 bool memberIsSecret(const QString &lowerMember, LogRedaction::Context context)
 {
     for (const char *m : kSecretMembers)
@@ -107,16 +349,17 @@ QString redactText(const QString &s, LogRedaction::Context context)
                 return s;
             return QString::fromUtf8(QJsonDocument::fromVariant(after).toJson(QJsonDocument::Compact));
         }
-        return s;
+        return redactPairs(s, context);  // cut short or not quite JSON: its pairs as free text
     }
     const bool oneWord = !s.contains(QLatin1Char(' ')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\t'));
+    QString out = s;
     if (oneWord && looksLikeUrl(s))
-        return LogRedaction::describeUrl(s);
-    if (oneWord && s.contains(QLatin1Char('=')))
-        return LogRedaction::describeQuery(s, context);
-    if (!oneWord)
-        return redactWords(s, context);
-    return s;
+        out = LogRedaction::describeUrl(s);
+    else if (oneWord && s.contains(QLatin1Char('=')))
+        out = LogRedaction::describeQuery(s, context);
+    else if (!oneWord)
+        out = redactWords(s, context);
+    return redactPairs(out, context);
 }
 
 /// Free text: each word that is an address or holds "name=value" is treated as one.
@@ -167,6 +410,28 @@ QString redactValue(const QString &value, LogRedaction::Context context)
     return QString::fromLatin1(QUrl::toPercentEncoding(clean, "/:@<>"));
 }
 
+/// {"name": "<secret name>", "value": x}: the object names a secret in its "name" (or "key",
+/// "field") member, and its "value" (or "val") member holds it.
+bool isNameMember(const QString &key)
+{
+    const QString k = foldName(key).toLower();
+    return k == QLatin1String("name") || k == QLatin1String("key") || k == QLatin1String("field");
+}
+bool isValueMember(const QString &key)
+{
+    const QString k = foldName(key).toLower();
+    return k == QLatin1String("value") || k == QLatin1String("val");
+}
+template <class Map>
+bool namesSecretMember(const Map &m, LogRedaction::Context context)
+{
+    for (auto it = m.begin(); it != m.end(); ++it)
+        if (isNameMember(it.key()) && it.value().userType() == QMetaType::QString &&
+            LogRedaction::isSecretKey(it.value().toString(), context))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 QString LogRedaction::placeholder()
@@ -176,7 +441,7 @@ QString LogRedaction::placeholder()
 
 bool LogRedaction::isSecretKey(const QString &name, Context context)
 {
-    const QString lower = name.toLower();
+    const QString lower = foldName(name).toLower();
     for (const char *p : kSecretParts)
         if (lower.contains(QLatin1String(p)))
             return true;
@@ -206,26 +471,36 @@ QVariant LogRedaction::redact(const QVariant &value, Context context)
     switch (value.userType()) {
     case QMetaType::QVariantMap: {
         QVariantMap m = value.toMap();
+        const bool namesSecret = namesSecretMember(m, context);
         for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = isSecretKey(it.key(), context) ? QVariant(placeholder()) : redact(it.value(), context);
+            it.value() = isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
+                             ? QVariant(placeholder())
+                             : redact(it.value(), context);
         return m;
     }
     case QMetaType::QVariantHash: {
         QVariantHash m = value.toHash();
+        const bool namesSecret = namesSecretMember(m, context);
         for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = isSecretKey(it.key(), context) ? QVariant(placeholder()) : redact(it.value(), context);
+            it.value() = isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
+                             ? QVariant(placeholder())
+                             : redact(it.value(), context);
         return m;
     }
     case QMetaType::QVariantList: {
         QVariantList l = value.toList();
-        for (auto &v : l)
-            v = redact(v, context);
+        // ["<secret name>", value]: a pair whose first member names a secret.
+        const bool pair = l.size() >= 2 && l.at(0).userType() == QMetaType::QString &&
+                          isSecretKey(l.at(0).toString(), context);
+        for (int i = 0; i < l.size(); ++i)
+            l[i] = pair && i == 1 ? QVariant(placeholder()) : redact(l.at(i), context);
         return l;
     }
     case QMetaType::QStringList: {
         QStringList l = value.toStringList();
-        for (auto &v : l)
-            v = redactText(v, context);
+        const bool pair = l.size() >= 2 && isSecretKey(l.at(0), context);
+        for (int i = 0; i < l.size(); ++i)
+            l[i] = pair && i == 1 ? placeholder() : redactText(l.at(i), context);
         return l;
     }
     case QMetaType::QString:
@@ -293,7 +568,7 @@ QString LogRedaction::describeUrl(const QString &url)
         hasQuery = true;
         out.truncate(question);
     }
-    // User info: "scheme://user:password@host" keeps the user.
+    // User info: "scheme://user:password@host" keeps neither (a user name may be a token too).
     const int schemeEnd = out.indexOf(QLatin1String("://"));
     if (schemeEnd > 0) {
         const int authorityStart = schemeEnd + 3;
@@ -301,11 +576,8 @@ QString LogRedaction::describeUrl(const QString &url)
         if (authorityEnd < 0)
             authorityEnd = out.size();
         const int at = out.lastIndexOf(QLatin1Char('@'), authorityEnd - 1);
-        if (at >= authorityStart) {
-            const int colon = out.indexOf(QLatin1Char(':'), authorityStart);
-            if (colon >= 0 && colon < at)
-                out.replace(colon + 1, at - colon - 1, placeholder());
-        }
+        if (at >= authorityStart && out.midRef(authorityStart, at - authorityStart) != placeholder())
+            out.replace(authorityStart, at - authorityStart, placeholder());
     }
     if (hasQuery)
         out += QLatin1Char('?') + describeQuery(query, Context::Request);
@@ -328,4 +600,59 @@ QString LogRedaction::describeHeaders(const QList<QPair<QByteArray, QByteArray>>
 QString LogRedaction::describeText(const QString &text, Context context)
 {
     return redactText(text, context);
+}
+
+// ---- known values ----
+
+namespace {
+/// A value as it stands in JSON text ("\/" and escaped quotes and backslashes).
+QString jsonEscaped(const QString &v)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(2, json.size() - 4));
+}
+}  // namespace
+
+LogRedaction::Values::Values(const QStringList &values)
+{
+    QStringList kept;
+    for (const QString &v : values)
+        if (v.size() >= kMinValueLength && !kept.contains(v))
+            kept << v;
+    // Longest first: a short value inside a longer one must not break the longer one's match.
+    std::sort(kept.begin(), kept.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &v : kept) {
+        const bool wholeWord = v.size() < kWholeWordBelow;
+        QStringList forms{v};
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(v));
+        if (!forms.contains(encoded))
+            forms << encoded;
+        QString escaped = jsonEscaped(v);
+        if (!forms.contains(escaped))
+            forms << escaped;
+        escaped.replace(QLatin1Char('/'), QLatin1String("\\/"));  // JSON writers that escape "/"
+        if (!forms.contains(escaped))
+            forms << escaped;
+        for (const QString &f : forms)
+            m_forms.append(Form{f, wholeWord});
+    }
+}
+
+QString LogRedaction::Values::redact(const QString &text) const
+{
+    QString out = text;
+    for (const Form &f : m_forms) {
+        int from = 0;
+        for (int at = out.indexOf(f.text, from); at >= 0; at = out.indexOf(f.text, from)) {
+            const int end = at + f.text.size();
+            if (f.wholeWord && ((at > 0 && out.at(at - 1).isLetterOrNumber()) ||
+                                (end < out.size() && out.at(end).isLetterOrNumber()))) {
+                from = at + 1;
+                continue;
+            }
+            out.replace(at, f.text.size(), placeholder());
+            from = at + placeholder().size();
+        }
+    }
+    return out;
 }

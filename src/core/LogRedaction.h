@@ -9,23 +9,36 @@
 //  - it is a field of the protected sign-in block ("Options", "CId", "CVersion") or one of the
 //    other credential fields of the service ("VCode", "VAK", "Sign", "CipherText", "mobile");
 //  - it is a credential header ("Authorization", "Proxy-Authorization", "Cookie", "Set-Cookie");
+//    a name is read with its format characters (zero-width spaces and joiners, soft hyphens)
+//    dropped and its compatibility forms (fullwidth letters) folded: "to\u200Bken" and
+//    "\uFF54\uFF4F\uFF4B\uFF45\uFF4E" are "token";
 //  - it names a verification code ("SmsCode", "VCode", "verifyCode", "captcha", ...). A bare
 //    "Code" is a verification code in a request; in a reply it is the result code and stays
 //    readable.
 // Nested names count by each of their members ("List[0][Token]", "user[SmsCode]").
 //
 // Values of secret names become "<redacted>" in form bodies, query strings (also inside logged
-// addresses, with the password of an address's user info), JSON at any depth (also JSON held in a
-// text value) and headers. A value under a secret name is replaced whole, whatever its type. A
-// query value under another name that holds an address or a form, plain or percent-encoded
-// ("next=https%3A%2F%2Fh%2F%3Ftoken%3Dx"), is cleaned the same way (six levels deep at most).
+// addresses, with the whole user info of an address: user name and password), JSON at any depth
+// (also JSON held in a text value; the "value" of a {"name": <secret name>, "value": ...} object
+// and the second member of a [<secret name>, ...] pair count too) and headers. A value under a
+// secret name is replaced whole, whatever its type. A query value under another name that holds
+// an address or a form, plain or percent-encoded ("next=https%3A%2F%2Fh%2F%3Ftoken%3Dx"), is
+// cleaned the same way (six levels deep at most).
 // Free text (describeText, and any text value with spaces) is cleaned word by word: a word that
-// is an address or holds "name=value" is treated as one.
+// is an address or holds "name=value" is treated as one. Then, anywhere in the text (quoted or
+// not, whatever comes before): the value after a secret name and ":" or "=" ("token: x",
+// "\"Token\":\"x\"", fullwidth colon and equals sign too), the word after an authorization
+// scheme ("Bearer x", "Basic x"), the second member of a ["<secret name>", x] pair and the
+// "value" of an innermost {"name": "<secret name>", "value": x} object.
+//
+// Besides names, the session's own secret values are hidden wherever they stand (Values: the
+// logging path applies them to every line).
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class LogRedaction
@@ -54,4 +67,28 @@ public:
     static QString describeText(const QString &text, Context context = Context::Request);
     /// Header fields as "Name: value" lines joined by ", ", secret values replaced.
     static QString describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
+
+    /// Known secret values, hidden by value wherever they stand in a text: as given,
+    /// percent-encoded and JSON-escaped. Values shorter than kMinValueLength are ignored (a short
+    /// value would cut through unrelated numbers and words); a value shorter than
+    /// kWholeWordBelow is hidden only where it stands as a whole word (no letter or digit right
+    /// before or after it), a longer one wherever it appears. Immutable once made: share it.
+    class Values
+    {
+    public:
+        static constexpr int kMinValueLength = 6;
+        static constexpr int kWholeWordBelow = 16;
+        explicit Values(const QStringList &values);
+        bool isEmpty() const { return m_forms.isEmpty(); }
+        /// `text` with every form of every value replaced by "<redacted>".
+        QString redact(const QString &text) const;
+
+    private:
+        struct Form
+        {
+            QString text;
+            bool wholeWord;
+        };
+        QList<Form> m_forms;  // longest first
+    };
 };

@@ -1,29 +1,22 @@
 #include "core/RequestModel.h"
 
-#include <QVariantMap>
+#include "core/TRVJsonMapper.h"
 
-#include <cmath>
+#include <QVariantMap>
 
 RequestModel RequestModel::fromReply(const QVariant &reply, bool *isEnvelope)
 {
     RequestModel m;
     const bool isMap = reply.type() == QVariant::Map;
+    const QVariantMap map = reply.toMap();
+    const std::optional<qint64> code =
+        isMap ? TRVJsonMapper::wholeNumber(map.value(QStringLiteral("Code"))) : std::nullopt;
     if (isEnvelope)
-        *isEnvelope = isMap && reply.toMap().contains(QStringLiteral("Code"));
+        *isEnvelope = bool(code);
+    // A missing or unreadable code is a failure, never the success 0.
+    m.Code = code.value_or(kNoCode);
     if (!isMap)
         return m;
-    const QVariantMap map = reply.toMap();
-    const QVariant code = map.value(QStringLiteral("Code"));
-    if (code.type() == QVariant::Double) {
-        const double d = code.toDouble();
-        m.Code = std::isfinite(d) ? qint64(d) : 0;
-    } else if (code.type() == QVariant::Bool) {
-        m.Code = code.toBool() ? 1 : 0;
-    } else {
-        bool ok = false;
-        const qint64 v = code.toString().trimmed().toLongLong(&ok);
-        m.Code = ok ? v : code.toLongLong();
-    }
     if (map.contains(QStringLiteral("Data")) && !map.value(QStringLiteral("Data")).isNull())
         m.Data = map.value(QStringLiteral("Data"));
     const QVariant msg = map.value(QStringLiteral("Message"));

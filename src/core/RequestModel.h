@@ -13,15 +13,19 @@ class RequestModel
     Q_PROPERTY(QString Message READ message WRITE setMessage)
 
 public:
+    /// The code of a reply without a whole-number "Code" (or of anything that is not an object).
+    static constexpr qint64 kNoCode = -1;
+
     qint64 Code = 0;  // 0 means success
     QVariant Data;    // any JSON value, may be invalid (absent)
 
     QString message() const { return m_message.isNull() ? QString(QLatin1String("")) : m_message; }
     void setMessage(const QString &m) { m_message = m; }
 
-    /// Builds the envelope from a parsed reply. Tolerant of "Code" given as text or a
-    /// floating-point number and of a non-text "Message"; anything that is not a JSON object gives
-    /// a model with Code 0, no data and no message (callers check `isEnvelope` when that matters).
+    /// Builds the envelope from a parsed reply. "Code" is read strictly (TRVJsonMapper::wholeNumber:
+    /// a whole number or a text of digits); a reply whose "Code" is missing or anything else
+    /// (null, "x", false, 0.5), and anything that is not a JSON object, gives Code kNoCode (a
+    /// failure) and `isEnvelope` false. A non-text "Message" is read as text.
     static RequestModel fromReply(const QVariant &reply, bool *isEnvelope = nullptr);
 
 private:

@@ -77,6 +77,7 @@ void TRVClientProxy::apply(const TRVProxyInfo &info)
 {
     if (!info.isUsable())
         return;
+    TRVLogs::setSessionSecret(TRVLogs::Secret::ProxyPassword, info.pwd());
     setVexoProxy(info);
     setWebViewProxy(info);
 }

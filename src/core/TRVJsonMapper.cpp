@@ -147,6 +147,45 @@ std::optional<qint64> TRVJsonMapper::toInt64(const QJsonValue &v)
     }
 }
 
+std::optional<qint64> TRVJsonMapper::wholeNumber(const QVariant &v)
+{
+    std::optional<qint64> n;
+    switch (v.type()) {
+    case QVariant::Int:
+    case QVariant::LongLong:
+    case QVariant::UInt:
+        n = v.toLongLong();
+        break;
+    case QVariant::ULongLong:
+        if (v.toULongLong() <= quint64(kMaxWholeNumber))
+            n = v.toLongLong();
+        break;
+    case QVariant::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= double(kMaxWholeNumber))
+            n = qint64(d);
+        break;
+    }
+    case QVariant::String: {
+        const QString s = v.toString();
+        const int first = s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+')) ? 1 : 0;
+        bool digits = s.size() > first && s.size() - first <= 18;
+        for (int i = first; digits && i < s.size(); ++i)
+            digits = s.at(i) >= QLatin1Char('0') && s.at(i) <= QLatin1Char('9');
+        bool ok = false;
+        const qint64 x = digits ? s.toLongLong(&ok) : 0;
+        if (ok)
+            n = x;
+        break;
+    }
+    default:
+        break;
+    }
+    if (n && (*n > kMaxWholeNumber || *n < -kMaxWholeNumber))
+        return std::nullopt;
+    return n;
+}
+
 std::optional<quint64> TRVJsonMapper::toUInt64(const QJsonValue &v)
 {
     if (v.type() == QJsonValue::String) {

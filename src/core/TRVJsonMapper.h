@@ -175,6 +175,12 @@ public:
     static std::optional<qint64> toInt64(const QJsonValue &v);
     static std::optional<quint64> toUInt64(const QJsonValue &v);
     static std::optional<double> toDouble(const QJsonValue &v);
+    /// The strict reading of a field that must be a whole number (a reply's "Code", a message's
+    /// "Action"): a number without fraction, or a text of digits (an optional sign, nothing
+    /// else), from -2^53 to 2^53 (what every JSON peer carries exactly). Nothing for anything else:
+    /// null, a boolean, "x", 0.5, an object, a larger number. Unlike toInt64, no value is guessed.
+    static constexpr qint64 kMaxWholeNumber = qint64(1) << 53;
+    static std::optional<qint64> wholeNumber(const QVariant &v);
     /// Texts as they are, numbers in their shortest decimal form, booleans as "true"/"false".
     /// JSON null gives a null text (no value); objects and arrays give nothing.
     static std::optional<QString> toString(const QJsonValue &v);

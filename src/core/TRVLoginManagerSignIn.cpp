@@ -124,6 +124,9 @@ bool TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
 
     m_loginInfo = info;
     m_account = info->account;
+    // An SMS code sent with this sign-in is hidden by value in the logs.
+    if (info->loginType != TRVLoginInfo::Password)
+        TRVLogs::setSessionSecret(TRVLogs::Secret::SmsCode, info->access);
     TrackingRepo::shared().trackEvent(StartActionTrackingEvent(TrackingEventName::signInLatency, info->account));
     TRVLogs::logLevelInfo(QStringLiteral("loginInfo_name:%1_type:%2")
                               .arg(LogRedaction::describe(QVariantMap{{QStringLiteral("mobile"), info->account}}))
@@ -491,5 +494,7 @@ void TRVLoginManager::logout(bool clearLoginFlag)
         if (clearLoginFlag)
             HostStorage::setHasLogined(false);
         HostStorage::removeArchiveObjForKey(QString::fromLatin1(kStorageUserInfoKey));
+        // The session's secret values end with it (a record still held registers its own again).
+        TRVLogs::clearSessionSecrets();
     });
 }

@@ -25,6 +25,7 @@ TRVAlterViewController::TRVAlterViewController(QWidget *parent) : QWidget(parent
     m_contentView->setObjectName(QStringLiteral("contentView"));
 
     m_titleTextField = new QLabel(m_contentView);
+    m_titleTextField->setTextFormat(Qt::PlainText);  // the service's message, as it stands
     m_titleTextField->setObjectName(QStringLiteral("titleTextField"));
     m_titleTextField->setFont(TRVFont::systemFontOfSize(13));
     QPalette pal = m_titleTextField->palette();

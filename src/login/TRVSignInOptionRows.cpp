@@ -26,6 +26,7 @@ namespace {
 QLabel *newTextLabel(QWidget *parent, double fontSize, const QColor &color, Qt::Alignment alignment)
 {
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // sign-in errors carry the service's messages
     label->setFont(TRVFont::systemFontOfSize(fontSize));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

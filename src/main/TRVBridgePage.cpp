@@ -35,6 +35,7 @@ void defaultAlert(const QString &message)
 {
     QMessageBox box;
     box.setIcon(QMessageBox::Information);
+    box.setTextFormat(Qt::PlainText);  // a page's alert text, shown as it stands
     box.setText(message);
     box.setInformativeText(qtTrId("Hint"));
     box.addButton(qtTrId("ok"), QMessageBox::AcceptRole);

@@ -548,8 +548,10 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
         return;
     }
     const QString text = TRVBridgeArguments::textOf(a);
-    // The record carries no secret; its text is logged as the page gave it, bounded.
-    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(text.left(kMaxConsoleLine)), TRVLogs::TagMeetingControl);
+    // The record carries the meeting's "Password" (the SDK join sends it): logged through the
+    // redaction rule, bounded.
+    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text.left(kMaxConsoleLine))),
+                          TRVLogs::TagMeetingControl);
     const auto parsed = TRVBridgeArguments::meetingRecord(text);
     if (!parsed) {
         // Text that is no meeting record starts nothing (and leaves the current meeting alone).
@@ -1129,7 +1131,9 @@ int TRVJSOCHelper::copyText(const QVariant &a)
 void TRVJSOCHelper::appToast(const QVariant &a)
 {
     const QString text = TRVBridgeArguments::textOf(a);
-    logName("appToast", text);
+    // A toast's text may be anything a page shows (a bare token has no name to hide it by): only
+    // its length is logged.
+    logName("appToast", QStringLiteral("%1 characters").arg(text.size()));
     Scheduler::instance().after(kAppToastDelayMs, this, [text] { CTToast::toast(text); });
 }
 

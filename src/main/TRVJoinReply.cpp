@@ -12,30 +12,7 @@ std::optional<qint64> TRVJoinReply::envelopeCode(const QVariant &reply)
 {
     if (reply.type() != QVariant::Map)
         return std::nullopt;
-    const QVariant code = reply.toMap().value(QStringLiteral("Code"));
-    switch (code.type()) {
-    case QVariant::Int:
-    case QVariant::LongLong:
-    case QVariant::UInt:
-        return code.toLongLong();
-    case QVariant::ULongLong:
-        if (code.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return code.toLongLong();
-    case QVariant::Double: {
-        const double d = code.toDouble();
-        if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e15)
-            return std::nullopt;
-        return qint64(d);
-    }
-    case QVariant::String: {
-        bool ok = false;
-        const qint64 n = code.toString().toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
+    return TRVJsonMapper::wholeNumber(reply.toMap().value(QStringLiteral("Code")));
 }
 
 TRVJoinReply TRVJoinReply::read(const QVariant &reply, const QString &userId)

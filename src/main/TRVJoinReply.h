@@ -28,8 +28,8 @@ struct TRVJoinReply
     Notice notice = None;
     QString message;        // the reply's "Message" (text only)
 
-    /// The reply's "Code" when the reply is an object whose "Code" is a whole number (a number
-    /// without fraction or a text of digits); nothing otherwise.
+    /// The reply's "Code" when the reply is an object whose "Code" is a whole number
+    /// (TRVJsonMapper::wholeNumber); nothing otherwise.
     static std::optional<qint64> envelopeCode(const QVariant &reply);
     /// The reply read for the signed-in user `userId` (the booking owner test).
     static TRVJoinReply read(const QVariant &reply, const QString &userId);

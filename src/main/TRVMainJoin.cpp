@@ -76,6 +76,7 @@ void TRVMainViewController::handleJoinMeeting()
     QVariantMap body;
     body.insert(QStringLiteral("MeetingNo"), m_meettingNum);
     body.insert(QStringLiteral("Password"), m_joinPasswordStr.isNull() ? QString(QLatin1String("")) : m_joinPasswordStr);
+    TRVLogs::setSessionSecret(TRVLogs::Secret::MeetingPassword, m_joinPasswordStr);
     body.insert(QStringLiteral("Token"), TRVMainFlows::token());
     body.insert(QStringLiteral("NeedMeetingInfo"), QStringLiteral("true"));
     TRVMainFlows::post(

@@ -15,6 +15,7 @@
 #include "core/TRVProxy.h"
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
+#include "main/TRVMainFlows.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainWindowPorts.h"
 #include "messaging/TRVIMManager.h"
@@ -502,10 +503,10 @@ void TRVMainViewController::getOption1()
     TRVMainWindowPorts::shared().post(
         {{QStringLiteral("Token"), user ? user->Token() : QString()}}, QString::fromLatin1(kGetOptionPath),
         [](const QVariant &reply) {
-            const QVariantMap map = reply.toMap();
-            const QVariant code = map.value(QStringLiteral("Code"));
-            if (!code.isValid() || code.toLongLong() != 0)
+            // Only a whole-number Code 0 is success (a missing, null, "x", false or 0.5 one is not).
+            if (TRVMainFlows::replyCode(reply) != std::optional<qint64>(0))
                 return;
+            const QVariantMap map = reply.toMap();
             const QJsonValue record = QJsonValue::fromVariant(map.value(QStringLiteral("Data")).toMap().value(QStringLiteral("CloudRecord")));
             if (auto model = TRVJsonMapper::modelWithJSON<CloudRecord>(record))
                 TRVLoginManager::sharedManager().setCloudRecordModel(std::make_shared<CloudRecord>(*model));

@@ -1,5 +1,7 @@
 #include "messaging/TRVIMIntake.h"
 
+#include "core/TRVJsonMapper.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -57,17 +59,25 @@ TRVIMIntake::Decision TRVIMIntake::decide(const QString &text, bool inMeeting, b
         d.why = QStringLiteral("no Action");
         return d;
     }
+    // The command number is read strictly: text, null, a fraction, a negative number, an object
+    // or one past 2^53 is no command (never the invitation 0).
+    const std::optional<qint64> action = TRVJsonMapper::wholeNumber(object.value(QStringLiteral("Action")).toVariant());
+    if (!action || *action < 0) {
+        d.why = QStringLiteral("an unreadable Action");
+        return d;
+    }
     d.message = messageFromObject(object);
     if (!d.message) {
         d.why = QStringLiteral("the message does not map");
         return d;
     }
     d.route = Route::Command;
-    const quint64 action = d.message->Action;
-    d.checkIn = action == 34 || action == 35 || action == 36;
-    if (action == 45)
+    d.message->Action = quint64(*action);
+    const quint64 command = d.message->Action;
+    d.checkIn = command == 34 || command == 35 || command == 36;
+    if (command == 45)
         d.next = Next::Authentication;
-    else if (action == 0 || action == 1 || action == 5)
+    else if (command == 0 || command == 1 || command == 5)
         d.next = Next::Acknowledge;
     else
         d.next = Next::Handle;

@@ -17,17 +17,20 @@ struct LogLine::Shared
     QString prefix;
     QString message;
     Encryptor encrypt;
+    std::shared_ptr<const LogRedaction::Values> secrets;
     std::once_flag once;
     QString text;
 };
 
-LogLine::LogLine(qint64 timeMs, QString prefix, QString message, Encryptor encrypt)
+LogLine::LogLine(qint64 timeMs, QString prefix, QString message, Encryptor encrypt,
+                 std::shared_ptr<const LogRedaction::Values> secrets)
     : d(std::make_shared<Shared>())
 {
     d->timeMs = timeMs;
     d->prefix = std::move(prefix);
     d->message = std::move(message);
     d->encrypt = std::move(encrypt);
+    d->secrets = std::move(secrets);
 }
 
 qint64 LogLine::timeMs() const { return d->timeMs; }
@@ -35,6 +38,10 @@ qint64 LogLine::timeMs() const { return d->timeMs; }
 QString LogLine::text() const
 {
     std::call_once(d->once, [this] {
+        if (d->secrets) {
+            d->message = d->secrets->redact(d->message);
+            d->secrets.reset();
+        }
         if (!d->encrypt) {
             d->text = d->prefix + d->message;
             return;

@@ -11,6 +11,8 @@
 // first thread that asks for the line's text. The file logger and the console logger of a release
 // build ask on their own writer threads, so the caller pays for neither the cipher nor the write.
 
+#include "core/LogRedaction.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,14 +25,16 @@
 #include <thread>
 #include <vector>
 
-/// A log line: a clear prefix (time, level, tags) and a message, encrypted by `encrypt` when it is
-/// set. Copies share one text, made on the first call of text() from whichever thread (an
-/// encryptor that gives nothing makes "<encryption failed>", never the clear message).
+/// A log line: a clear prefix (time, level, tags) and a message, cleaned of the known secret
+/// values `secrets` (when set) and then encrypted by `encrypt` (when set). Copies share one text,
+/// made on the first call of text() from whichever thread (an encryptor that gives nothing makes
+/// "<encryption failed>", never the clear message).
 class LogLine
 {
 public:
     using Encryptor = std::function<QString(const QString &)>;
-    LogLine(qint64 timeMs, QString prefix, QString message, Encryptor encrypt = {});
+    LogLine(qint64 timeMs, QString prefix, QString message, Encryptor encrypt = {},
+            std::shared_ptr<const LogRedaction::Values> secrets = {});
     qint64 timeMs() const;
     QString text() const;
 

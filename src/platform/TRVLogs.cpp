@@ -5,6 +5,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Singletons.h"
 
+#include "core/LogRedaction.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -22,6 +24,10 @@ struct State
     quint64 mask = ~quint64(0);
     QString className;
     QString method;
+    // The session's secret values by kind, and the rule made of them (shared by the lines that
+    // are logged while it is in force; null when there are none).
+    QHash<int, QString> secrets;
+    std::shared_ptr<const LogRedaction::Values> secretValues;
 };
 State &state()
 {
@@ -66,18 +72,22 @@ TRVLogs::Encryptor activeEncryptor()
 void emitLine(const QString &level, quint64 tags, const QString &message, bool isError)
 {
     State &s = state();
+    std::shared_ptr<const LogRedaction::Values> secretValues;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!isError && !s.debug)
             return;
         if (!isError && !(tags & s.mask))
             return;
+        secretValues = s.secretValues;
     }
     // The message is encrypted where the line's text is first needed: on the file logger's writer
     // thread when only loggers with their own thread are installed (LogLine). An encryptor that
     // fails gives nothing: never the clear text.
     const qint64 t = Clock::instance().nowMs();
-    LogHub::write(LogLine(t, TRVLogs::formatLine(t, level, tags, QString()), message, activeEncryptor()));
+    // The session's secret values are hidden there too, before the encryption.
+    LogHub::write(LogLine(t, TRVLogs::formatLine(t, level, tags, QString()), message, activeEncryptor(),
+                          std::move(secretValues)));
 }
 }  // namespace
 
@@ -124,6 +134,30 @@ void TRVLogs::log(const QString &level, quint64 tags, const QString &message)
         emitLine(QStringLiteral("DEBUG"), tags, message, false);
     else
         logLevelInfo(message, tags);
+}
+
+void TRVLogs::setSessionSecret(Secret which, const QString &value)
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    const int key = int(which);
+    if (s.secrets.value(key) == value)
+        return;
+    if (value.isEmpty())
+        s.secrets.remove(key);
+    else
+        s.secrets.insert(key, value);
+    const QStringList values = s.secrets.values();
+    auto rule = std::make_shared<const LogRedaction::Values>(values);
+    s.secretValues = rule->isEmpty() ? nullptr : std::move(rule);
+}
+
+void TRVLogs::clearSessionSecrets()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.secrets.clear();
+    s.secretValues.reset();
 }
 
 void TRVLogs::setLogDebug(bool on)

@@ -6,6 +6,11 @@
 // Lines go to LogHub as "datetime|level|tags|message". While an encryption hook is installed
 // (setAddPwdClassName + setAddPwdClasmethod naming a registered encryptor), the message part is
 // replaced by the encryptor's result.
+//
+// Every line's message is cleaned of the session's own secret values before it is written (or
+// encrypted): the values registered with setSessionSecret, hidden by value wherever they stand
+// (LogRedaction::Values: at least 6 characters; shorter than 16 only as a whole word). The values
+// in force when the line is logged apply, even when the writer thread makes its text later.
 
 #include <QString>
 
@@ -55,6 +60,22 @@ public:
     /// Connects the first rolling file logger of LogHub so that each new file posts
     /// "createNewLogFile_Notification" (with "path" in userInfo).
     static void attachNewFileNotification();
+
+    /// The session's secret values, one of each kind at a time (a new one replaces the old).
+    enum class Secret {
+        SessionToken,     // the user record's "Token" (also sent as "v-token")
+        ContactToken,     // the account centre's token
+        ApiTicket,        // the user record's API ticket
+        MessagingToken,   // the messaging password derived from the record
+        MeetingPassword,  // the password a join sends
+        ProxyPassword,    // the entered proxy's password
+        SmsCode,          // the verification code a sign-in sends
+        StreamKey,        // the live stream's key and push address
+    };
+    /// Registers `value` as the session's secret of kind `which` ("" forgets it). Any thread.
+    static void setSessionSecret(Secret which, const QString &value);
+    /// Forgets every secret value (sign-out). Any thread.
+    static void clearSessionSecrets();
 
     /// The formatted line as it would be written (tests and the bench).
     static QString formatLine(qint64 timeMs, const QString &level, quint64 tags, const QString &message);

@@ -59,6 +59,7 @@ void TRVSDKHelper::onLiveUrls(const QVariant &reply, bool isStart)
     }
     VexoSDKLiveStreamHelper *live = m_sdk->getMeetingService()->getLiveStreamHelper();
     live->setDelegate(this);
+    TRVLogs::setSessionSecret(TRVLogs::Secret::StreamKey, urls.streamKey);
     const int err = live->startLiveStreamByURL(urls.pushUrl, urls.streamKey, urls.viewUrl);
     if (err != 0)
         TRVLogs::logLevelError(QStringLiteral("startLiveStreamByURL refused: %1").arg(err), TRVLogs::TagMeetingControl);

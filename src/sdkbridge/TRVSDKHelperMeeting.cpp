@@ -168,6 +168,7 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
     el.participantId = email;
     el.displayName = user ? user->UserName : QString();
     el.password = info.Password;
+    TRVLogs::setSessionSecret(TRVLogs::Secret::MeetingPassword, info.Password);
     el.isDirectShare = false;
     el.displayID = 0;
     el.isNoVideo = info.DisableVideo;

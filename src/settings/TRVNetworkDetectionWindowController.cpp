@@ -26,7 +26,9 @@ const char kNone[] = "--";
 
 QLabel *textField(QWidget *parent, const QString &text, quint32 hex, int px, bool bold = false)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);  // Wi-Fi names and addresses come from the system and the network
+    l->setText(text);
     QFont f = TRVFont::systemFontOfSize(px);
     f.setBold(bold);
     l->setFont(f);

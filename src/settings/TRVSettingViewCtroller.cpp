@@ -114,6 +114,7 @@ TRVHandleCell::TRVHandleCell(QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setGeometry(176, 12, 120, 34);
     m_error = new QLabel(this);
+    m_error->setTextFormat(Qt::PlainText);  // what the proxy check met (a network's own text)
     m_error->setObjectName(QStringLiteral("errorText"));
     m_error->setStyleSheet(QStringLiteral("font-size:12px;color:%1;").arg(colorText(0xF30000)));
     m_error->setAlignment(Qt::AlignCenter);

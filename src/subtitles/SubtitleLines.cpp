@@ -29,9 +29,45 @@ QString removePunctuation(const QString &text)
     return text;
 }
 
+QString boundedText(const QString &text)
+{
+    // Fast path: short enough and no marks at all.
+    bool marks = false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300) {
+            marks = true;
+            break;
+        }
+    }
+    if (!marks && text.size() <= kMaxPieceLength)
+        return text;
+    QString out;
+    out.reserve(qMin(int(text.size()), kMaxPieceLength));
+    int run = 0;
+    for (int i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        const uint cp = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        const QChar::Category cat = QChar::category(cp);
+        const bool combining = cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                               cat == QChar::Mark_Enclosing;
+        run = combining ? run + 1 : 0;
+        if (run <= kMaxCombiningRun) {
+            if (out.size() + units > kMaxPieceLength)
+                break;
+            out += text.midRef(i, units);
+        }
+        i += units;
+    }
+    return out;
+}
+
 SubtitlesMessageModel lineFromText(const QString &text)
 {
-    return TRVJsonMapper::modelWithJSON<SubtitlesMessageModel>(text).value_or(SubtitlesMessageModel());
+    SubtitlesMessageModel line = TRVJsonMapper::modelWithJSON<SubtitlesMessageModel>(text).value_or(SubtitlesMessageModel());
+    line.Msg = boundedText(line.Msg);
+    line.UserName = boundedText(line.UserName);
+    return line;
 }
 
 SubtitlesMessageModel merge(QList<SubtitlesMessageModel> &rows, SubtitlesMessageModel &holder, SubtitlesMessageModel line)

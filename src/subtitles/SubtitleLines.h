@@ -17,11 +17,23 @@ constexpr int kMaxRows = 300;
 /// A finished row longer than this (UTF-16 units) is not extended: the next piece opens a row.
 constexpr int kMaxRowLength = 300;
 
+/// A piece's text is cut to this many UTF-16 units at intake (never inside a character): a spoken
+/// piece is a sentence or two; laying out a line of tens of thousands of characters stalls the
+/// main thread for seconds.
+constexpr int kMaxPieceLength = 1000;
+/// At most this many combining marks follow one base character (more are dropped at intake):
+/// written languages stack two or three; a base with thousands of marks takes seconds to lay out.
+constexpr int kMaxCombiningRun = 8;
+
+/// `text` bounded as above: at most kMaxCombiningRun combining marks in a row, then at most
+/// kMaxPieceLength UTF-16 units. Text within the bounds is returned as it is.
+QString boundedText(const QString &text);
+
 /// Removes one leading mark of "，", "。", "！", "？", ",", ".", ";", "、"; other texts unchanged.
 QString removePunctuation(const QString &text);
 
 /// A line from the message text (the JSON-to-object mapper's reading; an empty line when the text
-/// is not a JSON object).
+/// is not a JSON object), its text and speaker's name bounded (boundedText).
 SubtitlesMessageModel lineFromText(const QString &text);
 
 /// Merges `line` into `rows` with its final-text holder and answers the row to announce: the last

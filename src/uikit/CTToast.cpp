@@ -45,8 +45,10 @@ QRectF CTToastTextCell::drawingRectForBounds(const QRectF &bounds, double textHe
     return QRectF(bounds.x(), bounds.y() + d / 2, bounds.width(), textHeight);
 }
 
-CTToastLabel::CTToastLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+CTToastLabel::CTToastLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);  // toasts show service and page texts as they stand
+    setText(text);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setFont(toastFont(14));
     setWordWrap(true);

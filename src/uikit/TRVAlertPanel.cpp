@@ -30,6 +30,7 @@ TRVAlertPanel TRVAlertPanel::build(QWidget *root)
         make.height().equalTo(kTitleHeight);
     });
     auto *titleLabel = new QLabel(title);
+    titleLabel->setTextFormat(Qt::PlainText);  // alert titles carry service and page texts
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     p.titleLabel = titleLabel;
 

@@ -203,6 +203,7 @@ void TRVAlertWindowController::setupUI(QWidget *window)
 
     // Message.
     auto *message = new QLabel(view);
+    message->setTextFormat(Qt::PlainText);  // a service's or page's message, shown as it stands
     message->setObjectName(QStringLiteral("message"));
     message->setText(m_informativeText);
     message->setFont(TRVFont::systemFontOfSize(14));
@@ -325,6 +326,7 @@ void TRVWindowAlert::awakeFromNib(QWidget *root)
     m_panel = TRVAlertPanel::build(root);
     // The interface file's message label.
     auto *nibMessage = new QLabel(m_panel.contenView);
+    nibMessage->setTextFormat(Qt::PlainText);
     nibMessage->setWordWrap(true);
     nibMessage->setAlignment(Qt::AlignCenter);
     snp(nibMessage).makeConstraints([](ConstraintMaker &make) { make.edges().inset(EdgeInsets{10, 20, 10, 20}); });

@@ -2,6 +2,7 @@
 
 TRVLabel::TRVLabel(QWidget *parent) : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);  // the kit's text label: outside text shows as it stands
     setTextInteractionFlags(Qt::NoTextInteraction);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(false);

@@ -27,6 +27,7 @@ void TRVErrorView::_setSubviews()
     TRVLayer::setMasksToBounds(this, true);
 
     m_errorLabel = new QLabel(this);
+    m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setFont(TRVFont::systemFontOfSize(14));
     m_errorLabel->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -11,7 +11,9 @@ void TRVTextHub::showInView(QWidget *view, const QString &detail)
     TRV_ASSERT_MAIN_THREAD();
     if (!view)
         return;
-    auto *label = new QLabel(QStringLiteral("%1 ").arg(detail), view);
+    auto *label = new QLabel(view);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QStringLiteral("%1 ").arg(detail));
     label->setObjectName(QStringLiteral("TRVTextHub"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

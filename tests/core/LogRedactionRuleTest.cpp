@@ -9,8 +9,10 @@
 #include "core/HttpSessionFacts.h"
 #include "core/LogRedaction.h"
 #include "core/TRVUtil.h"
+#include "platform/FileLogger.h"
 #include "platform/TRVLogs.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -94,7 +96,7 @@ TEST(LogRedactionRule, EveryFormHidesTheValues)
 
     // Addresses: query, fragment and the password of the user info.
     EXPECT_EQ(LogRedaction::describeUrl(QStringLiteral("https://u:pw@api.example:8443/p/q?access_token=t1&n=1#token=t2")),
-              QStringLiteral("https://u:<redacted>@api.example:8443/p/q?access_token=<redacted>&n=1#token=<redacted>"));
+              QStringLiteral("https://<redacted>@api.example:8443/p/q?access_token=<redacted>&n=1#token=<redacted>"));
     EXPECT_EQ(LogRedaction::describeUrl(QStringLiteral("https://api.example/user/getOption")),
               QStringLiteral("https://api.example/user/getOption"));
 
@@ -111,9 +113,10 @@ TEST(LogRedactionRule, FreeTextAddressesAndNestedAddressesHideTheirSecrets)
     // Each row: the text, the secret that must go, a part that must stay.
     struct Row { const char *text; const char *secret; const char *kept; };
     const Row rows[] = {
-        // an address's user info, alone and in free text
-        {"https://user:PW1@host.example/x", "PW1", "user:"},
+        // an address's user info (user name and password), alone and in free text
+        {"https://user:PW1@host.example/x", "PW1", "host.example/x"},
         {"open https://user:PW2@host.example/x now", "PW2", "now"},
+        {"https://USER3@host.example/x", "USER3", "host.example/x"},
         // "name=value" in free text
         {"page said token=TK3 and more", "TK3", "and more"},
         {"retry with pwd=PW4, ok", "PW4", "ok"},
@@ -170,6 +173,108 @@ TEST(LogRedactionRule, RequestAndReplyLogLinesCarryNoSecret)
     EXPECT_TRUE(all.contains(QLatin1String("shown-too")));
     EXPECT_TRUE(all.contains(QLatin1String("\"Name\":\"shown\"")));
     EXPECT_TRUE(all.contains(QLatin1String("\"Code\":0")));  // the reply's code stays readable
+}
+
+// Every shape a secret takes in free text: the name rule hides the value whatever is around it.
+TEST(LogRedactionRule, FreeTextShapesTable)
+{
+    struct Row { const char *text; const char *secret; const char *expected; };
+    const Row rows[] = {
+        // "name: value" and "name:value"
+        {"page says token: TK1 ok", "TK1", "page says token: <redacted> ok"},
+        {"token:TK2", "TK2", "token:<redacted>"},
+        {"ContactToken : 'TK3' then", "TK3", "ContactToken : '<redacted>' then"},
+        // the word after an authorization scheme
+        {"auth Bearer TK4", "TK4", "auth Bearer <redacted>"},
+        {"Authorization: Basic TK5==", "TK5", "Authorization: <redacted>"},
+        {"proxy said bearer\tTK6, retry", "TK6", "proxy said bearer\t<redacted>, retry"},
+        // JSON pairs inside free text, also cut short
+        {"sent {\"Token\":\"TK7\",\"n\":1} to the page", "TK7", "sent {\"Token\":\"<redacted>\",\"n\":1} to the page"},
+        {"cut {\"a\":1, \"password\" : \"TK8", "TK8", "cut {\"a\":1, \"password\" : \"<redacted>"},
+        {"{\"Data\":{\"v-token\":\"TK9\"}", "TK9", "{\"Data\":{\"v-token\":\"<redacted>\"}"},
+        // a name/value object, in either order, whole and inside text
+        {"h {\"name\":\"token\",\"value\":\"TK10\"} x", "TK10", "h {\"name\":\"token\",\"value\":\"<redacted>\"} x"},
+        {"{\"value\":\"TK11\",\"key\":\"ContactToken\"}", "TK11", "{\"key\":\"ContactToken\",\"value\":\"<redacted>\"}"},
+        // a pair list
+        {"pair [\"token\",\"TK12\"] y", "TK12", "pair [\"token\",\"<redacted>\"] y"},
+        {"[\"SmsCode\", 482915]", "482915", "[\"SmsCode\",\"<redacted>\"]"},
+        // user names in addresses
+        {"open https://TK13@h.example/p now", "TK13", "open https://<redacted>@h.example/p now"},
+        {"ftp://u:TK14@h.example", "TK14", "ftp://<redacted>@h.example"},
+        // names written with zero-width or fullwidth characters
+        {"to\u200Bken=TK15 a", "TK15", "to\u200Bken=<redacted> a"},
+        {"\u200Bpass\u200Dword: TK16", "TK16", "\u200Bpass\u200Dword: <redacted>"},
+        {"\uFF54\uFF4F\uFF4B\uFF45\uFF4E: TK17 b", "TK17", "\uFF54\uFF4F\uFF4B\uFF45\uFF4E: <redacted> b"},
+        {"\uFF54oken\uFF1DTK18 c", "TK18", "\uFF54oken\uFF1D<redacted> c"},
+        {"{\"\uFF34oken\":\"TK19\"}", "TK19", "{\"\uFF34oken\":\"<redacted>\"}"},
+    };
+    for (const Row &r : rows) {
+        const QString out = LogRedaction::describeText(QString::fromUtf8(r.text), Ctx::Reply);
+        EXPECT_FALSE(out.contains(QString::fromUtf8(r.secret))) << r.text << " -> " << out.toStdString();
+        EXPECT_EQ(out, QString::fromUtf8(r.expected)) << r.text;
+    }
+    // Text that only looks alike keeps every word.
+    for (const char *plain : {"at 10:30:15 the call ended", "key: F5 pressed", "https://h.example:8443/p", "name: Alice",
+                              "[\"MeetingId\",\"77\"]", "{\"name\":\"Lang\",\"value\":\"en\"}", "the bearer"})
+        EXPECT_EQ(LogRedaction::describeText(QString::fromLatin1(plain), Ctx::Reply), QString::fromLatin1(plain));
+}
+
+// The session's own values, hidden wherever they stand: as given, percent-encoded, JSON-escaped;
+// a short one only as a whole word; one under the minimum not at all.
+TEST(LogRedactionRule, KnownValuesTable)
+{
+    const LogRedaction::Values values({QStringLiteral("tok/EN+long-value=="), QStringLiteral("482915"),
+                                       QStringLiteral("12345"), QString()});
+    struct Row { const char *text; const char *expected; };
+    const Row rows[] = {
+        {"bare tok/EN+long-value== here", "bare <redacted> here"},
+        {"glued xtok/EN+long-value==y", "glued x<redacted>y"},
+        {"a?t=tok%2FEN%2Blong-value%3D%3D", "a?t=<redacted>"},
+        {"{\"m\":\"tok\\/EN+long-value==\"}", "{\"m\":\"<redacted>\"}"},
+        {"code 482915.", "code <redacted>."},
+        {"id 94829151 stays", "id 94829151 stays"},      // a short value inside a longer number
+        {"five 12345 stays", "five 12345 stays"},        // under the minimum length
+        {"twice 482915 482915", "twice <redacted> <redacted>"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(values.redact(QString::fromLatin1(r.text)), QString::fromLatin1(r.expected)) << r.text;
+    EXPECT_TRUE(LogRedaction::Values({QStringLiteral("12345"), QString()}).isEmpty());
+}
+
+// Every line of the one logging path is cleaned of the values registered when it was logged (also
+// when the rolling file logger's writer thread makes its text later), and only while they are.
+TEST(LogRedactionRule, TheLoggingPathHidesTheSessionsValues)
+{
+    auto log = LogCatcher::install();
+    RollingFileLogger::Options options;
+    options.directory = TestSupport::homeDir() + QStringLiteral("/redaction-logs");
+    auto file = std::make_shared<RollingFileLogger>(options);
+    LogHub::addLogger(file);
+    TRVLogs::setLogDebug(true);
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, QStringLiteral("SessionTok-0001"));
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SmsCode, QStringLiteral("482915"));
+    TRVLogs::logLevelInfo(QStringLiteral("toast SessionTok-0001 and code 482915"), TRVLogs::TagPage);
+    TRVLogs::logLevelError(QStringLiteral("error with SessionTok-0001"), TRVLogs::TagError);
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, QStringLiteral("SessionTok-0002"));  // a refresh
+    TRVLogs::logLevelInfo(QStringLiteral("new SessionTok-0002"), TRVLogs::TagPage);
+    TRVLogs::clearSessionSecrets();  // sign-out
+    TRVLogs::logLevelInfo(QStringLiteral("after SessionTok-0002"), TRVLogs::TagPage);
+    file->flush();
+    QString written;
+    for (const QString &path : file->logFiles()) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        written += QString::fromUtf8(f.readAll());
+    }
+    EXPECT_TRUE(written.contains(QLatin1String("toast <redacted> and code <redacted>"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QLatin1String("SessionTok-0001")));
+    EXPECT_FALSE(written.contains(QLatin1String("new SessionTok-0002")));
+    const QString all = log->all();
+    EXPECT_TRUE(all.contains(QLatin1String("toast <redacted> and code <redacted>"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("error with <redacted>")));
+    EXPECT_TRUE(all.contains(QLatin1String("new <redacted>")));
+    EXPECT_TRUE(all.contains(QLatin1String("after SessionTok-0002")));  // no longer the session's
+    EXPECT_FALSE(all.contains(QLatin1String("SessionTok-0001")));
 }
 
 }  // namespace

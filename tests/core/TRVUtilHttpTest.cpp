@@ -360,6 +360,45 @@ TEST(RequestModelTest, TolerantEnvelope)
     EXPECT_FALSE(env);
 }
 
+// "Code" is read strictly: only a whole number (or a text of digits) is the service's answer; a
+// missing or unreadable one is a failure (never the success 0).
+TEST(RequestModelTest, CodeIsReadStrictly)
+{
+    struct Row
+    {
+        const char *name;
+        QVariant reply;
+        bool envelope;
+        qint64 code;
+    };
+    auto withCode = [](const QVariant &code) { return QVariant(QVariantMap{{QStringLiteral("Code"), code}}); };
+    const Row rows[] = {
+        {"0", withCode(0), true, 0},
+        {"0.0", withCode(0.0), true, 0},
+        {"\"0\"", withCode(QStringLiteral("0")), true, 0},
+        {"-7", withCode(-7), true, -7},
+        {"2^53", withCode(double(qint64(1) << 53)), true, qint64(1) << 53},
+        {"2^53 + 2", withCode(double((qint64(1) << 53) + 2)), false, RequestModel::kNoCode},
+        {"null", withCode(QVariant::fromValue(nullptr)), false, RequestModel::kNoCode},
+        {"\"x\"", withCode(QStringLiteral("x")), false, RequestModel::kNoCode},
+        {"\"\"", withCode(QString(QLatin1String(""))), false, RequestModel::kNoCode},
+        {"\"0x\"", withCode(QStringLiteral("0x")), false, RequestModel::kNoCode},
+        {"false", withCode(false), false, RequestModel::kNoCode},
+        {"true", withCode(true), false, RequestModel::kNoCode},
+        {"0.5", withCode(0.5), false, RequestModel::kNoCode},
+        {"object", withCode(QVariantMap{{QStringLiteral("a"), 0}}), false, RequestModel::kNoCode},
+        {"missing", QVariant(QVariantMap{{QStringLiteral("Message"), QStringLiteral("m")}}), false, RequestModel::kNoCode},
+        {"not an object", QVariant(QVariantList{0}), false, RequestModel::kNoCode},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        bool env = !r.envelope;
+        const RequestModel m = RequestModel::fromReply(r.reply, &env);
+        EXPECT_EQ(env, r.envelope);
+        EXPECT_EQ(m.Code, r.code);
+    }
+}
+
 TEST(LogRedactionTest, SecretValuesNeverReachTheLog)
 {
     const QString text = LogRedaction::describe(QVariantMap{

@@ -4,8 +4,10 @@
 // an address, and goes through an authenticating proxy. Then every log file written is decrypted
 // with the service's private key (as the operator would read it) and none of the secret values
 // is found in it, in clear or in the files' bytes; devservice's own log holds none either. A page
-// on the bridge passes the token and the ticket to OpenLocalBrowser, appToast and writeLogs, and
-// the live API's reply (its push address and stream key) is read and logged too.
+// on the bridge passes the token and the ticket to OpenLocalBrowser, appToast and writeLogs (the
+// session's token and contact token bare and in every shape the redaction rule knows), joins a
+// meeting from a record with its password, and the live API's reply (its push address and stream
+// key) is read and logged too.
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
@@ -203,6 +205,27 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
             "app.writeLogs('{\"Token\":\"'+t+'\"}');")
                                    .arg(QStringLiteral("\"%1\"").arg(token), QStringLiteral("\"%1\"").arg(ticket));
         view.page()->mainFrame()->evaluateJavaScript(script);
+        // The session's own token and contact token in every shape a page may write them: bare
+        // (a toast has no name to hide it by), after "Bearer", after "token:", in JSON with text
+        // around it, as a name/value object, as a pair, under names written with zero-width or
+        // fullwidth characters. Then a join from a page whose record carries the meeting password.
+        const QString shapes = QStringLiteral(
+            "var t=%1, c=%2, w=function(m){app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:m}));};"
+            "app.appToast(t); app.appToast(c);"
+            "w('auth Bearer '+t); w('token: '+t+' contact: '+c); w('sent {\"Token\":\"'+t+'\"} to the page');"
+            "w('header '+JSON.stringify({name:'token',value:t})); w('pair '+JSON.stringify(['ContactToken',c]));"
+            "w('to\u200bken='+t); w('\uff54\uff4f\uff4b\uff45\uff4e: '+t); w('plain '+c+' at the end');"
+            "w('https://'+t+'@h.example/');"
+            "app.writeLogs('broken {\"token\":\"'+t+'\", \"x\":');")
+                                   .arg(QStringLiteral("\"%1\"").arg(token), QStringLiteral("\"%1\"").arg(user->ContactToken));
+        view.page()->mainFrame()->evaluateJavaScript(shapes);
+        TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+        const QString meetingPassword = QStringLiteral("MeetPwd-Secret-3307m");
+        secrets << meetingPassword;
+        view.page()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("app.JoinMeeting(JSON.stringify({MeetingId:'9002',MeetingNo:'900200300',Topic:'t',"
+                           "Password:'%1',OwnerId:'someone'}));")
+                .arg(meetingPassword));
         TestSupport::scheduler().advance(3000);  // the toast's delay
         TestSupport::processEvents();
         // The calls ran: the addresses went to the (recording) desktop.
@@ -261,6 +284,9 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
     EXPECT_TRUE(all.contains(QLatin1String("OpenLocalBrowser"))) << "the bridge's calls were not logged";
     EXPECT_TRUE(all.contains(QLatin1String("appToast"))) << "the toast was not logged";
     EXPECT_TRUE(all.contains(QLatin1String("page token="))) << "the page's log lines were not written";
+    EXPECT_TRUE(all.contains(QLatin1String("auth Bearer <redacted>"))) << "the shapes were not written";
+    EXPECT_TRUE(all.contains(QLatin1String("JoinMeeting:"))) << "the join was not logged";
+    EXPECT_TRUE(all.contains(QLatin1String("900200300"))) << "the join's record was not logged";
     EXPECT_TRUE(all.contains(QLatin1String("num=123456789")) || all.contains(QLatin1String("\"num\":\"123456789\"")))
         << "the join link was not logged";
     for (const QString &s : secrets) {

@@ -257,6 +257,36 @@ TEST_F(MainViewMessagingTest, CommandTable)
     EXPECT_EQ(HostStorage::fetchLoginError(), qtTrId("OtherDeviceLoginedOrOffline"));
 }
 
+// Command 32 reads the cloud-recording options: only a reply whose Code is the whole number 0
+// sets them; a missing Code, null, "x", false or 0.4 is no success.
+TEST_F(MainViewMessagingTest, CloudRecordOptionsNeedAWholeNumberCodeZero)
+{
+    TRVLoginManager &lm = TRVLoginManager::sharedManager();
+    const QVariantMap data{{"CloudRecord", QVariantMap{{"EnableCMR", 1}}}};
+    struct Row
+    {
+        const char *name;
+        QVariant code;  // invalid: no Code
+        bool taken;
+    };
+    const Row rows[] = {
+        {"no Code", QVariant(), false},       {"null", QVariant::fromValue(nullptr), false},
+        {"\"x\"", QStringLiteral("x"), false}, {"false", false, false},
+        {"0.4", 0.4, false},                  {"1", 1, false},
+        {"0", 0, true},                       {"\"0\"", QStringLiteral("0"), true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        lm.setCloudRecordModel(nullptr);
+        vc->onIMMessageReceive(command(32));
+        QVariantMap reply{{"Data", data}};
+        if (r.code.isValid())
+            reply.insert("Code", r.code);
+        ASSERT_TRUE(net.reply(QString::fromLatin1("user/getOption"), reply));
+        EXPECT_EQ(lm.cloudRecordModel() != nullptr, r.taken);
+    }
+}
+
 TEST_F(MainViewMessagingTest, PageCallsByCommand)
 {
     const QString recorder = QStringLiteral(

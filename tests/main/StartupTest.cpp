@@ -38,6 +38,13 @@
 
 #include <functional>
 #include <memory>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <pwd.h>
@@ -223,7 +230,7 @@ TEST(LaunchLinkTest, ParsesOurLinksOnly)
     EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"vak", "one-time"}}), QStringLiteral("{\"num\":\"1\",\"vak\":\"<redacted>\"}"));
     // The one redaction rule: a join link's password and an address inside a value are hidden too.
     EXPECT_EQ(LaunchLink::redacted({{"num", "1"}, {"pwd", "PW-1"}, {"back", "https://u:PW-2@h.example/?token=TK-3"}}),
-              QStringLiteral("{\"back\":\"https://u:<redacted>@h.example/?token=<redacted>\",\"num\":\"1\",\"pwd\":\"<redacted>\"}"));
+              QStringLiteral("{\"back\":\"https://<redacted>@h.example/?token=<redacted>\",\"num\":\"1\",\"pwd\":\"<redacted>\"}"));
     EXPECT_TRUE(LaunchLink::looksLikeLink(QStringLiteral("talvorine://x"), QStringLiteral("talvorine")));
     EXPECT_FALSE(LaunchLink::looksLikeLink(QStringLiteral("--quit-at-first-window"), QStringLiteral("talvorine")));
 }
@@ -434,6 +441,84 @@ TEST(InstanceChannelTest, FirstClaimsUserOnlySocketLaterOnesHandOver)
     EXPECT_EQ(next.claim(QString()), InstanceChannel::Claim::Primary);
     EXPECT_TRUE(InstanceChannel::socketPath().startsWith(run));
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// The sender hands its line only to a listener of its own user: a listener that runs as another
+// user (a process of uid 65534 on a socket the sender can reach) gets nothing, and the sender says
+// why. Another user's process can be made only by the superuser.
+TEST(InstanceChannelTest, TheSenderChecksTheListenersUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to run a listener as another user";
+    char dirTemplate[] = "/tmp/trv-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+    ASSERT_EQ(::chmod(dirTemplate, 0777), 0);
+    const QByteArray path = QByteArray(dirTemplate) + "/talvorine-instance";
+    struct sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The listener of another user: system calls only (the parent has threads).
+        ::close(ready[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(201);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (server < 0 || ::bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(server, 4) != 0)
+            ::_exit(202);
+        const char one = 1;
+        if (::write(ready[1], &one, 1) != 1)
+            ::_exit(203);
+        struct pollfd waitFor{server, POLLIN, 0};
+        if (::poll(&waitFor, 1, 10000) != 1)
+            ::_exit(204);
+        const int peer = ::accept(server, nullptr, nullptr);
+        if (peer < 0)
+            ::_exit(205);
+        int received = 0;
+        char buffer[256];
+        for (;;) {
+            struct pollfd in{peer, POLLIN, 0};
+            if (::poll(&in, 1, 5000) != 1)
+                break;
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received += int(n);
+        }
+        ::_exit(received > 100 ? 100 : received);  // the bytes the listener got
+    }
+    ::close(ready[1]);
+    struct pollfd readyPoll{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&readyPoll, 1, 10000), 1) << "the listener did not come up";
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+
+    QString error;
+    const bool sent = InstanceChannel::send(QString::fromLocal8Bit(path),
+                                            {InstanceChannel::Message::Open, QStringLiteral("talvorine://j?num=5")}, &error);
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(error.contains(QLatin1String("not this user"))) << error.toStdString();
+
+    int status = 0;
+    pid_t done = 0;
+    QElapsedTimer t;
+    t.start();
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && t.elapsed() < 15000)
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_EQ(done, child) << "the listener did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the listener of another user received the message";
+    QDir(QString::fromLocal8Bit(dirTemplate)).removeRecursively();
 }
 
 TEST(InstanceChannelTest, OnlyAPrivateFolderOfThisUserHoldsTheSocket)

@@ -268,3 +268,65 @@ TEST(SubtitlesStateModelTest, ThePageObjectReadsLeniently)
     EXPECT_EQ(m.textColor, QStringLiteral("#ffffff"));  // of another kind: the default
     EXPECT_TRUE(m.isShowSubtitles);                     // missing: the default
 }
+
+// A piece's layout cost is bounded at intake: its length and its runs of combining marks. Real
+// text (marks of written languages, emoji sequences, long sentences) passes unchanged.
+TEST(SubtitleLines, BoundedTextTable)
+{
+    const QString combining(1, QChar(0x0301));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x91\x8D");  // one character, two UTF-16 units
+    const struct Row
+    {
+        const char *name;
+        QString in;
+        QString out;
+    } rows[] = {
+        {"plain", QStringLiteral("hello world."), QStringLiteral("hello world.")},
+        {"written marks", QString::fromUtf8("Vi\xE1\xBB\x87t ti\xE1\xBA\xBFng, \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80"),
+         QString::fromUtf8("Vi\xE1\xBB\x87t ti\xE1\xBA\xBFng, \xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80")},
+        {"8 marks on a base", QStringLiteral("a") + combining.repeated(8) + QStringLiteral("b"),
+         QStringLiteral("a") + combining.repeated(8) + QStringLiteral("b")},
+        {"9 marks on a base", QStringLiteral("a") + combining.repeated(9) + QStringLiteral("b"),
+         QStringLiteral("a") + combining.repeated(8) + QStringLiteral("b")},
+        {"30,000 marks on a base", QStringLiteral("a") + combining.repeated(30000), QStringLiteral("a") + combining.repeated(8)},
+        {"runs count apart", (QStringLiteral("a") + combining.repeated(20)).repeated(3),
+         (QStringLiteral("a") + combining.repeated(8)).repeated(3)},
+        {"the longest piece", QString(SubtitleLines::kMaxPieceLength, QLatin1Char('x')),
+         QString(SubtitleLines::kMaxPieceLength, QLatin1Char('x'))},
+        {"one past it", QString(SubtitleLines::kMaxPieceLength + 1, QLatin1Char('x')),
+         QString(SubtitleLines::kMaxPieceLength, QLatin1Char('x'))},
+        {"60,000 characters", QString(60000, QLatin1Char('y')), QString(SubtitleLines::kMaxPieceLength, QLatin1Char('y'))},
+        {"never half a character", QString(SubtitleLines::kMaxPieceLength - 1, QLatin1Char('x')) + emoji,
+         QString(SubtitleLines::kMaxPieceLength - 1, QLatin1Char('x'))},
+        {"a whole one at the end", QString(SubtitleLines::kMaxPieceLength - 2, QLatin1Char('x')) + emoji + emoji,
+         QString(SubtitleLines::kMaxPieceLength - 2, QLatin1Char('x')) + emoji},
+        {"empty", QString(), QString()},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString out = SubtitleLines::boundedText(r.in);
+        EXPECT_EQ(out.size(), r.out.size());
+        EXPECT_TRUE(out == r.out);
+    }
+}
+
+// The pathological pieces through the messaging session's entries: one line of "a" and 30,000
+// marks, and 500 final lines of 60,000 characters, end as bounded rows (the list as well).
+TEST_F(SubtitleLinesTest, PathologicalPiecesEndBounded)
+{
+    const QString marks = QStringLiteral("a") + QString(30000, QChar(0x0301));
+    both(line("A", marks, "0"));
+    ASSERT_EQ(meeting->subTitlesArr.size(), 1);
+    EXPECT_EQ(meeting->subTitlesArr.last().Msg, QStringLiteral("a") + QString(SubtitleLines::kMaxCombiningRun, QChar(0x0301)));
+    const QString longName = QString(60000, QLatin1Char('n'));
+    for (int i = 0; i < 500; ++i)
+        both(line(i % 2 ? "A" : "B", QString(60000, QLatin1Char('a' + i % 26)), "0", "speaker"));
+    both(line("C", QStringLiteral("x"), "0", longName.toUtf8().constData()));
+    EXPECT_LE(meeting->subTitlesArr.size(), SubtitleLines::kMaxRows);
+    for (const auto *rows : {&meeting->subTitlesArr, &meeting->summaryArr})
+        for (const SubtitlesMessageModel &row : *rows) {
+            EXPECT_LE(row.Msg.size(), SubtitleLines::kMaxPieceLength);
+            EXPECT_LE(row.UserName.size(), SubtitleLines::kMaxPieceLength);
+        }
+    EXPECT_EQ(meeting->subTitlesArr.last().UserName.size(), SubtitleLines::kMaxPieceLength);
+}
