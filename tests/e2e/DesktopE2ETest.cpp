@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -479,6 +480,8 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     startSession(false);
     if (IsSkipped() || HasFatalFailure())
         return;
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
@@ -572,7 +575,6 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
 
     // 3. A join answered 503 says so in a toast (over the main window, which the link brought
     // forward).
-    pause(4000);  // the first toast is gone
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
     pause(700);
     const QImage mainBefore = screenShot(QStringLiteral("main-before-toast"));

@@ -275,6 +275,7 @@ KQSettingWindow::KQSettingWindow(VexoSDKEngine &engine) : Window(nullptr), m_eng
     resize(560, 320);
     addSubview(this, m_content);
     m_content->setGeometry(0, 0, 560, 320);
+    m_content->setAttribute(Qt::WA_StyledBackground, true);  // the dark ground under the white texts
     m_content->setStyleSheet(QStringLiteral("background:#2F3035; color:white;"));
     for (const auto &section : settingSections()) {
         auto *tab = new KQButton;
