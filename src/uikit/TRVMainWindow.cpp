@@ -31,6 +31,10 @@ struct State
         if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Dialog
             || type == Qt::Sheet || type == Qt::Drawer)
             return false;
+        // A window raised above the normal level (a floating panel such as the check-in window,
+        // TRVWindowLevel) is a panel too: it never becomes main.
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return false;
         return !w->inherits("KQWindow") && !w->inherits("CTToastWindow");
     }
     QPointer<QWidget> registered;

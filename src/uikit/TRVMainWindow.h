@@ -14,7 +14,8 @@ public:
     /// The main window if it is visible, else null.
     static QWidget *mainWindow();
     /// The application's main window in the platform's sense, where toasts appear: the active
-    /// top-level window that can be main (not a dialog, tool, pop-up, KQWindow or toast window);
+    /// top-level window that can be main (not a dialog, tool, pop-up, floating window, KQWindow
+    /// or toast window);
     /// while such a panel is active, the window that was main before it; else mainWindow().
     /// A meeting window in front is it; the registered window is it once it is active again.
     static QWidget *frontMainWindow();

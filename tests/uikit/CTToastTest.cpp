@@ -205,9 +205,18 @@ TEST_F(MainWindowFixture, TheToastGoesToTheWindowInFrontWithBothShown)
     CTToast::toast(QStringLiteral("over the meeting window still"));
     EXPECT_EQ(toastsIn(meeting.window), 2);
     EXPECT_TRUE(panel.findChildren<CTToast *>().isEmpty());
+    // A floating window (the check-in window's level) is a panel as well: it closes right after
+    // its result, which would take the toast with it.
+    QWidget floating;
+    floating.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    floating.resize(300, 170);
+    activate(&floating);
+    CTToast::toast(QStringLiteral("Check-in completed"));
+    EXPECT_EQ(toastsIn(meeting.window), 3);
+    EXPECT_TRUE(floating.findChildren<CTToast *>().isEmpty());
 
     activate(&window);
     CTToast::toast(QStringLiteral("over the main window"));
     EXPECT_EQ(toastsIn(window), 1);
-    EXPECT_EQ(toastsIn(meeting.window), 2);
+    EXPECT_EQ(toastsIn(meeting.window), 3);
 }
