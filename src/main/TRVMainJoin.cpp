@@ -4,6 +4,7 @@
 #include "main/TRVMainFlows.h"
 
 #include "core/HostStorage.h"
+#include "core/TRVMeetingService.h"
 #include "core/Tracking.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
@@ -29,8 +30,16 @@
 namespace {
 const char kJoinPath[] = "meeting/joinMeeting";
 const char kGetPath[] = "meeting/get";
+constexpr unsigned int kStatusDisconnecting = 4;
+constexpr unsigned int kStatusReconnecting = 5;
 
 void joinLog(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
+/// A failure as the log tells it: its code and HTTP status only (the description may carry the
+/// request's address).
+QString failureCode(const TRVHttpError &error)
+{
+    return error.httpStatus ? QStringLiteral("%1 (HTTP %2)").arg(error.code).arg(error.httpStatus) : QString::number(error.code);
+}
 QString localized(const char *key) { return qtTrId(key); }
 }  // namespace
 
@@ -85,8 +94,8 @@ void TRVMainViewController::handleJoinMeeting()
             const auto user = TRVLoginManager::sharedManager().userInfo();
             const TRVJoinReply r = TRVJoinReply::read(reply, user ? user->UserId : QString());
             if (!r.readable) {
-                joinLog(QStringLiteral("meeting/joinMeeting: unreadable reply"));
-                joinFailed();
+                // Not the service's envelope: told as the service client tells it.
+                joinFailed(QStringLiteral("meeting/joinMeeting: unreadable reply"), TRVMeetingService::networkErrorText());
                 return;
             }
             if (r.notice == TRVJoinReply::GroupOnly) {
@@ -108,13 +117,18 @@ void TRVMainViewController::handleJoinMeeting()
             handOpenUrlMeeting(r.info);
             m_isLinking = false;
         },
-        [this](const TRVHttpError &) { joinFailed(); });
+        [this](const TRVHttpError &error) {
+            joinFailed(QStringLiteral("meeting/joinMeeting failed: %1").arg(failureCode(error)), TRVMeetingService::failureText(error));
+        });
 }
 
-void TRVMainViewController::joinFailed()
+void TRVMainViewController::joinFailed(const QString &logLine, const QString &toastText)
 {
-    // A failed or unreadable join ends the link; an open password window stays for another try.
+    // A failed or unreadable join ends the link and says so with the service client's error
+    // text; an open password window stays for another try.
+    TRVLogs::logLevelError(logLine, TRVLogs::TagMeetingControl);
     m_isLinking = false;
+    CTToast::toast(toastText);
 }
 
 void TRVMainViewController::presentAlert(const QString &message, const QList<std::shared_ptr<TRVAlertAction>> &actions)
@@ -213,9 +227,8 @@ void TRVMainViewController::getMeetingInfo(const TRVMeetingInfo &info)
 {
     TRV_ASSERT_MAIN_THREAD();
     HostStorage::deletOpenInfo();
-    const bool in = inMeeting();
     const QVariantMap body{{QStringLiteral("Id"), info.Id}, {QStringLiteral("Token"), TRVMainFlows::token()}};
-    auto start = [this, info, in](const QVariant &) {
+    auto start = [this, info](const QVariant &) {
         TRVMessageMeeting m;
         m.setMeetingId(info.Id);
         m.setMeetingNo(info.MeetingNo);
@@ -229,16 +242,27 @@ void TRVMainViewController::getMeetingInfo(const TRVMeetingInfo &info)
         if (!info.Password.isEmpty())
             m.Password = info.Password;
         m_meetModel = m;
-        if (in) {
+        // The meeting under way when the reply comes decides (not the one when it was asked for:
+        // a meeting that ended meanwhile would leave the start waiting for the next one's end).
+        VexoSDKMeetingService *service = VexoSDK::sharedSDK().getMeetingService();
+        const unsigned int status = service ? unsigned(service->getMeetingStatus()) : 0u;
+        if (status == TRVSDKHelper::kStatusInMeeting || status == kStatusDisconnecting || status == kStatusReconnecting) {
+            joinLog(QStringLiteral("meeting/get: the link's meeting starts after status 7 (now %1)").arg(status));
             m_isWaitMeeting = true;
-            TRVSDKHelper::sharedHelper().leaveMeetingWithCmd(0);
+            if (status != kStatusDisconnecting)
+                TRVSDKHelper::sharedHelper().leaveMeetingWithCmd(0);
             return;
         }
+        joinLog(QStringLiteral("meeting/get answered: the link's meeting starts"));
         const auto user = TRVLoginManager::sharedManager().userInfo();
         TrackingRepo::shared().trackEvent(StartActionTrackingEvent(qint64(4), user ? user->IMId : QString()));
         Scheduler::instance().async(this, [this] { TRVSDKHelper::sharedHelper().startMeetingWithInfo(m_meetModel); });
     };
-    TRVMainFlows::post(this, QString::fromLatin1(kGetPath), body, start, {});
+    TRVMainFlows::post(this, QString::fromLatin1(kGetPath), body, start, [](const TRVHttpError &error) {
+        // Nothing was set for the start: the link ends here, said as a join's failure is.
+        TRVLogs::logLevelError(QStringLiteral("meeting/get failed: %1").arg(failureCode(error)), TRVLogs::TagMeetingControl);
+        CTToast::toast(TRVMeetingService::failureText(error));
+    });
 }
 
 KQWindow *TRVMainViewController::joinPasswordWin()

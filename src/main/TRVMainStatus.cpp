@@ -154,6 +154,7 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     if (endReason == 2) {
         auto *window = new KQWindow(new EndByHostView);
         window->setAttribute(Qt::WA_DeleteOnClose, true);
+        window->setShowsCloseButton(true);  // KQWindow hides it by default; this notice offers it
         window->runNormal();
     }
     // 6

@@ -227,6 +227,8 @@ public:
     KQWindow *joinPasswordWin();
     QString meettingNum() const { return m_meettingNum; }
     void setMeettingNum(const QString &number) { m_meettingNum = number; }
+    /// A link's check under way (as the link observer sets it before the check).
+    void setLinking(bool on) { m_isLinking = on; }
     QString joinPasswordStr() const { return m_joinPasswordStr; }
     void setJoinPasswordStr(const QString &password) { m_joinPasswordStr = password; }
     bool hasJoinPasswordWin() const { return m_joinPasswordWin; }
@@ -369,7 +371,7 @@ private:
 
 
     // meeting flows
-    void joinFailed();
+    void joinFailed(const QString &logLine, const QString &toastText);
     void presentAlert(const QString &message, const QList<std::shared_ptr<TRVAlertAction>> &actions);
     void statusInMeeting(TRVMessageMeeting &m);
     void statusDisconnecting();

@@ -79,7 +79,8 @@ void CTToastLabel::paintEvent(QPaintEvent *)
 void CTToast::toast(const QString &text)
 {
     TRV_ASSERT_MAIN_THREAD();
-    QWidget *main = TRVMainWindow::mainWindow();
+    // Over the window in front: the meeting window while it covers the main window.
+    QWidget *main = TRVMainWindow::frontMainWindow();
     const QRect frame = main ? main->frameGeometry() : QRect();
     const int W = frame.width();
     const int H = frame.height();

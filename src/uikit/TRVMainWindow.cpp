@@ -4,15 +4,47 @@
 #include "platform/Singletons.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
-/// The registered main window; a reset forgets it.
-QPointer<QWidget> &registered()
+/// The registered main window and the last window that was main in front; a reset forgets both
+/// (and stops following the activations).
+struct State
 {
-    static SingletonHolder<QPointer<QWidget>> holder;
+    State()
+    {
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::focusWindowChanged, &context, [this] {
+                QWidget *active = QApplication::activeWindow();
+                if (canBeMain(active))
+                    lastFront = active;
+            });
+    }
+    static bool canBeMain(QWidget *w)
+    {
+        if (!w || !w->isVisible())
+            return false;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Dialog
+            || type == Qt::Sheet || type == Qt::Drawer)
+            return false;
+        // A window raised above the normal level (a floating panel such as the check-in window,
+        // TRVWindowLevel) is a panel too: it never becomes main.
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return false;
+        return !w->inherits("KQWindow") && !w->inherits("CTToastWindow");
+    }
+    QPointer<QWidget> registered;
+    QPointer<QWidget> lastFront;
+    QObject context;  // the activation connection ends with the state
+};
+
+State &state()
+{
+    static SingletonHolder<State> holder;
     return holder.get();
 }
 }  // namespace
@@ -20,12 +52,12 @@ QPointer<QWidget> &registered()
 void TRVMainWindow::setMainWindow(QWidget *window)
 {
     TRV_ASSERT_MAIN_THREAD();
-    registered() = window ? window->window() : nullptr;
+    state().registered = window ? window->window() : nullptr;
 }
 
 QWidget *TRVMainWindow::mainWindow()
 {
-    QWidget *w = registered();
+    QWidget *w = state().registered;
     if (w)
         return w->isVisible() ? w : nullptr;
     QWidget *active = QApplication::activeWindow();
@@ -37,6 +69,20 @@ QWidget *TRVMainWindow::mainWindow()
     if (active->inherits("KQWindow") || active->inherits("CTToastWindow"))
         return nullptr;
     return active;
+}
+
+QWidget *TRVMainWindow::frontMainWindow()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    State &s = state();
+    QWidget *active = QApplication::activeWindow();
+    if (State::canBeMain(active)) {
+        s.lastFront = active;
+        return active;
+    }
+    if (State::canBeMain(s.lastFront))
+        return s.lastFront;
+    return mainWindow();
 }
 
 QWidget *TRVMainWindow::contentView(QWidget *window)

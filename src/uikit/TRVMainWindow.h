@@ -2,6 +2,8 @@
 // Which window is the application's main window: the one dialogs attach to by default and toasts
 // appear over. The main window controller registers its window here; while none is registered
 // (or it is hidden), the active top-level window that is not a dialog, tool or pop-up counts.
+// Toasts go to the window in front that can be main (frontMainWindow), which is the registered
+// window only while it is the one in front.
 
 class QWidget;
 
@@ -11,6 +13,12 @@ public:
     static void setMainWindow(QWidget *window);
     /// The main window if it is visible, else null.
     static QWidget *mainWindow();
+    /// The application's main window in the platform's sense, where toasts appear: the active
+    /// top-level window that can be main (not a dialog, tool, pop-up, floating window, KQWindow
+    /// or toast window);
+    /// while such a panel is active, the window that was main before it; else mainWindow().
+    /// A meeting window in front is it; the registered window is it once it is active again.
+    static QWidget *frontMainWindow();
     /// Where a window's content lives: a QMainWindow's central widget, else the window itself.
     static QWidget *contentView(QWidget *window);
 };

@@ -99,6 +99,7 @@ TEST_F(EndMeeting, ButtonsByHostAndLanguage)
 TEST_F(EndMeeting, EndEndsTheMeetingAndSendsOnlyItsId)
 {
     startAsHost();
+    const unsigned int other = driver.addParticipant(QStringLiteral("Alice"));
     auto *view = new EndMeetingView;
     QPointer<KQWindow> window = inWindow(view);
     click(view->endMeetingBtn());
@@ -112,12 +113,16 @@ TEST_F(EndMeeting, EndEndsTheMeetingAndSendsOnlyItsId)
     EXPECT_EQ(keys, QStringList{QStringLiteral("MeetingId")});
     EXPECT_EQ(sent[0].value(QStringLiteral("MeetingId")), QStringLiteral("m-1"));
     run();
-    EXPECT_NE(status(), 3u);  // the meeting ended
+    EXPECT_NE(status(), 3u);
+    // Ended for all, not left: the other participant's meeting ended with it.
+    EXPECT_EQ(driver.lastOwnLeave().command, 1);
+    EXPECT_EQ(driver.lastOwnLeave().endedFor, QList<unsigned int>{other});
 }
 
 TEST_F(EndMeeting, LeaveAndCancelSendNothing)
 {
     startAsHost();
+    driver.addParticipant(QStringLiteral("Alice"));
     auto *cancelView = new EndMeetingView;
     QPointer<KQWindow> w1 = inWindow(cancelView);
     click(cancelView->cancelBtn());
@@ -131,6 +136,9 @@ TEST_F(EndMeeting, LeaveAndCancelSendNothing)
     EXPECT_TRUE(!w2 || !w2->isVisible());
     run();
     EXPECT_NE(status(), 3u);
+    // Left, not ended: the other participant stays in the meeting.
+    EXPECT_EQ(driver.lastOwnLeave().command, 0);
+    EXPECT_TRUE(driver.lastOwnLeave().endedFor.isEmpty());
     settle();
     EXPECT_TRUE(api.requests().isEmpty());
 }

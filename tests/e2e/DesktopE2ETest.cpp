@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -466,6 +467,154 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     spinUntil([&] { return (menu = openMenu()) == QLatin1String("settings"); }, 3000);
     EXPECT_EQ(menu, QStringLiteral("settings")) << "the click on the gear while the account menu was open";
     screenShot(QStringLiteral("main-window-gear-over-account-menu"));
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// The meeting window as a user meets it, with the main window shown behind it: it opens in front
+// with the focus after a join by link and after a start from the meetings page, inside the
+// screen; a failed join (503 on "meeting/joinMeeting") says so in a toast drawn over it; the
+// host's close box asks (End for all, Leave, Cancel) instead of leaving at once.
+TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClose)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    spinUntil([] { return false; }, 2000);
+    const QRect page = clientOf(signIn);
+    clickIn(page, 175, 112);
+    typeText(QStringLiteral("13800000001"));
+    clickIn(page, 175, 162);
+    typeText(QStringLiteral("Demo-1234"));
+    clickIn(page, 30, 356);
+    clickIn(page, 173, 281);
+    // The main window replaces the sign-in window (no tray here: it is the client's only window).
+    QString mainId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (id != signIn && placeOf(id).width() >= 600)
+                    mainId = id;
+            return !mainId.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(2500);  // framed, painted, the pages module in
+    const auto activeWindow = [&] { return x.run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).out.trimmed(); };
+    const auto meetingWindow = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            const QSize s = placeOf(id).size();
+            if (id != mainId && id != signIn && s.width() >= 640 && s.height() >= 420)
+                return id;
+        }
+        return QString();
+    };
+    // A second start hands the link to the running client, as a browser's link does.
+    const auto openLink = [&](const QString &link) {
+        QProcess second;
+        second.setProcessEnvironment(client->processEnvironment());
+        second.start(QStringLiteral(TRV_BINARY_DIR "/talvorine"), {link});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+    };
+    const auto checkInFront = [&](const QString &id, const char *how) {
+        SCOPED_TRACE(how);
+        EXPECT_TRUE(spinUntil([&] { return activeWindow() == id; }, 5000))
+            << "active " << activeWindow().toStdString() << ", meeting window " << id.toStdString();
+        const QRect frame = frameOf(id);
+        EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_LT(frame.bottom(), 899) << "touches the bottom edge";
+    };
+
+    // 1. A join by link: the meeting window in front, with the focus.
+    openLink(QStringLiteral("talvorine://join?num=8880002"));
+    QString meeting;
+    ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
+    pause(1500);
+    checkInFront(meeting, "join");
+
+    // 2. A toast over the meeting window in front: a join answered late (an unknown number's
+    // reply, held 2.5 s) while the meeting window is brought back to the front meanwhile (the
+    // second start brings the main window forward, as a reopen does).
+    const auto changedIn = [](const QImage &a, const QImage &b, const QRect &r) {
+        int n = 0;
+        for (int yy = r.top(); yy <= r.bottom() && !a.isNull() && !b.isNull(); ++yy)
+            for (int xx = r.left(); xx <= r.right(); ++xx) {
+                const QColor p = a.pixelColor(xx, yy), q = b.pixelColor(xx, yy);
+                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+            }
+        return n;
+    };
+    const auto toastOver = [&](const QString &id, const QImage &before, const char *name) {
+        const QRect place = placeOf(id);
+        const QRect centre(place.center() - QPoint(160, 30), QSize(320, 60));
+        int changed = 0;
+        spinUntil(
+            [&] {
+                changed = changedIn(before, screenShot(QString::fromLatin1(name)), centre);
+                return changed > 300;
+            },
+            6000);
+        return changed;
+    };
+    const QImage meetingAlone = screenShot(QStringLiteral("meeting-before-toast"));
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("meeting/joinMeeting")},
+                                      {QStringLiteral("kind"), QStringLiteral("delay")},
+                                      {QStringLiteral("ms"), QStringLiteral("2500")}});
+    openLink(QStringLiteral("talvorine://join?num=8889999"));
+    pause(300);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), meeting});
+    EXPECT_GT(toastOver(meeting, meetingAlone, "meeting-toast"), 300) << "no toast drawn over the meeting window";
+    EXPECT_EQ(activeWindow(), meeting);
+
+    // 3. A join answered 503 says so in a toast (over the main window, which the link brought
+    // forward).
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
+    pause(700);
+    const QImage mainBefore = screenShot(QStringLiteral("main-before-toast"));
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("meeting/joinMeeting")},
+                                      {QStringLiteral("kind"), QStringLiteral("error")},
+                                      {QStringLiteral("status"), QStringLiteral("503")}});
+    openLink(QStringLiteral("talvorine://join?num=8880001"));
+    pause(300);
+    EXPECT_GT(toastOver(mainId, mainBefore, "main-503-toast"), 300) << "the failed join said nothing";
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QString()}, {QStringLiteral("kind"), QString()}});
+
+    // 4. The participant's close leaves; the host's meeting, started from the meetings page.
+    ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), meeting}).exitCode, 0);
+    ASSERT_TRUE(spinUntil([&] { return meetingWindow().isEmpty(); }, 10000)) << "the participant's close did not leave";
+    pause(1500);
+    const QRect mainPlace = placeOf(mainId);
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
+    pause(500);
+    screenShot(QStringLiteral("meeting-main-window"));
+    // The meetings page's "Start my meeting": the button below the page's three rows.
+    clickIn(mainPlace, 85, 326);
+    ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
+    pause(1500);
+    checkInFront(meeting, "start");
+
+    // 5. The host's close box asks what the leave menu asks; nothing ends meanwhile.
+    const QImage open = screenShot(QStringLiteral("meeting-host-before-close"));
+    ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), meeting}).exitCode, 0);
+    pause(1500);
+    EXPECT_TRUE(isMapped(meeting)) << "the host's close left the meeting at once";
+    const QImage asked = screenShot(QStringLiteral("meeting-host-close-asks"));
+    const QRect host = placeOf(meeting);
+    // The question: the leave menu's red "End Meeting" entry above the toolbar's right half.
+    int red = 0;
+    for (int yy = host.bottom() - 72 - 130; yy < host.bottom() - 72; ++yy)
+        for (int xx = host.center().x(); xx <= host.right(); ++xx) {
+            const QColor c = asked.pixelColor(xx, yy), o = open.pixelColor(xx, yy);
+            red += c.red() > 200 && c.green() < 90 && c.blue() < 90 && !(o.red() > 200 && o.green() < 90 && o.blue() < 90);
+        }
+    EXPECT_GT(red, 500) << "no question shown";
     client->terminate();
     client->waitForFinished(kExitMs);
 }

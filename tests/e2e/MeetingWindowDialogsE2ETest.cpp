@@ -89,6 +89,10 @@ TEST_F(MeetingWindowDialogsE2E, TheHostsEndShowsTheNotice)
         return shown<EndByHostView>() != nullptr;
     })) << "no notice";
     EndByHostView *notice = shown<EndByHostView>();
+    // The notice offers its close box (KQWindow hides it unless asked).
+    auto *noticeWindow = qobject_cast<KQWindow *>(notice->window());
+    ASSERT_TRUE(noticeWindow);
+    EXPECT_TRUE(noticeWindow->showsCloseButton());
     click(notice->confirmBtn());
     EXPECT_FALSE(shown<EndByHostView>());
 }

@@ -5,6 +5,7 @@
 
 #include "../main/BridgeFixture.h"
 #include "FakePoster.h"
+#include "LogCapture.h"
 #include "../main/SdkStandIn.h"
 
 #include "core/CloudRecord.h"
@@ -18,15 +19,18 @@
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/TRVUtil.h"
+#include "core/TRVMeetingService.h"
 #include "dialogs/TRVSignWindowController.h"
 #include "dialogs/MeetingInfoView.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TRVLogs.h"
 #include "platform/VirtualTime.h"
 #include "platform/sdk/VexoSDK.h"
 #include "platform/sdk/VexoSDKDriver.h"
+#include "platform/sdk/VexoSDKMeetingWindow.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "sdkbridge/TRVSDKWindowHooks.h"
 #include "uikit/CTToast.h"
@@ -42,6 +46,7 @@
 
 #include <cmath>
 #include <QLabel>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -86,13 +91,22 @@ protected:
         delete vc;
         BridgeFixture::TearDown();
     }
+    /// The toasts on show, over whichever window they went to (the window in front).
+    static QList<CTToast *> toastWidgets()
+    {
+        QList<CTToast *> out;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            out << top->findChildren<CTToast *>();
+        return out;
+    }
     QStringList toasts() const
     {
         QStringList out;
-        for (CTToast *t : vc->findChildren<CTToast *>())
+        for (CTToast *t : toastWidgets())
             out << t->contentLabel()->text();
         return out;
     }
+    static void clearToasts() { qDeleteAll(toastWidgets()); }
     QStringList alertsShown() const
     {
         QStringList out;
@@ -113,9 +127,10 @@ protected:
             if (action->title() == title)
                 action->doTRVActionBlock();
     }
-    /// A join of `number` as a link would start it.
+    /// A join of `number` as a link would start it: the link's check is under way.
     void join(const QString &number)
     {
+        vc->setLinking(true);
         vc->setMeettingNum(number);
         vc->setJoinPasswordStr(QString());
         vc->handleJoinMeeting();
@@ -222,27 +237,67 @@ TEST_F(MainFlows, JoinReplyTable)
         EXPECT_EQ(http.count("meeting/get"), 0);
         EXPECT_FALSE(vc->isLinking());
         // next row from a clean view
-        qDeleteAll(vc->findChildren<CTToast *>());
+        clearToasts();
         vc->_removeLimitAlert();
         TestSupport::processEvents();
         errors.clear();
     }
 }
 
-TEST_F(MainFlows, UnreadableOrFailedJoinEndsTheLinkQuietly)
+// A join that fails or cannot be read ends the link, is logged and says so with the service
+// client's error text (a transport failure's own text; a reply that is not the service's envelope
+// reads as the network error), and fetches nothing.
+TEST_F(MainFlows, UnreadableOrFailedJoinEndsTheLinkLogsAndSaysSo)
 {
-    for (int i = 0; i < 3; ++i) {
+    auto log = LogCatcher::install();
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> answer;
+        QString toast;
+        QString logged;
+    };
+    const std::vector<Row> rows = {
+        {"no code", [&] { return http.reply("meeting/joinMeeting", {{"Message", "no code"}}); }, TRVMeetingService::networkErrorText(),
+         "meeting/joinMeeting: unreadable reply"},
+        {"code not a number", [&] { return http.reply("meeting/joinMeeting", {{"Code", "zero"}}); },
+         TRVMeetingService::networkErrorText(), "meeting/joinMeeting: unreadable reply"},
+        {"time-out", [&] { return http.fail("meeting/joinMeeting"); }, TRVMeetingService::networkErrorText(),
+         "meeting/joinMeeting failed: -1001"},
+        {"proxy refused", [&] { return http.fail("meeting/joinMeeting", TRVHttpError::UserCancelledAuthentication); },
+         TRVMeetingService::failureText(TRVHttpError::make(TRVHttpError::UserCancelledAuthentication, QString())),
+         "meeting/joinMeeting failed: -1012"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
         join(QStringLiteral("1"));
-        if (i == 0)
-            ASSERT_TRUE(http.reply("meeting/joinMeeting", {{"Message", "no code"}}));
-        else if (i == 1)
-            ASSERT_TRUE(http.reply("meeting/joinMeeting", {{"Code", "zero"}}));
-        else
-            ASSERT_TRUE(http.fail("meeting/joinMeeting"));
+        ASSERT_TRUE(vc->isLinking());
+        ASSERT_TRUE(r.answer());
+        TestSupport::processEvents();
         EXPECT_FALSE(vc->isLinking());
-        EXPECT_TRUE(toasts().isEmpty());
+        EXPECT_EQ(toasts(), QStringList{r.toast});
+        EXPECT_TRUE(log->contains(r.logged)) << log->all().toStdString();
         EXPECT_EQ(http.count("meeting/get"), 0);
+        clearToasts();
     }
+    EXPECT_NE(TRVMeetingService::failureText(TRVHttpError::make(TRVHttpError::UserCancelledAuthentication, QString())),
+              TRVMeetingService::networkErrorText());
+}
+
+// The meeting fetch that fails is logged and said; nothing waits for a start.
+TEST_F(MainFlows, FailedMeetingFetchIsLoggedAndSaidAndStartsNothing)
+{
+    auto log = LogCatcher::install();
+    join(QStringLiteral("8880001"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", {{"Id", "mid-1"}, {"MeetingNo", "8880001"}, {"Status", 1}})));
+    ASSERT_EQ(http.count("meeting/get"), 1);
+    ASSERT_TRUE(http.fail("meeting/get"));
+    TestSupport::processEvents();
+    EXPECT_EQ(toasts(), QStringList{TRVMeetingService::networkErrorText()});
+    EXPECT_TRUE(log->contains(QStringLiteral("meeting/get failed: -1001"))) << log->all().toStdString();
+    EXPECT_FALSE(vc->isWaitMeeting());
+    EXPECT_TRUE(vc->meetModel().MeetingId().isEmpty());
+    EXPECT_FALSE(vc->isLinking());
 }
 
 TEST_F(MainFlows, BookedMeetingAsksItsOwnerAndToldOthers)
@@ -302,6 +357,30 @@ TEST_F(MainFlowsInMeeting, SameMeetingIsNotFetchedAndAnotherIsStartedAfterTheEnd
     TestSupport::scheduler().advance(3000);
     EXPECT_FALSE(vc->isWaitMeeting());
     EXPECT_EQ(vc->meetModel().MeetingId(), "m-2");
+}
+
+// The fetch answered after the running meeting ended: the link's meeting starts then, and the
+// next meeting's end starts nothing (the running meeting when the reply comes decides).
+TEST_F(MainFlowsInMeeting, AFetchAnsweredAfterTheMeetingEndedStartsAtOnce)
+{
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(vc);
+    join(QStringLiteral("555"));
+    ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", {{"Id", "m-2"}, {"MeetingNo", "555"}, {"Status", 1}})));
+    TRVBaseAlertController *a = alert(qtTrId("You are in another meeting"));
+    ASSERT_TRUE(a);
+    press(a, qtTrId("yes"));
+    ASSERT_EQ(http.count("meeting/get"), 1);
+    ASSERT_EQ(sdk.sdk.getMeetingService()->leaveMeetingWithCmd(0), 0);
+    TestSupport::scheduler().advance(3000);
+    ASSERT_EQ(sdk.sdk.getMeetingService()->getMeetingStatus(), 7u);
+    ASSERT_FALSE(log->contains(QStringLiteral("OrderMode:")));
+    ASSERT_TRUE(http.reply("meeting/get", reply(0)));
+    TestSupport::scheduler().advance(100);
+    EXPECT_FALSE(vc->isWaitMeeting());
+    EXPECT_EQ(vc->meetModel().MeetingId(), "m-2");
+    EXPECT_TRUE(log->contains(QStringLiteral("OrderMode:"))) << "the link's meeting was not started";
 }
 
 // ---------------------------------------------------------------- status reactions
@@ -705,11 +784,15 @@ TEST_F(MainFlowsInMeeting, InMeetingReportAfterBothCompletionsInEitherOrderAndAf
         EXPECT_EQ(body.value("MeetingId").toString(), "m-1");
         if (order == 0) {
             http.reply("message/meetingStatusChange", reply(0));
+            // Whatever the first completion queued has run: still no report.
+            TestSupport::scheduler().advance(0);
             TestSupport::processEvents();
             EXPECT_EQ(http.count("message/reportMeetingUserStatus"), 0);
             http.reply("message/mediaAttendeeJoin", reply(0));
         } else if (order == 1) {
             http.reply("message/mediaAttendeeJoin", reply(0));
+            // Whatever the first completion queued has run: still no report.
+            TestSupport::scheduler().advance(0);
             TestSupport::processEvents();
             EXPECT_EQ(http.count("message/reportMeetingUserStatus"), 0);
             http.reply("message/meetingStatusChange", reply(0));
@@ -848,7 +931,7 @@ TEST_F(MainFlowsInMeeting, CheckInWindowAndItsReplies)
     c.EndSignInTime = (TRVUtil::getTimeInterval() + 60) * 1000;
     for (const R &r : rows) {
         SCOPED_TRACE(r.kind);
-        qDeleteAll(vc->findChildren<CTToast *>());
+        clearToasts();
         vc->SignIn(c);
         ASSERT_TRUE(vc->signVC());
         vc->signAction(c);
@@ -865,6 +948,9 @@ TEST_F(MainFlowsInMeeting, CheckInWindowAndItsReplies)
             http.fail("signIn/signIn");
         TestSupport::processEvents();
         EXPECT_TRUE(toasts().contains(qtTrId(r.toast)));
+        // Over the meeting window in front, where the user sees it (not under it, on the main view).
+        ASSERT_EQ(toastWidgets().size(), 1);
+        EXPECT_EQ(toastWidgets().front()->window(), static_cast<QWidget *>(sdk.driver.meetingWindow()));
         EXPECT_FALSE(vc->signVC());
     }
 

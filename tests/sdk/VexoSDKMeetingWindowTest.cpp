@@ -11,6 +11,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <functional>
 
 using namespace VexoSDKUI;
 
@@ -315,4 +316,173 @@ TEST_F(SdkWindowTest, ALargeMeetingShowsItsFirstParticipantsAndUpdatesRowsInPlac
     EXPECT_EQ(rows.last(), QStringLiteral("Late"));
     EXPECT_EQ(w->tiles().size(), 22);
     EXPECT_FALSE(w->tileFor(ids[0]));
+}
+
+// The host's close box asks what the leave menu asks: Cancel stays, Leave leaves the others in the
+// meeting, End ends it for every remote participant. A participant's close leaves at once
+// (ParticipantLeavesThroughTheLeaveButtonOrTheCloseBox).
+TEST_F(SdkWindowTest, TheHostsCloseBoxAsksEndLeaveOrCancel)
+{
+    struct Row
+    {
+        const char *name;
+        KQButton *(JQConfMainWindow::*entry)() const;
+        unsigned int status;
+        int command;  // the own leave recorded (-1: none)
+        bool othersEnded;
+    } rows[] = {{"Cancel", &JQConfMainWindow::leaveMenuCancelButton, VexoSDKMeetingStatus_InMeeting, -1, false},
+                {"Leave", &JQConfMainWindow::leaveMeetingMenuButton, VexoSDKMeetingStatus_Ended, 0, false},
+                {"End", &JQConfMainWindow::endMeetingMenuButton, VexoSDKMeetingStatus_Ended, 1, true}};
+    signIn();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        if (meeting()->getMeetingStatus() != VexoSDKMeetingStatus_InMeeting) {
+            VexoSDKStartMeetingElements el;
+            el.meetingNumber = 123456789;
+            ASSERT_EQ(meeting()->startMeeting(el), VexoSDKError_Success);
+            run();
+        }
+        ASSERT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting);
+        const unsigned int other = driver.addParticipant(QStringLiteral("Alice"));
+        const int before = driver.lastOwnLeave().command;
+        window()->show();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(window(), &close);
+        EXPECT_FALSE(close.isAccepted());
+        run();
+        ASSERT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting) << "the close left at once";
+        ASSERT_TRUE(window()->leaveMenu()->isVisible()) << "the close did not ask";
+        QStringList entries;
+        for (KQButton *b : {window()->endMeetingMenuButton(), window()->leaveMeetingMenuButton(), window()->leaveMenuCancelButton()})
+            if (b->isVisible())
+                entries << b->title();
+        EXPECT_EQ(entries, (QStringList{"End Meeting", "Leave Meeting", "Cancel"}));
+        (window()->*r.entry)()->click();
+        if (window())
+            EXPECT_TRUE(window()->leaveMenu()->isHidden());
+        run();
+        EXPECT_EQ(meeting()->getMeetingStatus(), r.status);
+        const VexoSDKOwnLeave own = driver.lastOwnLeave();
+        if (r.command < 0) {
+            EXPECT_EQ(own.command, before);
+            driver.removeParticipant(other);
+            continue;
+        }
+        EXPECT_EQ(own.command, r.command);
+        EXPECT_EQ(own.meetingNumber, QStringLiteral("123456789"));
+        EXPECT_EQ(own.endedFor, r.othersEnded ? QList<unsigned int>{other} : QList<unsigned int>{});
+    }
+}
+
+// The More menu as the client's hooks leave it: the learn-more entry's title is blank, so it is
+// not shown and the menu is two entries high; any entry's click closes the menu, also one the
+// hook swallowed.
+TEST_F(SdkWindowTest, AMenuShowsNoBlankEntryAndClosesOnAnyEntrysClick)
+{
+    Hooks h;
+    h.buttonSetTitle = [](Button *, const QString &t) { return t == QLatin1String("Learn More") ? QStringLiteral(" ") : t; };
+    h.buttonSendAction = [](Button *, const QString &action, QObject *) { return action != QLatin1String("onLiveStreamMenuAction:"); };
+    setHooks(h);
+    startAsHost();
+    window()->show();
+    KQToolbarButton *more = window()->toolbarButton(VexoSDKButtonType_More);
+    more->click();
+    ASSERT_TRUE(window()->liveMenu()->isVisible());
+    EXPECT_FALSE(window()->learnMoreButton()->isVisible());
+    EXPECT_TRUE(window()->liveMenuStartButton()->isVisible());
+    EXPECT_LE(window()->liveMenu()->height(), 90);
+    EXPECT_TRUE(window()->liveMenu()->geometry().contains(window()->liveMenuStartButton()->geometry().translated(
+        window()->liveMenu()->pos())));
+    window()->liveMenuStartButton()->click();  // swallowed by the hook
+    EXPECT_TRUE(window()->liveMenu()->isHidden()) << "the menu stayed open after a swallowed entry";
+    more->click();
+    EXPECT_TRUE(window()->liveMenu()->isVisible()) << "a second click was needed";
+}
+
+// The participants panel's Meeting Control opens the host's control menu, whose entries do what
+// they say; a participant is not offered it.
+TEST_F(SdkWindowTest, MeetingControlOpensTheHostsControlsThatDoWhatTheySay)
+{
+    startAsHost();
+    window()->show();
+    const unsigned int alice = driver.addParticipant(QStringLiteral("Alice"));
+    run(100);
+    window()->toolbarButton(VexoSDKButtonType_Participants)->click();
+    window()->meetingControlButton()->click();
+    ASSERT_TRUE(window()->meetingControlMenu()->isVisible()) << "no control view opened";
+    const auto alicesAudio = [&] { return action()->getUserByUserID(alice)->getAudioStatus(); };
+    EXPECT_EQ(alicesAudio(), int(VexoSDKAudioStatus_UnMuted));
+    window()->muteAllButton()->click();
+    run(100);
+    EXPECT_TRUE(window()->meetingControlMenu()->isHidden());
+    EXPECT_NE(alicesAudio(), int(VexoSDKAudioStatus_UnMuted));
+    window()->meetingControlButton()->click();
+    EXPECT_EQ(window()->lockMeetingButton()->title(), QStringLiteral("Lock Meeting"));
+    driver.clearCallLog();
+    window()->lockMeetingButton()->click();
+    run(100);
+    // The engine's lock state, as the entry reads it back.
+    EXPECT_EQ(window()->lockMeetingButton()->title(), QStringLiteral("Unlock Meeting"));
+    window()->meetingControlButton()->click();
+    window()->lockMeetingButton()->click();
+    run(100);
+    EXPECT_EQ(window()->lockMeetingButton()->title(), QStringLiteral("Lock Meeting"));
+
+    // A participant's panel has no meeting control.
+    ASSERT_EQ(meeting()->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_End), VexoSDKError_Success);
+    run();
+    ASSERT_EQ(join(4242), VexoSDKError_Success);
+    run();
+    ASSERT_TRUE(window());
+    window()->show();
+    window()->toolbarButton(VexoSDKButtonType_Participants)->click();
+    EXPECT_FALSE(window()->meetingControlButton()->isVisible());
+}
+
+// The meeting settings window offers the sections the stand-in keeps settings for (hidden
+// components left out); each row shows its page, and the page's switches change the setting the
+// SDK reports.
+TEST_F(SdkWindowTest, EverySettingsRowShowsAPageWhoseSwitchesChangeTheSettings)
+{
+    auto *settings = sdk.getSettingService();
+    settings->getGeneralSetting()->hideSettingComponent(VexoSDKSettingComponent_Statistics, true);
+    startAsHost();
+    QWidget *shown = nullptr;
+    ASSERT_EQ(meeting()->getMeetingUIController()->showMeetingComponent(VexoSDKMeetingComponent_Setting, &shown, true, true, QRect()),
+              VexoSDKError_Success);
+    auto *w = qobject_cast<KQSettingWindow *>(shown);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->visibleTabs(), (QStringList{"General", "Audio", "Video", "Recording"}));
+    struct Row
+    {
+        int section;
+        QStringList texts;
+        std::function<bool()> setting;  // the first switch's setting, as the SDK reports it
+    } rows[] = {
+        {VexoSDKSettingComponent_General, {"Ask me to confirm when I leave a meeting"},
+         [&] { return settings->getGeneralSetting()->isEnableConfirmLeavingMeeting(); }},
+        {VexoSDKSettingComponent_Audio, {"Join audio by computer when joining a meeting", "Mute my microphone when joining a meeting"},
+         [&] { return settings->getAudioSetting()->isAutoJoinVoipOn(); }},
+        {VexoSDKSettingComponent_Video, {"Turn off my video when joining a meeting"},
+         [&] { return settings->getVideoSetting()->isMuteMyVideoWhenJoinMeetingOn(); }},
+        {VexoSDKSettingComponent_Recording, {"Recordings are saved in:", settings->getRecordSetting()->getRecordingPath()}, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.section);
+        ASSERT_TRUE(w->tabButton(r.section));
+        w->tabButton(r.section)->click();
+        EXPECT_EQ(w->currentSection(), r.section);
+        EXPECT_EQ(w->pageTexts(), r.texts);
+        if (!r.setting)
+            continue;
+        ASSERT_FALSE(w->pageSwitches().isEmpty());
+        KQCheckButton *first = w->pageSwitches().first();
+        const bool before = r.setting();
+        EXPECT_EQ(first->isChecked(), before);
+        first->click();
+        EXPECT_EQ(r.setting(), !before);
+        first->click();
+        EXPECT_EQ(r.setting(), before);
+    }
+    EXPECT_FALSE(w->tabButton(VexoSDKSettingComponent_Statistics)->isVisible());
 }

@@ -7,6 +7,7 @@
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -173,4 +174,49 @@ TEST(CTToastTest, ResetClosesToastWindowsAndForgetsTheMainWindow)
     EXPECT_TRUE(b.isNull());
     EXPECT_TRUE(CTToastWindow::shownToasts().isEmpty());
     EXPECT_EQ(TRVMainWindow::mainWindow(), nullptr);
+}
+
+// Both windows shown: the toast goes to the window in front that can be main (a meeting window
+// over the main window), stays there while a panel (a KQWindow-like dialog) is in front, and goes
+// back to the main window once that is in front again.
+TEST_F(MainWindowFixture, TheToastGoesToTheWindowInFrontWithBothShown)
+{
+    TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
+    QWidget panel(nullptr, Qt::Dialog);
+    panel.resize(300, 200);
+    const auto activate = [](QWidget *w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        TestSupport::processEvents();
+    };
+    const auto toastsIn = [](QMainWindow &w) { return w.centralWidget()->findChildren<CTToast *>().size(); };
+    activate(&meeting.window);
+    ASSERT_EQ(QApplication::activeWindow(), &meeting.window);
+    CTToast::toast(QStringLiteral("Check-in completed"));
+    EXPECT_EQ(toastsIn(meeting.window), 1) << "not over the meeting window in front";
+    EXPECT_EQ(toastsIn(window), 0);
+    EXPECT_EQ(toastsIn(meeting.window) ? meeting.window.centralWidget()->findChildren<CTToast *>().first()->size()
+                                      : QSize(),
+              meeting.window.frameGeometry().size());
+
+    activate(&panel);
+    CTToast::toast(QStringLiteral("over the meeting window still"));
+    EXPECT_EQ(toastsIn(meeting.window), 2);
+    EXPECT_TRUE(panel.findChildren<CTToast *>().isEmpty());
+    // A floating window (the check-in window's level) is a panel as well: it closes right after
+    // its result, which would take the toast with it.
+    QWidget floating;
+    floating.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    floating.resize(300, 170);
+    activate(&floating);
+    CTToast::toast(QStringLiteral("Check-in completed"));
+    EXPECT_EQ(toastsIn(meeting.window), 3);
+    EXPECT_TRUE(floating.findChildren<CTToast *>().isEmpty());
+
+    activate(&window);
+    CTToast::toast(QStringLiteral("over the main window"));
+    EXPECT_EQ(toastsIn(window), 1);
+    EXPECT_EQ(toastsIn(meeting.window), 3);
 }

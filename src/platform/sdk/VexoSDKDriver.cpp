@@ -111,3 +111,4 @@ VexoSDKUI::JQConfMainWindow *VexoSDKDriver::meetingWindow() const { return engin
 QStringList VexoSDKDriver::callLog() const { return engine().callLog(); }
 void VexoSDKDriver::clearCallLog() { engine().clearCallLog(); }
 QStringList VexoSDKDriver::lastLiveStream() const { return engine().lastLiveStream(); }
+VexoSDKOwnLeave VexoSDKDriver::lastOwnLeave() const { return engine().lastOwnLeave(); }

@@ -106,6 +106,9 @@ public:
     void clearCallLog();
     /// Stream URL, key and broadcast URL of the last accepted live-stream start (empty: none).
     QStringList lastLiveStream() const;
+    /// The own side's last accepted leave (0) or end for all (1), with the remote participants an
+    /// end took out of the meeting (none for a leave); command -1 before any.
+    VexoSDKOwnLeave lastOwnLeave() const;
 
 private:
     /// The engine, on the main thread only (the driver is as main-thread-only as the SDK).

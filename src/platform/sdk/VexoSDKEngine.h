@@ -243,6 +243,9 @@ public:
     void clearCallLog() { m_callLog.clear(); }
     /// The addresses of the last accepted live-stream start: stream URL, key, broadcast URL.
     const QStringList &lastLiveStream() const { return m_lastLiveStream; }
+    /// The own side's last accepted leave or end (an end ends the meeting for every remote
+    /// participant; a leave leaves them in it).
+    const VexoSDKOwnLeave &lastOwnLeave() const { return m_lastOwnLeave; }
 
     unsigned int remoteJoin(const QString &name, const RemoteOptions &options);
     unsigned int remoteJoinWaitingRoom(const QString &name);
@@ -407,6 +410,7 @@ private:
     VexoSDKScript m_script;
     QStringList m_callLog;
     QStringList m_lastLiveStream;
+    VexoSDKOwnLeave m_lastOwnLeave;
 
     bool m_initialized = false;
     bool m_defaultLog = false;

@@ -198,6 +198,13 @@ VexoSDKError VexoSDKEngine::leaveMeeting(int cmd)
     if (cmd == VexoSDKLeaveMeetingCmd_End && (!inMeeting() || !selfIsHost()))
         return VexoSDKError_NoPermission;
     ++m_meetingSeq;  // drops queued steps of the connection
+    m_lastOwnLeave = VexoSDKOwnLeave{cmd, meetingProperty(VexoSDKMeetingProperty_MeetingNumber), {}};
+    if (cmd == VexoSDKLeaveMeetingCmd_End) {
+        // The meeting ends for everyone: the remote participants are out of it with the host.
+        for (unsigned int id : participantIDs())
+            if (id != m_selfID)
+                m_lastOwnLeave.endedFor << id;
+    }
     setStatus(VexoSDKMeetingStatus_Disconnecting);
     meetingStep(300, [this] { finishMeeting(0, VexoSDKEndMeetingReason_None); });
     return VexoSDKError_Success;

@@ -238,45 +238,186 @@ void KQMeetingInfoWindow::setRows(const QList<QPair<QString, QString>> &rows)
 }
 
 // ---- settings window ----
-KQSettingWindow::KQSettingWindow(VexoSDKEngine &engine) : Window(nullptr), m_engine(engine), m_content(new View)
+namespace {
+/// The sections the simulation keeps settings for, in order; the SDK's other setting components
+/// (share, virtual background, feedback, accessibility, shortcuts) have nothing behind them here
+/// and are not offered.
+const QList<QPair<int, const char *>> &settingSections()
+{
+    static const QList<QPair<int, const char *>> sections = {
+        {VexoSDKSettingComponent_General, "General"},
+        {VexoSDKSettingComponent_Audio, "Audio"},
+        {VexoSDKSettingComponent_Video, "Video"},
+        {VexoSDKSettingComponent_Recording, "Recording"},
+        {VexoSDKSettingComponent_Statistics, "Statistics"},
+    };
+    return sections;
+}
+
+QString qualityText(int quality)
+{
+    switch (quality) {
+    case VexoSDKConnectionQuality_Good:
+        return text(QStringLiteral("Good"));
+    case VexoSDKConnectionQuality_Normal:
+        return text(QStringLiteral("Normal"));
+    case VexoSDKConnectionQuality_Bad:
+        return text(QStringLiteral("Poor"));
+    default:
+        return text(QStringLiteral("Unknown"));
+    }
+}
+}  // namespace
+
+KQSettingWindow::KQSettingWindow(VexoSDKEngine &engine) : Window(nullptr), m_engine(engine), m_content(new View), m_page(new View)
 {
     setTitle(text(QStringLiteral("Settings")));
-    resize(420, 360);
+    resize(560, 320);
     addSubview(this, m_content);
-    m_content->setGeometry(0, 0, 420, 360);
+    m_content->setGeometry(0, 0, 560, 320);
+    m_content->setAttribute(Qt::WA_StyledBackground, true);  // the dark ground under the white texts
     m_content->setStyleSheet(QStringLiteral("background:#2F3035; color:white;"));
-    const QList<QPair<int, QString>> tabs = {
-        {VexoSDKSettingComponent_General, QStringLiteral("General")},
-        {VexoSDKSettingComponent_Audio, QStringLiteral("Audio")},
-        {VexoSDKSettingComponent_Video, QStringLiteral("Video")},
-        {VexoSDKSettingComponent_Recording, QStringLiteral("Recording")},
-        {VexoSDKSettingComponent_Share, QStringLiteral("Share")},
-        {VexoSDKSettingComponent_VirtualBackground, QStringLiteral("Virtual Background")},
-        {VexoSDKSettingComponent_Statistics, QStringLiteral("Statistics")},
-        {VexoSDKSettingComponent_Feedback, QStringLiteral("Feedback")},
-        {VexoSDKSettingComponent_Accessibility, QStringLiteral("Accessibility")},
-        {VexoSDKSettingComponent_Shortcuts, QStringLiteral("Keyboard Shortcuts")},
-    };
-    for (const auto &t : tabs) {
-        auto *label = new KQLabel;
-        label->setStringValue(text(t.second));
-        addSubview(m_content, label);
-        m_tabs << qMakePair(t.first, label);
+    for (const auto &section : settingSections()) {
+        auto *tab = new KQButton;
+        tab->setTitle(text(QString::fromLatin1(section.second)));
+        tab->setTarget(this);
+        tab->setAction(QStringLiteral("onSettingTabClicked:"));
+        tab->setProperty("vexoSection", section.first);
+        addSubview(m_content, tab);
+        m_tabs << qMakePair(section.first, tab);
     }
+    addSubview(m_content, m_page);
+    m_page->setGeometry(176, 16, 368, 288);
+    connect(&m_engine, &VexoSDKEngine::stateChanged, this, [this] {
+        if (isVisible() && m_section == VexoSDKSettingComponent_Statistics)
+            buildPage();
+    });
     refresh();
 }
 
 void KQSettingWindow::refresh()
 {
     int y = 16;
+    int first = -1;
+    bool currentShown = false;
     for (const auto &t : m_tabs) {
         const bool hidden = m_engine.settings().hiddenSettingComponents.contains(t.first);
         t.second->setVisible(!hidden);
         if (!hidden) {
-            t.second->setGeometry(16, y, 380, 24);
-            y += 30;
+            t.second->setGeometry(16, y, 150, 28);
+            y += 34;
+            if (first < 0)
+                first = t.first;
+            currentShown = currentShown || t.first == m_section;
         }
     }
+    showSection(currentShown ? m_section : first);
+}
+
+void KQSettingWindow::showSection(int component)
+{
+    m_section = component;
+    for (const auto &t : m_tabs)
+        t.second->setProperty("vexoSelected", t.first == component), t.second->update();
+    buildPage();
+}
+
+KQButton *KQSettingWindow::tabButton(int component) const
+{
+    for (const auto &t : m_tabs)
+        if (t.first == component)
+            return t.second;
+    return nullptr;
+}
+
+void KQSettingWindow::buildPage()
+{
+    qDeleteAll(m_page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    int y = 0;
+    const auto addSwitch = [&](const char *key, bool on, const char *action) {
+        auto *box = new KQCheckButton;
+        box->setTitle(text(QString::fromLatin1(key)));
+        box->setChecked(on);
+        box->setTarget(this);
+        box->setAction(QString::fromLatin1(action));
+        box->setGeometry(0, y, 368, 28);
+        addSubview(m_page, box);
+        y += 36;
+    };
+    const auto addText = [&](const QString &line) {
+        auto *label = new KQLabel;
+        label->setStringValue(line);
+        label->setGeometry(0, y, 368, 24);
+        addSubview(m_page, label);
+        y += 28;
+    };
+    const VexoSDKEngine::Settings &s = m_engine.settings();
+    switch (m_section) {
+    case VexoSDKSettingComponent_General:
+        addSwitch("Ask me to confirm when I leave a meeting", s.confirmLeavingMeeting, "onConfirmLeavingClicked:");
+        break;
+    case VexoSDKSettingComponent_Audio:
+        addSwitch("Join audio by computer when joining a meeting", s.autoJoinVoip, "onAutoJoinAudioClicked:");
+        addSwitch("Mute my microphone when joining a meeting", s.muteMicWhenJoin, "onMuteMicWhenJoinClicked:");
+        break;
+    case VexoSDKSettingComponent_Video:
+        addSwitch("Turn off my video when joining a meeting", s.videoOffWhenJoin, "onVideoOffWhenJoinClicked:");
+        break;
+    case VexoSDKSettingComponent_Recording:
+        addText(text(QStringLiteral("Recordings are saved in:")));
+        addText(m_engine.recordingFolder());
+        break;
+    case VexoSDKSettingComponent_Statistics: {
+        const QList<QPair<int, const char *>> parts = {{VexoSDKConnectionComponent_Audio, "Audio"},
+                                                       {VexoSDKConnectionComponent_Video, "Video"},
+                                                       {VexoSDKConnectionComponent_Share, "Share"}};
+        for (const auto &part : parts)
+            addText(QStringLiteral("%1: %2 / %3")
+                        .arg(text(QString::fromLatin1(part.second)), qualityText(m_engine.connectionQuality(part.first, true)),
+                             qualityText(m_engine.connectionQuality(part.first, false))));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QList<KQCheckButton *> KQSettingWindow::pageSwitches() const
+{
+    return m_page->findChildren<KQCheckButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QStringList KQSettingWindow::pageTexts() const
+{
+    QStringList out;
+    for (QWidget *w : m_page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto *label = qobject_cast<KQLabel *>(w))
+            out << label->stringValue();
+        else if (auto *button = qobject_cast<Button *>(w))
+            out << button->text();
+    }
+    return out;
+}
+
+bool KQSettingWindow::performAction(const QString &action, Button *sender)
+{
+    VexoSDKEngine::Settings &s = m_engine.settings();
+    const bool on = sender && sender->isChecked();
+    if (action == QLatin1String("onSettingTabClicked:")) {
+        if (sender)
+            showSection(sender->property("vexoSection").toInt());
+    } else if (action == QLatin1String("onConfirmLeavingClicked:")) {
+        s.confirmLeavingMeeting = on;
+    } else if (action == QLatin1String("onAutoJoinAudioClicked:")) {
+        s.autoJoinVoip = on;
+    } else if (action == QLatin1String("onMuteMicWhenJoinClicked:")) {
+        s.muteMicWhenJoin = on;
+    } else if (action == QLatin1String("onVideoOffWhenJoinClicked:")) {
+        s.videoOffWhenJoin = on;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 QStringList KQSettingWindow::visibleTabs() const
@@ -284,7 +425,7 @@ QStringList KQSettingWindow::visibleTabs() const
     QStringList out;
     for (const auto &t : m_tabs)
         if (!m_engine.settings().hiddenSettingComponents.contains(t.first))
-            out << t.second->stringValue();
+            out << t.second->text();
     return out;
 }
 
@@ -374,6 +515,17 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_plist->hide();
     addSubview(this, m_plist);
 
+    // Meeting control menu (the panel's "Meeting Control"): what the host does for everyone.
+    m_controlMenu = new KQMenuView;
+    m_muteAll = makeButton(text(QStringLiteral("Mute All")), QStringLiteral("onMuteAllClicked:"));
+    addSubview(m_controlMenu, m_muteAll);
+    m_unmuteAll = makeButton(text(QStringLiteral("Unmute All")), QStringLiteral("onUnmuteAllClicked:"));
+    addSubview(m_controlMenu, m_unmuteAll);
+    m_lockMeeting = makeButton(text(QStringLiteral("Lock Meeting")), QStringLiteral("onLockMeetingClicked:"));
+    addSubview(m_controlMenu, m_lockMeeting);
+    m_controlMenu->hide();
+    addSubview(m_mainView, m_controlMenu);
+
     // Unstable-connection banner.
     m_banner = new KQBannerView;
     m_bannerField = new KQTextField;
@@ -404,6 +556,8 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_leaveMenuButton = makeButton(text(QStringLiteral("Leave Meeting")), QStringLiteral("onMenuAction:"));
     m_leaveMenuButton->setProperty("vexoLeaveCmd", int(VexoSDKLeaveMeetingCmd_Leave));
     addSubview(m_leaveMenu, m_leaveMenuButton);
+    m_leaveMenuCancel = makeButton(text(QStringLiteral("Cancel")), QStringLiteral("onLeaveMenuCancel:"));
+    addSubview(m_leaveMenu, m_leaveMenuCancel);
     m_leaveMenu->hide();
     addSubview(m_mainView, m_leaveMenu);
 
@@ -420,8 +574,54 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_closeButton->hide();
     addSubview(m_mainView, m_closeButton);
 
+    // A menu closes on any entry's click: also when a hook swallowed the entry's action.
+    for (KQButton *entry : {m_liveStart, m_learnMore})
+        closesMenu(m_liveMenu, entry);
+    for (KQButton *entry : {m_endMenuButton, m_leaveMenuButton, m_leaveMenuCancel})
+        closesMenu(m_leaveMenu, entry);
+    for (KQButton *entry : {m_muteAll, m_unmuteAll, m_lockMeeting})
+        closesMenu(m_controlMenu, entry);
+
     connect(&m_engine, &VexoSDKEngine::stateChanged, this, &JQConfMainWindow::refresh);
     refresh();
+}
+
+void JQConfMainWindow::closesMenu(KQMenuView *menu, KQButton *entry)
+{
+    // Connected after the button's own action: the action is sent (or swallowed) first.
+    connect(entry, &QPushButton::clicked, menu, [menu] { menu->hide(); });
+}
+
+void JQConfMainWindow::hideMenus()
+{
+    m_liveMenu->hide();
+    m_leaveMenu->hide();
+    m_controlMenu->hide();
+}
+
+int JQConfMainWindow::placeMenuEntries(const QList<KQButton *> &entries, int width)
+{
+    int y = 8;
+    for (KQButton *entry : entries) {
+        const bool blank = entry->text().trimmed().isEmpty();
+        if (blank) {
+            // A blank entry is not shown (one that a hook hid stays hidden either way).
+            if (!entry->isHidden()) {
+                entry->hide();
+                entry->setProperty("vexoBlankHidden", true);
+            }
+            continue;
+        }
+        if (entry->property("vexoBlankHidden").toBool()) {
+            entry->setProperty("vexoBlankHidden", QVariant());
+            entry->show();
+        }
+        if (entry->isHidden())
+            continue;
+        placeView(entry, QRect(10, y, width - 20, 30));
+        y += 38;
+    }
+    return y;
 }
 
 JQConfMainWindow::~JQConfMainWindow()
@@ -485,6 +685,17 @@ void JQConfMainWindow::refresh()
     setTitleIfChanged(m_buttons.value(VexoSDKButtonType_Record),
                       text(m_engine.isRecording() ? QStringLiteral("Stop Recording") : QStringLiteral("Record")));
     setTitleIfChanged(m_leaveButton, text(host ? QStringLiteral("End") : QStringLiteral("Leave")));
+    setTitleIfChanged(m_lockMeeting, text(m_engine.isMeetingLocked() ? QStringLiteral("Unlock Meeting") : QStringLiteral("Lock Meeting")));
+    // Meeting control is the host's and co-host's (it acts for everyone): not offered to others.
+    const bool controls = me && (host || me->getUserRole() == VexoSDKUserRole_CoHost);
+    if (!controls && !m_meetingControl->isHidden()) {
+        m_meetingControl->hide();
+        m_meetingControl->setProperty("vexoRoleHidden", true);
+        m_controlMenu->hide();
+    } else if (controls && m_meetingControl->property("vexoRoleHidden").toBool()) {
+        m_meetingControl->setProperty("vexoRoleHidden", QVariant());
+        m_meetingControl->show();
+    }
 
     for (int type : m_buttonOrder)
         m_buttons.value(type)->setVisible(!m_engine.config().hiddenButtons.contains(type));
@@ -682,16 +893,19 @@ void JQConfMainWindow::layoutViews()
     // Menus above their buttons.
     if (auto *more = m_buttons.value(VexoSDKButtonType_More)) {
         const QPoint at = more->mapTo(m_mainView, QPoint(0, 0));
-        placeView(m_liveMenu, QRect(std::max(0, std::min(at.x() - 100, W - 310)), H - kToolbar - 128, 300, 122));
-        placeView(m_liveTitle, QRect(10, 8, 280, 30));
-        placeView(m_liveStart, QRect(10, 46, 280, 30));
-        placeView(m_learnMore, QRect(10, 84, 280, 30));
+        const int h = placeMenuEntries({m_liveTitle, m_liveStart, m_learnMore}, 300);
+        placeView(m_liveMenu, QRect(std::max(0, std::min(at.x() - 100, W - 310)), H - kToolbar - h - 6, 300, h));
     }
     if (m_leaveButton) {
         const QPoint at = m_leaveButton->mapTo(m_mainView, QPoint(0, 0));
-        placeView(m_leaveMenu, QRect(std::max(0, std::min(at.x() - 60, W - 210)), H - kToolbar - 92, 200, 86));
-        placeView(m_endMenuButton, QRect(10, 8, 180, 32));
-        placeView(m_leaveMenuButton, QRect(10, 46, 180, 32));
+        const int h = placeMenuEntries({m_endMenuButton, m_leaveMenuButton, m_leaveMenuCancel}, 200);
+        placeView(m_leaveMenu, QRect(std::max(0, std::min(at.x() - 60, W - 210)), H - kToolbar - h - 6, 200, h));
+    }
+    if (panel) {
+        const int h = placeMenuEntries({m_muteAll, m_unmuteAll, m_lockMeeting}, 200);
+        placeView(m_controlMenu, QRect(W - kPanel + 30, H - kToolbar - 48 - h - 4, 200, h));
+    } else {
+        m_controlMenu->hide();
     }
     placeView(m_invitePanel, QRect(W / 2 - 220, H / 2 - 40, 440, 80));
 }
@@ -760,10 +974,6 @@ void JQConfMainWindow::showInvitePanel()
 
 bool JQConfMainWindow::performAction(const QString &action, Button *sender)
 {
-    const auto hideMenus = [this] {
-        m_liveMenu->hide();
-        m_leaveMenu->hide();
-    };
     if (action == QLatin1String("onAudioButtonClicked:")) {
         m_engine.uiAudioButtonClicked();
     } else if (action == QLatin1String("onAudioMenuButtonClicked:")) {
@@ -782,8 +992,10 @@ bool JQConfMainWindow::performAction(const QString &action, Button *sender)
     } else if (action == QLatin1String("onRecordButtonClicked:")) {
         m_engine.uiRecordButtonClicked();
     } else if (action == QLatin1String("onMoreButtonClicked:")) {
-        m_leaveMenu->hide();
-        m_liveMenu->setVisible(m_liveMenu->isHidden());
+        const bool open = m_liveMenu->isHidden();
+        hideMenus();
+        m_liveMenu->setVisible(open);
+        layoutViews();
         m_liveMenu->raise();
     } else if (action == QLatin1String("onLiveStreamMenuAction:")) {
         hideMenus();
@@ -792,8 +1004,9 @@ bool JQConfMainWindow::performAction(const QString &action, Button *sender)
     } else if (action == QLatin1String("onLeaveButtonClicked:")) {
         const auto me = m_engine.self();
         if (me && me->isHost()) {
-            m_liveMenu->hide();
-            m_leaveMenu->setVisible(m_leaveMenu->isHidden());
+            const bool open = m_leaveMenu->isHidden();
+            hideMenus();
+            m_leaveMenu->setVisible(open);
             m_leaveMenu->raise();
         } else {
             m_engine.uiLeaveChosen(VexoSDKLeaveMeetingCmd_Leave);
@@ -804,12 +1017,36 @@ bool JQConfMainWindow::performAction(const QString &action, Button *sender)
         if (!cmd.isValid())
             return false;
         m_engine.uiLeaveChosen(cmd.toInt());
+    } else if (action == QLatin1String("onLeaveMenuCancel:")) {
+        hideMenus();
     } else if (action == QLatin1String("onCloseButtonClick:")) {
-        m_engine.uiLeaveChosen(VexoSDKLeaveMeetingCmd_Leave);
+        // The host's close asks what the leave menu asks (End for all, Leave, Cancel): leaving at
+        // once would leave the meeting running without a host.
+        const auto me = m_engine.self();
+        if (me && me->isHost()) {
+            hideMenus();
+            m_leaveMenu->show();
+            m_leaveMenu->raise();
+            makeKeyAndOrderFront();
+        } else {
+            m_engine.uiLeaveChosen(VexoSDKLeaveMeetingCmd_Leave);
+        }
     } else if (action == QLatin1String("onMeetingInfoButtonClicked:")) {
         showMeetingInfo(true);
     } else if (action == QLatin1String("onMeetingControlClicked:")) {
+        const bool open = m_controlMenu->isHidden();
+        hideMenus();
+        m_controlMenu->setVisible(open && !m_plist->isHidden());
+        m_controlMenu->raise();
+    } else if (action == QLatin1String("onMuteAllClicked:")) {
+        hideMenus();
         m_engine.actionMeeting(VexoSDKActionCmd_MuteAudio, 0, false);
+    } else if (action == QLatin1String("onUnmuteAllClicked:")) {
+        hideMenus();
+        m_engine.actionMeeting(VexoSDKActionCmd_UnMuteAudio, 0, false);
+    } else if (action == QLatin1String("onLockMeetingClicked:")) {
+        hideMenus();
+        m_engine.actionMeeting(m_engine.isMeetingLocked() ? VexoSDKActionCmd_UnlockMeeting : VexoSDKActionCmd_LockMeeting, 0, false);
     } else if (action == QLatin1String("onOptimizeClicked:") || action == QLatin1String("onLearnMoreClicked:")
                || action == QLatin1String("onCaptionButtonClicked:")
                || action == QLatin1String("onBreakoutRoomsClicked:") || action == QLatin1String("onSummaryClicked:")) {

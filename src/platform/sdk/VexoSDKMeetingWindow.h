@@ -13,7 +13,13 @@
 //   JQConfMainView > KQMenuView (live stream) > KQButton "Custom Live Streaming Service ",
 //                    KQButton "Live on Custom Live Streaming Service" (onLiveStreamMenuAction:),
 //                    KQButton "LN_Msg_Learn_More_33477"
-//   JQConfMainView > KQMenuView (leave, host) > KQButton "End Meeting", "Leave Meeting" (onMenuAction:)
+//   JQConfMainView > KQMenuView (leave, host) > KQButton "End Meeting", "Leave Meeting" (onMenuAction:),
+//                    "Cancel"; the host's close box opens it too (the same question)
+//   JQConfMainView > KQMenuView (meeting control, host) > KQButton "Mute All", "Unmute All",
+//                    "Lock Meeting"/"Unlock Meeting" (opened by the panel's "MeetingControl")
+// A menu closes on any entry's click, also one a hook swallowed; an entry whose title is blank is
+// not shown. Every row and button shown does what it says in the simulation (the toolbar's
+// Captions, Breakout Rooms and Summary excepted: buttons only).
 //   KQMeetingInfoWindow > View > KQLabel pairs ("Meeting ID", "Host", "Passcode", "Invite Link",
 //                                "Participant ID"), each followed by its value label
 
@@ -138,7 +144,10 @@ private:
     View *m_content;
 };
 
-class KQSettingWindow : public Window
+/// The meeting settings: a row per section the simulation keeps (general, audio, video,
+/// recording, statistics; hidden setting components left out); a row shows its section's page,
+/// whose switches change the stand-in's settings at once.
+class KQSettingWindow : public Window, public ActionTarget
 {
     Q_OBJECT
 public:
@@ -146,11 +155,22 @@ public:
     void refresh();
     /// Titles of the tabs on show (hidden setting components left out).
     QStringList visibleTabs() const;
+    /// The section shown (a setting component), and its rows.
+    int currentSection() const { return m_section; }
+    void showSection(int component);
+    KQButton *tabButton(int component) const;
+    /// The current page's switches and texts, top to bottom.
+    QList<KQCheckButton *> pageSwitches() const;
+    QStringList pageTexts() const;
+    bool performAction(const QString &action, Button *sender) override;
 
 private:
+    void buildPage();
     VexoSDKEngine &m_engine;
     View *m_content;
-    QList<QPair<int, KQLabel *>> m_tabs;
+    View *m_page;
+    QList<QPair<int, KQButton *>> m_tabs;
+    int m_section = -1;
 };
 
 class JQConfMainWindow : public Window, public ActionTarget
@@ -180,6 +200,10 @@ public:
     KQToolbarMenuButton *participantsMenuButton() const { return m_participantsMenu; }
     KQPlistView *participantsPanel() const { return m_plist; }
     KQButton *meetingControlButton() const { return m_meetingControl; }
+    KQMenuView *meetingControlMenu() const { return m_controlMenu; }
+    KQButton *muteAllButton() const { return m_muteAll; }
+    KQButton *unmuteAllButton() const { return m_unmuteAll; }
+    KQButton *lockMeetingButton() const { return m_lockMeeting; }
     KQButton *plistInviteButton() const { return m_plistInvite; }
     KQBannerView *bannerView() const { return m_banner; }
     KQTextField *bannerField() const { return m_bannerField; }
@@ -192,6 +216,7 @@ public:
     KQMenuView *leaveMenu() const { return m_leaveMenu; }
     KQButton *endMeetingMenuButton() const { return m_endMenuButton; }
     KQButton *leaveMeetingMenuButton() const { return m_leaveMenuButton; }
+    KQButton *leaveMenuCancelButton() const { return m_leaveMenuCancel; }
     KQButton *closeButton() const { return m_closeButton; }
     KQButton *meetingInfoButton() const { return m_infoButton; }
     KQMeetingInfoWindow *meetingInfoWindow() const { return m_infoWindow; }
@@ -213,6 +238,11 @@ protected:
 private:
     KQToolbarButton *addToolbarButton(int type, const QString &title, const QString &action);
     KQButton *makeButton(const QString &title, const QString &action);
+    /// `entry` closes `menu` when clicked, whatever becomes of its action.
+    void closesMenu(KQMenuView *menu, KQButton *entry);
+    void hideMenus();
+    /// Places a menu's entries from `top`, those with a blank title left out (and hidden).
+    int placeMenuEntries(const QList<KQButton *> &entries, int width);
     void layoutViews();
     void setTitleIfChanged(Button *button, const QString &title);
     void refreshTiles(const QList<unsigned int> &ids);
@@ -244,6 +274,11 @@ private:
     KQMenuView *m_leaveMenu = nullptr;
     KQButton *m_endMenuButton = nullptr;
     KQButton *m_leaveMenuButton = nullptr;
+    KQButton *m_leaveMenuCancel = nullptr;
+    KQMenuView *m_controlMenu = nullptr;
+    KQButton *m_muteAll = nullptr;
+    KQButton *m_unmuteAll = nullptr;
+    KQButton *m_lockMeeting = nullptr;
     KQButton *m_closeButton = nullptr;
     KQButton *m_infoButton = nullptr;
     KQLabel *m_topicLabel = nullptr;

@@ -453,3 +453,13 @@ struct VexoSDKCustomizedRecordingSource
 {
     QList<unsigned int> userIDs;
 };
+
+/// The simulation's record of the own side's last leave, for the driver's read-back: the leave
+/// command (0 leave, 1 end for all; -1 none yet), the meeting's number, and the remote
+/// participants it took out of the meeting (every one for an end; none for a leave: they stay).
+struct VexoSDKOwnLeave
+{
+    int command = -1;
+    QString meetingNumber;
+    QList<unsigned int> endedFor;
+};

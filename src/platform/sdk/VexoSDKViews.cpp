@@ -3,10 +3,16 @@
 #include "platform/Bundle.h"
 #include "platform/Singletons.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace VexoSDKUI {
 
@@ -56,6 +62,24 @@ const Texts kTexts[] = {
     {"Host", "Host", "主持人", "主持人"},
     {"Passcode", "Passcode", "密码", "密碼"},
     {"Invite Link", "Invite Link", "邀请链接", "邀請連結"},
+    {"Cancel", "Cancel", "取消", "取消"},
+    {"Mute All", "Mute All", "全体静音", "全體靜音"},
+    {"Unmute All", "Unmute All", "解除全体静音", "解除全體靜音"},
+    {"Lock Meeting", "Lock Meeting", "锁定会议", "鎖定會議"},
+    {"Unlock Meeting", "Unlock Meeting", "解锁会议", "解鎖會議"},
+    {"Ask me to confirm when I leave a meeting", "Ask me to confirm when I leave a meeting", "离开会议时提示我确认",
+     "離開會議時提示我確認"},
+    {"Mute my microphone when joining a meeting", "Mute my microphone when joining a meeting", "入会时将我的麦克风静音",
+     "入會時將我的麥克風靜音"},
+    {"Join audio by computer when joining a meeting", "Join audio by computer when joining a meeting",
+     "入会时自动加入电脑音频", "入會時自動加入電腦音訊"},
+    {"Turn off my video when joining a meeting", "Turn off my video when joining a meeting", "入会时关闭我的视频",
+     "入會時關閉我的視訊"},
+    {"Recordings are saved in:", "Recordings are saved in:", "录制文件保存在：", "錄製檔案儲存在："},
+    {"Good", "Good", "良好", "良好"},
+    {"Normal", "Normal", "一般", "一般"},
+    {"Poor", "Poor", "较差", "較差"},
+    {"Unknown", "Unknown", "未知", "未知"},
     {"Meeting Information", "Meeting Information", "会议信息", "會議資訊"},
     {"Settings", "Settings", "设置", "設定"},
     {"Recording", "Recording", "录制中", "錄製中"},
@@ -186,7 +210,7 @@ void Button::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor bg = property("vexoDanger").toBool() ? QColor(0xE0, 0x3E, 0x3E)
-                      : isChecked() || isDown()        ? QColor(0x4A, 0x4D, 0x55)
+                      : isChecked() || isDown() || property("vexoSelected").toBool() ? QColor(0x4A, 0x4D, 0x55)
                                                        : QColor(0x32, 0x34, 0x39);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
@@ -228,9 +252,51 @@ void Window::makeKeyAndOrderFront()
 {
     if (hooks().windowWillShow)
         hooks().windowWillShow(this);
+    if (!m_placedOnScreen) {
+        m_placedOnScreen = true;
+        placeInsideScreen();
+    }
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    const bool wasShown = isVisible();
     show();
     raise();
     activateWindow();
+    if (!wasShown && windowHandle()) {
+        m_frontOnExpose = true;
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+bool Window::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && m_frontOnExpose && watched == windowHandle() && windowHandle()->isExposed()) {
+        // On the screen now, in the window manager's hands: the raise and the activation count.
+        m_frontOnExpose = false;
+        raise();
+        activateWindow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Window::placeInsideScreen()
+{
+    // The screen of the window the user works in (else the primary one), less panels and docks.
+    QWidget *active = QApplication::activeWindow();
+    QScreen *screen = active && active != this ? active->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for a window manager's frame, which is not known before the first showing.
+    constexpr int kFrameW = 16, kFrameH = 48;
+    const QSize room(std::max(1, area.width() - kFrameW), std::max(1, area.height() - kFrameH));
+    const QSize size = this->size().boundedTo(room).expandedTo(minimumSize());
+    resize(size);
+    if (testAttribute(Qt::WA_Moved))
+        return;  // placed by its opener
+    const QSize outer(size.width() + kFrameW, size.height() + kFrameH);
+    move(area.x() + std::max(0, (area.width() - outer.width()) / 2), area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 }  // namespace VexoSDKUI

@@ -152,8 +152,20 @@ public:
     explicit Window(QWidget *parent = nullptr);
     void setTitle(const QString &title);
     QString title() const { return windowTitle(); }
-    /// Shows the window in front (after the window-shown hook).
+    /// Shows the window in front with the focus (after the window-shown hook), also one that was
+    /// minimised or behind others; its first showing places it inside the available area of the
+    /// screen the user works on (centred there, made smaller where it would not fit).
     void makeKeyAndOrderFront();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeInsideScreen();
+    bool m_placedOnScreen = false;
+    // Raised and activated once more when the window is on the screen: a raise asked before the
+    // window manager took the window in is lost, and the window would stay under the one in front.
+    bool m_frontOnExpose = false;
 };
 
 }  // namespace VexoSDKUI
