@@ -142,6 +142,8 @@ void KQWindow::keepClearOfParentControls()
             const QRect cut = mine & r;
             if (cut.isEmpty() || cut == r)
                 continue;  // clear of it, or over all of it
+            if (r.width() > mine.width() || r.height() > mine.height())
+                continue;  // larger than the window: the ground it stands on, never cut in half
             // Up so that the dialog ends above the control, or down so that it starts below it,
             // whichever is the shorter way and stays on the screen.
             const int up = r.top() - 1 - mine.bottom();
