@@ -482,11 +482,8 @@ void savePart(const QImage &shot, const QRect &area, const QString &path, int sc
     QDir().mkpath(QFileInfo(path).absolutePath());
     shot.copy(area).scaled(area.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(path);
 }
-/// Where the lead looks at the pictures of this round (only when the folder's parent exists).
-QString lookPath(const QString &name)
-{
-    return QDir(QStringLiteral("/work/wt")).exists() ? QStringLiteral("/work/wt/png/") + name : TestSupport::outputDir() + QLatin1Char('/') + name;
-}
+/// A picture for a person to look at, in the test output folder.
+QString lookPath(const QString &name) { return TestSupport::outputDir() + QLatin1Char('/') + name; }
 /// True when the four edges of `r` on `shot` are drawn darker than the white around them.
 bool hasDarkEdge(const QImage &shot, const QRect &r)
 {
