@@ -93,6 +93,8 @@ TEST(UserOnlineViewTest, AskModallyShowsTheCloseBoxWhichAnswersAsCancel)
                 shown = window->showsCloseButton() && window->closeButton()->isVisible();
                 if (auto *box = qobject_cast<QAbstractButton *>(window->closeButton()))
                     box->click();
+                else
+                    window->close();  // no close box: the question still ends, and the test fails
             }
     });
     UserOnlineView::askModally([&] { ++confirmed; });
