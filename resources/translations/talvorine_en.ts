@@ -215,6 +215,14 @@
         <source>Hint</source>
         <translation>Hint</translation>
     </message>
+    <message id="Show">
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message id="Quit">
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
     <message id="LN_fail_LoadedAgain">
         <source>LN_fail_LoadedAgain</source>
         <translation>Sign-in failed, please sign in again</translation>

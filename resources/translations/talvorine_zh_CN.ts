@@ -215,6 +215,14 @@
         <source>Hint</source>
         <translation>提示</translation>
     </message>
+    <message id="Show">
+        <source>Show</source>
+        <translation>显示</translation>
+    </message>
+    <message id="Quit">
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
     <message id="LN_fail_LoadedAgain">
         <source>LN_fail_LoadedAgain</source>
         <translation>登录失败，请重新登录</translation>

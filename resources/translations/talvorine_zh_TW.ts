@@ -215,6 +215,14 @@
         <source>Hint</source>
         <translation>提示</translation>
     </message>
+    <message id="Show">
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message id="Quit">
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
     <message id="LN_fail_LoadedAgain">
         <source>LN_fail_LoadedAgain</source>
         <translation>登入失敗，請重新登入</translation>

@@ -29,6 +29,7 @@ QString pageBase()
 }
 
 constexpr int kBox = 14;
+constexpr int kBoxGap = 6;  // between the box and its sentence
 }  // namespace
 
 // ---- the agreement box ----
@@ -99,8 +100,9 @@ void TermsAndPolicyView::setAttributedText(bool inJoinView)
 
 void TermsAndPolicyView::resizeEvent(QResizeEvent *)
 {
-    // The sentence starts at the box's right edge and fills the rest of the view.
-    m_label->setGeometry(m_agree->geometry().right() + 1, 0, qMax(0, width() - kBox), height());
+    // The sentence starts a little right of the box (never touching it) and fills the rest.
+    const int x = m_agree->geometry().right() + 1 + kBoxGap;
+    m_label->setGeometry(x, 0, qMax(0, width() - x), height());
 }
 
 // ---- the agreement dialog ----

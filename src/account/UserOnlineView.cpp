@@ -77,6 +77,7 @@ void UserOnlineView::askModally(const std::function<void()> &confirm)
     view->confirmBlock = [&confirmed] { confirmed = true; };
     QPointer<KQWindow> window = new KQWindow(view);
     window->setWindowTitle(view->title());
+    window->setShowsCloseButton(true);  // a close answers as Cancel does (no callback)
     window->runModal();  // returns after stopModal or when the window is closed
     if (window) {
         window->close();

@@ -81,4 +81,15 @@ public:
     QString msg;
     /// The reply's "Data" member, set only for failures that come with a service reply.
     QJsonObject data;
+    /// True when the request did not get the service's reply (no service, a dropped connection,
+    /// an HTTP error status, an unreadable body): `msg` is then the transport text for the user
+    /// (TRVMeetingService::failureText) and `code` the transport error's code.
+    bool transportFailure = false;
+
+    static TRVLoginCallbackInfo transport(qint64 code, const QString &text)
+    {
+        TRVLoginCallbackInfo r(code, text);
+        r.transportFailure = true;
+        return r;
+    }
 };

@@ -94,6 +94,9 @@ public:
     /// The two sign-outs (1 s later: SDK sign-out, messaging sign-out, flags, archive).
     void logoutAndClearLogin();
     void logoutKeepingLoginFlag();
+    /// The sign-out after a silent sign-in that did not reach the service: logoutAndClearLogin's
+    /// steps, but the user-record archive stays for the next start to restore.
+    void logoutKeepingStoredSession();
     /// Restores the archived user record into userInfo; true when one was restored.
     bool restoreUserInfo();
 
@@ -225,7 +228,7 @@ private:
     void queryPrivilege();
     void dropAuthenticationWait();
     void cancelContactNotice();
-    void logout(bool clearLoginFlag);
+    void logout(bool clearLoginFlag, bool dropStoredSession = true);
     void _fetchCanjoinmeetingTime(std::function<void()> whenKnown = {});
     void _startNotVipTimer();
     void _stopNotVipTimer();

@@ -8,6 +8,7 @@
 #include "core/HostStorage.h"
 #include "core/LogRedaction.h"
 #include "core/TRVLoginSdkDirect.h"
+#include "core/TRVMeetingService.h"
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
 #include "core/Tracking.h"
@@ -222,7 +223,7 @@ void TRVLoginManager::handleLoginFailure(const TRVHttpError &error)
     HostStorage::setHasLogined(false);
     TRVLogs::logLevelError(QStringLiteral("LoginError:%1 %2").arg(error.code).arg(error.description), TRVLogs::TagUserRecord);
     // One finish event (sent by loginCallback) per failure.
-    TRVLoginCallbackInfo result(error.code, QString());
+    const TRVLoginCallbackInfo result = TRVLoginCallbackInfo::transport(error.code, TRVMeetingService::failureText(error));
     loginCallback(1, &result);
 }
 
@@ -377,7 +378,7 @@ void TRVLoginManager::loginWithVak(const QString &vak)
                  logRecordInfo(kCancelledFailure);
                  return;
              }
-             TRVLoginCallbackInfo result(error.code, QString());
+             const TRVLoginCallbackInfo result = TRVLoginCallbackInfo::transport(error.code, TRVMeetingService::failureText(error));
              loginCallback(1, &result);
          });
 }
@@ -415,7 +416,8 @@ void TRVLoginManager::loginCallback(qint64 type, const TRVLoginCallbackInfo *res
     if (type == 1) {
         TrackingRepo::shared().trackEvent(FinishActionTrackingEvent(
             TrackingEventName::signInLatency, m_account, QStringLiteral("2"),
-            result ? QString::number(result->code) : QString(""), result ? result->msg : QString("")));
+            result ? QString::number(result->code) : QString(""),
+            result && !result->transportFailure ? result->msg : QString("")));
     }
     if (TRVLoginDelegate *d = delegate())
         d->onLoginReturn(type, result);
@@ -481,19 +483,21 @@ void TRVLoginManager::onVexoSDKLogout()
 
 void TRVLoginManager::logoutAndClearLogin() { logout(true); }
 void TRVLoginManager::logoutKeepingLoginFlag() { logout(false); }
+void TRVLoginManager::logoutKeepingStoredSession() { logout(true, false); }
 
-void TRVLoginManager::logout(bool clearLoginFlag)
+void TRVLoginManager::logout(bool clearLoginFlag, bool dropStoredSession)
 {
     // A pending identity check or contacts-token notice belongs to the session that ends.
     dropAuthenticationWait();
     cancelContactNotice();
-    Scheduler::instance().after(kLogoutDelayMs, this, [this, clearLoginFlag] {
+    Scheduler::instance().after(kLogoutDelayMs, this, [this, clearLoginFlag, dropStoredSession] {
         sdkPort().sdklogout();
         TRVLoginUiHooks::logoutIM();
         CustomHTTPProtocol::dropSharedConnectionsWhenIdle();
         if (clearLoginFlag)
             HostStorage::setHasLogined(false);
-        HostStorage::removeArchiveObjForKey(QString::fromLatin1(kStorageUserInfoKey));
+        if (dropStoredSession)
+            HostStorage::removeArchiveObjForKey(QString::fromLatin1(kStorageUserInfoKey));
         // The session's secret values end with it (a record still held registers its own again).
         TRVLogs::clearSessionSecrets();
     });

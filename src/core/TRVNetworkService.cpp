@@ -4,6 +4,8 @@
 #include "core/TRVCkeckNetWork.h"
 #include "core/TRVClientProxy.h"
 #include "platform/Bundle.h"
+#include "platform/Scheduler.h"
+#include "platform/Singletons.h"
 #include "platform/SystemProxy.h"
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
@@ -11,9 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <deque>
+#include <memory>
 
 const char *const TRVNetworkService::kSavedSettingsKey = "systemProxyBeforeClient";
 
@@ -112,12 +118,68 @@ int TRVNetworkService::offSystemProxy()
     return kSuccess;
 }
 
-TRVProxyInfo TRVNetworkService::getSystemProxy()
+// ---- one computer-wide change at a time ---------------------------------------------------------
+
+namespace {
+struct SystemProxyQueue
 {
-    TRVProxyInfo p;
+    struct Job
+    {
+        QPointer<const QObject> guard;
+        bool guarded = false;
+        std::function<int()> work;
+        std::function<void(int)> done;
+    };
+    std::deque<Job> jobs;
+    bool running = false;
+};
+
+SystemProxyQueue &systemProxyQueue()
+{
+    static SingletonHolder<SystemProxyQueue> holder;
+    return holder.get();
+}
+
+void startNextSystemProxyChange()
+{
+    SystemProxyQueue &q = systemProxyQueue();
+    if (q.running || q.jobs.empty())
+        return;
+    q.running = true;
+    auto job = std::make_shared<SystemProxyQueue::Job>(std::move(q.jobs.front()));
+    q.jobs.pop_front();
+    auto result = std::make_shared<int>(TRVNetworkService::kFailed);
+    // Unguarded: the next change starts whoever asked for this one.
+    Scheduler::instance().background([job, result] { *result = job->work(); },
+                                     [job, result] {
+                                         systemProxyQueue().running = false;
+                                         if (job->done && (!job->guarded || job->guard))
+                                             job->done(*result);
+                                         startNextSystemProxyChange();
+                                     });
+}
+}  // namespace
+
+void TRVNetworkService::queueSystemProxyChange(const QObject *guard, std::function<int()> work, std::function<void(int)> done)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!work)
+        return;
+    SystemProxyQueue::Job job;
+    job.guard = guard;
+    job.guarded = guard != nullptr;
+    job.work = std::move(work);
+    job.done = std::move(done);
+    systemProxyQueue().jobs.push_back(std::move(job));
+    startNextSystemProxyChange();
+}
+
+std::optional<TRVProxyInfo> TRVNetworkService::getSystemProxy()
+{
     const auto s = SystemProxy::instance().read();
     if (!s)
-        return p;
+        return std::nullopt;
+    TRVProxyInfo p;
     const bool manual = s->mode == QLatin1String("manual");
     p.HTTPEnable = (manual && !s->httpHost.isEmpty()) ? 1 : 0;
     p.HTTPSEnable = (manual && !s->httpsHost.isEmpty()) ? 1 : 0;
@@ -130,21 +192,23 @@ TRVProxyInfo TRVNetworkService::getSystemProxy()
 
 void TRVNetworkService::handerWebproxy()
 {
-    // An unreadable system proxy gives an empty record: off.
     handerWebproxyWith(getSystemProxy());
 }
 
-void TRVNetworkService::handerWebproxyWith(const TRVProxyInfo &sys)
+void TRVNetworkService::handerWebproxyWith(const std::optional<TRVProxyInfo> &sys)
 {
     const bool useProxy = UserDefaults::standard().boolForKey(QStringLiteral("UseProxy"));
-    const bool systemOn = sys.HTTPEnable.toInt() == 1 || sys.HTTPSEnable.toInt() == 1;
     bool usable = true;
-    if (useProxy != systemOn) {
+    if (!sys) {
+        // No system setting to disagree with (no GNOME settings here): the client's own proxy
+        // (TRVClientProxy) carries the client's requests, whichever way "UseProxy" stands.
+        usable = true;
+    } else if (useProxy != (sys->HTTPEnable.toInt() == 1 || sys->HTTPSEnable.toInt() == 1)) {
         usable = false;
     } else if (useProxy) {
         // Hosts are compared, not ports.
         const auto stored = TRVProxyInfo::unarchive();
-        usable = stored && sys.HTTPProxy.toString() == stored->server() && sys.HTTPSProxy.toString() == stored->server();
+        usable = stored && sys->HTTPProxy.toString() == stored->server() && sys->HTTPSProxy.toString() == stored->server();
     }
     if (usable) {
         HostStorage::setKNetwork(false);

@@ -17,7 +17,10 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 class TRVNetworkService
 {
@@ -45,15 +48,22 @@ public:
     /// worker (any thread).
     static int setSystemProxyWith(const TRVProxyInfo &info);
     static int offSystemProxy();
-    /// The system's HTTP/HTTPS entries as a record (switches 1/0, hosts, ports).
-    static TRVProxyInfo getSystemProxy();
+    /// Runs a computer-wide change (`work`: setSystemProxyWith or offSystemProxy) on a worker, one
+    /// at a time and in the order asked, so that a switch-off and the switch-on saved right after
+    /// it never run together; `done` (may be empty) gets the result on the main thread while
+    /// `guard` lives. Main thread.
+    static void queueSystemProxyChange(const QObject *guard, std::function<int()> work, std::function<void(int)> done);
+    /// The system's HTTP/HTTPS entries as a record (switches 1/0, hosts, ports); nothing when the
+    /// system proxy cannot be read (no GNOME settings).
+    static std::optional<TRVProxyInfo> getSystemProxy();
     /// The activation check: sets the "network" flag, and "loginError" on a mismatch. "UseProxy"
     /// and the system proxy must agree; with both on, the system's HTTP and HTTPS proxy hosts must
-    /// equal the stored server. A system proxy that cannot be read counts as off.
+    /// equal the stored server. A system proxy that cannot be read is no mismatch: there is no
+    /// system setting to disagree with, and the client's own proxy carries its requests.
     static void handerWebproxy();
     /// handerWebproxy with the system proxy already read (start-up reads it on a worker, since
     /// the read may run a script; this part uses the defaults and runs on the main thread).
-    static void handerWebproxyWith(const TRVProxyInfo &sys);
+    static void handerWebproxyWith(const std::optional<TRVProxyInfo> &sys);
     /// True when the system proxy settings can be read and written here.
     static bool isSupported();
 

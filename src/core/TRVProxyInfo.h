@@ -48,7 +48,8 @@ public:
     static TRVProxyInfo fromArchiveMap(const QVariantMap &map, bool *hadLegacyPwd = nullptr);
 
     /// Stores the record under "storageProxy" and its password in the keychain (deleted when
-    /// empty). False when the archive or the keychain refused it.
+    /// empty). False when the archive or the keychain refused it; the stored record (archive,
+    /// keychain and the copy in memory) is then the old one, unchanged.
     bool archive() const;
     /// The stored record with its password, or nothing.
     static std::optional<TRVProxyInfo> unarchive();

@@ -29,25 +29,28 @@ const QString kProxyAccount = QString::fromLatin1(TRVProxyInfo::kArchiveKey);
 
 bool TRVProxyInfo::archive() const
 {
-    QVariantMap map = archiveMap();
-    bool ok = true;
-    if (pwd().isEmpty()) {
-        TRVUtil::deletKeychainItem(kProxyAccount);
-    } else if (!TRVUtil::savePasswordInKeychain(pwd(), kProxyAccount)) {
-        TRVLogs::logLevelError(QStringLiteral("proxy password not stored: no keychain"), TRVLogs::TagError);
-        ok = false;
-        // A password an earlier version left in the archive stays there until the keychain has
-        // taken it (never a new one: the archive holds no password of this version).
-        const QVariantMap stored = HostStorage::unarchiveObjForKey(kProxyAccount).toMap();
-        if (stored.value(QStringLiteral("pwd")).toString() == pwd())
-            map.insert(QStringLiteral("pwd"), pwd());
+    // Archive, keychain and memory change together or not at all: a refused keychain write leaves
+    // the old record whole (never the new host and user with the old password).
+    const std::optional<TRVProxyInfo> before = unarchive();
+    if (pwd().isEmpty() ? !TRVUtil::deletKeychainItem(kProxyAccount) : !TRVUtil::savePasswordInKeychain(pwd(), kProxyAccount)) {
+        TRVLogs::logLevelError(QStringLiteral("proxy record not stored: the keychain refused its password"), TRVLogs::TagError);
+        return false;
     }
-    ok = HostStorage::archiveObj(map, kProxyAccount) && ok;
+    if (!HostStorage::archiveObj(archiveMap(), kProxyAccount)) {
+        TRVLogs::logLevelError(QStringLiteral("proxy record not stored: the archive refused it"), TRVLogs::TagError);
+        // The keychain takes the old record's password back.
+        const QString old = before ? before->pwd() : QString();
+        if (old.isEmpty())
+            TRVUtil::deletKeychainItem(kProxyAccount);
+        else
+            TRVUtil::savePasswordInKeychain(old, kProxyAccount);
+        return false;
+    }
     auto &c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     c.loaded = true;
     c.record = *this;
-    return ok;
+    return true;
 }
 
 std::optional<TRVProxyInfo> TRVProxyInfo::unarchive()

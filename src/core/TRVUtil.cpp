@@ -158,9 +158,10 @@ std::optional<QString> TRVUtil::fetchPasswordInKeychain(const QString &account, 
     return QString::fromUtf8(*raw);
 }
 
-void TRVUtil::deletKeychainItem(const QString &account)
+bool TRVUtil::deletKeychainItem(const QString &account)
 {
-    Keychain::removeSync(keychainService(), accountOrService(account));
+    const Keychain::Result r = Keychain::removeSync(keychainService(), accountOrService(account));
+    return r.ok() || r.status == Keychain::Status::NotFound || r.status == Keychain::Status::Unavailable;
 }
 
 void TRVUtil::deletKeychainItemLater(const QString &account)

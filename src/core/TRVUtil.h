@@ -63,8 +63,9 @@ public:
     /// The password, or nothing (error set and logged as "fetchPwdError:%@"; a missing item sets
     /// no error).
     static std::optional<QString> fetchPasswordInKeychain(const QString &account, QString *error = nullptr);
-    /// Deletes the item; errors are ignored.
-    static void deletKeychainItem(const QString &account = QString());
+    /// Deletes the item. True when no item is left to read: deleted, none there, or no Secret
+    /// Service at all (callers that do not care ignore the answer).
+    static bool deletKeychainItem(const QString &account = QString());
     /// The same without waiting: the job is queued now, in order with the other keychain calls.
     static void deletKeychainItemLater(const QString &account = QString());
 

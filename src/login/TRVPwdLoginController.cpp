@@ -238,6 +238,10 @@ TRVPwdLoginController::TRVPwdLoginController(QWidget *parent) : QWidget(parent)
     m_TAPView = new TermsAndPolicyView(this);
     m_TAPView->setAgreed(HostStorage::getTermAndPolicy());
     layoutPage();
+    // The two mode views, made after the top-right buttons, span the page's height: the buttons
+    // go above them, or the views would take their clicks.
+    m_settingButton->raise();
+    m_detectionButton->raise();
 }
 
 TRVPwdLoginController::~TRVPwdLoginController()
@@ -286,7 +290,9 @@ void TRVPwdLoginController::buildPasswordMode()
     refresh->setNormalImage(TRVImages::imageNamed(QStringLiteral("lg_commit_ref")));
     m_VTextField->setGeometry(0, 6, 156, 20);  // as wide as its underline: the placeholder shows whole
     m_VcodeLine->setGeometry(0, 34, 156, 1);
-    m_VcodeImage->setGeometry(164, 0, 66, 34);
+    // As wide as the picture (68.8 x 30 points: 69 pixels) and centred: nothing of it is cut.
+    m_VcodeImage->setAlignment(Qt::AlignCenter);
+    m_VcodeImage->setGeometry(164, 0, 72, 34);
     refresh->setGeometry(241, 8, 19, 19);
     connect(refresh, &QPushButton::clicked, this, [this] { getCodeData(); });
     connect(m_VTextField, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -733,6 +739,7 @@ void TRVPwdLoginController::onLink(const QVariantMap &info)
     const QString vak = info.value(QStringLiteral("vak")).toString();
     if (!vak.isEmpty()) {
         TRVLoginManager::sharedManager().setDelegate(this, this);
+        setMessage(QString());
         hub()->hubShow();
         TRVLoginManager::sharedManager().loginWithVak(vak);
     } else {
@@ -790,6 +797,10 @@ void TRVPwdLoginController::onLoginClick(QObject *)
         setMessage(TRVLocalized(QStringLiteral("MobileFormatError")));
         return;
     }
+    // The last attempt's error goes while the overlay shows (it would stay under it and after a
+    // Cancel); it comes back only when nothing started (a press inside the repeat guard).
+    const QString previous = message();
+    setMessage(QString());
     hub()->hubShow();
     m_startTime = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
     const bool waiting = !TRVSdkAuthWait::sdkAuthorized();
@@ -804,17 +815,22 @@ void TRVPwdLoginController::onLoginClick(QObject *)
     info->isRemember = m_autoCell->autoLoginBtn()->buttonState() == 3;
     const QString masked = maskedAccount(account);
     const QPointer<TRVCustomHub> overlay(hub());
+    const QPointer<TRVPwdLoginController> self(this);
+    auto settle = [self, overlay, previous](bool started) {
+        if (overlay)
+            overlay->settleAfterSignIn(started);
+        if (self && !started && !TRVLoginManager::sharedManager().signInUnderWay() && self->message().isEmpty())
+            self->setMessage(previous);
+    };
     if (waiting) {
-        m_authWait.then([info, masked, overlay] {
+        m_authWait.then([info, masked, settle] {
             log(QStringLiteral("auth success,do login"), TRVLogs::TagMeetingControl);
             log(QStringLiteral("开始登陆1:") + masked, TRVLogs::TagMeetingControl);
-            const bool started = TRVLoginManager::sharedManager().loginWithInfo(info);
-            if (overlay)
-                overlay->settleAfterSignIn(started);
+            settle(TRVLoginManager::sharedManager().loginWithInfo(info));
         });
     } else {
         log(QStringLiteral("开始登陆2:") + masked, TRVLogs::TagMeetingControl);
-        overlay->settleAfterSignIn(TRVLoginManager::sharedManager().loginWithInfo(info));
+        settle(TRVLoginManager::sharedManager().loginWithInfo(info));
     }
 }
 
@@ -914,6 +930,14 @@ void TRVPwdLoginController::_loginFailureHandle(const TRVLoginCallbackInfo *reco
     const qint64 code = record ? record->code : 0;
     const QString msg = record ? record->msg : QString();
     const QString picture = record ? record->data.value(QStringLiteral("VCodeImg")).toString() : QString();
+    if (record && record->transportFailure) {
+        // No reply of the service: the transport's own text (the network, the proxy's refusal),
+        // as the other screens say it, not a bare code.
+        setMessage(record->msg);
+        if (m_hub)
+            m_hub->hubHidden();
+        return;
+    }
     switch (code) {
     case 4010:
         showPicture(picture, QSizeF(68.5, 30));

@@ -313,7 +313,11 @@ void TRVRegitsterController::onLoginReturn(qint64 type, const TRVLoginCallbackIn
         break;
     }
     case 1:
-        setMessage(TRVPwdLoginController::replyCodeText(msgModel ? msgModel->code : 0, msgModel ? msgModel->msg : QString()));
+        // No reply of the service: the transport's own text, as on the sign-in page.
+        if (msgModel && msgModel->transportFailure)
+            setMessage(msgModel->msg);
+        else
+            setMessage(TRVPwdLoginController::replyCodeText(msgModel ? msgModel->code : 0, msgModel ? msgModel->msg : QString()));
         hub()->hubHidden();
         break;
     case 2:

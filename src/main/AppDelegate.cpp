@@ -455,7 +455,7 @@ void AppDelegate::applicationDidBecomeActive()
     // never starts it), the system proxy is read on a worker (it may run a script) and the
     // result applied here.
     Scheduler::instance().after(kProxyCheckDelayMs, this, [this] {
-        auto sys = std::make_shared<TRVProxyInfo>();
+        auto sys = std::make_shared<std::optional<TRVProxyInfo>>();
         Scheduler::instance().background(this, [sys] { *sys = TRVNetworkService::getSystemProxy(); },
                                          [this, sys] {
                                              m_proxyCheckRunning = false;
@@ -497,15 +497,21 @@ void AppDelegate::quitApplication()
     TRVQuitOnUserClose::quit(QStringLiteral("application quits"));
 }
 
+QMenu *AppDelegate::newTrayMenu()
+{
+    auto *menu = new QMenu;
+    QAction *show = menu->addAction(TRVLocalized(QStringLiteral("Show")));
+    connect(show, &QAction::triggered, this, [this] { applicationShouldHandleReopen(true); });
+    QAction *quit = menu->addAction(TRVLocalized(QStringLiteral("Quit")));
+    connect(quit, &QAction::triggered, this, [this] { temp(); });
+    return menu;
+}
+
 void AppDelegate::installTrayIcon()
 {
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_trayMenu = new QMenu;
-    QAction *show = m_trayMenu->addAction(QStringLiteral("Show"));
-    connect(show, &QAction::triggered, this, [this] { applicationShouldHandleReopen(true); });
-    QAction *quit = m_trayMenu->addAction(QStringLiteral("Quit"));
-    connect(quit, &QAction::triggered, this, [this] { temp(); });
+    m_trayMenu = newTrayMenu();
     // The application's icon (set at start-up); a tray entry without one would be blank.
     const QIcon icon = QApplication::windowIcon().isNull() ? TRVImages::applicationIcon() : QApplication::windowIcon();
     m_tray = new QSystemTrayIcon(icon);

@@ -143,9 +143,17 @@ public:
     /// The only place the process is told to end.
     static void quitApplication();
 
-    /// The tray icon with Show and Quit, where the desktop has a tray (null otherwise).
+    /// The tray icon with Show and Quit (translated), where the desktop has a tray (null otherwise).
     QSystemTrayIcon *trayIcon() const { return m_tray; }
     void installTrayIcon();
+    /// The tray entry's menu: "Show" and "Quit" in the client's language (the caller owns it).
+    QMenu *newTrayMenu();
+    /// True when a hidden window can be brought back from the desktop (the tray entry): the main
+    /// window's close then hides it; without one it minimises it, so the client never runs on
+    /// unseen.
+    bool canBringBackHiddenWindows() const { return m_tray != nullptr || m_trayForTesting; }
+    /// Tests: answer as if the desktop had a tray entry.
+    void setTrayForTesting(bool on) { m_trayForTesting = on; }
 
     /// The session's UI hooks: the signed-in-elsewhere question and the messaging sign-out.
     static void installSessionHooks();
@@ -165,4 +173,5 @@ private:
     std::shared_future<Keychain::Result> m_passwordRead;
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
+    bool m_trayForTesting = false;
 };

@@ -52,10 +52,7 @@ bool TRVMainViewController::inMeeting()
 void TRVMainViewController::checkLinkMeeting()
 {
     TRV_ASSERT_MAIN_THREAD();
-    m_loading->hide();
-    m_loadImg->hide();
-    if (QMovie *spinner = m_loadImg->movie())
-        spinner->stop();  // hidden for good: no frames ticking on
+    stopLoadingIndicator();
     // Used once: deleted before anything else looks at it.
     const QVariantMap info = HostStorage::getOpenInfo();
     HostStorage::deletOpenInfo();

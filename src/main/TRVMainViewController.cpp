@@ -131,6 +131,12 @@ void TRVMainViewController::_initSubviews()
     m_loading = new QLabel(qtTrId("TR_Loading..."), m_navigationView);
     m_loading->setStyleSheet(QStringLiteral("color:#035BED;font-size:12px;"));
     bar->addWidget(m_loading);
+    // Hidden, the two keep their place: the tabs after them stay where they are.
+    for (QWidget *w : {static_cast<QWidget *>(m_loadImg), static_cast<QWidget *>(m_loading)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
     bar->addSpacing(16);
     // The tabs: the kit's tab bar with its tab buttons. In this white top bar the tabs stand on
     // the bar's ground; the selected tab's title is blue and bold over a blue mark.
@@ -299,11 +305,18 @@ void TRVMainViewController::showPagesError(const QString &error)
         return;
     m_pagesState->setText(qtTrId("The pages could not be loaded. Please reinstall the application."));
     m_pagesState->setStyleSheet(QStringLiteral("color:#f04134;font-size:14px;background:white;"));
+    stopLoadingIndicator();
+}
+
+void TRVMainViewController::stopLoadingIndicator()
+{
     m_loading->hide();
     m_loadImg->hide();
     if (QMovie *spinner = m_loadImg->movie())
         spinner->stop();  // hidden for good: no frames ticking on
 }
+
+bool TRVMainViewController::isLoadingIndicatorShown() const { return m_loading->isVisibleTo(m_navigationView); }
 
 void TRVMainViewController::checkLinkMeetingWhenPagesReady()
 {
@@ -336,6 +349,8 @@ void TRVMainViewController::viewDidLoad()
     });
     TRVProxy::proxyWithTarget(this);
     observe(this, "showSubtitlesHandler", [this](const Notification &) { onShowSubtitlesHandler(); });
+    // Signing out: nothing loads any more while the sign-in window is on its way.
+    observe(this, "Logout_Notification", [this](const Notification &) { stopLoadingIndicator(); });
     observe(this, "turnOnTimerHandler", [this](const Notification &) { onTurnOnTimerHandler(); });
     auto &login = TRVLoginManager::sharedManager();
     const auto user = login.userInfo();

@@ -131,6 +131,11 @@ public:
     void initInfo();
     bool hasJoinedObserverLists() const { return m_joinedLists; }
 
+    /// Hides the bar's "Loading…" and its spinner for good (the pages are there, failed, or the
+    /// session ends: nothing loads any more). Their place stays, so the tabs do not move.
+    void stopLoadingIndicator();
+    bool isLoadingIndicatorShown() const;
+
     // ---- operations of the neighbouring parts of this class (named hooks) ----
     void checkLinkMeeting();
     void handleJoinMeeting();

@@ -201,10 +201,14 @@ TRVMainWindowController::~TRVMainWindowController()
 bool TRVMainWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     // windowShouldClose: the user's close only hides the main window (a second launch or the
-    // tray brings it back); close() from the program goes through.
+    // tray brings it back); close() from the program goes through. Without a tray entry nothing
+    // on the desktop would show that the client still runs: the close minimises the window.
     if (watched == m_window && event->type() == QEvent::Close && event->spontaneous()) {
         event->ignore();
-        m_window->hide();
+        if (AppDelegate::shared().canBringBackHiddenWindows())
+            m_window->hide();
+        else
+            m_window->showMinimized();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -286,7 +290,7 @@ void TRVMainWindowController::requestVtoken()
                 return;
             TRVLogs::logLevelError(QStringLiteral("requestVtoken 请求错误:%1 %2").arg(error.code).arg(error.description),
                                    TRVLogs::TagMeetingControl);
-            guard->vtoeknFailure(1);
+            guard->vtokenUnreachable();
             TrackingRepo::shared().trackEvent(FinishActionTrackingEvent(TrackingEventName::signInLatency,
                                                                         TRVLoginManager::sharedManager().account(),
                                                                         QStringLiteral("2"), QString::number(error.code),
@@ -469,6 +473,10 @@ void TRVMainWindowController::showSessionAlert(const QString &message, qint64 st
     }
     if (m_window)
         AppDelegate::showWindow(m_window);
+    // The session ends with this alert: nothing loads behind it (no "Loading…" until the sign-in
+    // window comes).
+    if (m_mainView)
+        m_mainView->stopLoadingIndicator();
     TRVPresentation::presentViewController(presenter, alert, TRVPresentAnimator::create());
     alert->setEnableClose(false);
     if (QAbstractButton *close = alert->closeButton())
@@ -518,6 +526,14 @@ void TRVMainWindowController::vtoeknFailure(int reason)
         HostStorage::removeArchiveObjForKey(storageUserInfoKey);
         TRVLoginManager::sharedManager().logoutAndClearLogin();
     });
+}
+
+void TRVMainWindowController::vtokenUnreachable()
+{
+    // The service never answered, so it refused nothing: the session it may still accept stays
+    // stored, as it does when a token refresh fails in transport.
+    showSessionAlert(text("LN_fail_LoadedAgain"), TRVAlertActionStyleCancel,
+                     [] { TRVLoginManager::sharedManager().logoutKeepingStoredSession(); });
 }
 
 // ---- SDK sign-in --------------------------------------------------------------------------------

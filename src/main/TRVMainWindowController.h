@@ -81,6 +81,10 @@ public:
     void hand10331();
     /// The failed-silent-sign-in alert; reasons 0, 1, 2 (above: nothing).
     void vtoeknFailure(int reason);
+    /// The same alert when the silent sign-in did not reach the service (a transport failure):
+    /// its OK signs out to the sign-in window but keeps the stored session, which the next start
+    /// restores again.
+    void vtokenUnreachable();
     /// SDK authorisation and sign-in.
     void loginSDK();
     void onVexoSDKAuthReturn(qint32 code) override;

@@ -1,6 +1,6 @@
 #include "settings/TRVNetworkDetectionService.h"
 
-#include "core/TRVMeetingService.h"
+#include "core/TRVSessionManager.h"
 #include "core/TRVUtilHttp.h"
 #include "platform/Bundle.h"
 #include "platform/Clock.h"
@@ -28,8 +28,9 @@ Transports &transports()
 
 void realSend(const QByteArray &method, const QUrl &url, std::function<void(bool)> done)
 {
-    // A fresh short-time-out client per request, as each probe request is measured on its own.
-    auto manager = TRVMeetingService::getSessionManager();
+    // A fresh short-time-out client per request, as each probe request is measured on its own,
+    // and a bare one: none of the client's header fields (the session token least of all).
+    auto manager = TRVSessionManager::create();
     manager->setTimeoutMs(TRVNetworkDetectionService::kTimeoutMs);
     auto ok = [done](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { done(true); };
     // The body is not read: a 2xx reply that is not JSON still counts.
@@ -96,6 +97,11 @@ QUrl TRVNetworkDetectionService::probeUrl(const Probe &probe)
     const QString host = Bundle::mainBundle().infoValue(QLatin1String(probe.hostSetting)).toString();
     const QString path = QLatin1String(probe.path);
     return QUrl(QStringLiteral("https://") + host + (path.isEmpty() ? QStringLiteral("/") : path));
+}
+
+void TRVNetworkDetectionService::sendProbeRequest(const QByteArray &method, const QUrl &url, std::function<void(bool)> done)
+{
+    realSend(method, url, std::move(done));
 }
 
 void TRVNetworkDetectionService::setSend(Send send) { transports().send = std::move(send); }

@@ -38,6 +38,9 @@ public:
     using Send = std::function<void(const QByteArray &method, const QUrl &url, std::function<void(bool ok)> done)>;
     /// The public address (the reply's Data as text), empty on failure.
     using FetchIp = std::function<void(std::function<void(const QString &ip)> done)>;
+    /// The real Send: a fresh client with none of the client's header fields (no User-Agent,
+    /// AppId, Lang, RID or session token: the probes measure, they do not speak as the client).
+    static void sendProbeRequest(const QByteArray &method, const QUrl &url, std::function<void(bool ok)> done);
     /// Replace the transports (tests); null restores the real ones.
     static void setSend(Send send);
     static void setFetchIp(FetchIp fetch);

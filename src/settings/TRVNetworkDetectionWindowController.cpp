@@ -9,6 +9,7 @@
 #include "settings/TRVNetworkDetectionService.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/TRVColor.h"
+#include "uikit/TRVDialog.h"
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVViewHelpers.h"
@@ -215,6 +216,8 @@ TRVNetworkDetectionWindowController::TRVNetworkDetectionWindowController() : QWi
     setFixedSize(kWidth, kHeight);
     TRVView::setBackgroundColor(this, Qt::white);
     setupUI();
+    // No system frame: the kit's border and shadow, or the white window melts into a white one.
+    TRVDialog::installWindowEdge(this);
 }
 
 void TRVNetworkDetectionWindowController::setupUI()
@@ -298,11 +301,20 @@ void TRVNetworkDetectionWindowController::startDetection()
     // The network's name from the shared reachability monitor: unknown or unreachable "--",
     // Wi-Fi or wired its Wi-Fi name or "Wired connection"; a mobile network leaves the row.
     const int status = TRVReachabilityMonitor::shared().status();
+    const quint64 run = ++m_runNumber;
     if (status <= 0) {
         m_finishView->setWorkNameDelay(QString::fromLatin1(kNone));
     } else if (status == 2) {
-        const std::optional<QString> wifi = TRVCkeckNetWork::getWiFiName();
-        m_finishView->setWorkNameDelay(wifi && !wifi->isEmpty() ? *wifi : TRVLocalized(QStringLiteral("Wired connection")));
+        // The Wi-Fi name runs a tool (up to 2 s): read on a worker, its row filled when it comes.
+        auto wifi = std::make_shared<std::optional<QString>>();
+        Scheduler::instance().background(
+            this, [wifi] { *wifi = TRVCkeckNetWork::getWiFiName(); },
+            [this, wifi, run] {
+                if (run != m_runNumber)
+                    return;
+                m_finishView->setWorkNameDelay(*wifi && !(*wifi)->isEmpty() ? **wifi
+                                                                            : TRVLocalized(QStringLiteral("Wired connection")));
+            });
     }
     m_finishView->setIntranetIPDelay(TRVCkeckNetWork::deviceIPAddress());
 

@@ -141,4 +141,5 @@ private:
     TRVNetworkDetectionFinishView *m_finishView = nullptr;
     quint64 m_detectionType = 0;
     int m_pending = 0;
+    quint64 m_runNumber = 0;  // a late Wi-Fi name of an earlier run writes nothing
 };

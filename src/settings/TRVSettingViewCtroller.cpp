@@ -353,7 +353,7 @@ void TRVSettingViewCtroller::onSaveSettingClick()
             TRVLogs::logLevelError(QStringLiteral("the proxy fields could not be stored"), TRVLogs::TagError);
         // The client's channels go direct now; the computer-wide switch-off runs on a worker.
         TRVClientProxy::clear();
-        Scheduler::instance().background(this, [] { TRVNetworkService::offSystemProxy(); }, [] {});
+        TRVNetworkService::queueSystemProxyChange(nullptr, [] { return TRVNetworkService::offSystemProxy(); }, {});
         UserDefaults::standard().setBool(QStringLiteral("UseProxy"), false);
         UserDefaults::standard().synchronize();
         _dimiss();
@@ -378,19 +378,18 @@ void TRVSettingViewCtroller::_setNetworkservice(const TRVProxyInfo &info)
 {
     // The client's own channels and the meeting SDK take the proxy at once.
     TRVClientProxy::apply(info);
-    auto result = std::make_shared<int>(TRVNetworkService::kFailed);
     QPointer<TRVSettingViewCtroller> self(this);
-    Scheduler::instance().background(
-        this, [info, result] { *result = TRVNetworkService::setSystemProxyWith(info); },
-        [self, result] {
+    TRVNetworkService::queueSystemProxyChange(
+        this, [info] { return TRVNetworkService::setSystemProxyWith(info); },
+        [self](int result) {
             if (!self)
                 return;
-            if (*result == TRVNetworkService::kSuccess) {
+            if (result == TRVNetworkService::kSuccess) {
                 self->m_handelCell->showError(qtTrId("ProxySaveSuccess"));
                 Scheduler::instance().after(kDismissDelayMs, self.data(), [self] { self->_dimiss(); });
                 return;
             }
-            TRVLogs::logLevelError(QStringLiteral("system proxy not changed (%1); the client uses the proxy").arg(*result),
+            TRVLogs::logLevelError(QStringLiteral("system proxy not changed (%1); the client uses the proxy").arg(result),
                                    TRVLogs::TagError);
             self->m_handelCell->showError(qtTrId("ProxySavedClientOnly"));
         });

@@ -3,11 +3,14 @@
 #include "platform/Scheduler.h"
 #include "uikit/ConstraintMaker.h"
 #include "uikit/KQButton.h"
+#include "uikit/TRVDialog.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVSuperView.h"
 
+#include <QAbstractButton>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -17,7 +20,8 @@
 #include <QWindow>
 
 namespace {
-// The window's content view: a white panel with rounded corners and a thin shadow edge.
+// The window's content view: a white panel with rounded corners (the window's edge overlay draws
+// the border and the shadow above the dialog view, which may paint a white ground of its own).
 class KQWindowPanel : public QWidget
 {
 public:
@@ -32,16 +36,6 @@ protected:
         QPainterPath path;
         path.addRoundedRect(r, KQWindow::kCornerRadius, KQWindow::kCornerRadius);
         p.fillPath(path, Qt::white);
-        // The frame has no room outside the panel, so the 2-point shadow is drawn as a soft edge
-        // just inside it.
-        for (int i = 0; i < 2; ++i) {
-            QPainterPath edge;
-            const double inset = 0.5 + i;
-            edge.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), KQWindow::kCornerRadius - inset,
-                                KQWindow::kCornerRadius - inset);
-            p.setPen(QPen(QColor(0, 0, 0, i == 0 ? 46 : 14), 1.0));
-            p.drawPath(edge);
-        }
     }
 };
 }  // namespace
@@ -86,6 +80,7 @@ void KQWindow::setupUI()
         m_alertContentView->show();
         snp(m_alertContentView).makeConstraints([](ConstraintMaker &make) { make.edges().equalToSuperview(); });
     }
+    m_edge = TRVDialog::installWindowEdge(this, kCornerRadius);
 }
 
 TRVSuperView *KQWindow::maskView() const { return m_maskView; }
@@ -120,9 +115,55 @@ void KQWindow::centreOnScreen()
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+namespace {
+/// The parent's widgets a user acts on: a dialog over them covers each wholly or not at all.
+bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) || w->inherits("CTBaseButton");
+}
+}  // namespace
+
+void KQWindow::keepClearOfParentControls()
+{
+    if (!m_parent || (m_mode != Mode::Child && m_mode != Mode::ChildMask))
+        return;
+    QScreen *screen = m_parent->screen() ? m_parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QList<QRect> controls;
+    for (QWidget *c : m_parent->findChildren<QWidget *>()) {
+        if (c->isVisible() && isControl(c) && c->window() == m_parent && !c->size().isEmpty())
+            controls << QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    }
+    // A few rounds: a step clear of one control may cut into another.
+    for (int round = 0; round < 4; ++round) {
+        const QRect mine(pos(), size());
+        int step = 0;
+        for (const QRect &r : controls) {
+            const QRect cut = mine & r;
+            if (cut.isEmpty() || cut == r)
+                continue;  // clear of it, or over all of it
+            if (r.width() > mine.width() || r.height() > mine.height())
+                continue;  // larger than the window: the ground it stands on, never cut in half
+            // Up so that the dialog ends above the control, or down so that it starts below it,
+            // whichever is the shorter way and stays on the screen.
+            const int up = r.top() - 1 - mine.bottom();
+            const int down = r.bottom() + 1 - mine.top();
+            const bool upFits = area.isNull() || mine.top() + up >= area.top();
+            const bool downFits = area.isNull() || mine.bottom() + down <= area.bottom();
+            step = (upFits && (!downFits || -up <= down)) ? up : downFits ? down : 0;
+            if (step != 0)
+                break;
+        }
+        if (step == 0)
+            return;
+        move(x(), y() + step);
+    }
+}
+
 void KQWindow::showAndCentre()
 {
     centreOnScreen();
+    keepClearOfParentControls();
     show();
     orderFront(this);
     if (m_parent)

@@ -1,7 +1,7 @@
 #pragma once
 // The window that hosts every dialog view: a frameless, translucent window showing the dialog
-// view on a white panel with corner radius 4, exactly the dialog view's size, movable by dragging
-// its background. Four ways to show it, each with its stop:
+// view on a white panel with corner radius 4, exactly the dialog view's size, with a border and a
+// shadow drawn just inside its edge above the dialog view, movable by dragging its background. Four ways to show it, each with its stop:
 //   runNormal()        / stopNormal()     floating above normal windows (stays on top), centred
 //   runChild(parent)   / stopNormal()     a child window kept above its parent, centred
 //   runChildMask(p)    / stopChildMask()  the same, with the parent's content covered by a
@@ -46,6 +46,9 @@ public:
     QWidget *alertContentView() const { return m_alertContentView; }
     /// The window's own content view: the white rounded panel holding the dialog view.
     QWidget *panel() const { return m_panel; }
+    /// The overlay drawing the window's border and shadow above the dialog view
+    /// (TRVDialog::installWindowEdge): a white dialog never melts into a white window under it.
+    QWidget *edgeView() const { return m_edge; }
     TRVSuperView *maskView() const;
     Mode mode() const { return m_mode; }
     QWidget *parentWindow() const { return m_parent; }
@@ -76,6 +79,9 @@ private:
     void detach();
     void removeMask();
     void centreOnScreen();
+    /// A child window over its parent never cuts one of the parent's controls in half: moved up
+    /// (or down) just clear of it.
+    void keepClearOfParentControls();
     void showAndCentre();
 
     QPointer<QWidget> m_alertContentView;
@@ -87,6 +93,7 @@ private:
     bool m_aboveFloating = false;
     QEventLoop *m_loop = nullptr;
     QWidget *m_closeButton = nullptr;
+    QWidget *m_edge = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -8,7 +8,10 @@
 #include "uikit/TRVFont.h"
 #include "uikit/TRVImages.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <QVariant>
 
@@ -143,4 +146,69 @@ void TRVDialog::styleLabel(QLabel *label, const QColor &color, int fontPx, QFont
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
+}
+
+// ---- the frameless windows' edge ----------------------------------------------------------------
+
+void TRVDialog::paintWindowEdge(QPainter &p, const QRectF &r, double radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    // The border, then the shadow fading inwards over three points.
+    static const int kAlphas[] = {kEdgeAlpha, 30, 14, 6};
+    for (int i = 0; i < 4; ++i) {
+        const double inset = 0.5 + i;
+        QPainterPath edge;
+        const double rr = qMax(0.0, radius - inset);
+        edge.addRoundedRect(r.adjusted(inset, inset, -inset, -inset), rr, rr);
+        p.setPen(QPen(QColor(0, 0, 0, kAlphas[i]), 1.0));
+        p.drawPath(edge);
+    }
+    p.restore();
+}
+
+namespace {
+class WindowEdge : public QWidget
+{
+public:
+    WindowEdge(QWidget *window, double radius) : QWidget(window), m_radius(radius)
+    {
+        setObjectName(QStringLiteral("windowEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        setAttribute(Qt::WA_NoSystemBackground, true);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        TRVDialog::paintWindowEdge(p, QRectF(rect()), m_radius);
+    }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == parent()) {
+            if (e->type() == QEvent::Resize)
+                setGeometry(parentWidget()->rect());
+            else if (e->type() == QEvent::ChildAdded || e->type() == QEvent::Show)
+                raise();  // above whatever the window shows later
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
+private:
+    double m_radius;
+};
+}  // namespace
+
+QWidget *TRVDialog::installWindowEdge(QWidget *window, double radius)
+{
+    if (!window)
+        return nullptr;
+    return new WindowEdge(window, radius);
 }

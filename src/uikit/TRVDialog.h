@@ -17,6 +17,8 @@
 class KQButton;
 class QLabel;
 class QObject;
+class QPainter;
+class QRectF;
 class QWidget;
 struct Notification;
 
@@ -51,4 +53,15 @@ public:
     static KQButton *newCloseButton(QWidget *dialog, int width);
     /// The label's text colour and system font.
     static void styleLabel(QLabel *label, const QColor &color, int fontPx, QFont::Weight weight = QFont::Normal);
+
+    // ---- the frameless windows' edge ----
+    /// The edge of a frameless white window, drawn just inside `rect` (outside it there is no
+    /// room: without a compositor a margin outside the panel would show black): a 1-point border
+    /// (black at 30 %) and a 3-point shadow fading inwards, so that the window stands out from a
+    /// white window under it.
+    static void paintWindowEdge(QPainter &painter, const QRectF &rect, double radius);
+    static constexpr int kEdgeAlpha = 77;  // the border's black, 30 %
+    /// An overlay on `window` (a frameless window of its own painting) that draws
+    /// paintWindowEdge above its content, lets every click through and follows its size.
+    static QWidget *installWindowEdge(QWidget *window, double radius = 0);
 };

@@ -89,8 +89,8 @@ TEST(TermsAndPolicyViewTest, BlockRunsOnClicksOnlyAndTheBoxStoresNothing)
     QTest::mouseClick(view.agreeButton(), Qt::LeftButton);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(seen, (QList<bool>{true, false}));
-    // The sentence starts at the box's right edge and fills the rest.
-    EXPECT_EQ(view.label()->geometry(), QRect(14, 0, 286, 35));
+    // The sentence starts 6 right of the box (never touching it) and fills the rest.
+    EXPECT_EQ(view.label()->geometry(), QRect(20, 0, 280, 35));
 }
 
 TEST(PrivacyAgreementViewTest, OkClosesThenRunsTheBlockBeforeRunModalReturns)
@@ -187,6 +187,14 @@ TEST(AgreementPictures, BothWordingsAndTheDialog)
             }
         EXPECT_GT(blue, 20);
         EXPECT_EQ(img.pixelColor(int(5 * dpr), int(58 * dpr)), QColor(Qt::white));
+        // Between the box (10..23) and the sentence's first ink: a white gap of at least 4, along
+        // the box's height.
+        int inkAt = -1;
+        for (int x = 24; x < 60 && inkAt < 0; ++x)
+            for (int y = 10; y < 24 && inkAt < 0; ++y)
+                if (img.pixelColor(int(x * dpr), int(y * dpr)).lightness() < 230)
+                    inkAt = x;
+        EXPECT_GE(inkAt, 28) << (join ? "join" : "plain");
     }
 
     auto *dialog = new PrivacyAgreementView;

@@ -81,6 +81,27 @@ TEST(UserOnlineViewTest, AskModallyReportsOnlyAConfirmation)
     EXPECT_EQ(confirmed, 1);
 }
 
+// The question's window shows its close box, as the design asks; a click on it ends the question
+// as "Cancel" does, without a confirmation.
+TEST(UserOnlineViewTest, AskModallyShowsTheCloseBoxWhichAnswersAsCancel)
+{
+    int confirmed = 0;
+    bool shown = false;
+    whileOnlineModal([&shown] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<KQWindow *>(w); window && window->findChild<UserOnlineView *>()) {
+                shown = window->showsCloseButton() && window->closeButton()->isVisible();
+                if (auto *box = qobject_cast<QAbstractButton *>(window->closeButton()))
+                    box->click();
+                else
+                    window->close();  // no close box: the question still ends, and the test fails
+            }
+    });
+    UserOnlineView::askModally([&] { ++confirmed; });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(confirmed, 0);
+}
+
 TEST(UserOnlineViewTest, Picture)
 {
     Bundle::mainBundle().setLanguage("en");

@@ -8,6 +8,7 @@
 
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
+#include "core/TRVMeetingService.h"
 #include "core/TRVUtil.h"
 #include "HeldKeychain.h"
 #include "core/Tracking.h"
@@ -102,7 +103,8 @@ TEST_F(LoginManagerTest, ReplyTable)
         {"service error", false, {{"Code", 4002}, {"Message", "wrong password"}, {"Data", QVariantMap{{"Left", 3}}}}, 4002,
          "wrong password", true},
         {"not decrypted", false, {{"Code", 0}, {"Message", "success"}, {"Data", badBlock}}, 0, "success", true},
-        {"transport", true, {}, -1001, QString(), false},
+        // No reply: the transport's text for the page (not a bare code).
+        {"transport", true, {}, -1001, TRVMeetingService::networkErrorText(), false},
         // A reply without a whole-number Code, or with a negative one, is a failure, never a success.
         {"no Code", false, {{"Message", "no code"}, {"Data", QVariantMap{{"Left", 1}}}}, -1, "no code", true},
         {"Code not a number", false, {{"Code", "zero"}, {"Message", "text"}}, -1, "text", false},

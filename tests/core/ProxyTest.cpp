@@ -11,6 +11,7 @@
 #include "core/TRVProxyInfo.h"
 #include "core/TRVUtil.h"
 #include "platform/Keychain.h"
+#include "platform/KeychainBackend.h"
 #include "platform/SystemProxy.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +19,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +145,95 @@ TEST(ProxyTrafficTest, UseProxyOffOrNoRecordSendsDirectly)
     EXPECT_TRUE(m->ignoresLocalCache());
 }
 
+/// A keychain kept in memory that refuses every change while `refusing` is set (as a locked or
+/// denying Secret Service does); reads answer from what it holds. Announced for one test.
+class RefusingKeychain
+{
+public:
+    RefusingKeychain() : m_previous(KeychainBackend::announced())
+    {
+        state().items.clear();
+        state().refusing = false;
+        KeychainBackend::announce(&run);
+    }
+    ~RefusingKeychain() { KeychainBackend::announce(m_previous); }
+    void refuse(bool on)
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().refusing = on;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        QMap<QString, QByteArray> items;
+        bool refusing = false;
+    };
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
+    static void run(KeychainBackend::Kind kind, const QString &service, const QString &account, const QByteArray &secret,
+                    KeychainBackend::Finish finish)
+    {
+        State &st = state();
+        Keychain::Result r;
+        {
+            std::lock_guard<std::mutex> lock(st.mutex);
+            const QString key = service + QLatin1Char('/') + account;
+            if (kind == KeychainBackend::Kind::Connect) {
+                r.status = Keychain::Status::Ok;
+            } else if (kind == KeychainBackend::Kind::Read) {
+                r.status = st.items.contains(key) ? Keychain::Status::Ok : Keychain::Status::NotFound;
+                r.data = st.items.value(key);
+            } else if (st.refusing) {
+                r = {Keychain::Status::Denied, {}, QStringLiteral("refused")};
+            } else {
+                if (kind == KeychainBackend::Kind::Write)
+                    st.items.insert(key, secret);
+                else
+                    st.items.remove(key);
+                r.status = Keychain::Status::Ok;
+            }
+        }
+        finish(r);
+    }
+    KeychainBackend::Runner m_previous;
+};
+
+// A save the keychain refuses changes nothing: the archive, the keychain and the record in memory
+// keep the old record together, so the next start never offers the old proxy's password to the
+// new proxy.
+TEST(ProxyRecordTest, ASaveTheKeychainRefusesLeavesTheOldRecordWhole)
+{
+    RefusingKeychain keychain;
+    const TRVProxyInfo a(QStringLiteral("proxy-a.lan"), QStringLiteral("3128"), QStringLiteral("alice"), QStringLiteral("a-secret"));
+    ASSERT_TRUE(a.archive());
+    keychain.refuse(true);
+    const TRVProxyInfo cases[] = {
+        TRVProxyInfo(QStringLiteral("proxy-b.lan"), QStringLiteral("8080"), QStringLiteral("bob"), QStringLiteral("b-secret")),
+        TRVProxyInfo(QStringLiteral("proxy-b.lan"), QStringLiteral("8080"), QStringLiteral("bob"), QString()),  // the delete refused
+    };
+    for (const TRVProxyInfo &b : cases) {
+        SCOPED_TRACE(b.pwd().toStdString());
+        EXPECT_FALSE(b.archive());
+        ASSERT_TRUE(TRVProxyInfo::unarchive());
+        EXPECT_EQ(*TRVProxyInfo::unarchive(), a);  // in memory
+        TRVProxyInfo::forgetLoadedRecord();        // as the next start reads it
+        ASSERT_TRUE(TRVProxyInfo::unarchive());
+        EXPECT_EQ(*TRVProxyInfo::unarchive(), a);
+        EXPECT_FALSE(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().contains(QStringLiteral("pwd")));
+    }
+    keychain.refuse(false);
+    const TRVProxyInfo b(QStringLiteral("proxy-b.lan"), QStringLiteral("8080"), QStringLiteral("bob"), QString());
+    ASSERT_TRUE(b.archive());
+    TRVProxyInfo::forgetLoadedRecord();
+    ASSERT_TRUE(TRVProxyInfo::unarchive());
+    EXPECT_EQ(*TRVProxyInfo::unarchive(), b);  // no password left over from proxy A
+}
+
 // ---- the computer-wide proxy ----
 
 struct SystemProxyFixture : ::testing::Test
@@ -218,16 +311,17 @@ TEST_F(SystemProxyFixture, ActivationCheckTable)
         EXPECT_EQ(HostStorage::Knetwork(), c.exception) << c.mode << " " << c.useProxy << " " << c.httpsHost;
         EXPECT_EQ(!HostStorage::fetchLoginError().isEmpty(), c.exception);
     }
-    // A system proxy that cannot be read counts as off: an exception with "UseProxy" on.
+    // A system proxy that cannot be read (no GNOME settings) is no mismatch, "UseProxy" on or
+    // off: the client's own proxy carries its requests.
     sys->supported = false;
-    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
-    HostStorage::RemoveLoginError();
-    TRVNetworkService::handerWebproxy();
-    EXPECT_TRUE(HostStorage::Knetwork());
-    EXPECT_EQ(HostStorage::fetchLoginError(), TRVLocalized(QStringLiteral("NetworkExceptionPleaseCheck")));
-    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), false);
-    TRVNetworkService::handerWebproxy();
-    EXPECT_FALSE(HostStorage::Knetwork());
+    for (bool useProxy : {true, false}) {
+        HostStorage::setKNetwork(true);
+        UserDefaults::standard().setBool(QStringLiteral("UseProxy"), useProxy);
+        HostStorage::RemoveLoginError();
+        TRVNetworkService::handerWebproxy();
+        EXPECT_FALSE(HostStorage::Knetwork()) << useProxy;
+        EXPECT_TRUE(HostStorage::fetchLoginError().isEmpty()) << useProxy;
+    }
 }
 
 TEST_F(SystemProxyFixture, AUsableNetworkLeavesLoginErrorUntouched)
@@ -472,9 +566,12 @@ TEST(ProxyLegacyChild, DISABLED_NoSecretService)
     EXPECT_FALSE(same.archive());
     EXPECT_EQ(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().value(QStringLiteral("pwd")).toString(),
               QStringLiteral("legacy-pw"));
+    // A new password the keychain cannot take changes nothing: the old record stays whole.
     const TRVProxyInfo changed(QStringLiteral("proxy.lan"), QStringLiteral("3128"), QStringLiteral("bob"), QStringLiteral("new-pw"));
     EXPECT_FALSE(changed.archive());
-    EXPECT_FALSE(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().contains(QStringLiteral("pwd")));
+    EXPECT_EQ(HostStorage::unarchiveObjForKey(QStringLiteral("storageProxy")).toMap().value(QStringLiteral("pwd")).toString(),
+              QStringLiteral("legacy-pw"));
+    EXPECT_EQ(TRVProxyInfo::unarchive()->pwd(), QStringLiteral("legacy-pw"));
 }
 
 TEST(ProxyLegacyPasswordTest, StaysInItsArchiveWithoutASecretService)

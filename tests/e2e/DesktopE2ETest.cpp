@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
@@ -615,6 +616,230 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
             red += c.red() > 200 && c.green() < 90 && c.blue() < 90 && !(o.red() > 200 && o.green() < 90 && o.blue() < 90);
         }
     EXPECT_GT(red, 500) << "no question shown";
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// ---- sign-in window, dialogs, a stored session over an unreachable service ----------------------
+
+namespace {
+/// Copies `area` of `shot` (scaled by `scale`) to the PNG `path`, for a person to look at.
+void savePart(const QImage &shot, const QRect &area, const QString &path, int scale = 1)
+{
+    if (shot.isNull())
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    shot.copy(area).scaled(area.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(path);
+}
+/// A picture for a person to look at, in the test output folder.
+QString lookPath(const QString &name) { return TestSupport::outputDir() + QLatin1Char('/') + name; }
+/// True when the four edges of `r` on `shot` are drawn darker than the white around them.
+bool hasDarkEdge(const QImage &shot, const QRect &r)
+{
+    const QPoint points[] = {{r.left(), r.center().y()}, {r.right(), r.center().y()}, {r.center().x(), r.top()}, {r.center().x(), r.bottom()}};
+    for (const QPoint &p : points)
+        if (shot.pixelColor(p).lightness() >= 215)
+            return false;
+    return true;
+}
+}  // namespace
+
+// The sign-in window's network icon opens the network detection window (the mode views lay over
+// it); that frameless window shows its border over the white sign-in window.
+TEST_F(DesktopE2E, TheSignInWindowsNetworkIconOpensNetworkDetection)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    const QRect page = placeOf(signIn);
+    const QImage before = screenShot(QStringLiteral("signin-topright"));
+    savePart(before, QRect(page.right() - 79, page.top(), 80, 40), lookPath(QStringLiteral("signin-topright.png")), 4);
+    // The network icon: 16 x 17 at 60 from the right, 12 from the top.
+    clickIn(page, page.width() - 52, 20);
+    QStringList detection;
+    ASSERT_TRUE(spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
+                          10000))
+        << "the network icon opened nothing";
+    pause(1000);
+    const QRect tool = placeOf(detection.first());
+    const QImage shot = screenShot(QStringLiteral("signin-network-detection"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(hasDarkEdge(shot, tool)) << "no border around the network detection window";
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// The signed-in-elsewhere question shows its close box; the close box answers as Cancel: the user
+// stays on the sign-in window.
+TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    controlJson(QStringLiteral("account"), {{QStringLiteral("KickingConfirm"), QStringLiteral("true")}});
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    const QRect page = clientOf(signIn);
+    clickIn(page, 175, 112);
+    typeText(QStringLiteral("13800000001"));
+    clickIn(page, 175, 162);
+    typeText(QStringLiteral("Demo-1234"));
+    clickIn(page, 30, 356);
+    clickIn(page, 173, 281);
+    // The question: the client's 350 x 170 window.
+    QString question;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (placeOf(id).size() == QSize(350, 170))
+                    question = id;
+            return !question.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(1000);
+    const QRect q = placeOf(question);
+    const QImage shot = screenShot(QStringLiteral("signin-useronline"));
+    ASSERT_FALSE(shot.isNull());
+    savePart(shot, q.adjusted(-20, -20, 20, 20), lookPath(QStringLiteral("signin-useronline.png")), 2);
+    // The close box: the 13 x 13 cross 16 in from the top and right edges draws dark pixels.
+    int dark = 0;
+    for (int yy = q.top() + 16; yy < q.top() + 29; ++yy)
+        for (int xx = q.right() - 28; xx <= q.right() - 16; ++xx)
+            dark += shot.pixelColor(xx, yy).lightness() < 180;
+    EXPECT_GT(dark, 6) << "no close box";
+    EXPECT_TRUE(hasDarkEdge(shot, q)) << "no border around the question";
+    // A click on the close box: the question goes, the sign-in window stays.
+    clickIn(q, q.width() - 22, 22);
+    EXPECT_TRUE(spinUntil([&] { return !isMapped(question); }, 10000)) << "the close box closed nothing";
+    pause(2000);
+    EXPECT_TRUE(isMapped(signIn));
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// Signed in with Remember, then a start while the service cannot be reached (its sign-in request
+// dropped): the failure alert and the sign-in window as designed, and the stored session stays:
+// the start after that, with the service back, restores it. On the way, a dialog of the main
+// window (network detection from the settings menu) shows its border over the white window.
+TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
+{
+    startSession(true);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session: the keychain needs one (scripts/test.sh runs the tests inside one)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    const QRect page = clientOf(signIn);
+    clickIn(page, 175, 112);
+    typeText(QStringLiteral("13800000001"));
+    clickIn(page, 175, 162);
+    typeText(QStringLiteral("Demo-1234"));
+    clickIn(page, 50, 198);  // Remember
+    clickIn(page, 30, 356);
+    clickIn(page, 173, 281);
+    const auto mainWindow = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+            if (placeOf(id).width() >= 600)
+                return id;
+        return QString();
+    };
+    QString mainId;
+    ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
+    pause(3000);  // painted, the pages module in, the record stored
+    // A dialog over the white main window: network detection from the settings menu.
+    const QRect first = placeOf(mainId);
+    clickIn(QRect(0, 0, 1440, 900), first.right() - 134, first.top() + 27);
+    QString menuId;
+    spinUntil([&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            const QRect r = placeOf(id);
+            if (id != mainId && r.height() > r.width() && r.width() > 64)
+                menuId = id;
+        }
+        return !menuId.isEmpty();
+    }, 5000);
+    if (!menuId.isEmpty()) {
+        const QRect menu = placeOf(menuId);
+        clickIn(menu, 50, 198 + 15);  // "Network detection"
+        QStringList detection;
+        if (spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
+                      10000)) {
+            pause(1000);
+            const QRect tool = placeOf(detection.first());
+            const QImage shot = screenShot(QStringLiteral("signin-bordered-dialog"));
+            savePart(shot, tool.adjusted(-60, -60, 60, 60).intersected(QRect(0, 0, shot.width(), shot.height())),
+                     lookPath(QStringLiteral("signin-bordered-dialog.png")));
+            EXPECT_TRUE(hasDarkEdge(shot, tool)) << "no border around the dialog over the main window";
+            x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), detection.first()});
+        } else {
+            ADD_FAILURE() << "the settings menu's network detection opened nothing";
+        }
+    } else {
+        ADD_FAILURE() << "the gear opened no menu";
+    }
+    // Quit from the tray, as a user ends the day.
+    QString iconId;
+    for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+        if (placeOf(id).width() < 64)
+            iconId = id;
+    ASSERT_FALSE(iconId.isEmpty());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
+          QStringLiteral("click"), QStringLiteral("3")});
+    pause(1000);
+    xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(client->waitForFinished(20000)) << "still running 20 s after Quit";
+
+    // The next start cannot reach the service: its silent sign-in's connection is dropped.
+    controlJson(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("auth/loginByVToken")},
+                                          {QStringLiteral("kind"), QStringLiteral("drop")},
+                                          {QStringLiteral("count"), QStringLiteral("5")}});
+    startClient();
+    ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow()).isEmpty(); }, 30000)) << "the session was not restored";
+    // The alert (400 wide, centred on the window; its one button centred in its bottom 66): a
+    // picture of it, then clicks down the window's middle until the OK is hit (a click beside it
+    // lands on the alert's cover and does nothing).
+    pause(3000);
+    const QRect w = placeOf(mainId);
+    savePart(screenShot(QStringLiteral("restore-unreachable-alert")), w, lookPath(QStringLiteral("signin-restore-unreachable.png")));
+    const auto signInUp = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+            if (placeOf(id).size() == QSize(350, 500))
+                return true;
+        return false;
+    };
+    bool backToSignIn = false;
+    for (int dy = 60; dy <= 200 && !backToSignIn; dy += 10) {
+        clickIn(QRect(0, 0, 1440, 900), w.center().x(), w.center().y() + dy);
+        backToSignIn = spinUntil(signInUp, 3500);  // the sign-out takes 1 s and the SDK's answer
+    }
+    ASSERT_TRUE(backToSignIn || spinUntil(signInUp, 10000)) << "no sign-in window after the alert's OK";
+    pause(3000);  // the sign-out's delayed steps
+    client->terminate();
+    ASSERT_TRUE(client->waitForFinished(kExitMs + 5000));
+
+    // The service is back (the fault cleared): the next start restores the stored session.
+    controlJson(QStringLiteral("fault"));
+    startClient();
+    bool signInShowed = false;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                signInShowed = signInShowed || placeOf(id).size() == QSize(350, 500);
+            return !(mainId = mainWindow()).isEmpty();
+        },
+        30000))
+        << "the stored session was not restored: " << client->readAll().toStdString();
+    EXPECT_FALSE(signInShowed);
     client->terminate();
     client->waitForFinished(kExitMs);
 }

@@ -10,6 +10,7 @@
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
+#include "core/TRVMeetingService.h"
 #include "core/HostStorage.h"
 #include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
@@ -425,7 +426,8 @@ TEST_F(SignInFlowsE2E, CodeRegistrationAndResetEndpointsUnderEachFault)
     TRVJoinStartViewController *join = nullptr;
     TRVNewPwdController *reset = nullptr;
     qint64 pictureKey = 0;
-    const QString signUpFailed = QStringLiteral("re:^") + QRegularExpression::escape(TRVLocalized(QStringLiteral("LoginFailed"))) + QStringLiteral("\\(-\\d+\\)$");
+    // A sign-up that gets no reply reads the transport's text, as the sign-in page does.
+    const QString signUpFailed = TRVMeetingService::networkErrorText();
     const Row rows[] = {
         {"sign-in page SMS code", "user/sendLoginVCodeEncode",
          [&] {

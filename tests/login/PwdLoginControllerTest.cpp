@@ -4,6 +4,8 @@
 // post through scripted transports.
 
 #include "FakePoster.h"
+#include "core/TRVMeetingService.h"
+#include "uikit/TRVImages.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
@@ -345,6 +347,77 @@ TEST_F(PwdLoginPage, FailureTable)
         EXPECT_EQ(page->message(), c.expected) << c.code;
         EXPECT_TRUE(page->hub()->isHidden()) << c.code;
     }
+}
+
+// A sign-in that gets no reply of the service reads the transport's own text, as the other
+// screens say it ("Sign-in failed(-1011)" for an HTTP 500 told the user nothing), and the last
+// attempt's error does not stay under the overlay or after a Cancel.
+TEST_F(PwdLoginPage, ATransportFailureReadsTheTransportsTextAndAnOldErrorGoesWithTheNextTry)
+{
+    agree();
+    fillPassword();
+    const struct
+    {
+        int code;
+        QString text;
+    } rows[] = {
+        {TRVHttpError::BadServerResponse, TRVMeetingService::networkErrorText()},      // an HTTP 500
+        {TRVHttpError::NetworkConnectionLost, TRVMeetingService::networkErrorText()},  // a dropped connection
+        {TRVHttpError::CannotParseResponse, TRVMeetingService::networkErrorText()},    // a portal's page
+        {TRVHttpError::CannotConnectToHost, TRVMeetingService::networkErrorText()},    // no service
+        {TRVHttpError::UserCancelledAuthentication, TRVLocalized(QStringLiteral("ProxyCredentialsRefused"))},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.code);
+        TestSupport::scheduler().advance(600);  // past the repeat guard
+        page->onLoginClick();
+        EXPECT_TRUE(page->message().isEmpty());  // not under the overlay
+        ASSERT_TRUE(signIns.fail(QStringLiteral("auth/loginByPwd"), r.code));
+        EXPECT_EQ(page->message(), r.text);
+        EXPECT_FALSE(page->message().contains(QString::number(r.code)));
+        EXPECT_TRUE(page->hub()->isHidden());
+    }
+    // A new try after an error, then Cancel: the old error is gone.
+    TestSupport::scheduler().advance(600);
+    page->onLoginClick();
+    page->hub()->cancleAction();
+    EXPECT_TRUE(page->message().isEmpty());
+}
+
+// The top-right icons take their clicks over their whole area: the two mode views, made after
+// them, lie above them in the page's middle unless the icons are raised.
+TEST_F(PwdLoginPage, TheTopRightIconsTakeClicksOverTheirWholeArea)
+{
+    for (const char *name : {"settingButton", "detectionButton"}) {
+        QWidget *icon = page->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(icon) << name;
+        int missed = 0;
+        for (int y = 0; y < icon->height(); ++y)
+            for (int x = 0; x < icon->width(); ++x) {
+                QWidget *hit = page->childAt(icon->mapTo(page, QPoint(x, y)));
+                if (hit != icon && !icon->isAncestorOf(hit))
+                    ++missed;
+            }
+        EXPECT_EQ(missed, 0) << name;
+    }
+}
+
+// The picture code shows whole: its label is as wide as the picture (68.8 points), not cut at the
+// right; the refresh button beside it has its image.
+TEST_F(PwdLoginPage, ThePictureCodeShowsWholeBesideItsRefreshImage)
+{
+    TRVLoginCallbackInfo r(4010, QString());
+    r.data.insert(QStringLiteral("VCodeImg"), pngBase64());
+    page->onLoginReturn(1, &r);
+    QLabel *picture = page->findChild<QLabel *>(QStringLiteral("VcodeImage"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->pixmap() && !picture->pixmap()->isNull());
+    EXPECT_GE(picture->contentsRect().width(), picture->pixmap()->width());
+    EXPECT_GE(picture->contentsRect().height(), picture->pixmap()->height());
+    auto *refresh = page->findChild<TRVAnswerButton *>(QStringLiteral("refreshButton"));
+    ASSERT_TRUE(refresh);
+    EXPECT_FALSE(TRVImages::imageNamed(QStringLiteral("lg_commit_ref")).isNull());
+    EXPECT_LE(picture->geometry().right(), refresh->geometry().left());
 }
 
 TEST_F(PwdLoginPage, PictureCodeRowAppearsAndGatesTheButton)

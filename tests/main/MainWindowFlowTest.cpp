@@ -13,12 +13,14 @@
 
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
+#include "main/TRVMainViewController.h"
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainWindowPorts.h"
 #include "main/TRVPageKit.h"
 #include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVFirstPaint.h"
 #include "FakeHttpServer.h"
 #include "FakePoster.h"
@@ -388,6 +390,61 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
     }
 }
 
+// The failed silent sign-in's OK signs out to the sign-in window. Only a refusal by the service
+// (a Code, an unusable or undecryptable reply, a VIP mismatch, the SDK) drops the stored session;
+// a service that was not reached refused nothing, and the next start restores the session again.
+TEST_F(MainWindowFlow, SilentSignInKeepsTheStoredSessionOnlyWhenTheServiceWasNotReached)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeTransport &)> answer;
+        bool archiveKept;
+    };
+    authorizeSdk();
+    const Case cases[] = {
+        {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1004); }, true},
+        {"dropped connection", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1005); }, true},
+        {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, false},
+        {"undecryptable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, false},
+        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, false},
+    };
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        net.sent.clear();
+        net.pending.clear();
+        TRVLoginManager::sharedManager().userInfo()->IsVip = false;
+        HostStorage::archiveObj(QStringLiteral("stored record"), storageUserInfoKey);
+        HostStorage::setHasLogined(true);
+        TRVMainWindowController *c = open();
+        TRVMainViewController *view = c->mainViewController();
+        EXPECT_TRUE(view->isLoadingIndicatorShown());
+        TestSupport::processEvents();
+        const int tabX = view->tabButton(0)->mapTo(view, QPoint(0, 0)).x();
+        cs.answer(net);
+        TestSupport::scheduler().advance(0);
+        ASSERT_TRUE(c->sessionAlert());
+        // Nothing loads behind the session's end: no "Loading…" until the sign-in window, and
+        // the tabs stay where they were.
+        EXPECT_FALSE(view->isLoadingIndicatorShown());
+        TestSupport::processEvents();
+        EXPECT_EQ(view->tabButton(0)->mapTo(view, QPoint(0, 0)).x(), tabX);
+        EXPECT_EQ(clickAlert(c), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
+        TestSupport::scheduler().advance(5000);  // the sign-out's delayed steps
+        EXPECT_EQ(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid(), cs.archiveKept);
+        EXPECT_EQ(HostStorage::fetchAccount(), kAccount);
+        EXPECT_EQ(loginSdk->logouts, 1);  // signed out all the same
+        loginSdk->logouts = 0;
+        if (window)
+            delete window.data();
+        // The next round's window needs a session in memory again.
+        auto user = std::make_shared<TRVUserInfo>();
+        user->setToken(QStringLiteral("stored-token"));
+        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setHasToken(true);
+    }
+}
+
 TEST_F(MainWindowFlow, SignedInElsewhereAsksAndConfirmOrCancelDecides)
 {
     authorizeSdk();
@@ -669,8 +726,23 @@ TEST_F(MainWindowFlow, MessagingStatusTable)
     }
 }
 
+// Without a tray entry nothing on the desktop would bring a hidden window back (the client would
+// run on unseen until a second launch): the user's close minimises the main window instead.
+TEST_F(MainWindowFlow, WithoutATrayTheUsersCloseMinimisesTheMainWindow)
+{
+    TRVLoginManager::sharedManager().setHasToken(false);
+    ASSERT_FALSE(AppDelegate::shared().trayIcon());
+    open();
+    window->winId();
+    window->windowHandle()->close();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized());
+}
+
 TEST_F(MainWindowFlow, UsersCloseHidesTheMainWindowAndSignOutSwapsToSignIn)
 {
+    AppDelegate::shared().setTrayForTesting(true);  // a desktop with a tray entry
     TRVLoginManager::sharedManager().setHasToken(false);
     TRVMainWindowController *c = open();
     window->winId();

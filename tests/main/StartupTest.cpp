@@ -14,11 +14,13 @@
 #include "core/HostStorage.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
+#include "platform/Bundle.h"
 #include "platform/FileLogger.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QMenu>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -680,4 +682,25 @@ TEST(StartupQuitTest, ActivationShowsTheWindowAndChecksTheProxyOnceHalfASecondLa
     EXPECT_TRUE(HostStorage::Knetwork());
     EXPECT_FALSE(HostStorage::fetchLoginError().isEmpty());
     app.setCurrentWindow(nullptr);
+}
+
+// The tray entry's menu speaks the client's language.
+TEST(TrayMenu, ShowAndQuitAreInTheClientsLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *show;
+        const char *quit;
+    } rows[] = {{"en", "Show", "Quit"}, {"zh-CN", "显示", "退出"}, {"zh-TW", "顯示", "結束"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.language);
+        Bundle::mainBundle().setLanguage(QString::fromLatin1(r.language));
+        std::unique_ptr<QMenu> menu(AppDelegate::shared().newTrayMenu());
+        const QList<QAction *> actions = menu->actions();
+        ASSERT_EQ(actions.size(), 2);
+        EXPECT_EQ(actions[0]->text(), QString::fromUtf8(r.show));
+        EXPECT_EQ(actions[1]->text(), QString::fromUtf8(r.quit));
+    }
+    Bundle::mainBundle().setLanguage(QStringLiteral("en"));
 }

@@ -5,15 +5,23 @@
 #include "settings/TRVNetworkDetectionService.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
 
+#include "core/HttpSessionFacts.h"
+#include "core/TRVLoginManager.h"
 #include "core/TRVLoginPresenter.h"
+#include "core/TRVUtilHttp.h"
 #include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTBaseButton.h"
 
+#include "FakeHttpServer.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QLabel>
 
 #include <algorithm>
@@ -378,10 +386,11 @@ TEST_F(Detection, TheResultListEndsAboveTheButtonAtScaleOneAndTwo)
         wc->render(&img);
         if (r.position == 0)
             img.save(TestSupport::outputDir() + QStringLiteral("/network-detection-list-above-button-%1x.png").arg(r.scale));
-        // The band of 12 points above the button is the window's white from edge to edge.
+        // The band of 12 points above the button is the window's white from edge to edge (inside
+        // the window's own border and shadow, 4 points at each side).
         int ink = 0;
         for (int y = int((buttonRect.top() - 12) * r.scale); y < int(buttonRect.top() * r.scale); ++y)
-            for (int x = 0; x < img.width(); ++x)
+            for (int x = int(4 * r.scale); x < img.width() - int(4 * r.scale); ++x)
                 if (!pixelIs(img, QPoint(x, y), Qt::white, 8))
                     ++ink;
         EXPECT_EQ(ink, 0);
@@ -393,4 +402,70 @@ TEST_F(Detection, TheResultListEndsAboveTheButtonAtScaleOneAndTwo)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_TRUE(wc->detectingView()->isVisibleTo(wc));
     wc->onCloseClick();
+}
+
+// The probes measure the network; they do not speak as the client: none of its header fields
+// (User-Agent, AppId, Lang, RID), and the session token not even to an API origin.
+TEST(DetectionProbe, ARequestCarriesNoneOfTheClientsHeaderFields)
+{
+    FakeHttpServer server;
+    server.route(QStringLiteral("/checkhealth"), FakeReply::json(R"({"Code":0})"));
+    UserDefaults::standard().setString(QStringLiteral("UserAgent"), QStringLiteral("TalvorineClient/1.0"));
+    auto user = std::make_shared<TRVUserInfo>();
+    user->setToken(QStringLiteral("session-token-1"));
+    TRVLoginManager::sharedManager().setUserInfo(user);
+    HttpSessionFacts::refresh();
+    HttpSessionFacts::setApiBaseOverride(server.baseUrl());  // the probe's host is an API origin
+    // The client's own client sends them here (the set-up is one where they would go).
+    bool clientDone = false;
+    const std::shared_ptr<TRVSessionManager> client = TRVUtilHttp::shortSessionManager();
+    client->GET(
+        QUrl(server.baseUrl() + QStringLiteral("/checkhealth")),
+        [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { clientDone = true; },
+        [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { clientDone = true; });
+    ASSERT_TRUE(spinUntil([&] { return clientDone; }));
+    ASSERT_EQ(server.requests().size(), 1);
+    ASSERT_EQ(server.requests().first().headers.value("v-token"), QByteArray("session-token-1"));
+    int answers = 0;
+    bool ok = false;
+    TRVNetworkDetectionService::sendProbeRequest("GET", QUrl(server.baseUrl() + QStringLiteral("/checkhealth")), [&](bool r) {
+        ok = r;
+        ++answers;
+    });
+    ASSERT_TRUE(spinUntil([&] { return answers == 1; }));
+    EXPECT_TRUE(ok);
+    HttpSessionFacts::setApiBaseOverride({});
+    ASSERT_EQ(server.requests().size(), 2);
+    const QMap<QByteArray, QByteArray> h = server.requests().last().headers;
+    for (const char *name : {"appid", "lang", "rid", "v-token"})
+        EXPECT_FALSE(h.contains(name)) << name << ": " << h.value(name).toStdString();
+    EXPECT_NE(h.value("user-agent"), QByteArray("TalvorineClient/1.0"));
+}
+
+// The Wi-Fi name comes from a tool that may take up to 2 s: the click that starts a run does not
+// wait for it; its row fills when the answer comes (real worker threads and a real tool here).
+TEST_F(Detection, TheWiFiNameIsReadOnAWorkerAndFillsItsRowWhenItComes)
+{
+    TestSupport::useRealTime();
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile tool(bin.filePath(QStringLiteral("iwgetid")));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\nsleep 1\necho TestNet\n");
+    tool.close();
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    TRVReachabilityMonitor::setSource([] { return true; });
+    TRVReachabilityMonitor::shared().checkNow();
+    auto *wc = new TRVNetworkDetectionWindowController;
+    QPointer<TRVNetworkDetectionWindowController> alive(wc);
+    wc->show();
+    QElapsedTimer clicked;
+    clicked.start();
+    wc->onDetectClick();
+    EXPECT_LT(clicked.elapsed(), 800);  // the tool sleeps 1 s
+    EXPECT_NE(wc->finishView()->workNameView()->valueTf()->text(), QStringLiteral("TestNet"));
+    EXPECT_TRUE(spinUntil([&] { return wc->finishView()->workNameView()->valueTf()->text() == QStringLiteral("TestNet"); }, 10000))
+        << wc->finishView()->workNameView()->valueTf()->text().toStdString();
+    delete alive.data();
 }

@@ -18,6 +18,10 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +323,76 @@ TEST_F(ProxyPage, SaveWithTheBoxOffStoresTheFieldsAsTypedAndSwitchesOff)
     TestSupport::scheduler().runPending();
     EXPECT_EQ(sys->settings.mode, QStringLiteral("none"));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+namespace {
+/// A computer-wide proxy whose changes take a while (as the settings tool does), counting how many
+/// run at once and noting the modes in the order written.
+class SlowSystemProxy final : public SystemProxy
+{
+public:
+    std::mutex mutex;
+    SystemProxySettings settings;
+    QStringList modes;
+    std::atomic<int> inside{0}, most{0};
+    bool isSupported() override { return true; }
+    std::optional<SystemProxySettings> read() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return settings;
+    }
+    Result write(const SystemProxySettings &s) override
+    {
+        const int now = ++inside;
+        for (int m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+        }
+        QThread::msleep(150);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            settings = s;
+            modes << s.mode;
+        }
+        --inside;
+        return Result::Ok;
+    }
+    QStringList written()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return modes;
+    }
+};
+}  // namespace
+
+// A box-off Save and a box-on Save right after it: the switch-off is still under way on its
+// worker when the switch-on is asked for. They run one at a time, in the order saved, so the
+// computer ends up with the proxy on (real worker threads here).
+TEST_F(ProxyPage, ASwitchOffAndASwitchOnSavedRightAfterItRunOneAtATimeInOrder)
+{
+    TestSupport::useRealTime();
+    auto slow = std::make_shared<SlowSystemProxy>();
+    slow->settings.mode = QStringLiteral("manual");
+    slow->settings.httpHost = slow->settings.httpsHost = QStringLiteral("old.lan");
+    SystemProxy::setInstance(slow);
+    server.route(QStringLiteral("/config/getConfig"), FakeReply::json(R"({"Code":0})"));
+    FakeHttpProxy proxy;
+    UserDefaults::standard().setBool(QStringLiteral("UseProxy"), true);
+    open();
+    page->seletButton()->setSelected(false);
+    page->onSelectStyleClick();
+    page->onSaveSettingClick();
+    EXPECT_EQ(done, 1);
+    delete page.data();
+    open();
+    fill(QStringLiteral("127.0.0.1"), QString::number(proxy.port()));
+    page->onSaveSettingClick();
+    ASSERT_TRUE(spinUntil([&] { return slow->written().size() == 2 && slow->inside == 0 && message() == qtTrId("ProxySaveSuccess"); },
+                          5000))
+        << slow->written().join(',').toStdString();
+    EXPECT_EQ(slow->most.load(), 1);
+    EXPECT_EQ(slow->written(), (QStringList{QStringLiteral("none"), QStringLiteral("manual")}));
+    EXPECT_EQ(slow->read()->httpHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(message(), qtTrId("ProxySaveSuccess"));
+    SystemProxy::setInstance(sys);
 }
 
 TEST_F(ProxyPage, CancelStoresNothingAndWindowCloseForgetsAnUnusedProxy)

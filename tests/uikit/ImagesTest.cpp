@@ -7,9 +7,12 @@
 
 #include "uikit/TRVImages.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -73,4 +76,29 @@ TEST(Images, TheClientsImagesAreReadWithoutLoadingAnImagePlugin)
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+// Every image the client's code asks for by a fixed name is shipped: a missing one leaves its
+// button blank (the picture code's refresh button had no image, "imageNamed: no image" at every
+// sign-in window).
+TEST(Images, EveryImageTheCodeNamesIsShipped)
+{
+    static const QRegularExpression named(QStringLiteral(R"re(imageNamed\(QStringLiteral\("([^"]+)"\)\))re"));
+    QStringList missing;
+    int seen = 0;
+    QDirIterator it(TestSupport::sourcePath(QStringLiteral("src")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = named.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            ++seen;
+            if (TRVImages::imageNamed(name).isNull() && !missing.contains(name))
+                missing << name;
+        }
+    }
+    EXPECT_GT(seen, 20);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString();
 }

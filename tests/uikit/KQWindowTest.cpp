@@ -62,6 +62,59 @@ TEST(KQWindowTest, FrameIsTheDialogSizeOnAFramelessTranslucentWindow)
     EXPECT_EQ(img.pixelColor(180, 150), QColor(Qt::white));
 }
 
+// A white dialog over a white window: the window draws its border and shadow just inside its
+// edge, above the dialog view (which here paints a white ground of its own over the panel).
+TEST(KQWindowTest, AWhiteDialogHasAVisibleBorderAndShadowAboveItsOwnGround)
+{
+    QWidget *view = makeDialogView();
+    view->setAutoFillBackground(true);
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    view->setPalette(pal);
+    KQWindow w(view);
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runNormal();
+    ASSERT_TRUE(w.edgeView());
+    const QImage img = w.grab().toImage();
+    const int dpr = qRound(img.width() / double(w.width()));
+    auto at = [&](int x, int y) { return img.pixelColor(x * dpr, y * dpr); };
+    for (const QPoint edge : {QPoint(0, 110), QPoint(359, 110), QPoint(180, 0), QPoint(180, 219)}) {
+        EXPECT_LT(at(edge.x(), edge.y()).lightness(), 215) << edge.x() << "," << edge.y();  // the border
+    }
+    EXPECT_LT(at(1, 110).lightness(), 250);  // the shadow next to it
+    EXPECT_EQ(at(180, 150), QColor(Qt::white));
+    // Clicks go through the edge to the dialog.
+    EXPECT_TRUE(w.edgeView()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// A child window over its parent covers each of the parent's controls wholly or not at all: one
+// that the centred window would cut in half (as the entrance check's "Next") is left clear.
+TEST(KQWindowTest, AChildWindowNeverCutsOneOfItsParentsControlsInHalf)
+{
+    QWidget parent;
+    parent.setAttribute(Qt::WA_DontShowOnScreen);
+    parent.resize(400, 500);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    parent.move(area.x() + (area.width() - 400) / 2, area.y() + (area.height() - 500) / 2);
+    // "Next" straddles the lower edge of a centred 360 x 220 dialog.
+    auto *next = new QPushButton(QStringLiteral("Next"), &parent);
+    const int dialogBottomInParent = 250 + 110 - 1;
+    next->setGeometry(50, dialogBottomInParent - 20, 300, 40);
+    auto *title = new QLabel(QStringLiteral("Title"), &parent);  // not a control: may be covered
+    title->setGeometry(100, 150, 200, 20);
+    parent.show();
+    KQWindow w(makeDialogView());
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.runChild(&parent);
+    const QRect mine(w.pos(), w.size());
+    const QRect control(next->mapToGlobal(QPoint(0, 0)), next->size());
+    const QRect cut = mine & control;
+    EXPECT_TRUE(cut.isEmpty() || cut == control) << "dialog " << mine.y() << ".." << mine.bottom() << ", Next " << control.y()
+                                                 << ".." << control.bottom();
+    EXPECT_EQ(w.x(), screenCentreFor(w.size()).x());  // only moved up or down
+    w.close();
+}
+
 TEST(KQWindowTest, RunNormalCentresAboveFloatingAndSecondRunOnlyRaises)
 {
     KQWindow w(makeDialogView());
