@@ -5,6 +5,7 @@
 #include "BridgeFixture.h"
 #include "DesktopOpens.h"
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/StringValidate.h"
@@ -369,8 +370,10 @@ TEST_F(DownloadFixture, BadRequestsAreIgnoredOrRefused)
         f.insert(QStringLiteral("Path"), address);
         others << f;
     }
+    auto log = LogCatcher::install();
     request(others);
     ASSERT_TRUE(settle([&] { return count({3, 2}) == 1 + refused.size(); }));
+    EXPECT_EQ(log->lines().filter(QStringLiteral("not an http or https address")).size(), refused.size()) << log->all().toStdString();
     for (int i = 0; i < refused.size(); ++i)
         EXPECT_EQ(status(QStringLiteral("other%1").arg(i)), 4) << refused.at(i).toStdString();
     settle([] { return false; }, 200);  // a request, had one been made, had time to arrive

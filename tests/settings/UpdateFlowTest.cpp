@@ -686,7 +686,7 @@ TEST_F(UpdateFlow, AtMostTwoMoreDownloadsFollowMD5Mismatches)
             net->deliver(corrupt);
             settle();
         }
-        if (bad <= TRVUpdateFlow::kMaxExtraDownloads) {
+        if (bad <= 2) {  // the rule itself, not the constant
             ASSERT_EQ(net->downloads, bad + 1);
             net->deliver(package);
             settle();
