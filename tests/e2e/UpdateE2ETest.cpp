@@ -168,9 +168,13 @@ TEST_F(UpdateE2E, AutomaticCheckShowsTheBadgeThenUpdateDownloadsVerifiesAndStart
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(opens.urls.isEmpty());
     EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+    ASSERT_TRUE(flow->noOpenerAlert()) << toasts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(flow->noOpenerAlert()->trvmessage().contains(package));
     EXPECT_TRUE(QFileInfo::exists(package));
-    delete flow->noOpenerAlert();
+    ASSERT_FALSE(flow->noOpenerAlert()->buttons().isEmpty());
+    flow->noOpenerAlert()->buttons().last()->click();  // "Confirm" closes it
+    settle();
+    EXPECT_FALSE(flow->noOpenerAlert());
 
     // With an installer registered for the type: verified again, opened by the desktop, quit asked.
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME"), data = qEnvironmentVariable("XDG_DATA_HOME");

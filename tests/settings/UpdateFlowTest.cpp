@@ -759,7 +759,10 @@ TEST_F(UpdateFlow, WithoutAProgramForThePackageTheClientStaysAndSaysWhereItIs)
     TestSupport::renderAndLoad(flow->noOpenerAlert(), QStringLiteral("update_no_installer"));
 
     // Once a program is there, "Update" offers the installation again and it goes ahead.
-    delete flow->noOpenerAlert();
+    ASSERT_FALSE(flow->noOpenerAlert()->buttons().isEmpty());
+    flow->noOpenerAlert()->buttons().last()->click();  // "Confirm" closes it
+    settle();
+    EXPECT_FALSE(flow->noOpenerAlert());
     opener = QStringLiteral("installer.desktop");
     TestSupport::scheduler().advance(600);
     pressUpdate();
