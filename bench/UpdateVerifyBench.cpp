@@ -79,7 +79,7 @@ public:
     {
         QTimer::singleShot(0, [this, reply] { reply(offer.toVariantMap()); });
     }
-    void download(const QUrl &, const QString &path, Progress progress, Failed done) override
+    void download(const QUrl &, const QString &path, qint64, Progress progress, Failed done) override
     {
         auto *timer = new QTimer;
         auto step = std::make_shared<int>(0);

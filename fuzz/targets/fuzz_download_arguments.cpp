@@ -1,11 +1,12 @@
 // What the file page and download servers hand to the download manager: any text gives file
 // records with unique, non-empty, trimmed ids; a list request within its bounds; an id list
 // without empty ids, commas or quotes; and a local file name that is one plain component (no
-// path separator, no control character, never hidden, at most 200 characters, never empty for a
-// download).
+// path separator, no control character, no bidirectional control, never hidden, at most 200
+// characters, never empty for a download).
 
 #include "FuzzSupport.h"
 
+#include "core/StringValidate.h"
 #include "main/TRVDownloadArguments.h"
 
 #include <QSet>
@@ -18,8 +19,10 @@ void checkPlainName(const QString &name, bool mayBeEmpty)
     FuzzSupport::check(!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')), "one component", name.toUtf8());
     FuzzSupport::check(!name.startsWith(QLatin1Char('.')), "never hidden, never ..", name.toUtf8());
     FuzzSupport::check(name.size() <= 200, "at most 200 characters", name.toUtf8());
-    for (const QChar c : name)
+    for (const QChar c : name) {
         FuzzSupport::check(c.unicode() >= 0x20 && c.unicode() != 0x7f, "no control characters", name.toUtf8());
+        FuzzSupport::check(!StringValidate::isBidiControl(c), "no bidirectional controls", name.toUtf8());
+    }
 }
 
 }  // namespace

@@ -452,6 +452,10 @@ Please contact customer service to open an enterprise account</translation>
         <source>UpdateVerifyFailed</source>
         <translation>The downloaded update did not pass its check and was removed.</translation>
     </message>
+    <message id="UpdateNoInstaller">
+        <source>UpdateNoInstaller</source>
+        <translation>No program on this computer can install the update. The checked package is kept at:</translation>
+    </message>
     <message id="UpdateUntrusted">
         <source>UpdateUntrusted</source>
         <translation>The update could not be confirmed as genuine and was not installed.</translation>

@@ -452,6 +452,10 @@
         <source>UpdateVerifyFailed</source>
         <translation>下载的更新未通过校验，已删除</translation>
     </message>
+    <message id="UpdateNoInstaller">
+        <source>UpdateNoInstaller</source>
+        <translation>此电脑上没有可安装此更新的程序。已校验的安装包保存在：</translation>
+    </message>
     <message id="UpdateUntrusted">
         <source>UpdateUntrusted</source>
         <translation>无法确认更新来源，未安装</translation>

@@ -452,6 +452,10 @@
         <source>UpdateVerifyFailed</source>
         <translation>下載的更新未通過校驗，已刪除</translation>
     </message>
+    <message id="UpdateNoInstaller">
+        <source>UpdateNoInstaller</source>
+        <translation>此電腦上沒有可安裝此更新的程式。已校驗的安裝包保存在：</translation>
+    </message>
     <message id="UpdateUntrusted">
         <source>UpdateUntrusted</source>
         <translation>無法確認更新來源，未安裝</translation>

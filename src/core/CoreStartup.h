@@ -7,6 +7,6 @@ class CoreStartup
 {
 public:
     /// The web views' shared network made, with the stored proxy applied to it and to the meeting
-    /// SDK when "UseProxy" is on.
+    /// SDK when "UseProxy" is on; the unfinished download files of a killed run removed on a worker.
     static void installServices();
 };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -72,6 +73,35 @@ QString StringValidate::removeWhitespace(const QString &text)
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+bool StringValidate::isBidiControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString StringValidate::withoutBidiControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!isBidiControl(c))
+            out += c;
+    return out;
+}
+
+QString StringValidate::showingBidiControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isBidiControl(c))
+            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString StringValidate::standardPhone(const QString &text)
@@ -200,6 +230,24 @@ QString &revealProgram()
     return program;
 }
 }  // namespace
+
+QString TRVTask::defaultOpenerFor(const QString &path, int timeoutMs)
+{
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!p.waitForStarted(timeoutMs))
+        return QString();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return QString();
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().left(200);
+}
 
 void TRVTask::setRevealProgramForTesting(const QString &program)
 {

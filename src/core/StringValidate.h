@@ -35,6 +35,17 @@ public:
     static std::optional<QVariant> dictionaryWithJsonString(const QString &text);
     /// Only the ASCII letters and digits of the text.
     static QString limitString(const QString &text);
+
+    /// Whether `c` is a bidirectional formatting character (U+061C, U+200E, U+200F, U+202A to
+    /// U+202E, U+2066 to U+2069): invisible marks that reorder what follows them, so that
+    /// "\u202Efdp.exe.mp4" shows as "4pm.exe.pdf".
+    static bool isBidiControl(QChar c);
+    /// The text without its bidirectional formatting characters (file names made from outside
+    /// text).
+    static QString withoutBidiControls(const QString &text);
+    /// The text with each bidirectional formatting character written out as "<U+202E>" (log
+    /// lines that quote outside text: the line reads as it is stored).
+    static QString showingBidiControls(const QString &text);
 };
 
 /// Case changes and debugging prints (the string "Category" helpers).
@@ -74,6 +85,10 @@ public:
     static bool revealFile(const QString &path);
     /// The program revealFile runs instead of "dbus-send" (tests); empty restores it.
     static void setRevealProgramForTesting(const QString &program);
+    /// The desktop's default program for the type of the file at `path` ("xdg-mime query default"
+    /// of its MIME type), "" when none is set, the tool is missing or does not answer within
+    /// `timeoutMs`. Blocks: call it on a worker.
+    static QString defaultOpenerFor(const QString &path, int timeoutMs = 5000);
 };
 
 /// A small list of download tasks that nothing in the client creates yet.

@@ -4,7 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/TRVLogs.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
 
@@ -29,6 +31,13 @@ QString placeholders(int n)
     for (int i = 0; i < n; ++i)
         q << QStringLiteral("?");
     return q.join(QLatin1Char(','));
+}
+
+/// SQLite's answer for a file that is no database or a damaged one.
+bool isDamage(int rc)
+{
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
 }
 
 bool isIntegerProperty(const QMetaProperty &p)
@@ -82,18 +91,80 @@ TRVFileTable::TRVFileTable(const QString &databasePath, const QString &userId)
                                TRVLogs::TagPage);
         return;
     }
-    if (sqlite3_open_v2(databasePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK) {
-        logError("open");
+    if (!openDatabase())
+        return;
+    if (looksDamaged()) {
+        // Every statement would fail and the page would list nothing for good: the file is kept
+        // aside for whoever wants to look at it, and a fresh database takes its place.
         sqlite3_close(m_db);
         m_db = nullptr;
-        return;
+        if (!setAside() || !openDatabase())
+            return;
     }
-    sqlite3_busy_timeout(m_db, 2000);
     // WAL: a killed process leaves the last committed state; NORMAL: no sync at every commit.
     exec("journal", QStringLiteral("PRAGMA journal_mode=WAL"));
     exec("synchronous", QStringLiteral("PRAGMA synchronous=NORMAL"));
     m_table = *name;
+}
+
+bool TRVFileTable::openDatabase()
+{
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        logError("open");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 2000);
+    return true;
+}
+
+bool TRVFileTable::looksDamaged()
+{
+    // The quick check reads every page once (a download table is small); a busy or locked
+    // database is not a damaged one.
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    bool damaged = false;
+    QString what;
+    if (rc == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        damaged = !text || QByteArray(text) != "ok";
+        what = QString::fromUtf8(text ? text : "no answer").left(200);
+    } else {
+        damaged = isDamage(rc) || isDamage(sqlite3_extended_errcode(m_db));
+        what = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
+    sqlite3_finalize(st);
+    if (damaged)
+        TRVLogs::logLevelError(QStringLiteral("download database %1 is damaged: %2").arg(m_path, what), TRVLogs::TagPage);
+    return damaged;
+}
+
+bool TRVFileTable::setAside()
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(m_path, aside)) {
+        TRVLogs::logLevelError(QStringLiteral("download database %1 is damaged and cannot be moved aside; downloads are not recorded")
+                                   .arg(m_path),
+                               TRVLogs::TagPage);
+        return false;
+    }
+    // Its journal goes with it (a fresh database must never replay it); the shared-memory index is
+    // rebuilt from the journal.
+    if (QFileInfo::exists(m_path + QStringLiteral("-wal")))
+        QFile::rename(m_path + QStringLiteral("-wal"), aside + QStringLiteral("-wal"));
+    QFile::remove(m_path + QStringLiteral("-shm"));
+    QFile::remove(m_path + QStringLiteral("-journal"));
+    TRVLogs::logLevelError(QStringLiteral("download database kept aside as %1; a new one is started").arg(aside),
+                           TRVLogs::TagPage);
+    return true;
 }
 
 TRVFileTable::~TRVFileTable()

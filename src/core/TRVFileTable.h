@@ -11,6 +11,9 @@
 //   killed anywhere leaves the table as it was before or after the change, never between.
 // - A statement that fails is logged (with SQLite's message, never a row's values) and the call
 //   answers its empty result (false, -1, no rows); nothing throws.
+// - A damaged database (not a database at all, or one whose quick check fails: a file cut short)
+//   is found when it is opened, kept aside as "<name>.damaged-<yyyyMMdd-HHmmss>" (its WAL file
+//   with it) and replaced by a fresh one; both steps are logged.
 // - Not thread-safe: one owner uses it on one thread (the download manager, the main thread).
 
 #include "core/TRVFileModel.h"
@@ -27,8 +30,9 @@ struct sqlite3_stmt;
 class TRVFileTable
 {
 public:
-    /// Opens (creating) the database at `databasePath` for `userId`'s table. A path that cannot
-    /// be opened, or an id that cannot name a table, gives an unusable table (logged).
+    /// Opens (creating) the database at `databasePath` for `userId`'s table; a damaged one is set
+    /// aside and a fresh one started. A path that cannot be opened, a damaged file that cannot be
+    /// moved, or an id that cannot name a table, gives an unusable table (logged).
     TRVFileTable(const QString &databasePath, const QString &userId);
     ~TRVFileTable();
     TRVFileTable(const TRVFileTable &) = delete;
@@ -83,6 +87,11 @@ public:
 
 private:
     class Statement;
+    bool openDatabase();
+    /// The quick check failed, or SQLite says the file is no database (logged).
+    bool looksDamaged();
+    /// Renames the database (and its WAL file) to "<name>.damaged-<time>"; false when it cannot.
+    bool setAside();
     bool exec(const char *what, const QString &sql);
     QList<TRVFileModel> readRows(Statement &st);
     QString quoted() const;

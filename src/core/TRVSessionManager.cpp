@@ -2,7 +2,9 @@
 
 #include "core/WebOrigin.h"
 
+#include "core/ExclusiveFile.h"
 #include "core/FormEncoding.h"
+#include "core/StringValidate.h"
 #include "platform/TlsTrust.h"
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
@@ -10,6 +12,7 @@
 #include "platform/TRVLogs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +20,14 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QUuid>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 /// Process-wide state of the HTTP client: the tasks in flight and the request preparer. Reset
@@ -204,6 +214,8 @@ void TRVHttpTask::startOnMain()
             fail(TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot create %1").arg(m_tempPath)));
             return;
         }
+        // Held while the task runs: the start-up clean-up of left-over files passes it by.
+        ::flock(m_file->handle(), LOCK_EX | LOCK_NB);
     }
 
     armTimeout();
@@ -232,17 +244,48 @@ void TRVHttpTask::armTimeout()
     });
 }
 
+void TRVHttpTask::headersArrived()
+{
+    if (m_state.load() != State::Running || !m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400)
+        return;  // a redirect: followed when it ends
+    if (status >= 400 && status != 401 && status != 407) {
+        // An HTTP error: its body is not the download (neither written nor counted as progress).
+        fail(networkError(reply, !m_manager->proxy().user().isEmpty()));
+        return;
+    }
+    const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_maxBytes >= 0 && len.isValid() && len.toLongLong() > m_maxBytes) {
+        fail(TRVHttpError::make(TRVHttpError::DataLengthExceedsMaximum,
+                                QStringLiteral("the download announces %1 bytes, more than the %2 expected")
+                                    .arg(len.toLongLong())
+                                    .arg(m_maxBytes)));
+    }
+}
+
 void TRVHttpTask::writeArrived()
 {
     if (!m_file || !m_reply)
         return;
+    m_peakBuffered = std::max(m_peakBuffered, m_reply->bytesAvailable());
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400)
-        return;  // the body of a redirect is not the download
+    if (status >= 300) {
+        m_reply->readAll();  // the body of a redirect is not the download (read: the buffer is bounded)
+        return;
+    }
     const QByteArray data = m_reply->readAll();
     if (data.isEmpty())
         return;
     armTimeout();
+    if (m_maxBytes >= 0 && m_written + data.size() > m_maxBytes) {
+        // Past the bound: nothing more is written, the partial file goes with the task.
+        fail(TRVHttpError::make(TRVHttpError::DataLengthExceedsMaximum,
+                                QStringLiteral("the download passed the %1 bytes expected").arg(m_maxBytes)));
+        return;
+    }
     if (m_file->write(data) != data.size()) {
         // Disk full, a file size limit, a vanished folder: the download ends here (the partial
         // file is removed by cleanup) and the reason reaches the completion.
@@ -300,16 +343,22 @@ void TRVHttpTask::send(const QNetworkRequest &request)
             t->finishOnMain();
     });
     if (m_download) {
+        // Qt reads no more from the connection while this much of the body waits to be read.
+        m_reply->setReadBufferSize(TRVSessionManager::kDownloadReadBuffer);
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, [weak] {
+            if (auto t = weak.lock())
+                t->headersArrived();
+        });
         QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, [weak] {
             if (auto t = weak.lock())
                 t->writeArrived();
         });
         QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_reply, [weak](qint64 done, qint64 total) {
             auto t = weak.lock();
-            if (!t || !t->m_progress || !t->m_reply)
+            if (!t || !t->m_progress || !t->m_reply || t->m_state.load() != State::Running)
                 return;
             const int status = t->m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status < 300 || status >= 400)
+            if (status < 300)  // not a redirect's body, not an error's
                 t->m_progress(done, total);
         });
     } else {
@@ -428,17 +477,18 @@ void TRVHttpTask::finishOnMain()
             err = TRVHttpError::make(TRVHttpError::CannotCreateFile, QStringLiteral("cannot write the download"));
         } else if (!target.isEmpty()) {
             // An existing file is never replaced: the destination names a free place, and a name
-            // taken meanwhile fails the move (rename and copy both refuse an existing target).
-            if (!QFile::rename(m_tempPath, target)) {
-                if (QFile::copy(m_tempPath, target))
-                    QFile::remove(m_tempPath);
-                else
-                    err = TRVHttpError::make(TRVHttpError::CannotCreateFile,
-                                             QStringLiteral("cannot move the download to %1").arg(target));
-            }
+            // taken meanwhile (a link planted there too) fails the move, which neither replaces
+            // nor follows what it finds.
+            QString why;
+            if (!ExclusiveFile::move(m_tempPath, target, &why))
+                err = TRVHttpError::make(TRVHttpError::CannotCreateFile,
+                                         QStringLiteral("cannot move the download to %1: %2")
+                                             .arg(StringValidate::showingBidiControls(target), why));
         } else {
             target = m_tempPath;  // the caller gave no place: the file stays where it is
         }
+        if (err)
+            QFile::remove(m_tempPath);  // not moved: nothing is left behind
         m_tempPath.clear();
         auto completion = m_downloadCompletion;
         cleanup();
@@ -513,7 +563,10 @@ void TRVHttpTask::cleanup()
         QNetworkReply *r = m_reply;
         m_reply = nullptr;
         QObject::disconnect(r, nullptr, r, nullptr);
-        if (r->isRunning())
+        // A reply with an HTTP error status stops when it is deleted: aborting it would make Qt
+        // report a second error once its own arrives.
+        const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (r->isRunning() && r->error() == QNetworkReply::NoError && status < 400)
             r->abort();
         r->deleteLater();
     }
@@ -717,6 +770,31 @@ QList<std::shared_ptr<TRVHttpTask>> TRVSessionManager::tasks() const
         if (t->m_manager.get() == this)
             mine.append(t);
     return mine;
+}
+
+int TRVSessionManager::removeStaleDownloads(qint64 minAgeMs)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^download-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\.part$"));
+    const QDir dir(Paths::cacheDir());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int removed = 0;
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("download-*.part")}, QDir::Files | QDir::NoSymLinks)) {
+        if (!ours.match(fi.fileName()).hasMatch() || fi.lastModified().toUTC().msecsTo(now) < minAgeMs)
+            continue;
+        const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A running task holds its file's lock: only a file nobody holds goes.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    if (removed > 0)
+        TRVLogs::logLevelInfo(QStringLiteral("removed %1 unfinished download file(s) of an earlier run").arg(removed),
+                              TRVLogs::TagHttpRequest);
+    return removed;
 }
 
 void TRVSessionManager::cancelAllTasks()

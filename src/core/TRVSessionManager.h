@@ -6,11 +6,18 @@
 // failure, progress, completion) is called there. A task is kept alive while it is in flight.
 // Time-outs go through the Scheduler. Failures carry URL-loading error codes (TRVHttpError).
 //
-// Downloads: the body goes to a temporary file as it arrives; a write that fails (disk full, a
-// file size limit) or a body shorter than its announced length ends the task with an error and
-// removes the partial file. The time-out counts from the last data received. At the end the file
-// is moved to the destination's path, which is never replaced: a path that exists by then fails
-// the task (CannotCreateFile).
+// Downloads: the body goes to a temporary file ("download-<uuid>.part" in the cache folder, locked
+// while the task runs) as it arrives, through a bounded read buffer (kDownloadReadBuffer: the
+// connection is not read further while that much waits, so a sender faster than the disk is held
+// back, not held in memory); a write that fails (disk full, a file size limit) or a body shorter
+// than its announced length ends the task with an error and removes the partial file. A task with
+// a bound (setMaxBytes) refuses a Content-Length above it before reading the body and ends as
+// soon as the body passes it (DataLengthExceedsMaximum). An HTTP error status (400 and up) ends
+// the task when its header arrives: its body is neither written nor counted as progress. The
+// time-out counts from the last data received. At the end the file is moved to the destination's
+// path, which is never replaced nor followed (ExclusiveFile::move): a path that exists by then, a
+// dangling link included, fails the task (CannotCreateFile). removeStaleDownloads() clears the
+// temporary files that a killed run left.
 //
 // Redirects are followed here, not by Qt, so that every hop is checked: at most 16 hops, never
 // from https to http, 301/302 of a POST and 303 continue as GET, 307/308 keep method and body.
@@ -121,6 +128,13 @@ public:
     void resume();
     /// Cancels the task: its failure block gets TRVHttpError::Cancelled. Any thread.
     void cancel();
+    /// A download's bound in bytes (before resume()): a larger announced length fails the task
+    /// before its body is read, a body that passes it fails the task at once; nothing past it is
+    /// written. Negative (the default): no bound.
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
+    /// The most bytes a download's reply held unread at once (bounded by kDownloadReadBuffer).
+    qint64 peakBufferedBytes() const { return m_peakBuffered; }
 
     /// Every task in flight (main thread).
     static QList<std::shared_ptr<TRVHttpTask>> tasksInFlight();
@@ -135,6 +149,8 @@ private:
     void armTimeout();
     /// Writes what a download's reply has; a failed write ends the task.
     void writeArrived();
+    /// A download's reply header: an HTTP error or a length past the bound ends the task here.
+    void headersArrived();
     /// Sends `req` (the first request, or a redirect hop) and connects the reply.
     void send(const QNetworkRequest &req);
     /// Follows the redirect of a finished reply; false when the reply is not a redirect.
@@ -171,6 +187,8 @@ private:
     QString m_tempPath;
     std::unique_ptr<class QFile> m_file;
     qint64 m_written = 0;  // bytes of the download's body written
+    qint64 m_maxBytes = -1;
+    qint64 m_peakBuffered = 0;
     mutable std::mutex m_urlMutex;
     QUrl m_currentUrl;
 };
@@ -224,8 +242,20 @@ public:
 
     static constexpr int kMaxRedirects = 16;
     /// The longest JSON reply read (bytes): past it the reply is aborted and the call fails with
-    /// DataLengthExceedsMaximum, before the body is held whole. Downloads are files, not bounded here.
+    /// DataLengthExceedsMaximum, before the body is held whole. Downloads stream to their file
+    /// (their memory bounded by kDownloadReadBuffer); their size is bounded by setMaxBytes.
     static constexpr qint64 kMaxJsonReply = 4ll * 1024 * 1024;
+    /// The read buffer of a download's reply: the most of its body held in memory at once.
+    static constexpr qint64 kDownloadReadBuffer = 1024 * 1024;
+    /// A temporary download file ("download-<uuid>.part" in the cache folder) that no task holds
+    /// and that nothing wrote to for this long is left from a killed run.
+    static constexpr qint64 kStaleDownloadAgeMs = 10 * 60 * 1000;
+
+    /// Removes the temporary download files left by killed runs: only names of the form this
+    /// client gives them, only those no task holds (each running task holds a lock on its own,
+    /// in this process or another) and only those untouched for `minAgeMs`. Any thread (start-up
+    /// runs it on a worker); the number removed, logged when not 0.
+    static int removeStaleDownloads(qint64 minAgeMs = kStaleDownloadAgeMs);
 
 private:
     friend class TRVHttpTask;

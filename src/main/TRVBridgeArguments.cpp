@@ -1,5 +1,7 @@
 #include "main/TRVBridgeArguments.h"
 
+#include "core/ExclusiveFile.h"
+#include "core/StringValidate.h"
 #include "core/TRVJsonMapper.h"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QUrl>
 #include <QtMath>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,8 @@ QString TRVBridgeArguments::safeFileName(const QString &text)
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.section(QLatin1Char('/'), -1);
     name.remove(QChar(0));
+    // Bidirectional controls would show the name reordered ("\u202Efdp.exe.mp4" as "4pm.exe.pdf").
+    name = StringValidate::withoutBidiControls(name);
     for (QChar &c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char('_');
@@ -270,7 +273,7 @@ bool ExportFile::open(const QString &dir, const QString &fileName, qint64 maxByt
             return fail(QStringLiteral("no free file name"));
         if (QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != folder)
             return fail(QStringLiteral("the file would leave its folder"));
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = ExclusiveFile::create(path, 0644);
         if (fd >= 0) {
             m_fd = fd;
             m_path = path;

@@ -32,7 +32,8 @@ public:
     };
     static DownloadRequest parseDownloadPars(const QString &text);
     /// One plain file name from a name a page or a server gave: percent-decoded, its last path
-    /// component ("/" and "\\" both separate), control characters as "_", blanks trimmed, no
+    /// component ("/" and "\\" both separate), bidirectional controls removed
+    /// (StringValidate::withoutBidiControls), control characters as "_", blanks trimmed, no
     /// leading dots (never hidden, never ".."), at most 200 characters; "" when nothing is left.
     static QString safeFileName(const QString &text);
     /// True when `name` is one usable path component: not empty, at most 255 bytes in UTF-8,
@@ -88,7 +89,7 @@ public:
 };
 
 /// One export being written: a new file in a folder, opened so that it can never replace or
-/// follow anything (O_CREAT|O_EXCL|O_NOFOLLOW), fed chunk by chunk with a byte bound checked on
+/// follow anything (ExclusiveFile::create: O_CREAT|O_EXCL|O_NOFOLLOW), fed chunk by chunk with a byte bound checked on
 /// every write and at the end. A file that is not finished is removed.
 class ExportFile
 {

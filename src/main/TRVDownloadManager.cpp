@@ -191,7 +191,8 @@ void TRVDownloadManager::enqueue(TRVFileModel file)
     e.file = file;
     if (!httpOrHttps(url)) {
         // Not fetched: only http and https addresses are (a file: address would copy a local file).
-        TRVLogs::logLevelError(QStringLiteral("download of %1 refused: not an http or https address").arg(file.FileId),
+        TRVLogs::logLevelError(QStringLiteral("download of %1 refused: not an http or https address")
+                                   .arg(StringValidate::showingBidiControls(file.FileId)),
                                TRVLogs::TagPage);
         const QString id = file.FileId;
         Scheduler::instance().async(this, [this, id] {
@@ -328,7 +329,8 @@ void TRVDownloadManager::finished(const QString &fileId, const TRVHttpTask *task
     const QString address = LogRedaction::describeUrl(e.file.Path);
     if (error || path.isEmpty()) {
         TRVLogs::logLevelError(QStringLiteral("download of %1 failed (%2): %3")
-                                   .arg(address, QString::number(error ? error->code : 0), error ? error->description : QString()),
+                                   .arg(StringValidate::showingBidiControls(address), QString::number(error ? error->code : 0),
+                                        StringValidate::showingBidiControls(error ? error->description : QString())),
                                TRVLogs::TagPage);
         m_table->updateStatus(fileId, TRVFileModel::Failed);
         sendEvent(3, 2);
@@ -336,10 +338,14 @@ void TRVDownloadManager::finished(const QString &fileId, const TRVHttpTask *task
         if (e.reportedBytes != e.bytes)
             sendProgress(e);  // the last progress, if the interval held it back
         if (m_table->updateFinished(fileId, TRVFileModel::Downloaded, path, TRVUtil::getCurrentTimes())) {
-            TRVLogs::logLevelInfo(QStringLiteral("download finished: %1").arg(QFileInfo(path).fileName()), TRVLogs::TagPage);
+            TRVLogs::logLevelInfo(QStringLiteral("download finished: %1")
+                                      .arg(StringValidate::showingBidiControls(QFileInfo(path).fileName())),
+                                  TRVLogs::TagPage);
             sendEvent(3, 1);
         } else {
-            TRVLogs::logLevelError(QStringLiteral("download of %1 saved, but its row was not updated").arg(fileId), TRVLogs::TagPage);
+            TRVLogs::logLevelError(QStringLiteral("download of %1 saved, but its row was not updated")
+                                       .arg(StringValidate::showingBidiControls(fileId)),
+                                   TRVLogs::TagPage);
         }
     }
     startNext();

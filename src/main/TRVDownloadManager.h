@@ -15,9 +15,11 @@
 // - A file is never queued twice, and a request for a file whose row is at 1 (downloading)
 //   leaves that row alone. A download is never resumed: a new request starts from zero.
 // - A file lands in Downloads under a free name ("name (1).mp4") made of one safe last
-//   component (the server's suggested name, else the page's FileName); nothing is replaced. A
-//   failed write (disk full) or a cut connection ends it with 4 and {3,2}, the partial file
-//   removed and the reason logged with the address (redacted).
+//   component (the server's suggested name, else the page's FileName; bidirectional controls
+//   removed); nothing is replaced nor written through a link. A failed write (disk full), a cut
+//   connection or an HTTP error status ends it with 4 and {3,2}, the partial file removed and the
+//   reason logged with the address (redacted); an error's body is no progress (the row keeps the
+//   bytes it had).
 // - Only http and https addresses are fetched; the session token is not sent to file hosts.
 // - OpenDownloadFile only reveals (never opens or runs) a path that a row of this user names as
 //   its LocalPath and that lies inside the Downloads folder.

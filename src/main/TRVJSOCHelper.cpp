@@ -11,6 +11,7 @@
 #include "core/TRVMessageMeeting.h"
 #include "core/TRVProxy.h"
 #include "core/TRVReqsLogManager.h"
+#include "core/TRVSessionManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/StringValidate.h"
 #include "core/Tracking.h"
@@ -1185,6 +1186,8 @@ void TRVJSOCHelper::downloadPars(const QVariant &a)
     if (u && TRVPageAddress::isServiceOrigin(url))
         req.setRawHeader("v-token", u->Token().toUtf8());
     QNetworkReply *reply = CustomHTTPProtocol::sharedDemux()->get(req);
+    // Like every download, through a bounded read buffer (a host faster than the disk waits).
+    reply->setReadBufferSize(TRVSessionManager::kDownloadReadBuffer);
     // The body streams into a new file of its own in the folder, counted on every read: past
     // the bound (or on any failure) the reply is aborted and the file removed. Only a 2xx reply
     // is an export (a redirect's or an error page's body is not).

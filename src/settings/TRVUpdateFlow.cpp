@@ -32,6 +32,7 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QNetworkRequest>
 #include <QPixmap>
 #include <QVersionNumber>
@@ -52,7 +53,7 @@ public:
                 failed(QStringLiteral("%1 %2").arg(e.code).arg(e.description));
             });
     }
-    void download(const QUrl &url, const QString &path, Progress progress, Failed done) override
+    void download(const QUrl &url, const QString &path, qint64 maxBytes, Progress progress, Failed done) override
     {
         m_task = TRVUtil::downloadTaskWithRequest(
             QNetworkRequest(url), progress, [path](const QString &, const TRVHttpResponse &) { return path; },
@@ -60,8 +61,10 @@ public:
                 m_task.reset();
                 done(error ? QStringLiteral("%1 %2").arg(error->code).arg(error->description) : QString());
             });
-        if (m_task)
+        if (m_task) {
+            m_task->setMaxBytes(maxBytes);
             m_task->resume();
+        }
         else
             done(QStringLiteral("the download could not start"));
     }
@@ -195,6 +198,8 @@ TRVUpdateFlow::TRVUpdateFlow(QWidget *mainView, Hooks hooks, std::shared_ptr<TRV
         m_hooks.quit = [] { QCoreApplication::quit(); };
     if (!m_hooks.signOut)
         m_hooks.signOut = [] { TRVLoginManager::sharedManager().logoutAndClearLogin(); };
+    if (!m_hooks.packageOpener)
+        m_hooks.packageOpener = [](const QString &path) { return TRVTask::defaultOpenerFor(path); };
     // Once the main view is on screen, an idle turn loads what the update dialog will need.
     TRVAfterPaint::run(this, [] { warmUpLooks(); });
 }
@@ -207,6 +212,8 @@ TRVUpdateFlow::~TRVUpdateFlow()
     delete m_readyCompleteView.data();
     if (m_alert && !m_alert->parent())
         delete m_alert.data();  // made, not presented yet
+    if (m_noOpenerAlert && !m_noOpenerAlert->parent())
+        delete m_noOpenerAlert.data();
 }
 
 QVariantMap TRVUpdateFlow::checkFields(bool manual) const
@@ -264,6 +271,7 @@ void TRVUpdateFlow::handleReply(const QVariant &reply, bool manual)
     if (offer.Url != m_offer.Url || offer.MD5 != m_offer.MD5)
         m_downloads = 0;  // a new offer: its own retries
     m_offer = offer;
+    m_signature = read.signature;  // only with its offer: a later 600 or error reply leaves both
     checkDmgExist();
     const QString stored = HostStorage::getDmgMD();
     if (stored.isEmpty() || stored.compare(offer.MD5, Qt::CaseInsensitive) != 0) {
@@ -310,7 +318,13 @@ void TRVUpdateFlow::checkDmgExist()
 
 QString TRVUpdateFlow::signature() const
 {
-    return m_response.value(QStringLiteral("Data")).toObject().value(QStringLiteral("Signature")).toString();
+    return m_signature;
+}
+
+bool TRVUpdateFlow::hasUsableKey()
+{
+    const QString b64 = Bundle::mainBundle().infoValue(QString::fromLatin1(kPublicKeySetting)).toString().trimmed();
+    return QByteArray::fromBase64(b64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors).size() == 32;
 }
 
 
@@ -466,6 +480,19 @@ void TRVUpdateFlow::_downloadPackage()
         fail(QStringLiteral("too many downloads of one offer"), "UpdateVerifyFailed");
         return;
     }
+    if (!hasUsableKey()) {
+        // Nothing could verify the package: it is not fetched at all.
+        TRVLogs::logLevelError(QStringLiteral("update %1 not downloaded: the setting \"%2\" holds no Ed25519 public key, "
+                                              "so no package can be verified")
+                                   .arg(m_offer.Version.left(64), QLatin1String(kPublicKeySetting)),
+                               TRVLogs::TagPage);
+        fail(QStringLiteral("no public key to verify the package"), "UpdateUntrusted");
+        return;
+    }
+    if (m_offer.Size < 0) {
+        fail(QStringLiteral("the offer has no size"), "UpdateUntrusted");
+        return;
+    }
     ++m_downloads;
     const QString path = packageFolder() + QLatin1Char('/') + QLatin1String(kPackageName);
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
@@ -480,7 +507,7 @@ void TRVUpdateFlow::_downloadPackage()
     QPointer<TRVUpdateFlow> self(this);
     const QUrl url(m_offer.Url);
     m_transport->download(
-        url, path,
+        url, path, m_offer.Size,
         [self](qint64 done, qint64 total) {
             if (!self || total <= 0)
                 return;
@@ -603,11 +630,21 @@ void TRVUpdateFlow::beginInstall()
     // Verified again right before it leaves the client: the file may have changed since.
     m_hashing = true;
     auto digest = std::make_shared<TRVPackageDigest>();
+    auto opener = std::make_shared<QString>();
     const QString path = m_dmgPath;
+    const auto findOpener = m_hooks.packageOpener;
     QPointer<TRVUpdateFlow> self(this);
+    // On the worker: the digest, and which program of the desktop opens the package's type (a
+    // bounded wait on "xdg-mime"; the desktop's opener itself says nothing useful: it starts even
+    // when nothing can open the file).
     Scheduler::instance().background(
-        this, [digest, path] { *digest = TRVPackageDigest::of(path); },
-        [self, digest, path] {
+        this,
+        [digest, opener, path, findOpener] {
+            *digest = TRVPackageDigest::of(path);
+            if (digest->opened)
+                *opener = findOpener(path);
+        },
+        [self, digest, opener, path] {
             self->m_hashing = false;
             const Verdict v = verify(self->m_offer, self->signature(), *digest,
                                      Bundle::mainBundle().infoValue(QString::fromLatin1(kPublicKeySetting)).toString());
@@ -617,14 +654,43 @@ void TRVUpdateFlow::beginInstall()
                 self->fail(QStringLiteral("the package changed after its check"), "UpdateUntrusted");
                 return;
             }
+            if (opener->isEmpty()) {
+                self->noOpener(path);
+                return;
+            }
             self->m_downloadType = Installing;
-            TRVLogs::logLevelInfo(QStringLiteral("opening the package for installation"), TRVLogs::TagPage);
+            TRVLogs::logLevelInfo(QStringLiteral("opening the package for installation with %1").arg(*opener), TRVLogs::TagPage);
             if (!TRVTask::taskOpen(path)) {
                 self->fail(QStringLiteral("the desktop cannot open the package"), "UpdateDownloadFailed");
                 return;
             }
             self->m_hooks.quit();
         });
+}
+
+void TRVUpdateFlow::noOpener(const QString &path)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    TRVLogs::logLevelError(QStringLiteral("update not installed: no program of the desktop opens %1; the verified package stays at %2")
+                               .arg(QMimeDatabase().mimeTypeForFile(path).name(), path),
+                           TRVLogs::TagPage);
+    // Still verified: "Update" offers the installation again once a program is there.
+    m_downloadType = Verified;
+    closeSheet(m_completeSheet);
+    if (!m_mainView || m_noOpenerAlert)
+        return;
+    auto *alert = TRVBaseAlertController::alertControllerWithTitle(updateText("VersionUpdate"),
+                                                                   updateText("UpdateNoInstaller") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+    alert->setObjectName(QStringLiteral("updateNoInstallerAlert"));
+    alert->addAction(TRVAlertAction::actionWithTitle(updateText("Confirm"), 2, [](TRVAlertAction *) {}));
+    m_noOpenerAlert = alert;
+    alert->loadViewIfNeeded();
+    QPointer<TRVBaseAlertController> a(alert);
+    Scheduler::instance().async(alert, [this, a] {
+        if (m_mainView && a && !a->parent())
+            TRVPresentation::presentViewController(m_mainView, a, TRVPresentAnimator::create());
+    });
+    Scheduler::instance().after(kCloseEnableMs, alert, [a] { a->setEnableClose(true); });
 }
 
 void TRVUpdateFlow::fail(const QString &why, const char *messageKey)

@@ -11,9 +11,14 @@
 // valid Ed25519 signature, under the Info setting "UPDATE_PUBLIC_KEY", of
 // "talvorine-update-v1\n" + Version + "\n" + Size + "\n" + SHA-256 (hex) + "\n". After an MD5
 // mismatch at most two more downloads run per offer; a download that stalls for 30 s fails (the
-// HTTP client's time-out counts from the last data). Every failure returns to state 0, closes
+// HTTP client's time-out counts from the last data), and one that passes "Size" (or announces
+// more) is ended at once, so no more than "Size" is written. The signature checked is the one
+// that came with the offer, whatever replies came after it. Without a usable "UPDATE_PUBLIC_KEY"
+// no offer is downloaded (logged; the user is told). Every failure returns to state 0, closes
 // any sheet and tells the user. A verified file counts as downloaded ("com.trv.saveDmgMD5") and
-// is verified again right before it goes to the desktop's opener; then the client quits.
+// is verified again right before it goes to the desktop's opener; the client quits only when
+// the desktop has a program for the package's type, otherwise it stays and says where the
+// verified package is.
 
 #include "core/TRVUpdateInfoModel.h"
 #include "settings/TRVUpdateViews.h"
@@ -41,8 +46,9 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
     /// Posts the form fields to "config/newVersionCheck".
     virtual void check(const QVariantMap &fields, Reply reply, Failed failed) = 0;
-    /// Downloads `url` to `path` (which does not exist); `done` gets an empty text on success.
-    virtual void download(const QUrl &url, const QString &path, Progress progress, Failed done) = 0;
+    /// Downloads `url` to `path` (which does not exist), ending it as soon as it passes
+    /// `maxBytes` (or announces more); `done` gets an empty text on success.
+    virtual void download(const QUrl &url, const QString &path, qint64 maxBytes, Progress progress, Failed done) = 0;
     /// Cancels a download under way (its `done` is not called).
     virtual void cancelDownload() = 0;
 
@@ -79,6 +85,9 @@ public:
         std::function<void(bool shown)> showBadges;  // the main view's badge and the open menu's
         std::function<void()> quit;                 // default: QCoreApplication::quit
         std::function<void()> signOut;              // default: TRVLoginManager::logoutAndClearLogin
+        /// On a worker: the desktop's program for the package's type, "" when there is none
+        /// (default: TRVTask::defaultOpenerFor).
+        std::function<QString(const QString &path)> packageOpener;
     };
 
     TRVUpdateFlow(QWidget *mainView, Hooks hooks,
@@ -112,6 +121,8 @@ public:
     QJsonObject responseDict() const { return m_response; }
     QString dmgPath() const { return m_dmgPath; }
     TRVBaseAlertController *alertVc1() const { return m_alert; }
+    /// The message shown when nothing on the desktop opens the package.
+    TRVBaseAlertController *noOpenerAlert() const { return m_noOpenerAlert; }
     TRVProgressView *progressView() const { return m_progressView; }
     TRVDownloadCompleteView *completeView() const { return m_completeView; }
     QWidget *progressSheet() const { return m_progressSheet; }
@@ -142,6 +153,10 @@ private:
     void verified(const TRVPackageDigest &d);
     void _downLoadComplete(bool show);
     void fail(const QString &why, const char *messageKey);
+    /// Nothing on the desktop opens the package: the client stays and shows where it is.
+    void noOpener(const QString &path);
+    /// The Info setting's key is 32 bytes of Base64.
+    static bool hasUsableKey();
     void closeSheet(QPointer<QWidget> &sheet);
     QWidget *presentSheet(QWidget *panel);
     void prepareProgressView();
@@ -153,6 +168,7 @@ private:
     std::shared_ptr<TRVUpdateTransport> m_transport;
     QJsonObject m_response;
     TRVUpdateInfoModel m_offer;
+    QString m_signature;  // the "Signature" that came with m_offer (set and cleared with it)
     bool m_upgradeStrategy = false;
     bool m_badges = false;
     qint64 m_downloadType = Idle;
@@ -164,6 +180,7 @@ private:
     QString m_saveMd5;
     QString m_dmgPath;
     QPointer<TRVBaseAlertController> m_alert;
+    QPointer<TRVBaseAlertController> m_noOpenerAlert;
     QPointer<QWidget> m_progressSheet;
     QPointer<QWidget> m_completeSheet;
     QPointer<TRVProgressView> m_progressView;

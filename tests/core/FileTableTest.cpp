@@ -1,16 +1,19 @@
 // The download table: creation and repair of its columns, bound values, the status repair (also
 // when the process is killed in the middle of it), lists and paging.
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/TRVFileTable.h"
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
+#include "platform/TRVLogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include "ChildProcess.h"
 
 #include <QProcess>
@@ -254,4 +257,76 @@ TEST(FileTableTest, AProcessKilledInsideTheRepairLeavesAWholeTableThatRepairsLat
     EXPECT_EQ(t.repairStatuses(), 50);
     for (const auto &r : t.allRows())
         EXPECT_EQ(r.Status, 4);
+}
+
+TEST(FileTableTest, ADamagedDatabaseIsKeptAsideAndAFreshOneStarted)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &valid)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes", [](const QByteArray &valid) {
+             QByteArray junk(int(valid.size()), Qt::Uninitialized);
+             quint32 x = 2463534242u;
+             for (char &c : junk) {
+                 x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                 c = char(x);
+             }
+             return junk;
+         }},
+        {"a valid file cut short", [](const QByteArray &valid) { return valid.left(valid.size() / 2); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(TestSupport::homeDir()).filePath(QStringLiteral("damaged-%1.sqlite").arg(&c - cases));
+        {
+            TRVFileTable t(path, QStringLiteral("100001"));
+            ASSERT_TRUE(t.createOrRepair());
+            QList<TRVFileModel> rows;
+            for (int i = 0; i < 300; ++i) {
+                TRVFileModel r = row(QStringLiteral("file-%1").arg(i), 2);
+                r.FileName = QString(200, QLatin1Char('n'));  // many pages: a cut reaches the table
+                rows << r;
+            }
+            ASSERT_TRUE(t.insertAllIfAbsent(rows));
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray damaged = c.damage(f.readAll());
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+        f.close();
+
+        auto log = LogCatcher::install();
+        TRVFileTable t(path, QStringLiteral("100001"));
+        ASSERT_TRUE(t.isUsable());
+        EXPECT_TRUE(t.createOrRepair());
+        EXPECT_TRUE(t.allRows().isEmpty());
+        EXPECT_TRUE(t.insertIfAbsent(row(QStringLiteral("new"), 0)));
+        EXPECT_EQ(ids(t.allRows()), QStringList{QStringLiteral("new")});
+        EXPECT_TRUE(t.integrityCheck());
+        // The damaged file is kept, as it was, beside the new one.
+        const QStringList aside = QDir(TestSupport::homeDir())
+                                      .entryList({QFileInfo(path).fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\.damaged-\\d{8}-\\d{6}$")).match(aside.first()).hasMatch());
+        QFile kept(QDir(TestSupport::homeDir()).filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_TRUE(log->contains(QStringLiteral("is damaged"))) << log->all().toStdString();
+        EXPECT_TRUE(log->contains(QStringLiteral("kept aside as")));
+    }
+    // A sound database is left alone.
+    const QString sound = QDir(TestSupport::homeDir()).filePath(QStringLiteral("sound.sqlite"));
+    {
+        TRVFileTable t(sound, QStringLiteral("100001"));
+        ASSERT_TRUE(t.createOrRepair());
+        ASSERT_TRUE(t.insertIfAbsent(row(QStringLiteral("kept"), 2)));
+    }
+    TRVFileTable t(sound, QStringLiteral("100001"));
+    EXPECT_EQ(ids(t.allRows()), QStringList{QStringLiteral("kept")});
+    EXPECT_TRUE(QDir(TestSupport::homeDir()).entryList({QStringLiteral("sound.sqlite.damaged-*")}, QDir::Files).isEmpty());
 }

@@ -1,7 +1,8 @@
 // The signed update against devservice over verified HTTPS: the automatic check (its fields
 // recorded by the service) shows the badge and the dialog; Update downloads with the progress
 // sheet, the package is verified against the key devservice wrote into info.json, the complete
-// sheet's "Start the installation" hands the package to the desktop's opener and asks to quit.
+// sheet's "Start the installation" hands the package to the desktop's opener and asks to quit
+// (only once the desktop has a program for .deb packages; before, the client stays and says so).
 // Tampered, badly signed, unsigned, wrong-size and older packages are refused with a message; each
 // fault kind on the check is logged and changes nothing, on the download it returns to state 0
 // with the sheet closed and a message; closing a forced offer's complete sheet signs out.
@@ -159,10 +160,38 @@ TEST_F(UpdateE2E, AutomaticCheckShowsTheBadgeThenUpdateDownloadsVerifiesAndStart
     const QString package = TRVUpdateFlow::packageFolder() + QLatin1Char('/') + QLatin1String(TRVUpdateFlow::kPackageName);
     EXPECT_EQ(QFileInfo(package).size(), 1048576);
 
-    // "Start the installation": verified again, opened by the desktop, quit asked.
+    // "Start the installation" on a desktop with no program for .deb packages ("xdg-mime query
+    // default" names none in this fresh home): the client stays and says where the package is.
     TestSupport::DesktopOpens opens;
     clickAnswer(flow->completeView()->completeBtn());
-    ASSERT_TRUE(until([&] { return quits > 0 || !toasts.isEmpty(); }));
+    ASSERT_TRUE(until([&] { return flow->noOpenerAlert() != nullptr || quits > 0 || !toasts.isEmpty(); }));
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(opens.urls.isEmpty());
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+    ASSERT_TRUE(flow->noOpenerAlert()) << toasts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(flow->noOpenerAlert()->trvmessage().contains(package));
+    EXPECT_TRUE(QFileInfo::exists(package));
+    ASSERT_FALSE(flow->noOpenerAlert()->buttons().isEmpty());
+    flow->noOpenerAlert()->buttons().last()->click();  // "Confirm" closes it
+    settle();
+    EXPECT_FALSE(flow->noOpenerAlert());
+
+    // With an installer registered for the type: verified again, opened by the desktop, quit asked.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME"), data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir().mkpath(config) && QDir().mkpath(data + QStringLiteral("/applications")));
+    QFile list(config + QStringLiteral("/mimeapps.list")), entry(data + QStringLiteral("/applications/trv-test-installer.desktop"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly) && entry.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\napplication/vnd.debian.binary-package=trv-test-installer.desktop\n");
+    entry.write("[Desktop Entry]\nType=Application\nName=Test installer\nExec=true %f\n"
+                "MimeType=application/vnd.debian.binary-package;\n");
+    list.close();
+    entry.close();
+    TestSupport::scheduler().advance(600);  // the click guard has lapsed
+    flow->onUpdatePressed();  // the complete sheet again (the package is still verified)
+    settle();
+    ASSERT_TRUE(flow->completeSheet());
+    clickAnswer(flow->completeView()->completeBtn());
+    ASSERT_TRUE(until([&] { return quits > 0 || !toasts.isEmpty() || flow->noOpenerAlert(); }));
     EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Installing);
     EXPECT_EQ(opens.paths(), QStringList{package});
     EXPECT_EQ(quits, 1);

@@ -5,6 +5,7 @@
 #include "BridgeFixture.h"
 #include "DesktopOpens.h"
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/StringValidate.h"
@@ -299,6 +300,9 @@ TEST_F(DownloadFixture, LocalNamesComeFromTheServerElseThePageAndNeverReplaceAFi
         {"control", "attachment; filename=\"a\x01" "b.mp4\"", "x.mp4", "a_b.mp4"},
         {"utf8", "attachment; filename=\"x.mp4\"; filename*=UTF-8''%E5%BD%95%E5%83%8F.mp4", "y.mp4", "录像.mp4"},
         {"hidden", "attachment; filename=\".bashrc\"", "x.mp4", "bashrc"},
+        // Bidirectional controls would show "\u202Efdp.exe.mp4" as "4pm.exe.pdf": removed.
+        {"bidi", "attachment; filename=\"\xE2\x80\xAE" "fdp.exe.mp4\"", "x.mp4", "fdp.exe.mp4"},
+        {"bidipage", {}, "\xE2\x81\xA6rec\xE2\x80\x8F.mp4\xE2\x81\xA9", "rec.mp4"},
     };
     QList<QJsonObject> files;
     for (const Case &c : cases) {
@@ -353,6 +357,58 @@ TEST_F(DownloadFixture, BadRequestsAreIgnoredOrRefused)
     ASSERT_TRUE(settle([&] { return count({3, 2}) == 1; }));
     EXPECT_EQ(status(QStringLiteral("local")), 4);
     EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files).isEmpty());
+    // Other schemes with a host (and http without one) are refused before anything is asked.
+    server.route(QStringLiteral("/x"), FakeReply::file(kBody));
+    const QString hostPort = server.baseUrl().mid(int(qstrlen("http://")));
+    const QStringList refused = {QStringLiteral("ftp://") + hostPort + QStringLiteral("/x"),
+                                 QStringLiteral("smb://") + hostPort + QStringLiteral("/x"),
+                                 QStringLiteral("httpx://") + hostPort + QStringLiteral("/x"),
+                                 QStringLiteral("http:///x")};
+    QList<QJsonObject> others;
+    for (const QString &address : refused) {
+        QJsonObject f = file(QStringLiteral("other%1").arg(others.size()), QString());
+        f.insert(QStringLiteral("Path"), address);
+        others << f;
+    }
+    auto log = LogCatcher::install();
+    request(others);
+    ASSERT_TRUE(settle([&] { return count({3, 2}) == 1 + refused.size(); }));
+    EXPECT_EQ(log->lines().filter(QStringLiteral("not an http or https address")).size(), refused.size()) << log->all().toStdString();
+    for (int i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(status(QStringLiteral("other%1").arg(i)), 4) << refused.at(i).toStdString();
+    settle([] { return false; }, 200);  // a request, had one been made, had time to arrive
+    EXPECT_TRUE(server.requests().isEmpty());
+    // The same host over http is fetched (the refusals are the scheme's).
+    request({file(QStringLiteral("http"), QStringLiteral("/x"))});
+    ASSERT_TRUE(settle([&] { return count({3, 1}) == 1; }));
+}
+
+TEST_F(DownloadFixture, AnHttpErrorIsAFailedDownloadThatKeepsItsProgress)
+{
+    // A 500 with a page of its own: the page's bytes are no progress of the file.
+    server.route(QStringLiteral("/err"), FakeReply::html(QByteArray(8192, 'e'), 500));
+    server.route(QStringLiteral("/gone"), FakeReply::html("<h1>gone</h1>", 404));
+    request({file(QStringLiteral("err"), QStringLiteral("/err")), file(QStringLiteral("gone"), QStringLiteral("/gone"))});
+    ASSERT_TRUE(settle([&] { return count({3, 2}) == 2; }));
+    for (const char *id : {"err", "gone"}) {
+        SCOPED_TRACE(id);
+        const auto rows = m->table().rowsWithIds({QLatin1String(id)});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().Status, TRVFileModel::Failed);
+        EXPECT_EQ(rows.first().DownloadBytes, 0);
+        EXPECT_TRUE(rows.first().LocalPath.isEmpty());
+        for (const QJsonObject &p : progress(QLatin1String(id)))
+            EXPECT_EQ(p.value(QStringLiteral("downloadValue")).toInt(), 0) << "no progress from an error's body";
+    }
+    EXPECT_EQ(count({3, 1}), 0);
+    EXPECT_TRUE(QDir(downloads()).entryList(QDir::Files).isEmpty());
+    // The list the page shows: both interrupted at 0 bytes.
+    const QJsonArray listed = QJsonDocument::fromJson(m->GetDownloadList(QStringLiteral("0")).toUtf8()).array();
+    ASSERT_EQ(listed.size(), 2);
+    for (const QJsonValue &v : listed) {
+        EXPECT_EQ(v.toObject().value(QStringLiteral("Status")).toInt(), 4);
+        EXPECT_EQ(v.toObject().value(QStringLiteral("DownloadBytes")).toInt(), 0);
+    }
 }
 
 TEST_F(DownloadFixture, ProgressIsThrottledAndTheLastOneAlwaysArrives)
@@ -422,7 +478,15 @@ TEST_F(DownloadFixture, RevealsOnlyThisUsersDownloadsInsideTheDownloadsFolder)
     r.FileId = QStringLiteral("l");
     r.LocalPath = link;
     m->table().insertIfAbsent(r);
-    for (const QString &p : {outside, stranger, link, QString(), QStringLiteral("../../etc/passwd")})
+    // A folder beside Downloads whose name starts with it ("Downloads-x") is not inside it.
+    const QString besideDir = downloads() + QStringLiteral("-x");
+    ASSERT_TRUE(QDir().mkpath(besideDir));
+    const QString beside = QDir(besideDir).filePath(QStringLiteral("b.mp4"));
+    writeFile(beside, "b");
+    r.FileId = QStringLiteral("b");
+    r.LocalPath = beside;
+    m->table().insertIfAbsent(r);
+    for (const QString &p : {outside, stranger, link, beside, QString(), QStringLiteral("../../etc/passwd")})
         m->OpenDownloadFile(p, QStringLiteral("o"));
     settle([] { return false; }, 300);  // what would have been opened had time to be
     EXPECT_TRUE(desktop.urls.isEmpty());

@@ -55,7 +55,7 @@ class CountingUpdateTransport final : public TRVUpdateTransport
 public:
     explicit CountingUpdateTransport(QMap<QString, int> *calls) : m_calls(calls) {}
     void check(const QVariantMap &, Reply, Failed) override { ++(*m_calls)["update"]; }
-    void download(const QUrl &, const QString &, Progress, Failed) override {}
+    void download(const QUrl &, const QString &, qint64, Progress, Failed) override {}
     void cancelDownload() override {}
 
 private:

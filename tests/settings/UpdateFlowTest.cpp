@@ -17,6 +17,7 @@
 #include "uikit/TRVSmallViews.h"
 
 #include "DesktopOpens.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
@@ -71,6 +72,7 @@ public:
     QUrl downloadUrl;
     Progress progress;
     Failed finished;
+    qint64 maxBytes = -2;
     int downloads = 0;
     int cancels = 0;
 
@@ -80,9 +82,10 @@ public:
         pendingReply = std::move(reply);
         pendingFailure = std::move(failed);
     }
-    void download(const QUrl &url, const QString &path, Progress p, Failed done) override
+    void download(const QUrl &url, const QString &path, qint64 max, Progress p, Failed done) override
     {
         ++downloads;
+        maxBytes = max;
         downloadUrl = url;
         downloadPath = path;
         progress = std::move(p);
@@ -131,6 +134,7 @@ protected:
         hooks.showBadges = [this](bool on) { badges = on; };
         hooks.quit = [this] { ++quits; };
         hooks.signOut = [this] { ++signOuts; };
+        hooks.packageOpener = [this](const QString &) { return opener; };
         return hooks;
     }
     void TearDown() override
@@ -185,6 +189,7 @@ protected:
     QStringList toasts;
     bool badges = false;
     int noNewToasts = 0, quits = 0, signOuts = 0;
+    QString opener = QStringLiteral("installer.desktop");  // what the desktop opens packages with
     QWidget button;
     const QByteArray package = QByteArray(300000, 'p') + "end";
 };
@@ -384,19 +389,29 @@ TEST_F(UpdateFlow, APackageRefusedReturnsToStateZeroWithAMessage)
         net->downloads = 0;
         EXPECT_EQ(quits, 0);
     }
-    // No key in the settings: nothing installed either.
-    QJsonObject info = savedInfo;
-    info.insert(QStringLiteral("UPDATE_PUBLIC_KEY"), QString());
-    Bundle::mainBundle().setInfoForTesting(info);
-    toasts.clear();
-    check(&button, offer(package));
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
-    net->deliver(package);
-    settle();
-    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
-    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateUntrusted")});
+}
+
+TEST_F(UpdateFlow, WithoutAPublicKeyNoOfferIsDownloaded)
+{
+    // Nothing could verify the package: it is not fetched at all, and the log says why.
+    for (const char *key : {"", "bm90IGEga2V5", "!!"}) {  // empty, 9 bytes, not Base64
+        SCOPED_TRACE(key);
+        QJsonObject info = savedInfo;
+        info.insert(QStringLiteral("UPDATE_PUBLIC_KEY"), QLatin1String(key));
+        Bundle::mainBundle().setInfoForTesting(info);
+        auto log = LogCatcher::install();
+        toasts.clear();
+        check(&button, offer(package));
+        delete flow->alertVc1();
+        TestSupport::scheduler().advance(600);
+        pressUpdate();
+        EXPECT_EQ(net->downloads, 0);
+        EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+        EXPECT_FALSE(flow->progressSheet());
+        EXPECT_EQ(toasts, QStringList{qtTrId("UpdateUntrusted")});
+        EXPECT_TRUE(log->contains(QStringLiteral("holds no Ed25519 public key"))) << log->all().toStdString();
+        EXPECT_EQ(quits, 0);
+    }
 }
 
 TEST_F(UpdateFlow, MD5MismatchesRetryTwiceThenStopAndCaseIsIgnored)
@@ -589,4 +604,171 @@ TEST_F(UpdateFlow, TheBannerFollowsReachability)
     TestSupport::scheduler().advance(TRVReachabilityMonitor::kIntervalMs);
     EXPECT_FALSE(flow->errorView()->isVisible());
     TRVReachabilityMonitor::setSource(nullptr);
+}
+
+TEST_F(UpdateFlow, TheDownloadIsBoundedByTheOffersSize)
+{
+    check(&button, offer(package));
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    ASSERT_EQ(net->downloads, 1);
+    EXPECT_EQ(net->maxBytes, package.size()) << "the transport ends the download right past Size";
+    // An offer without a usable size is not downloaded (no package could match it).
+    net->failDownload(QStringLiteral("-1103 the download passed the bytes expected"));
+    settle();
+    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateDownloadFailed")});
+    toasts.clear();
+    QJsonObject reply = offer(package);
+    QJsonObject d = reply.value(QStringLiteral("Data")).toObject();
+    d.insert(QStringLiteral("Size"), 1.5);
+    reply.insert(QStringLiteral("Data"), d);
+    check(&button, reply);
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    EXPECT_EQ(net->downloads, 1);
+    EXPECT_EQ(toasts, QStringList{qtTrId("UpdateUntrusted")});
+}
+
+TEST_F(UpdateFlow, TheSignatureCheckedIsTheOffersOwnWhateverRepliesCameLater)
+{
+    struct Case
+    {
+        const char *name;
+        QJsonObject later;
+    };
+    const Case cases[] = {
+        {"no newer version", {{QStringLiteral("Code"), 600}, {QStringLiteral("Message"), QString()}}},
+        {"an error reply", {{QStringLiteral("Code"), 500}, {QStringLiteral("Message"), QStringLiteral("busy")}}},
+        {"an error with a signature of its own",
+         {{QStringLiteral("Code"), 1}, {QStringLiteral("Data"), QJsonObject{{QStringLiteral("Signature"), key.sign("other")}}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        check(&button, offer(package));
+        delete flow->alertVc1();
+        TestSupport::scheduler().advance(600);
+        pressUpdate();
+        ASSERT_EQ(flow->downloadType(), TRVUpdateFlow::Downloading);
+        // An automatic check answers while the package is on its way.
+        check(nullptr, c.later);
+        net->deliver(package);
+        settle();
+        EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(net->downloadPath)) << "a good package is kept";
+        ASSERT_TRUE(flow->completeSheet());
+        flow->beginClose(0);
+        settle();
+        QFile::remove(net->downloadPath);
+        HostStorage::saveDmgMD5(QString());
+    }
+}
+
+TEST_F(UpdateFlow, AtMostTwoMoreDownloadsFollowMD5Mismatches)
+{
+    // N bad packages, then the good one: N + 1 downloads while N is at most two; past that the
+    // third bad package ends it.
+    const QByteArray corrupt = QByteArray(package.size(), 'z');
+    for (int bad = 0; bad <= 3; ++bad) {
+        SCOPED_TRACE(bad);
+        toasts.clear();
+        net->downloads = 0;
+        HostStorage::saveDmgMD5(QString());
+        check(&button, offer(package, false, nextVersion() + QStringLiteral(".%1").arg(bad)));  // a new offer each time
+        delete flow->alertVc1();
+        TestSupport::scheduler().advance(600);
+        pressUpdate();
+        for (int i = 0; i < bad && i < 3; ++i) {
+            ASSERT_EQ(net->downloads, i + 1);
+            net->deliver(corrupt);
+            settle();
+        }
+        if (bad <= 2) {  // the rule itself, not the constant
+            ASSERT_EQ(net->downloads, bad + 1);
+            net->deliver(package);
+            settle();
+            EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+            EXPECT_TRUE(toasts.isEmpty());
+            flow->beginClose(0);
+            settle();
+        } else {
+            EXPECT_EQ(net->downloads, 3);
+            EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
+            EXPECT_EQ(toasts, QStringList{qtTrId("UpdateVerifyFailed")});
+        }
+    }
+}
+
+TEST(UpdateVerifyTest, TheSizeMustBeTheOffersExactly)
+{
+    // Signed over the size the offer claims: only the size rule tells these apart.
+    SigningKey key;
+    const QByteArray package(1000, 'p');
+    TRVPackageDigest d;
+    d.opened = true;
+    d.size = package.size();
+    d.md5 = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Md5).toHex()).toUpper();
+    d.sha256 = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+    struct Case
+    {
+        qint64 claimed;
+        TRVUpdateFlow::Verdict verdict;
+    };
+    const Case cases[] = {
+        {1000, TRVUpdateFlow::Verdict::Ok},
+        {999, TRVUpdateFlow::Verdict::WrongSize},
+        {1001, TRVUpdateFlow::Verdict::WrongSize},
+        {0, TRVUpdateFlow::Verdict::WrongSize},
+        {-1, TRVUpdateFlow::Verdict::WrongSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.claimed);
+        TRVUpdateInfoModel offer;
+        offer.Version = QStringLiteral("9.9");
+        offer.Size = c.claimed;
+        offer.MD5 = d.md5;
+        const QString sig = key.sign(TRVUpdateFlow::signedMessage(offer.Version, c.claimed, d.sha256));
+        EXPECT_EQ(TRVUpdateFlow::verify(offer, sig, d, key.publicBase64()), c.verdict);
+    }
+}
+
+TEST_F(UpdateFlow, WithoutAProgramForThePackageTheClientStaysAndSaysWhereItIs)
+{
+    opener.clear();  // "xdg-mime query default" names nothing
+    check(&button, offer(package));
+    delete flow->alertVc1();
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    net->deliver(package);
+    settle();
+    ASSERT_TRUE(flow->completeSheet());
+    TestSupport::DesktopOpens opens;
+    flow->beginInstall();
+    settle();
+    EXPECT_EQ(quits, 0) << "the client stays";
+    EXPECT_TRUE(opens.urls.isEmpty()) << "nothing handed to an opener that cannot open it";
+    EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
+    EXPECT_TRUE(QFileInfo::exists(net->downloadPath)) << "the verified package stays";
+    EXPECT_FALSE(flow->completeSheet());
+    ASSERT_TRUE(flow->noOpenerAlert());
+    EXPECT_TRUE(flow->noOpenerAlert()->trvmessage().contains(net->downloadPath));
+    EXPECT_EQ(TRVPresentation::presentingViewController(flow->noOpenerAlert()), &host);
+    TestSupport::renderAndLoad(flow->noOpenerAlert(), QStringLiteral("update_no_installer"));
+
+    // Once a program is there, "Update" offers the installation again and it goes ahead.
+    ASSERT_FALSE(flow->noOpenerAlert()->buttons().isEmpty());
+    flow->noOpenerAlert()->buttons().last()->click();  // "Confirm" closes it
+    settle();
+    EXPECT_FALSE(flow->noOpenerAlert());
+    opener = QStringLiteral("installer.desktop");
+    TestSupport::scheduler().advance(600);
+    pressUpdate();
+    ASSERT_TRUE(flow->completeSheet());
+    flow->beginInstall();
+    settle();
+    EXPECT_EQ(opens.paths(), QStringList{net->downloadPath});
+    EXPECT_EQ(quits, 1);
 }
