@@ -595,8 +595,9 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
     pause(500);
     screenShot(QStringLiteral("meeting-main-window"));
-    // The meetings page's "Start my meeting": the button below the page's three rows.
-    clickIn(mainPlace, 85, 326);
+    // The meetings page's "Start my meeting": the button of the "My meeting room" card (34-185,
+    // 174-203 in the page's first layout).
+    clickIn(mainPlace, 100, 188);
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
     pause(1500);
     checkInFront(meeting, "start");

@@ -87,13 +87,7 @@ protected:
         m.Action = quint64(action);
         return m;
     }
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (CTToast *t : window.findChildren<CTToast *>())
-            out << t->contentLabel()->text();
-        return out;
-    }
+    QStringList toasts() const { return TestSupport::toastTexts(); }
     std::vector<QVariantMap> answers() const
     {
         std::vector<QVariantMap> out;
@@ -215,8 +209,7 @@ TEST_F(MainViewMessagingTest, CommandTable)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.action);
         posted.clear();
-        for (CTToast *t : window.findChildren<CTToast *>())
-            delete t;
+        qDeleteAll(TestSupport::toastWidgets());
         vc->onIMMessageReceive(command(r.action));
         EXPECT_EQ(posted, r.notifications);
         EXPECT_EQ(toasts(), r.toastTexts);

@@ -3,6 +3,7 @@
 // renaming and the name rule, the meeting-status reactions (3 -> 7 without 4 included), the
 // reports and the subtitle/timer/binding handlers. Virtual time, the SDK stand-in, a FakePoster.
 
+#include "UiFixtures.h"
 #include "../main/BridgeFixture.h"
 #include "FakePoster.h"
 #include "LogCapture.h"
@@ -92,20 +93,8 @@ protected:
         BridgeFixture::TearDown();
     }
     /// The toasts on show, over whichever window they went to (the window in front).
-    static QList<CTToast *> toastWidgets()
-    {
-        QList<CTToast *> out;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            out << top->findChildren<CTToast *>();
-        return out;
-    }
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (CTToast *t : toastWidgets())
-            out << t->contentLabel()->text();
-        return out;
-    }
+    static QList<CTToast *> toastWidgets() { return TestSupport::toastWidgets(); }
+    QStringList toasts() const { return TestSupport::toastTexts(); }
     static void clearToasts() { qDeleteAll(toastWidgets()); }
     QStringList alertsShown() const
     {
@@ -509,7 +498,7 @@ TEST_F(MainFlowsInMeeting, StatusReactionsTable)
         bridge.setChangeVideoJoinVoip(true);
         vexo.getMeetingService()->getMeetingConfiguration()->setHideShowKeypadButton(false);
         vexo.getMeetingService()->getMeetingConfiguration()->setHideMeetingInfoButtonOnVideo(r.meetingType != 1);
-        qDeleteAll(vc->findChildren<CTToast *>());
+        qDeleteAll(TestSupport::toastWidgets());
         qDeleteAll(vc->findChildren<TRVBaseAlertController *>());
         recorder->events.clear();
         hubs.clear();

@@ -107,13 +107,7 @@ protected:
         TRVMainWindow::setMainWindow(nullptr);
         TRVSDKHelper::sharedHelper().setMeetingInfo(nullptr);
     }
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (CTToastLabel *l : mainWindow.findChildren<CTToastLabel *>())
-            out << l->text();
-        return out;
-    }
+    QStringList toasts() const { return TestSupport::toastTexts(); }
     SubtitlesView *strip()
     {
         auto *s = new SubtitlesView(SubtitlesView::stripFrame(meetingView.size(), 540, SubtitlesStateModel::get().position),
@@ -619,7 +613,7 @@ TEST_F(SubtitleViews, ExportWritesTheTranscriptAndReportsFailures)
         SCOPED_TRACE(r.what);
         calls.clear();
         proposed.clear();
-        qDeleteAll(mainWindow.findChildren<CTToast *>());
+        qDeleteAll(TestSupport::toastWidgets());
         chosen = r.path;
         panel->daochuHandler();
         ASSERT_EQ(calls.size(), 1u);

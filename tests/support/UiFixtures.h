@@ -5,8 +5,10 @@
 
 #include "TestSupport.h"
 
+#include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMainWindow>
@@ -19,6 +21,25 @@
 #include <cstdlib>
 
 namespace TestSupport {
+
+/// The toasts on screen, in every top-level window: a toast goes to the window in front (the
+/// meeting window while it is), so a test does not assume which one.
+inline QList<CTToast *> toastWidgets()
+{
+    QList<CTToast *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        out << top->findChildren<CTToast *>();
+    return out;
+}
+
+/// The texts of toastWidgets().
+inline QStringList toastTexts()
+{
+    QStringList out;
+    for (CTToast *t : toastWidgets())
+        out << t->contentLabel()->text();
+    return out;
+}
 
 /// A main window shown on the offscreen platform, its content one button filling it, so a test
 /// can see whether clicks reach what lies under a toast, mask or child window.
