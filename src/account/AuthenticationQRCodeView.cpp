@@ -11,7 +11,6 @@
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
-#include "platform/UnfilledHooks.h"
 #include "uikit/KQButton.h"
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"

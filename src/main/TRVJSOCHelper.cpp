@@ -26,7 +26,6 @@
 #include "platform/Paths.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
-#include "platform/UnfilledHooks.h"
 #include "platform/TlsTrust.h"
 #include "platform/UserDefaults.h"
 #include "platform/sdk/VexoSDK.h"
@@ -306,12 +305,6 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
                                            : QStringLiteral("%1:%2").arg(QLatin1String(name),
                                                                          LogRedaction::describeText(detail.left(kMaxConsoleLine))),
                           t);
-}
-
-void TRVJSOCHelper::unfilled(const char *name, quint64 tags, const char *owner) const
-{
-    logName(name, QString(), tags);
-    UnfilledHooks::note(QLatin1String(owner) + QStringLiteral("::") + QLatin1String(name));
 }
 
 // ---------------------------------------------------------------- account, token, configuration

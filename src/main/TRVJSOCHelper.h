@@ -136,7 +136,7 @@ public:
     QString GetUserPrivilege(const QVariant &a = QVariant());
     double currentTime();
 
-    // ---- meetings (the SDK bridge's; named hooks until it is wired, except the forwards) ----
+    // ---- meetings (through the SDK bridge) ----
     void JoinMeeting(const QVariant &a = QVariant());
     void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant());
     void SkipToMeeting(const QVariant &a = QVariant());
@@ -228,9 +228,6 @@ protected:
         m_documents->addGroup(&Ops::staticMetaObject, [helper] { return static_cast<TRVBridgeOperations *>(new Ops(helper)); });
     }
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
-    /// An operation whose part has not landed: logs its name (as logName) and reports the call to
-    /// UnfilledHooks as "<owner>::<name>" (the wiring test's table names the work that fills it).
-    void unfilled(const char *name, quint64 tags = 0, const char *owner = "TRVJSOCHelper") const;
 
 private:
     void watchFrame(QWebFrame *frame);

@@ -1,11 +1,10 @@
 #pragma once
-// What the main window's pages and their script bridge need from neighbours that do not exist
-// yet. Neighbours that exist are called directly (the SDK bridge TRVSDKHelper, the session
-// TRVLoginManager, usage tracking TrackingRepo, the broadcast proxy TRVProxy, the desktop opener
-// TRVTask); only the owners still missing are reached here, one hook each with a harmless
-// default, and each group names the owner it waits for. The application wires the real
-// implementation at start-up and tests replace them; a default that waits for its owner reports
-// its calls to UnfilledHooks (the wiring test's table names the work that fills each). Main thread
+// What the main window's pages and their script bridge reach through hooks: the account dialogs,
+// the pre-meeting settings and the meeting dialogs that the main view closes. Other neighbours are
+// called directly (the SDK bridge TRVSDKHelper, the session TRVLoginManager, usage tracking
+// TrackingRepo, the broadcast proxy TRVProxy, the desktop opener TRVTask). AppServices installs
+// every hook at start-up and tests replace them; the defaults only log and report their call to
+// UnfilledHooks, so the wiring test fails if the start-up ever leaves one in place. Main thread
 // only. The stored subtitle preferences are subtitles/SubtitlesStateModel.h.
 
 #include "subtitles/SubtitlesStateModel.h"
@@ -24,17 +23,17 @@ class TRVMainNeighbours
 {
 public:
     static TRVMainNeighbours &shared();
-    /// The defaults below that wait for their owner report each call (UnfilledHooks).
+    /// The defaults below (never left in place by the start-up) report each call (UnfilledHooks).
     static void unfilled(const char *hook);
 
-    // ---- account dialogs (wait for src/account) ----
+    // ---- account dialogs (src/account) ----
     std::function<void()> onChangeNameClick = [] { unfilled("onChangeNameClick"); };
     std::function<void()> onRestPwdClick = [] { unfilled("onRestPwdClick"); };
 
     // ---- settings tools (pre-meeting settings) ----
     std::function<void()> showPremeetingSettings = [] { unfilled("showPremeetingSettings"); };
 
-    // ---- meeting dialogs (wait for src/dialogs) ----
+    // ---- meeting dialogs (src/dialogs) ----
     /// Closes the end-meeting, pre-meeting, change-name and join-password windows (`stopNormal`).
     std::function<void()> closeMainDialogs = [] { unfilled("closeMainDialogs"); };
 };

@@ -9,8 +9,8 @@
 // them; only the launch-link observer follows visibility. Observer lists are joined once,
 // whichever path (interactive sign-in or restored session) gets there first. The operations of
 // joining, in-meeting windows, check-in, meeting-status reactions, messaging commands, reports
-// and subtitle handlers are named hooks here that log their call until their parts land.
-// Main thread only.
+// and subtitle handlers are this class's too, each group in a source file of its own
+// (TRVMainJoin.cpp, TRVMainWindows.cpp, TRVMainStatus.cpp, …). Main thread only.
 
 #include "core/TRVMeetingInfo.h"
 #include "core/TRVMessageMeeting.h"
@@ -136,7 +136,7 @@ public:
     void stopLoadingIndicator();
     bool isLoadingIndicatorShown() const;
 
-    // ---- operations of the neighbouring parts of this class (named hooks) ----
+    // ---- operations the pages' bridge and the launch link call ----
     void checkLinkMeeting();
     void handleJoinMeeting();
     void getOption();

@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in side's proxy page: a use-proxy box with "detect", four inputs (host, port, user
 // name, password: tags 2019-2022) and Save / Cancel with a message line, as rows of 42 (the
-// last 70) under the logo. Installed as the sign-in pages' settings page (installPageFactory).
+// last 70) under the logo. AppServices installs it as the sign-in pages' settings page
+// (TRVLoginPages::setSettingFactory).
 //
 // The check (Detect, and Save with the box on) posts "config/getConfig" of the service's API
 // base (a VIP user's https ApiDomain + "/v20", else "capi") through the entered proxy alone: a
@@ -95,9 +96,6 @@ public:
 
     explicit TRVSettingViewCtroller(QWidget *parent = nullptr);
     ~TRVSettingViewCtroller() override;
-
-    /// Installs the page as the sign-in pages' settings page (start-up).
-    static void installPageFactory();
 
     std::function<void()> SettingDone;
 
