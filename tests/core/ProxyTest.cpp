@@ -364,14 +364,18 @@ TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
     const QString tool = dir + QStringLiteral("/gsettings");
     QFile f(tool);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // The listing reads the stored values in this one process (a shell function, no new tool run
+    // per key): eleven nested runs of the script took seconds on a loaded machine, past the
+    // reader's bound for one run of the tool.
     f.write("#!/bin/sh\nd=\"$(dirname \"$0\")/store\"; mkdir -p \"$d\"\n"
+            "get() { if [ -f \"$d/$1.$2\" ]; then cat \"$d/$1.$2\"; else case \"$2\" in mode) echo \"'none'\";; port) echo 0;; ignore-hosts) echo '@as []';; *) echo \"''\";; esac; fi; }\n"
             "case \"$1\" in\n"
-            " get) if [ -f \"$d/$2.$3\" ]; then cat \"$d/$2.$3\"; else case \"$3\" in mode) echo \"'none'\";; port) echo 0;; ignore-hosts) echo '@as []';; *) echo \"''\";; esac; fi;;\n"
+            " get) get \"$2\" \"$3\";;\n"
             " set) [ \"$4\" = \"'refuse'\" ] && exit 1; printf '%s\\n' \"$4\" > \"$d/$2.$3\";;\n"
             " list-recursively) b=org.gnome.system.proxy\n"
             "  for sk in \"$b mode\" \"$b autoconfig-url\" \"$b ignore-hosts\" \"$b.http host\" \"$b.http port\" \\\n"
             "    \"$b.http authentication-user\" \"$b.http use-authentication\" \"$b.https host\" \"$b.https port\" \\\n"
-            "    \"$b.socks host\" \"$b.socks port\"; do set -- $sk; printf '%s %s %s\\n' $1 $2 \"$(\"$0\" get $1 $2)\"; done;;\n"
+            "    \"$b.socks host\" \"$b.socks port\"; do set -- $sk; printf '%s %s ' $1 $2; get $1 $2; done;;\n"
             "esac\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -385,7 +389,9 @@ TEST(GSettingsProxyTest, ReadsAndWritesThroughTheTool)
     s.httpUser = QStringLiteral("alice");
     ASSERT_EQ(gs.write(s), SystemProxy::Result::Ok);
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/store/org.gnome.system.proxy.http.authentication-password")));
-    EXPECT_EQ(gs.read().value(), s);
+    const std::optional<SystemProxySettings> read = gs.read();
+    ASSERT_TRUE(read) << "the listing was not read";
+    EXPECT_EQ(*read, s);
     s.mode = QStringLiteral("refuse");
     EXPECT_EQ(gs.write(s), SystemProxy::Result::Failed);
     EXPECT_FALSE(GSettingsSystemProxy(QStringLiteral("/nonexistent/gsettings")).isSupported());
