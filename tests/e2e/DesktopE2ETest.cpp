@@ -390,7 +390,11 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     QString mainId, iconId;
     ASSERT_TRUE(spinUntil(
         [&] {
+            // Only windows on screen: the client has hidden top-levels of its own too (a wide one
+            // would pass for the main window and never show again after the close below).
             for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+                if (!isMapped(id))
+                    continue;
                 const int w = placeOf(id).width();
                 if (w >= 600)
                     mainId = id;
