@@ -127,6 +127,21 @@ protected:
                      v.value(QStringLiteral("Width")), v.value(QStringLiteral("Height")));
     }
     /// Whether the window is mapped (shown) now.
+    /// Types the demo account into the password page at `page` (the sign-in window's client
+    /// area, en-US), ticks Remember when asked, ticks the terms box and, with `submit`, presses
+    /// Sign In.
+    void fillSignIn(const QRect &page, bool remember, bool submit = true)
+    {
+        clickIn(page, 175, 112);
+        typeText(QStringLiteral("13800000001"));
+        clickIn(page, 175, 162);
+        typeText(QStringLiteral("Demo-1234"));
+        if (remember)
+            clickIn(page, 50, 198);
+        clickIn(page, 30, 356);
+        if (submit)
+            clickIn(page, 173, 281);
+    }
     bool isMapped(const QString &id)
     {
         return x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out.contains(QLatin1String("IsViewable"));
@@ -287,12 +302,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     ASSERT_EQ(page.size(), QSize(350, 500));
     // The password page (en-US): account field, password field, the remember box, the terms box,
     // then Sign In.
-    clickIn(page, 175, 112);
-    typeText(QStringLiteral("13800000001"));
-    clickIn(page, 175, 162);
-    typeText(QStringLiteral("Demo-1234"));
-    clickIn(page, 50, 198);
-    clickIn(page, 30, 356);
+    fillSignIn(page, true, false);
     // The remember box shows its tick: the theme's blue inside it. The clicks are queued in
     // order; the picture is taken again until they have been handled (a sanitizer build can still
     // be loading its pages module, which holds the main thread for seconds).
@@ -381,12 +391,7 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     spinUntil([] { return false; }, 2000);
     const QRect page = clientOf(signIn);
     // The password page (en-US): account, password, the terms box, Sign In.
-    clickIn(page, 175, 112);
-    typeText(QStringLiteral("13800000001"));
-    clickIn(page, 175, 162);
-    typeText(QStringLiteral("Demo-1234"));
-    clickIn(page, 30, 356);
-    clickIn(page, 173, 281);
+    fillSignIn(page, false);
     QString mainId, iconId;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -492,12 +497,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
     spinUntil([] { return false; }, 2000);
     const QRect page = clientOf(signIn);
-    clickIn(page, 175, 112);
-    typeText(QStringLiteral("13800000001"));
-    clickIn(page, 175, 162);
-    typeText(QStringLiteral("Demo-1234"));
-    clickIn(page, 30, 356);
-    clickIn(page, 173, 281);
+    fillSignIn(page, false);
     // The main window replaces the sign-in window (no tray here: it is the client's only window).
     QString mainId;
     ASSERT_TRUE(spinUntil(
@@ -691,12 +691,7 @@ TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
     pause(2000);
     const QRect page = clientOf(signIn);
-    clickIn(page, 175, 112);
-    typeText(QStringLiteral("13800000001"));
-    clickIn(page, 175, 162);
-    typeText(QStringLiteral("Demo-1234"));
-    clickIn(page, 30, 356);
-    clickIn(page, 173, 281);
+    fillSignIn(page, false);
     // The question: the client's 350 x 170 window.
     QString question;
     ASSERT_TRUE(spinUntil(
@@ -745,13 +740,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
     pause(2000);
     const QRect page = clientOf(signIn);
-    clickIn(page, 175, 112);
-    typeText(QStringLiteral("13800000001"));
-    clickIn(page, 175, 162);
-    typeText(QStringLiteral("Demo-1234"));
-    clickIn(page, 50, 198);  // Remember
-    clickIn(page, 30, 356);
-    clickIn(page, 173, 281);
+    fillSignIn(page, true);
     const auto mainWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
             if (placeOf(id).width() >= 600)
