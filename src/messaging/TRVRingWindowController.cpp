@@ -135,7 +135,8 @@ void TRVRingWindowController::ringShow()
     TRV_ASSERT_MAIN_THREAD();
     if (m_closed)
         return;
-    m_name->setText(m_meetingInfo.UserName);
+    // A long name keeps its start and ends in "…" (centred and clipped, it lost both its ends).
+    m_name->setText(m_name->fontMetrics().elidedText(m_meetingInfo.UserName, Qt::ElideRight, m_name->width()));
     m_icon->setText(m_meetingInfo.UserName.left(1).toUpper());
     if (!m_meetingInfo.StartTime.isEmpty())
         m_time->setText(timeText(m_meetingInfo.StartTime));

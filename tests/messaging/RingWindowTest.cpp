@@ -348,6 +348,16 @@ TEST(IMOffViewTest, HeightFollowsTheTextAndThePicture)
 
 }  // namespace
 
+TEST_F(RingWindowTest, ANameThatFitsIsShownWhole)
+{
+    for (const QString &n : {QStringLiteral("Ann Lee"), QStringLiteral("李安")}) {
+        invitation.UserName = n;
+        open();
+        EXPECT_EQ(ring->nameBel()->text(), n);
+        delete ring.data();
+    }
+}
+
 TEST_F(RingWindowTest, TheInvitersTextsArePlainText)
 {
     // Markup from the invitation (a styled warning, an image read from the local disk) shows as
@@ -358,7 +368,10 @@ TEST_F(RingWindowTest, TheInvitersTextsArePlainText)
     open();
     for (QLabel *l : {ring->nameBel(), ring->topicLabel(), ring->timeLabel(), ring->iconImageView()})
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
-    EXPECT_EQ(ring->nameBel()->text(), invitation.UserName);
+    const QString name = ring->nameBel()->text();
+    EXPECT_TRUE(name.endsWith(QChar(0x2026))) << "a name wider than its label ends in an ellipsis";
+    EXPECT_TRUE(invitation.UserName.startsWith(name.chopped(1))) << name.toStdString();
+    EXPECT_LE(ring->nameBel()->fontMetrics().horizontalAdvance(name), ring->nameBel()->width());
     EXPECT_EQ(ring->topicLabel()->text(), invitation.Topic);
     // No red ink anywhere: the colour asked for by the markup is not applied.
     const QImage img = ring->grab().toImage();
