@@ -12,7 +12,10 @@ scripts/build.sh $ASAN
 BUILD=build
 if [ -n "$ASAN" ]; then
   BUILD=build-asan
-  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:fast_unwind_on_malloc=0"
+  # The frame-pointer unwinder for allocations (the default). The DWARF one
+  # (fast_unwind_on_malloc=0) made each allocation cost a full unwind: one request of devservice
+  # that queues half an hour of subtitle lines took 12 s on a quiet machine, over 15 s under load.
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi
 exec dbus-run-session -- scripts/with-keyring.sh ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 300 "$@"

@@ -53,7 +53,7 @@ void runOnMain(std::function<void()> fn)
     if (Scheduler::isMainThread())
         fn();
     else
-        Scheduler::instance().async(std::move(fn));
+        Scheduler::current()->async(std::move(fn));
 }
 
 /// The error of a failed reply. `proxyHadCredentials` tells a proxy's 407 to credentials it was

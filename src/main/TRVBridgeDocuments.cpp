@@ -28,10 +28,14 @@ namespace {
 // that reads `arguments` makes the engine build an arguments object at every call, which cost
 // about a tenth of a call. An operation with more parameters passes `arguments` as it is.
 //
-// An object or function argument runs page code while the engine converts it (getters,
-// toString, valueOf), and that code may end the document (remove its frame): after such a call
-// the function asks its group whether it is still connected and throws when not (the group
-// itself did nothing). Text, numbers and the rest run no page code: those calls ask nothing more.
+// An object or function argument would run page code while the engine converts it (getters,
+// toString, valueOf), and that code may end the document (remove its frame) in the middle of the
+// engine's call, which the engine does not survive (seen as a crash in about one run of ten). So
+// the function converts such an argument itself, before the call: to text where every form of the
+// operation takes text there, otherwise to a plain copy (JSON's: what a page passes is JSON-like
+// data; a function or a cycle is refused). It then asks its group whether it is still connected
+// and throws when not (nothing was called), and calls the operation with values whose conversion
+// runs no page code. Text, numbers and the rest pass as they are: those calls ask nothing more.
 const char kGatherOperations[] = R"JS((function (w) {
   'use strict';
   var handle = w.app;
@@ -40,6 +44,7 @@ const char kGatherOperations[] = R"JS((function (w) {
   delete w.app;
   var groups = handle.operationGroups(), app = {}, operations = {};
   var apply = Function.prototype.call.bind(Function.prototype.apply), Failure = Error;
+  var toText = String, stringify = JSON.stringify, parse = JSON.parse;
   var qobject = {objectName: 1, objectNameChanged: 1, destroyed: 1, deleteLater: 1, connected: 1};
   function gone(name) { return new Failure('app.' + name + ': this page is no longer connected to the client'); }
   function settled(g, name, result) {
@@ -49,7 +54,30 @@ const char kGatherOperations[] = R"JS((function (w) {
       throw gone(name);
     return result;
   }
-  function operation(g, name, arity) {
+  function isObject(a) {
+    var t = typeof a;
+    return a !== null && (t === 'object' || t === 'function');
+  }
+  // An object or function argument as a value whose conversion runs no page code: text where the
+  // operation takes only text at `index`, a plain copy otherwise.
+  function plain(name, texts, index, a) {
+    if (texts[index] === true)
+      return toText(a);
+    var json;
+    try { json = stringify(a); } catch (e) { throw new Failure('app.' + name + ': an argument that is not plain data'); }
+    if (json === undefined)
+      throw new Failure('app.' + name + ': an argument that is not plain data');
+    return parse(json);
+  }
+  // After page code ran for the arguments: still connected, or nothing is called.
+  function stillConnected(g, name) {
+    settled(g, name, undefined);
+    var f = g[name];
+    if (typeof f !== 'function')
+      throw gone(name);
+    return f;
+  }
+  function operation(g, name, arity, texts) {
     // Each form reads the group (which throws, or gives no function, once the group is gone).
     if (arity === 0)
       return function () {
@@ -65,23 +93,41 @@ const char kGatherOperations[] = R"JS((function (w) {
           throw gone(name);
         if (a === undefined)
           return f();
-        var t = typeof a;
-        return t !== 'object' && t !== 'function' ? f(a) : settled(g, name, f(a));
+        if (!isObject(a))
+          return f(a);
+        a = plain(name, texts, 0, a);
+        return stillConnected(g, name)(a);
       };
     if (arity === 2)
       return function (a, b) {
         var f = g[name];
         if (typeof f !== 'function')
           throw gone(name);
-        var r = b !== undefined ? f(a, b) : a !== undefined ? f(a) : f();
-        var s = typeof a, t = typeof b;
-        return s === 'object' || s === 'function' || t === 'object' || t === 'function' ? settled(g, name, r) : r;
+        if (isObject(a) || isObject(b)) {
+          if (isObject(a))
+            a = plain(name, texts, 0, a);
+          if (isObject(b))
+            b = plain(name, texts, 1, b);
+          f = stillConnected(g, name);
+        }
+        return b !== undefined ? f(a, b) : a !== undefined ? f(a) : f();
       };
     return function () {
       var f = g[name];
       if (typeof f !== 'function')
         throw gone(name);
-      return settled(g, name, apply(f, undefined, arguments));
+      var args = [], converted = false;
+      for (var i = 0; i < arguments.length; ++i) {
+        var a = arguments[i];
+        if (isObject(a)) {
+          a = plain(name, texts, i, a);
+          converted = true;
+        }
+        args.push(a);
+      }
+      if (converted)
+        f = stillConnected(g, name);
+      return apply(f, undefined, args);
     };
   }
   function field(g, name) {
@@ -93,9 +139,9 @@ const char kGatherOperations[] = R"JS((function (w) {
       return v;
     };
   }
-  function arityOf(key) {
+  function parametersOf(key) {
     var list = key.slice(key.indexOf('(') + 1, key.lastIndexOf(')'));
-    return list === '' ? 0 : list.split(',').length;
+    return list === '' ? [] : list.split(',');
   }
   groups.forEach(function (group) {
     var own = {};
@@ -108,15 +154,19 @@ const char kGatherOperations[] = R"JS((function (w) {
         continue;
       }
       own[name] = 1;
-      var arity = Math.max(arityOf(key), operations[name] ? operations[name].arity : 0);
-      operations[name] = {group: group, arity: arity};
+      // Per position: whether every form of the operation takes text there.
+      var parameters = parametersOf(key), known = operations[name], texts = [];
+      var arity = Math.max(parameters.length, known ? known.arity : 0);
+      for (var i = 0; i < arity; ++i)
+        texts.push((i >= parameters.length || parameters[i] === 'QString') && (!known || i >= known.arity || known.texts[i] === true));
+      operations[name] = {group: group, arity: arity, texts: texts};
       Object.defineProperty(app, name, {enumerable: true, configurable: true, value: null});
     }
   });
   Object.keys(operations).forEach(function (name) {
     var o = operations[name];
     Object.defineProperty(app, name, {enumerable: true, configurable: false, writable: false,
-                                      value: operation(o.group, name, o.arity)});
+                                      value: operation(o.group, name, o.arity, o.texts)});
   });
   Object.defineProperty(w, 'app', {value: Object.freeze(app), enumerable: true});
   return 'gathered';

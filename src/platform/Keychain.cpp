@@ -3,7 +3,6 @@
 #include "platform/KeychainBackend.h"
 #include "platform/ModuleFile.h"
 #include "platform/Scheduler.h"
-#include "platform/SchedulerCurrent.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -106,7 +105,7 @@ void runAsync(Kind kind, const QString &service, const QString &account, const Q
         // thread may replace it meanwhile; a test's end did, and the answer locked the freed
         // scheduler's mutex).
         if (done)
-            currentScheduler()->async([done, r] { done(r); });
+            Scheduler::current()->async([done, r] { done(r); });
     });
 }
 

@@ -1,7 +1,6 @@
 #include "platform/NotificationCenter.h"
 
 #include "platform/Scheduler.h"
-#include "platform/SchedulerCurrent.h"
 #include "platform/Singletons.h"
 
 #include <QCoreApplication>
@@ -62,7 +61,7 @@ void NotificationCenter::post(const QString &name, QObject *object, const QVaria
     }
     QPointer<QObject> guard(object);
     const bool hadObject = object != nullptr;
-    currentScheduler()->async([this, n, guard, hadObject]() mutable {
+    Scheduler::current()->async([this, n, guard, hadObject]() mutable {
         if (hadObject && !guard)
             n.object = nullptr;
         deliver(n);

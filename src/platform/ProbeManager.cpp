@@ -71,7 +71,8 @@ void ProbeManager::shortProcessReportWithBusinessCode(const QString &businessCod
         return;
     const QByteArray body = QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact);
     const std::weak_ptr<Network> weakNetwork = m_network;
-    Scheduler::instance().async([weakNetwork, url, body] {
+    // The caller may be on any thread: the held form of the scheduler.
+    Scheduler::current()->async([weakNetwork, url, body] {
         const std::shared_ptr<Network> network = weakNetwork.lock();
         if (!network)
             return;  // the probe went away meanwhile

@@ -1,5 +1,4 @@
 #include "platform/Scheduler.h"
-#include "platform/SchedulerCurrent.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -29,7 +28,7 @@ Scheduler &Scheduler::instance()
     return *g_instance;
 }
 
-std::shared_ptr<Scheduler> currentScheduler()
+std::shared_ptr<Scheduler> Scheduler::current()
 {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     if (!g_instance)

@@ -51,8 +51,15 @@ public:
     /// True on the application's main (GUI) thread, and when no application exists yet.
     static bool isMainThread();
 
-    /// The process-wide scheduler (a QtScheduler unless a test installed another one).
+    /// The process-wide scheduler (a QtScheduler unless a test installed another one). The form on
+    /// the main thread.
     static Scheduler &instance();
+    /// The same scheduler, held: the form for a hop to the main thread from another thread (a
+    /// keychain answer, a network or probe callback, a notification posted off the main thread).
+    /// The main thread may replace the scheduler while such a hop runs (each test's end, the
+    /// shutdown); the one held stays alive until the task is queued, where instance()'s bare
+    /// reference could be left dangling.
+    static std::shared_ptr<Scheduler> current();
     /// Replaces the process-wide scheduler; nullptr restores the default. Tests only.
     static void setInstance(std::shared_ptr<Scheduler> scheduler);
 };

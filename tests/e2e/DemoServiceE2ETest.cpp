@@ -132,7 +132,8 @@ TEST_F(SubtitleDemoE2E, AfterTheSubtitleDemoEndsAnInvitationRings)
     auto js = [&](const QString &script) { return page->page()->mainFrame()->evaluateJavaScript(script); };
     ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("window.subtitleMeeting")).toString() == meetingId; }));
     js(QStringLiteral("document.getElementById('subtitles').click()"));
-    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("controlLog.join(' ')")).toString().contains(QStringLiteral("meeting/subtitleSettings=0")); }));
+    ASSERT_TRUE(waitFor([&] { return js(QStringLiteral("controlLog.join(' ')")).toString().contains(QStringLiteral("meeting/subtitleSettings=0")); }))
+        << "the service did not answer the switch; the page's log: " << js(QStringLiteral("controlLog.join(' ')")).toString().toStdString();
     // The demo's speakers: half an hour of lines queued, the first ones reach the meeting.
     EXPECT_GT(linesPending(), 1000);
     EXPECT_TRUE(waitFor([&] {

@@ -12,10 +12,13 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 class DesktopE2E : public DevserviceFixture
@@ -142,6 +145,20 @@ protected:
         if (submit)
             clickIn(page, 173, 281);
     }
+    /// The client's tray entry: its small window on screen that the tray embedded (its parent is
+    /// the tray's window). A tooltip is small too (the bar's buttons have them, and the pointer
+    /// rests there), but it is a top-level of its own, whose parent is the root window.
+    QString trayIcon()
+    {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            if (placeOf(id).width() >= 64)
+                continue;
+            if (!x.run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id})
+                     .out.contains(QRegularExpression(QStringLiteral("Parent window id: \\S+ \\(the root window\\)"))))
+                return id;
+        }
+        return QString();
+    }
     bool isMapped(const QString &id)
     {
         return x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out.contains(QLatin1String("IsViewable"));
@@ -218,14 +235,8 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
     // The tray icon is the client's window embedded in the tray; its menu opens with the right
     // button and Quit is its last entry.
-    QStringList icons;
-    ASSERT_TRUE(spinUntil([&] { return (icons = x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))).size() > 1; },
-                          10000));
     QString iconId;
-    for (const QString &id : icons)
-        if (id != signIn)
-            iconId = id;
-    ASSERT_FALSE(iconId.isEmpty()) << "no tray icon window among " << icons.join(' ').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !(iconId = trayIcon()).isEmpty(); }, 10000)) << "no tray icon window";
     // The entry shows the application's icon: the blue square with the white camera.
     const QString shot = TestSupport::outputDir() + QStringLiteral("/tray-icon.png");
     ASSERT_EQ(x.run(QStringLiteral("import"), {QStringLiteral("-window"), iconId, shot}).exitCode, 0);
@@ -328,11 +339,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     pause(2000);
     screenShot(QStringLiteral("remember-main-window"));
 
-    // The tray icon: the small window of the client in the tray.
-    QString iconId;
-    for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
-        if (clientOf(id).width() < 64)
-            iconId = id;
+    const QString iconId = trayIcon();
     ASSERT_FALSE(iconId.isEmpty());
     // Quit from the tray's menu (its last entry).
     ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
@@ -395,17 +402,10 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     QString mainId, iconId;
     ASSERT_TRUE(spinUntil(
         [&] {
-            // Only windows on screen: the client has hidden top-levels of its own too (a wide one
-            // would pass for the main window and never show again after the close below).
-            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
-                if (!isMapped(id))
-                    continue;
-                const int w = placeOf(id).width();
-                if (w >= 600)
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (placeOf(id).width() >= 600)
                     mainId = id;
-                else if (w < 64)
-                    iconId = id;
-            }
+            iconId = trayIcon();
             return !mainId.isEmpty() && !iconId.isEmpty();
         },
         30000))
@@ -448,13 +448,16 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
         pause(200);
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
     };
-    // The open menu: the client's window that is neither the main window nor the tray entry;
-    // the settings menu is taller than wide, the account menu wider than tall.
+    // The open menu: the client's window on screen that is neither the main window nor the tray
+    // entry, nor a tooltip (the pointer rests on the bar's buttons, and the gear's "Setting" shows
+    // after a while); the settings menu is taller than wide, the account menu wider than tall.
     const auto openMenu = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
             if (id == mainId || id == iconId)
                 continue;
             const QRect r = placeOf(id);
+            if (std::min(r.width(), r.height()) < 60)
+                continue;
             return r.height() > r.width() ? QStringLiteral("settings") : QStringLiteral("account");
         }
         return QStringLiteral("none");
@@ -782,10 +785,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
         ADD_FAILURE() << "the gear opened no menu";
     }
     // Quit from the tray, as a user ends the day.
-    QString iconId;
-    for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
-        if (placeOf(id).width() < 64)
-            iconId = id;
+    const QString iconId = trayIcon();
     ASSERT_FALSE(iconId.isEmpty());
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
           QStringLiteral("click"), QStringLiteral("3")});

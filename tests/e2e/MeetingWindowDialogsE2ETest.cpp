@@ -125,15 +125,21 @@ TEST_F(MeetingWindowDialogsE2E, APushedCheckInOpensCompletesAndClosesOnItsEnd)
         push(checkIn(3, order));
         ASSERT_TRUE(waitFor([&] { return checkInShown(); }));
         fault(QStringLiteral("signIn/signIn"), QString::fromLatin1(r.kind), r.status, 3000);
-        qDeleteAll(window.findChildren<CTToast *>());
+        // The earlier rows' toasts (on the meeting window, the window in front) go first: each
+        // row sees only its own.
+        qDeleteAll(TestSupport::toastWidgets());
         click(vc->signVC()->signBtn());
         const bool delayed = QByteArray(r.kind) == "delay";
         bool stepped = false, failed = false;
         EXPECT_TRUE(waitFor([&] {
             if (delayed && !stepped) {
                 stepped = true;
-                settle(300);
-                run(30000);  // the request's time-out, while the service holds its reply
+                settle(300);  // the request reaches the service, which holds its reply
+                // The request's time-out in one step of virtual time, with no event handled on the
+                // way: stepped 50 ms at a time with events between, a loaded machine took longer
+                // than the service's real hold, and the held reply (a completed check-in) arrived
+                // before the time-out.
+                TestSupport::scheduler().advance(30000);
             }
             failed = failed || toasts().contains(QStringLiteral("Check-in failed"));
             return !checkInShown();

@@ -175,7 +175,10 @@ TEST_F(MessagingE2E, EveryReceiptFaultRingsOnce)
         push(invitation(QStringLiteral("rf-"), n));
         if (QByteArray(r.kind) == "delay") {
             settle(500);
-            run(30000);  // the receipt's time-out, while the service holds its reply
+            // The receipt's time-out, while the service holds its reply: one step of virtual
+            // time with no event handled on the way (in 50 ms steps with events between, a
+            // loaded machine can take longer than the real hold, and the reply wins).
+            TestSupport::scheduler().advance(30000);
         }
         expectRingsAtOnce(r.ringsAtOnce, 1500);
         if (!ringing())

@@ -9,6 +9,7 @@
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
+#include "UiFixtures.h"
 
 #include "app/AppServices.h"
 #include "core/HostStorage.h"
@@ -215,14 +216,7 @@ protected:
     }
     /// The toasts shown now, on the main window or any other (a toast goes to the window in
     /// front, which may be the meeting window).
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (CTToast *t : top->findChildren<CTToast *>())
-                out << t->contentLabel()->text();
-        return out;
-    }
+    QStringList toasts() const { return TestSupport::toastTexts(); }
     static void click(QWidget *button)
     {
         QEvent enter(QEvent::Enter);

@@ -63,6 +63,41 @@ TEST_F(BridgeFramesTest, ACallWhoseArgumentRemovesItsFrameThrowsInsteadOfCrashin
     }
 }
 
+TEST_F(BridgeFramesTest, AnObjectArgumentArrivesAsPlainDataAndAnythingElseIsRefused)
+{
+    // The bridge reads an object argument itself (its getters run once, before the call, never
+    // during the engine's conversion): its data arrives as it would have (the operations take
+    // JSON text: a text object opens, an object is no text); a cycle or a function is refused
+    // with an error and nothing is called.
+    make();
+    const QUrl away(QStringLiteral("https://elsewhere.example/x"));
+    struct Case
+    {
+        const char *name;
+        const char *script;
+        const char *outcome;
+        bool opens;
+    } cases[] = {
+        {"a text object", "app.OpenLocalBrowser(new String(JSON.stringify({url:'https://elsewhere.example/x'})))", "returned", true},
+        {"an object with getters",
+         "var n=0; app.OpenLocalBrowser({get url(){ ++n; return 'https://elsewhere.example/x'; }}); if(n!==1)throw new Error('read '+n)",
+         "returned", false},
+        {"a cycle", "var o={url:'https://elsewhere.example/x'}; o.o=o; app.OpenLocalBrowser(o)",
+         "app.OpenLocalBrowser: an argument that is not plain data", false},
+        {"a function", "app.OpenLocalBrowser(function(){})", "app.OpenLocalBrowser: an argument that is not plain data", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        show(QString());
+        EXPECT_EQ(js(QStringLiteral("(function(){try{%1;return 'returned'}catch(e){return String(e.message)}})()").arg(QLatin1String(c.script)))
+                      .toString(),
+                  QString::fromLatin1(c.outcome));
+        TestSupport::processEvents();
+        EXPECT_EQ(opened, c.opens ? QList<QUrl>{away} : QList<QUrl>{});
+    }
+}
+
 TEST_F(BridgeFramesTest, AFrameThatGoesToAForeignOriginLosesItsApp)
 {
     // A child frame of the page's origin has `app`; the page keeps its members; the frame then
