@@ -12,9 +12,9 @@ scripts/build.sh $ASAN
 BUILD=build
 if [ -n "$ASAN" ]; then
   BUILD=build-asan
-  # The frame-pointer unwinder for allocations (the default). The DWARF one
-  # (fast_unwind_on_malloc=0) made each allocation cost a full unwind: one request of devservice
-  # that queues half an hour of subtitle lines took 12 s on a quiet machine, over 15 s under load.
+  # The test programs choose the DWARF unwinder for allocations themselves (tests/support/TestMain.cpp):
+  # set here, it reached devservice too, where a request that queues half an hour of subtitle
+  # lines took 12 s on a quiet machine and over 15 s under load.
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi

@@ -22,6 +22,16 @@
 #include <csignal>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: the test programs record each allocation's stack with the DWARF unwinder, so
+// that a leak inside OpenSSL or QtWebKit (built without frame pointers) keeps the frames the
+// suppressions in scripts/lsan.supp name. Only the test programs: the programs they start
+// (devservice, the client) keep the fast unwinder, with which a devservice request that builds
+// thousands of messages takes well under a second instead of over ten. LSAN_OPTIONS still
+// overrides this.
+extern "C" const char *__lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 std::unique_ptr<QTemporaryDir> g_base;
 // The environment as the harness set it up: every case starts with it (a case that changes a
