@@ -133,7 +133,9 @@ public:
     /// written. Negative (the default): no bound.
     void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
     qint64 maxBytes() const { return m_maxBytes; }
-    /// The most bytes a download's reply held unread at once (bounded by kDownloadReadBuffer).
+    /// The most bytes a download's reply held unread at once: about kDownloadReadBuffer, a few
+    /// times that when the main thread is busy (Qt's network thread hands over what it read in
+    /// chunks, taken in one go).
     qint64 peakBufferedBytes() const { return m_peakBuffered; }
 
     /// Every task in flight (main thread).
