@@ -255,7 +255,7 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
                                                 QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")})
                   .exitCode,
               0);
-    spinUntil([] { return false; }, 500);
+    pause(500);
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     const qint64 ms = msUntilExit();
     EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after Quit";
@@ -272,7 +272,7 @@ TEST_F(DesktopE2E, AtScaleTwoTheSignInWindowFitsTheScreen)
     startClient({}, {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
     const QString id = waitForSignInWindow();
     ASSERT_FALSE(id.isEmpty()) << client->readAll().toStdString();
-    spinUntil([] { return false; }, 1500);  // mapped, framed and painted
+    pause(1500);  // mapped, framed and painted
     const QRect frame = frameOf(id);
     SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).toStdString());
     EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
@@ -308,7 +308,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    spinUntil([] { return false; }, 2000);
+    pause(2000);
     const QRect page = clientOf(signIn);
     ASSERT_EQ(page.size(), QSize(350, 500));
     // The password page (en-US): account field, password field, the remember box, the terms box,
@@ -395,7 +395,7 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    spinUntil([] { return false; }, 2000);
+    pause(2000);
     const QRect page = clientOf(signIn);
     // The password page (en-US): account, password, the terms box, Sign In.
     fillSignIn(page, false);
@@ -498,7 +498,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    spinUntil([] { return false; }, 2000);
+    pause(2000);
     const QRect page = clientOf(signIn);
     fillSignIn(page, false);
     // The main window replaces the sign-in window (no tray here: it is the client's only window).

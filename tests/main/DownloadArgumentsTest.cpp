@@ -42,8 +42,9 @@ TEST(DownloadArgumentsTest, ParseFiles)
         SCOPED_TRACE(c.text);
         const auto files = TRVDownloadArguments::parseFiles(QString::fromUtf8(c.text));
         ASSERT_EQ(files.has_value(), c.array);
-        if (files)
+        if (files) {
             EXPECT_EQ(idsOf(*files), c.ids);
+        }
     }
     // The status reads "status" before "Status".
     const auto f = TRVDownloadArguments::parseFiles(QStringLiteral(R"([{"FileId":"a","status":1,"Status":4}])"));

@@ -466,60 +466,6 @@ TEST_F(JSOCHelperTest, DelayedPageCallsAreDroppedWithTheBridge)
     EXPECT_EQ(js(QStringLiteral("got.join()")).toString(), QStringLiteral("1"));
 }
 
-TEST_F(JSOCHelperTest, OnlyAUsersClickInAPageOriginDocumentLeavesForTheBrowser)
-{
-    make();
-    m_view->resize(800, 600);
-    m_view->show();
-    const QUrl away(QStringLiteral("https://elsewhere.example/x"));
-    const auto click = [this](const QPoint &p) {
-        QMouseEvent press(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_view, &release);
-        TestSupport::processEvents();
-    };
-    const QString page = QStringLiteral(
-        "document.body.style.margin='0';"
-        "var a=document.createElement('a');a.id='l';a.href='https://elsewhere.example/x';a.textContent='away';"
-        "a.style.cssText='position:absolute;left:0;top:0;width:200px;height:40px;display:block';document.body.appendChild(a);"
-        "var f=document.createElement('iframe');f.style.cssText='position:absolute;left:0;top:100px;width:400px;height:200px;border:0';"
-        "document.body.appendChild(f);");
-    // The child frame's document, on a foreign origin, with a link to the top and maybe a script.
-    const auto foreignChild = [this](const QString &body) {
-        QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
-        ASSERT_NE(child, nullptr);
-        child->setHtml(QStringLiteral("<html><body style='margin:0'><a target=_top href='https://elsewhere.example/x' "
-                                      "style='display:block;width:200px;height:40px'>top</a>%1</body></html>")
-                           .arg(body),
-                       QUrl(QStringLiteral("https://foreign.example/")));
-        TestSupport::processEvents();
-    };
-    struct Case
-    {
-        const char *name;
-        std::function<void()> act;
-        bool toBrowser;
-    } cases[] = {
-        {"a foreign frame's script sets top.location",
-         [&] { foreignChild(QStringLiteral("<script>top.location='https://elsewhere.example/x'</script>")); }, false},
-        {"a foreign frame's script clicks its link to the top",
-         [&] { foreignChild(QStringLiteral("<script>document.links[0].click()</script>")); }, false},
-        {"the user clicks a foreign frame's link to the top", [&] { foreignChild(QString()); click(QPoint(20, 120)); }, false},
-        {"the page's own script sets location", [&] { js(QStringLiteral("location.href='https://elsewhere.example/x'")); }, false},
-        {"the user clicks the page's link", [&] { click(QPoint(20, 20)); }, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        opened.clear();
-        show(page);
-        c.act();
-        TestSupport::processEvents();
-        EXPECT_EQ(opened, c.toBrowser ? QList<QUrl>{away} : QList<QUrl>{});
-        EXPECT_EQ(js(QStringLiteral("typeof app.GetToken")).toString(), QStringLiteral("function")) << "the page stays";
-    }
-}
-
 TEST_F(JSOCHelperTest, PageCannotDeleteItsBridge)
 {
     make();

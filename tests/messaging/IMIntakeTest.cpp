@@ -78,10 +78,12 @@ TEST(IMIntakeTable, EachEdgeAndOnePastIt)
         EXPECT_EQ(d.next, r.next);
         EXPECT_EQ(d.checkIn, r.checkIn);
         EXPECT_EQ(bool(d.message), r.route == Route::Command);
-        if (d.message)
+        if (d.message) {
             EXPECT_EQ(d.message->Action, r.action);
-        if (r.route == Route::Drop)
+        }
+        if (r.route == Route::Drop) {
             EXPECT_FALSE(d.why.isEmpty());
+        }
         if (r.route == Route::Line) {
             EXPECT_TRUE(d.toSubtitles);
             EXPECT_FALSE(d.toSummary);

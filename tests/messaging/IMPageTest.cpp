@@ -150,9 +150,10 @@ TEST(IMPageTest, AFramesAppThrowsOnceTheFrameIsGoneInsteadOfCrashing)
         // A kept function of a frame that went throws (the engine's own error once the frame's
         // script objects are gone); a call during which the frame went throws the bridge's.
         EXPECT_FALSE(outcome.startsWith(QLatin1String("returned"))) << outcome.toStdString();
-        if (c.duringTheCall)
+        if (c.duringTheCall) {
             EXPECT_EQ(outcome, QStringLiteral("app.%1: this page is no longer connected to the client")
                                    .arg(QString::fromLatin1(c.script).section(QLatin1Char('.'), 2, 2).section(QLatin1Char('('), 0, 0)));
+        }
         TestSupport::processEvents();
         EXPECT_EQ(page->documentCount(), 1);
         EXPECT_EQ(sink.calls, QStringList{});

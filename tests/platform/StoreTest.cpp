@@ -98,8 +98,9 @@ TEST(UserDefaults, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
         const UserDefaults again(path);
         for (const UserDefaults *u : {static_cast<const UserDefaults *>(&d), &again}) {
             EXPECT_EQ(u->contains(key), c.set.isValid()) << c.name;
-            if (c.set.isValid())
+            if (c.set.isValid()) {
                 EXPECT_EQ(u->stringForKey(key), c.set.toString()) << c.name;
+            }
             EXPECT_EQ(u->stringForKey(QStringLiteral("other")), QStringLiteral("kept")) << c.name;
         }
     }

@@ -358,8 +358,9 @@ TEST_F(SdkWindowTest, TheHostsCloseBoxAsksEndLeaveOrCancel)
                 entries << b->title();
         EXPECT_EQ(entries, (QStringList{"End Meeting", "Leave Meeting", "Cancel"}));
         (window()->*r.entry)()->click();
-        if (window())
+        if (window()) {
             EXPECT_TRUE(window()->leaveMenu()->isHidden());
+        }
         run();
         EXPECT_EQ(meeting()->getMeetingStatus(), r.status);
         const VexoSDKOwnLeave own = driver.lastOwnLeave();

@@ -180,6 +180,13 @@ protected:
         flow->onUpdatePressed();
         settle();
     }
+    /// The offer's dialog goes, the click guard lapses, and Update is pressed: the download starts.
+    void acceptOffer()
+    {
+        delete flow->alertVc1();
+        TestSupport::scheduler().advance(600);
+        pressUpdate();
+    }
 
     SigningKey key;
     QJsonObject savedInfo;
@@ -374,9 +381,7 @@ TEST_F(UpdateFlow, APackageRefusedReturnsToStateZeroWithAMessage)
         reply.insert(QStringLiteral("Data"), d);
         check(&button, reply);
         ASSERT_TRUE(flow->alertVc1());
-        delete flow->alertVc1();
-        TestSupport::scheduler().advance(600);
-        pressUpdate();
+        acceptOffer();
         ASSERT_TRUE(flow->progressSheet());
         net->deliver(c.delivered);
         settle();
@@ -402,9 +407,7 @@ TEST_F(UpdateFlow, WithoutAPublicKeyNoOfferIsDownloaded)
         auto log = LogCatcher::install();
         toasts.clear();
         check(&button, offer(package));
-        delete flow->alertVc1();
-        TestSupport::scheduler().advance(600);
-        pressUpdate();
+        acceptOffer();
         EXPECT_EQ(net->downloads, 0);
         EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Idle);
         EXPECT_FALSE(flow->progressSheet());
@@ -421,9 +424,7 @@ TEST_F(UpdateFlow, MD5MismatchesRetryTwiceThenStopAndCaseIsIgnored)
     d.insert(QStringLiteral("MD5"), d.value(QStringLiteral("MD5")).toString().toLower());  // case ignored
     reply.insert(QStringLiteral("Data"), d);
     check(&button, reply);
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     const QByteArray corrupt = QByteArray(package.size(), 'z');
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(net->downloads, i + 1);
@@ -447,9 +448,7 @@ TEST_F(UpdateFlow, MD5MismatchesRetryTwiceThenStopAndCaseIsIgnored)
 TEST_F(UpdateFlow, DownloadFailuresCloseTheSheetAndTellTheUser)
 {
     check(&button, offer(package));
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     ASSERT_TRUE(flow->progressSheet());
     net->failDownload(QStringLiteral("-1001 timed out"));
     settle();
@@ -519,9 +518,7 @@ TEST_F(UpdateFlow, AForcedOfferHasNoCancelAndItsCloseSignsOut)
 TEST_F(UpdateFlow, AVerifiedPackageOfTheSameOfferIsOfferedForInstallAtOnceButCheckedAgain)
 {
     check(&button, offer(package));
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     net->deliver(package);
     settle();
     ASSERT_TRUE(flow->completeSheet());
@@ -536,9 +533,7 @@ TEST_F(UpdateFlow, AVerifiedPackageOfTheSameOfferIsOfferedForInstallAtOnceButChe
     flow = new TRVUpdateFlow(&host, hooks, net);
     check(&button, offer(package));
     EXPECT_EQ(flow->downloadType(), TRVUpdateFlow::Verified);
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     ASSERT_TRUE(flow->completeSheet());
     EXPECT_EQ(net->downloads, 1);
     // The file changed meanwhile: refused before it reaches the opener.
@@ -609,9 +604,7 @@ TEST_F(UpdateFlow, TheBannerFollowsReachability)
 TEST_F(UpdateFlow, TheDownloadIsBoundedByTheOffersSize)
 {
     check(&button, offer(package));
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     ASSERT_EQ(net->downloads, 1);
     EXPECT_EQ(net->maxBytes, package.size()) << "the transport ends the download right past Size";
     // An offer without a usable size is not downloaded (no package could match it).
@@ -624,9 +617,7 @@ TEST_F(UpdateFlow, TheDownloadIsBoundedByTheOffersSize)
     d.insert(QStringLiteral("Size"), 1.5);
     reply.insert(QStringLiteral("Data"), d);
     check(&button, reply);
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     EXPECT_EQ(net->downloads, 1);
     EXPECT_EQ(toasts, QStringList{qtTrId("UpdateUntrusted")});
 }
@@ -648,9 +639,7 @@ TEST_F(UpdateFlow, TheSignatureCheckedIsTheOffersOwnWhateverRepliesCameLater)
         SCOPED_TRACE(c.name);
         toasts.clear();
         check(&button, offer(package));
-        delete flow->alertVc1();
-        TestSupport::scheduler().advance(600);
-        pressUpdate();
+        acceptOffer();
         ASSERT_EQ(flow->downloadType(), TRVUpdateFlow::Downloading);
         // An automatic check answers while the package is on its way.
         check(nullptr, c.later);
@@ -678,9 +667,7 @@ TEST_F(UpdateFlow, AtMostTwoMoreDownloadsFollowMD5Mismatches)
         net->downloads = 0;
         HostStorage::saveDmgMD5(QString());
         check(&button, offer(package, false, nextVersion() + QStringLiteral(".%1").arg(bad)));  // a new offer each time
-        delete flow->alertVc1();
-        TestSupport::scheduler().advance(600);
-        pressUpdate();
+        acceptOffer();
         for (int i = 0; i < bad && i < 3; ++i) {
             ASSERT_EQ(net->downloads, i + 1);
             net->deliver(corrupt);
@@ -739,9 +726,7 @@ TEST_F(UpdateFlow, WithoutAProgramForThePackageTheClientStaysAndSaysWhereItIs)
 {
     opener.clear();  // "xdg-mime query default" names nothing
     check(&button, offer(package));
-    delete flow->alertVc1();
-    TestSupport::scheduler().advance(600);
-    pressUpdate();
+    acceptOffer();
     net->deliver(package);
     settle();
     ASSERT_TRUE(flow->completeSheet());

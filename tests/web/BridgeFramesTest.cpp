@@ -155,12 +155,14 @@ TEST_F(BridgeFramesTest, OnlyTheUsersOwnClickOnALinkLeavesForTheBrowser)
         "a.style.cssText='position:absolute;left:0;top:0;width:200px;height:40px;display:block';document.body.appendChild(a);"
         "var f=document.createElement('iframe');f.style.cssText='position:absolute;left:0;top:100px;width:400px;height:200px;border:0';"
         "document.body.appendChild(f);");
-    const auto foreignChild = [this]() -> QWebFrame * {
+    // The child frame's document, on a foreign origin, with a link to the top and maybe a script.
+    const auto foreignChild = [this](const QString &body = QString()) -> QWebFrame * {
         QWebFrame *child = m_view->page()->mainFrame()->childFrames().value(0);
         if (!child)
             return nullptr;
         child->setHtml(QStringLiteral("<html><body style='margin:0'><a target=_top href='https://elsewhere.example/x' "
-                                      "style='display:block;width:200px;height:40px'>top</a></body></html>"),
+                                      "style='display:block;width:200px;height:40px'>top</a>%1</body></html>")
+                           .arg(body),
                        QUrl(QStringLiteral("https://foreign.example/")));
         TestSupport::processEvents();
         return child;
@@ -178,6 +180,10 @@ TEST_F(BridgeFramesTest, OnlyTheUsersOwnClickOnALinkLeavesForTheBrowser)
         bool toBrowser;
     } cases[] = {
         {"the user clicks the page's link", [&] { click(link); }, true},
+        {"the page's own script sets location", [&] { js(QStringLiteral("location.href='https://elsewhere.example/x'")); }, false},
+        {"a foreign frame's script sets top.location",
+         [&] { foreignChild(QStringLiteral("<script>top.location='https://elsewhere.example/x'</script>")); }, false},
+        {"the user clicks a foreign frame's link to the top", [&] { foreignChild(); click(QPoint(20, 120)); }, false},
         {"the user clicked in the page, then a foreign frame's script clicks its link",
          [&] { click(blank); foreignScriptClick(); }, false},
         {"the user pressed in the page and holds, then a foreign frame's script clicks its link",
