@@ -34,6 +34,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "TestBuildPaths.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <QWebView>
 
 #include <csignal>
+#include "TestBuildPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "TestBuildPaths.h"
 
 namespace {
 class DesktopE2E : public DevserviceFixture

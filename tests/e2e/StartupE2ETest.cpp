@@ -21,6 +21,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "TestBuildPaths.h"
 
 namespace {
 class StartupE2E : public DevserviceFixture

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include "TestBuildPaths.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds: the test programs record each allocation's stack with the DWARF unwinder, so
