@@ -628,6 +628,18 @@ Please contact customer service to open an enterprise account</translation>
         <source>Setting</source>
         <translation>Settings</translation>
     </message>
+    <message id="PageServerError">
+        <source>PageServerError</source>
+        <translation>The service could not give this page (error %1). Please try again later.</translation>
+    </message>
+    <message id="PageCannotShow">
+        <source>PageCannotShow</source>
+        <translation>This page cannot be shown here.</translation>
+    </message>
+    <message id="PageCannotShowHint">
+        <source>PageCannotShowHint</source>
+        <translation>Click here to go back</translation>
+    </message>
     <message id="TR_Loading...">
         <source>TR_Loading...</source>
         <translation>Loading…</translation>

@@ -628,6 +628,18 @@
         <source>Setting</source>
         <translation>设置</translation>
     </message>
+    <message id="PageServerError">
+        <source>PageServerError</source>
+        <translation>服务暂时无法提供此页面（错误 %1），请稍后重试。</translation>
+    </message>
+    <message id="PageCannotShow">
+        <source>PageCannotShow</source>
+        <translation>此页面无法在这里显示。</translation>
+    </message>
+    <message id="PageCannotShowHint">
+        <source>PageCannotShowHint</source>
+        <translation>点击此处返回</translation>
+    </message>
     <message id="TR_Loading...">
         <source>TR_Loading...</source>
         <translation>加载中…</translation>

@@ -628,6 +628,18 @@
         <source>Setting</source>
         <translation>設定</translation>
     </message>
+    <message id="PageServerError">
+        <source>PageServerError</source>
+        <translation>服務暫時無法提供此頁面（錯誤 %1），請稍後重試。</translation>
+    </message>
+    <message id="PageCannotShow">
+        <source>PageCannotShow</source>
+        <translation>此頁面無法在這裡顯示。</translation>
+    </message>
+    <message id="PageCannotShowHint">
+        <source>PageCannotShowHint</source>
+        <translation>點擊此處返回</translation>
+    </message>
     <message id="TR_Loading...">
         <source>TR_Loading...</source>
         <translation>載入中…</translation>

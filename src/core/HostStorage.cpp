@@ -96,7 +96,14 @@ void HostStorage::setHasInviteAlter(bool v) { setFlag(kInviteAlter, v); }
 bool HostStorage::isHasInviteAlter() { return defaults().boolForKey(kInviteAlter); }
 void HostStorage::setHostJSStoreData(const QString &t) { setText(kHostJSStoreData, t); }
 QString HostStorage::getHostJSStoreData() { return text(kHostJSStoreData); }
-void HostStorage::saveDmgMD5(const QString &md5) { setText(kDmgMD5, md5); }
+void HostStorage::saveDmgMD5(const QString &md5)
+{
+    if (md5.isNull())
+        defaults().removeObject(kDmgMD5);
+    else
+        defaults().setString(kDmgMD5, md5);
+    Scheduler::instance().background([] { defaults().synchronize(); });
+}
 QString HostStorage::getDmgMD() { return text(kDmgMD5); }
 void HostStorage::setAutoLogin(bool v) { setFlag(kAutoLogin, v); }
 bool HostStorage::isAutoLogin() { return defaults().boolForKey(kAutoLogin); }

@@ -35,6 +35,9 @@ public:
     static bool isHasInviteAlter();
     static void setHostJSStoreData(const QString &text);
     static QString getHostJSStoreData();
+    /// The verified update package's MD5: set at once (getDmgMD reads it), written to the
+    /// settings file on a worker (the file's rewrite waits for the disk twice; the update's
+    /// sheets animate meanwhile).
     static void saveDmgMD5(const QString &md5);
     static QString getDmgMD();
     static void setAutoLogin(bool v);

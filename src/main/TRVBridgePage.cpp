@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
+#include "web/PageFailureGuard.h"
 #include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
@@ -16,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QWebFrame>
 #include <QWebHitTestResult>
+#include <QWebView>
 
 namespace {
 
@@ -57,6 +59,9 @@ TRVBridgePage::TRVBridgePage(QObject *parent)
 {
     WebNetwork::attach(this);
     WebLook::apply(this);
+    // The view's failure guard watches each load from its start (a 5xx document is found at
+    // its end); the view is set after the page is made.
+    connect(this, &QWebPage::loadStarted, this, [this] { PageFailureGuard::of(qobject_cast<QWebView *>(view())); });
 }
 
 void TRVBridgePage::setAlertPresenter(AlertPresenter presenter) { presenters().alert = std::move(presenter); }
@@ -80,38 +85,20 @@ bool TRVBridgePage::supportsExtension(Extension extension) const
     return extension == ChooseMultipleFilesExtension || extension == ErrorPageExtension || QWebPage::supportsExtension(extension);
 }
 
-TRVHttpError TRVBridgePage::errorOf(ErrorDomain domain, int error, const QString &text)
-{
-    switch (domain) {
-    case QtNetwork:
-        return TRVHttpError::fromNetworkError(error, text);
-    case Http:
-        return TRVHttpError::make(TRVHttpError::BadServerResponse, text, error);
-    default:
-        return TRVHttpError::make(TRVHttpError::Unknown, text);
-    }
-}
-
 bool TRVBridgePage::extension(Extension extension, const ExtensionOption *option, ExtensionReturn *output)
 {
     if (extension == ErrorPageExtension) {
         const auto *failure = static_cast<const ErrorPageExtensionOption *>(option);
-        if (!m_failureHandler || !failure || !output || failure->frame != mainFrame())
+        if (!failure || failure->frame != mainFrame())
             return QWebPage::extension(extension, option, output);
-        const TRVHttpError error = errorOf(failure->domain, failure->error, failure->errorString);
-        TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (%2 %3: %4)")
-                                   .arg(failure->url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo))
-                                   .arg(int(failure->domain))
-                                   .arg(failure->error)
-                                   .arg(failure->errorString),
-                               TRVLogs::TagH5);
-        // A blank document at the failed address: nothing of the engine's error text shows, and a
-        // reload of the frame asks for the address again.
-        auto *page = static_cast<ErrorPageExtensionReturn *>(output);
-        page->baseUrl = failure->url;
-        page->content = QByteArrayLiteral("<!DOCTYPE html><html><body style=\"background:white\"></body></html>");
-        const FailureHandler handler = m_failureHandler;  // the handler may replace itself
-        handler(failure->url, error);
+        // The main frame: the view's failure guard decides, never the engine's page.
+        if (PageFailureGuard *guard = PageFailureGuard::of(qobject_cast<QWebView *>(view())))
+            return guard->engineFailure(*failure, static_cast<ErrorPageExtensionReturn *>(output));
+        // A page without a view: a blank document at the failed address.
+        if (auto *page = static_cast<ErrorPageExtensionReturn *>(output)) {
+            page->baseUrl = failure->url;
+            page->content = QByteArrayLiteral("<!DOCTYPE html><html><body></body></html>");
+        }
         return true;
     }
     if (extension != ChooseMultipleFilesExtension)

@@ -10,17 +10,14 @@
 // foreign frames setting top.location, redirects) and any other scheme is refused. Child frames load
 // what they like but only bridge-origin documents get `app` (TRVJSOCHelper).
 //
-// A main frame that fails to load: with a failure handler set, the page gets a blank document
-// (still at the failed address, so a reload asks for it again) instead of the engine's own error
-// page, and the handler is told, to show the client's notice (PageFailureView). Without one, the
-// engine's page as before.
+// A main frame that fails to load never gets the engine's own error page: the view's failure
+// guard (PageFailureGuard, the one mechanism of every web view) shows the client's notice and
+// decides the document.
 
 #include <QUrl>
 #include <QWebPage>
 
 #include <functional>
-
-struct TRVHttpError;
 
 class TRVBridgePage : public QWebPage
 {
@@ -43,13 +40,6 @@ public:
     using FileChooser = std::function<QStringList(bool multiple)>;
     static void setFileChooser(FileChooser chooser);
 
-    /// Told of each failed main-frame load (the address and the failure as the client's HTTP
-    /// errors know it), from inside the engine's load: the handler shows, it does not load.
-    using FailureHandler = std::function<void(const QUrl &address, const TRVHttpError &error)>;
-    void setFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
-    /// A failure the engine reports for a page (its error domain and number) as a TRVHttpError.
-    static TRVHttpError errorOf(ErrorDomain domain, int error, const QString &text);
-
     bool supportsExtension(Extension extension) const override;
     bool extension(Extension extension, const ExtensionOption *option, ExtensionReturn *output) override;
 
@@ -63,7 +53,6 @@ protected:
 
 private:
     QString m_userAgent;
-    FailureHandler m_failureHandler;
     QUrl m_pressedLink;  // the link under the last left-button press, in a bridge-origin document
     QUrl m_clickedLink;  // the link pressed and released on there
     qint64 m_clickedAt = 0;  // the release's time (monotonic ms)

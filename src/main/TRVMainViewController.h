@@ -262,8 +262,10 @@ public:
     void onMeetingInfoButtonClicked(QWidget *button);
     /// The subtitle strip's frame for the stored position, in the meeting view's coordinates.
     static QRect subtitlesFrame(qint64 position, const QWidget *meetingView, const QWidget *toolbar);
-    /// Where the meeting-information popover's top-left goes (the button's window's coordinates).
-    static QPoint popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight);
+    /// Where the meeting-information popover's top-left goes (the button's window's coordinates):
+    /// 20 left of the button, its top 10 above the button's bottom edge, moved as little as
+    /// needed to lie wholly inside a window of size `window`.
+    static QPoint popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight, const QSize &popover, const QSize &window);
     static constexpr int kSubtitlesHeight = 100;
     static constexpr qint64 kPopoverDelayMs = 100;
 

@@ -283,8 +283,9 @@ void TRVMainViewController::onMeetingInfoButtonClicked(QWidget *button)
         popover->resize(view->size());
         // The popover's origin (x - 20, y - height + 10) is given counting y upward from the
         // button's bottom edge, so the popover's top edge is 10 above the button's bottom edge;
-        // counted from the top that is the button's top + its height - 10.
-        popover->move(content->mapToGlobal(popoverOrigin(origin, buttonHeight)));
+        // counted from the top that is the button's top + its height - 10. It stays inside the
+        // button's window: a button near the right edge has its popover moved left.
+        popover->move(content->mapToGlobal(popoverOrigin(origin, buttonHeight, popover->size(), content->size())));
         popover->show();
     });
 }
@@ -296,9 +297,14 @@ void TRVMainViewController::closeMainDialogs()
             w->stopNormal();
 }
 
-QPoint TRVMainViewController::popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight)
+QPoint TRVMainViewController::popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight, const QSize &popover,
+                                            const QSize &window)
 {
-    return QPoint(buttonTopLeft.x() - 20, buttonTopLeft.y() + buttonHeight - 10);
+    const int x = buttonTopLeft.x() - 20;
+    const int y = buttonTopLeft.y() + buttonHeight - 10;
+    // Kept within the window: the right edge first, then the left (a popover wider than the
+    // window starts at its left edge); likewise below, then above.
+    return QPoint(qMax(0, qMin(x, window.width() - popover.width())), qMax(0, qMin(y, window.height() - popover.height())));
 }
 
 void TRVMainViewController::messageAction()

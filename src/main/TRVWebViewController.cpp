@@ -12,6 +12,7 @@
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 #include "sdkbridge/TRVSDKHelper.h"
+#include "web/PageFailureGuard.h"
 #include "web/PageFailureView.h"
 #include "web/WebLook.h"
 #include "web/WebNetwork.h"
@@ -41,21 +42,11 @@ TRVWebViewController::TRVWebViewController(QWidget *parent)
     WebLook::apply(m_webview->page());
     layout->addWidget(m_webview);
     // The load's scratch (parser, scripts, decoded data) goes back to the system once all is quiet.
-    connect(m_webview, &QWebView::loadFinished, this, [this](bool ok) {
-        MemoryRelease::soon();
-        loadFinished(ok);
-    });
-    // The network back: a failed page loads again.
-    connect(&TRVReachabilityMonitor::shared(), &TRVReachabilityMonitor::statusChanged, this, [this](int status) {
-        if (status == 1 || status == 2)
-            retryFailedLoad("network back");
-    });
+    connect(m_webview, &QWebView::loadFinished, this, [] { MemoryRelease::soon(); });
 }
 
 TRVWebViewController::~TRVWebViewController()
 {
-    if (m_watchedPage)
-        m_watchedPage->setFailureHandler({});
     // Never inside a call from its own page: the view goes on a later turn.
     if (m_webview) {
         m_webview->setParent(nullptr);
@@ -68,81 +59,21 @@ void TRVWebViewController::loadUrl(const QString &address)
 {
     if (auto *page = qobject_cast<TRVBridgePage *>(m_webview->page()))
         page->setCustomUserAgent(UserDefaults::standard().stringForKey(QLatin1String(kWebUserAgentKey)));
-    watchFailures();
+    PageFailureGuard::of(m_webview);
     m_webview->page()->mainFrame()->load(QUrl(address));
 }
 
 void TRVWebViewController::webviewReload()
 {
-    watchFailures();
+    PageFailureGuard::of(m_webview);
     m_webview->reload();
 }
 
-void TRVWebViewController::watchFailures()
-{
-    // The bridge sets the view's page after this controller is made: the page is taken here, at
-    // a load, and again should it ever be replaced.
-    auto *page = qobject_cast<TRVBridgePage *>(m_webview->page());
-    if (!page || page == m_watchedPage)
-        return;
-    if (m_watchedPage)
-        m_watchedPage->setFailureHandler({});
-    m_watchedPage = page;
-    QPointer<TRVWebViewController> self(this);
-    page->setFailureHandler([self](const QUrl &address, const TRVHttpError &error) {
-        if (self)
-            self->showFailure(address, error);
-    });
-}
+PageFailureView *TRVWebViewController::failureView() const { return PageFailureGuard::of(m_webview)->failureView(); }
 
-void TRVWebViewController::showFailure(const QUrl &address, const TRVHttpError &error)
-{
-    TRV_ASSERT_MAIN_THREAD();
-    m_failedAddress = address;
-    if (!m_failureView) {
-        m_failureView = new PageFailureView(this);
-        connect(m_failureView, &PageFailureView::retryRequested, this, [this] { retryFailedLoad("clicked"); });
-    }
-    m_failureView->showFailure(error);
-}
+QUrl TRVWebViewController::failedAddress() const { return PageFailureGuard::of(m_webview)->failedAddress(); }
 
-void TRVWebViewController::loadFinished(bool ok)
-{
-    if (ok) {
-        m_failedAddress.clear();
-        if (m_failureView)
-            m_failureView->hide();
-    } else if (m_failureView) {
-        m_failureView->setRetrying(false);  // failed again (the notice says so) or stopped
-    }
-}
-
-void TRVWebViewController::retryFailedLoad(const char *why)
-{
-    TRV_ASSERT_MAIN_THREAD();
-    if (m_failedAddress.isEmpty() || !m_failureView || m_failureView->isRetrying())
-        return;
-    TRVLogs::logLevelInfo(QStringLiteral("page loads again (%1): %2")
-                              .arg(QLatin1String(why),
-                                   m_failedAddress.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)),
-                          TRVLogs::TagH5);
-    m_failureView->setRetrying(true);
-    watchFailures();
-    m_webview->page()->mainFrame()->load(m_failedAddress);
-}
-
-void TRVWebViewController::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    retryFailedLoad("shown");
-}
-
-void TRVWebViewController::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_failureView)
-        m_failureView->setGeometry(rect());
-}
+void TRVWebViewController::retryFailedLoad(const char *why) { PageFailureGuard::of(m_webview)->retry(why); }
 
 // ---------------------------------------------------------------- voice control
 

@@ -8,11 +8,10 @@
 // control window's three closing notifications are observed once per page (not once per window),
 // so nothing piles up however often the window opens.
 //
-// A page that fails to load shows the client's notice (PageFailureView: the failure in the
-// client's words, never the engine's error page) and loads the failed address again on the
-// page's next showing (its tab chosen again), on a click on the notice, and when the network
-// comes back (TRVReachabilityMonitor reports it reachable); a load that succeeds takes the
-// notice away.
+// A page that fails to load shows the client's notice through its view's failure guard
+// (PageFailureGuard, as every web view of the client): the failure in the client's words, never
+// the engine's error page, and the failed address loaded again on the page's next showing (its
+// tab chosen again), on a click on the notice, and when the network comes back.
 
 #include "main/TRVJSOCHelpers.h"
 #include "main/TRVMainNeighbours.h"
@@ -48,27 +47,15 @@ public:
     static constexpr qint64 kLoadingPictureMs = 1000;
 
     /// The notice over a page that failed (null until a first failure).
-    PageFailureView *failureView() const { return m_failureView; }
+    PageFailureView *failureView() const;
     /// The address that failed and is not loaded yet (empty when the page is not in failure).
-    QUrl failedAddress() const { return m_failedAddress; }
+    QUrl failedAddress() const;
     /// Loads the failed address again (nothing when the page is not in failure or is already
     /// loading it again).
     void retryFailedLoad(const char *why);
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
     QWebView *m_webview = nullptr;
-
-private:
-    void watchFailures();
-    void showFailure(const QUrl &address, const TRVHttpError &error);
-    void loadFinished(bool ok);
-
-    QPointer<TRVBridgePage> m_watchedPage;
-    QPointer<PageFailureView> m_failureView;
-    QUrl m_failedAddress;
 };
 
 /// The voice-control window of the meeting and schedule pages.

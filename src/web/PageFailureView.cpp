@@ -1,7 +1,5 @@
 #include "web/PageFailureView.h"
 
-#include "core/TRVMeetingService.h"
-#include "core/TRVSessionManager.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "uikit/KQLabel.h"
@@ -36,12 +34,11 @@ PageFailureView::PageFailureView(QWidget *parent) : QWidget(parent)
     hide();
 }
 
-QString PageFailureView::textFor(const TRVHttpError &error) { return TRVMeetingService::failureText(error); }
-
-void PageFailureView::showFailure(const TRVHttpError &error)
+void PageFailureView::showNotice(const QString &message, const QString &hint)
 {
     TRV_ASSERT_MAIN_THREAD();
-    m_message->setText(textFor(error));
+    m_message->setText(message);
+    m_hintText = hint;
     setRetrying(false);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
@@ -52,8 +49,7 @@ void PageFailureView::showFailure(const TRVHttpError &error)
 void PageFailureView::setRetrying(bool retrying)
 {
     m_retrying = retrying;
-    m_hint->setText(retrying ? TRVLocalized(QStringLiteral("TR_Loading..."))
-                             : TRVLocalized(QStringLiteral("Click here to load the page again")));
+    m_hint->setText(retrying ? TRVLocalized(QStringLiteral("TR_Loading...")) : m_hintText);
     setCursor(retrying ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
@@ -61,5 +57,5 @@ void PageFailureView::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && !m_retrying)
-        emit retryRequested();
+        emit clicked();
 }

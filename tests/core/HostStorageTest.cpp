@@ -222,3 +222,39 @@ TEST_F(HostStorageKeychainTest, UserRecordIsEncryptedUnderAPerInstallationKeycha
     EXPECT_NE(HostStorage::userRecordPassword(false), password);
     EXPECT_EQ(HostStorage::unarchiveUserRecord(QStringLiteral("138")), json);
 }
+
+TEST(HostStorageTest, ThePackagesMd5IsReadAtOnceAndWrittenToTheFileByAWorker)
+{
+    // The settings file's rewrite waits for the disk (a lock file and the new file, each synced):
+    // the caller (the update flow, on the main thread while a sheet animates) only sets the value.
+    TestSupport::scheduler().runPending();
+    const QString file = UserDefaults::standard().filePath();
+    auto onDisk = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    struct Case
+    {
+        const char *what;
+        QString md5;
+    } const cases[] = {
+        {"a package verified", QStringLiteral("0123456789ABCDEF0123456789ABCDEF")},
+        {"another package", QStringLiteral("FEDCBA98765432100123456789ABCDEF")},
+        {"cleared", QString()},
+    };
+    HostStorage::saveDmgMD5(QString());
+    TestSupport::scheduler().runPending();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString previous = onDisk();
+        HostStorage::saveDmgMD5(c.md5);
+        EXPECT_EQ(HostStorage::getDmgMD(), c.md5);
+        EXPECT_EQ(onDisk(), previous) << "written by the caller";
+        TestSupport::scheduler().runPending();
+        if (c.md5.isEmpty()) {
+            EXPECT_FALSE(onDisk().contains(QLatin1String("saveDmgMD5")));
+        } else {
+            EXPECT_TRUE(onDisk().contains(c.md5)) << onDisk().toStdString();
+        }
+    }
+}

@@ -838,3 +838,107 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     client->terminate();
     client->waitForFinished(kExitMs);
 }
+
+// ---- pages that cannot load: the feedback sheet and the meeting-control window -------------------
+
+namespace {
+/// Pixels of `area` in the notice's hint blue (#035BED), and pixels nearly black (the engine's
+/// error page set its heading in large black serif; the notice has no black).
+struct NoticeInk
+{
+    int blue = 0;
+    int black = 0;
+};
+NoticeInk noticeInk(const QImage &shot, const QRect &area)
+{
+    NoticeInk ink;
+    for (int yy = area.top(); yy <= area.bottom() && !shot.isNull(); ++yy)
+        for (int xx = area.left(); xx <= area.right(); ++xx) {
+            const QColor c = shot.pixelColor(xx, yy);
+            ink.blue += std::abs(c.red() - 0x03) < 24 && std::abs(c.green() - 0x5B) < 24 && std::abs(c.blue() - 0xED) < 24;
+            ink.black += c.red() < 40 && c.green() < 40 && c.blue() < 40;
+        }
+    return ink;
+}
+}  // namespace
+
+TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoad)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    fillSignIn(clientOf(signIn), false);
+    QString mainId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (id != signIn && placeOf(id).width() >= 600)
+                    mainId = id;
+            return !mainId.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(2500);  // painted, the pages module in
+    const QRect main = placeOf(mainId);
+
+    // 1. Feedback (settings menu) while the service drops the page's connection.
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/h5/win/feedback")},
+                                      {QStringLiteral("kind"), QStringLiteral("drop")},
+                                      {QStringLiteral("count"), QStringLiteral("1000")}});
+    clickIn(QRect(0, 0, 1440, 900), main.right() - 140, main.top() + 27);
+    clickIn(QRect(0, 0, 1440, 900), main.right() - 217, main.top() + 168);
+    // The sheet: 402 x 240 of page under its title, centred over the main window.
+    const QRect sheetPage(main.center().x() - 190, main.center().y() - 60, 380, 200);
+    NoticeInk ink;
+    spinUntil([&] { return (ink = noticeInk(screenShot(QStringLiteral("feedback-service-down")), sheetPage)).blue > 40; }, 10000);
+    EXPECT_GT(ink.blue, 40) << "no notice on the feedback sheet";
+    EXPECT_LT(ink.black, 40) << "the engine's error page";
+    // The service back: a click on the notice loads the form.
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QString()}, {QStringLiteral("kind"), QString()}});
+    clickIn(sheetPage, sheetPage.width() / 2, sheetPage.height() / 2);
+    EXPECT_TRUE(spinUntil([&] { return noticeInk(screenShot(QStringLiteral("feedback-service-back")), sheetPage).blue < 40; }, 10000))
+        << "the notice stayed after the service came back";
+
+    // 2. Meeting Control (the meeting's Invite) while the service drops the control page. The
+    // sheet's close box first (its top right corner).
+    clickIn(QRect(0, 0, 1440, 900), main.center().x() + 177, main.center().y() - 131);
+    const auto meetingWindow = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            const QSize s = placeOf(id).size();
+            if (id != mainId && id != signIn && s.width() >= 900 && s.height() >= 560)
+                return id;
+        }
+        return QString();
+    };
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/h5/win/control")},
+                                      {QStringLiteral("kind"), QStringLiteral("drop")},
+                                      {QStringLiteral("count"), QStringLiteral("1000")}});
+    clickIn(main, 100, 188);  // the meetings page's "Start my meeting"
+    QString meeting;
+    ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
+    pause(1500);
+    clickIn(placeOf(meeting), 524, 564);  // Invite, in the toolbar
+    QString controlId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const QStringList ids = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Meeting Control$"));
+            controlId = ids.value(0);
+            return !controlId.isEmpty();
+        },
+        15000));
+    pause(1500);
+    const QRect place = placeOf(controlId);
+    const QRect controlPage = place.adjusted(0, 60, 0, 0).intersected(QRect(0, 0, 1440, 900));
+    ink = {};
+    spinUntil([&] { return (ink = noticeInk(screenShot(QStringLiteral("meeting-control-service-down")), controlPage)).blue > 40; }, 10000);
+    EXPECT_GT(ink.blue, 40) << "no notice in the meeting-control window";
+    EXPECT_LT(ink.black, 40) << "the engine's error page";
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}

@@ -876,7 +876,34 @@ TEST(MainFlowsTables, SubtitlesFrameAndPopoverOrigin)
     EXPECT_EQ(TRVMainViewController::subtitlesFrame(101, &meeting, &toolbar), QRect(0, 440, 800, 100));
     EXPECT_EQ(TRVMainViewController::subtitlesFrame(101, &meeting, nullptr), QRect(0, 500, 800, 100));
     EXPECT_EQ(TRVMainViewController::subtitlesFrame(102, &meeting, &toolbar), QRect(0, 0, 800, 100));
-    EXPECT_EQ(TRVMainViewController::popoverOrigin(QPoint(300, 20), 30), QPoint(280, 40));
+}
+
+TEST(MainFlowsTables, MeetingInformationPopoverStaysInsideTheWindow)
+{
+    // The top bar's button near each edge of windows from the minimum width up: the popover is
+    // 20 left of the button and its top 10 above the button's bottom, unless that would put any
+    // of it outside the window.
+    const QSize popover(MeetingInfoView::kWidth, 150);
+    struct Case {
+        QPoint button;
+        QSize window;
+        QPoint origin;
+    } const cases[] = {
+        {{300, 20}, {1100, 700}, {280, 40}},     // room on every side: where the design puts it
+        {{1060, 20}, {1100, 700}, {800, 40}},    // at the right edge (was 1040: 240 past it)
+        {{900, 20}, {960, 640}, {660, 40}},
+        {{820, 20}, {1100, 700}, {800, 40}},     // just fits
+        {{821, 20}, {1100, 700}, {800, 40}},     // one more and it is moved left
+        {{10, 20}, {1100, 700}, {0, 40}},        // at the left edge
+        {{100, 20}, {250, 700}, {0, 40}},        // a window narrower than the popover: its left edge
+        {{300, 600}, {1100, 700}, {280, 550}},   // near the bottom: moved up
+    };
+    for (const Case &c : cases) {
+        const QPoint at = TRVMainViewController::popoverOrigin(c.button, 30, popover, c.window);
+        EXPECT_EQ(at, c.origin) << c.button.x() << "," << c.button.y() << " in " << c.window.width();
+        if (popover.width() <= c.window.width())
+            EXPECT_TRUE(QRect(QPoint(), c.window).contains(QRect(at, popover))) << c.button.x();
+    }
 }
 
 // ---------------------------------------------------------------- check-in and account
@@ -1281,5 +1308,16 @@ TEST_F(MainFlowsInMeeting, MeetingTimerAndInformationPopoverPictures)
     vc->onMeetingInfoButtonClicked(button);
     TestSupport::processEvents();
     EXPECT_FALSE(vc->myPopover() && vc->myPopover()->isVisible());
+    // A button at the window's right edge (as the top bar's is): the popover stays inside.
+    QWidget *window = meeting->window();
+    button->setGeometry(window->width() - 40, 10, 30, 30);
+    vc->onMeetingInfoButtonClicked(button);
+    TestSupport::scheduler().advance(TRVMainViewController::kPopoverDelayMs);
+    ASSERT_TRUE(vc->myPopover() && vc->myPopover()->isVisible());
+    const QRect inWindow(window->mapFromGlobal(vc->myPopover()->pos()), vc->myPopover()->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.x() << "+" << inWindow.width() << " in " << window->width();
+    EXPECT_EQ(inWindow.right(), window->width() - 1);
+    vc->onMeetingInfoButtonClicked(button);
+    TestSupport::processEvents();
     delete button;
 }

@@ -1,0 +1,255 @@
+// Every web view of the client meets a page it cannot show the same way (PageFailureGuard): one
+// table of the view kinds (a tab, the feedback sheet, the control and live-stream windows, the
+// modal control window, the cloud-drive window, the assistant page) against the failure kinds (a
+// dropped connection, a reply cut after its status line, a file the engine cannot display, a
+// server error page with a body): the client's notice in words that say what happened, never
+// the engine's error page, and what loads again.
+
+#include "BridgeFixture.h"
+
+#include "core/TRVLoginPresenter.h"
+#include "core/TRVMeetingService.h"
+#include "main/MRWWebWindowController.h"
+#include "main/TRVAIAssistantController.h"
+#include "main/TRVControlWindowController.h"
+#include "main/TRVPageKit.h"
+#include "main/TRVWebViewController.h"
+#include "main/TRVWindowContoller.h"
+#include "sdkbridge/TRVSDKHelper.h"
+#include "uikit/KQLabel.h"
+#include "web/PageFailureGuard.h"
+#include "web/PageFailureView.h"
+
+#include "FakeHttpServer.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Mode { Up, Drop, Cut, File, ServerPage };
+
+class PageFailureTest : public BridgeFixture
+{
+protected:
+    void SetUp() override
+    {
+        BridgeFixture::SetUp();
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+        Bundle::mainBundle().setInfoForTesting(info);
+        m_user->IsVip = true;
+        m_user->BindingMerrow = true;
+        m_user->H5Domain = server.baseUrl();
+        TRVSDKHelper::sharedHelper().setAIAssistantURL(server.baseUrl() + QStringLiteral("/assistant/"));
+        const QStringList paths = {QStringLiteral("/win/schedule"), QStringLiteral("/win/feedback"),
+                                   QStringLiteral("/win/control"),  QStringLiteral("/win/create_live"),
+                                   QStringLiteral("/win/merrow"),   QStringLiteral("/assistant/")};
+        for (const QString &path : paths)
+            server.route(path, [this](const FakeRequest &) { return reply(); });
+        server.route(QStringLiteral("/files/report.bin"), [this](const FakeRequest &) {
+            ++fileAsked;
+            return FakeReply::file(QByteArray(4096, 'x'));
+        });
+    }
+    void TearDown() override
+    {
+        TRVSDKHelper::sharedHelper().setAIAssistantURL(QString());
+        BridgeFixture::TearDown();
+    }
+
+    FakeReply reply()
+    {
+        ++asked;
+        switch (mode) {
+        case Mode::Up:
+        case Mode::File:
+            return FakeReply::html("<html><body style='background:white'><p>the service page</p></body></html>");
+        case Mode::Drop:
+            return FakeReply::drop();
+        case Mode::Cut: {
+            FakeReply r = FakeReply::partial(FakeReply::Cut, "<html><body><p>" + QByteArray(8000, 'a') + "</p></body></html>", 64);
+            r.contentType = "text/html; charset=utf-8";
+            return r;
+        }
+        case Mode::ServerPage:
+            return FakeReply::html("<html><body><h1>Internal Server Error</h1><p>trace 0xdead</p></body></html>", 500);
+        }
+        return FakeReply::drop();
+    }
+
+    FakeHttpServer server{FakeHttpServer::Scheme::Https};
+    Mode mode = Mode::Up;
+    int asked = 0;
+    int fileAsked = 0;
+};
+
+/// One web view of the client, made as the client makes it, on screen (offscreen).
+struct Made
+{
+    std::unique_ptr<QWidget> top;
+    QWebView *view = nullptr;
+};
+
+QString text(QWebView *view) { return view->page()->mainFrame()->toPlainText(); }
+
+}  // namespace
+
+TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
+{
+    ASSERT_TRUE(TRVPageModule::shared().load());
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+
+    struct ViewKind
+    {
+        const char *what;
+        std::function<Made()> make;
+    };
+    const ViewKind views[] = {
+        {"tab", [] {
+             Made m;
+             auto *page = new TRVScheduleController;
+             m.top.reset(page);
+             m.view = page->webview();
+             return m;
+         }},
+        {"feedback sheet", [&] {
+             Made m;
+             m.top = std::make_unique<QWidget>();
+             m.top->resize(402, 240);
+             m.view = qobject_cast<QWebView *>(pages->makeFeedbackPage(m.top.get(), QRect(0, 10, 402, 230),
+                                                                       TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
+             return m;
+         }},
+        {"control window", [] {
+             Made m;
+             auto *w = new TRVWindowContoller;
+             m.top.reset(w);
+             m.view = w->webview();
+             return m;
+         }},
+        {"live stream window", [] {
+             Made m;
+             auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(QStringLiteral("create_live")));
+             m.top.reset(w);
+             m.view = w->webview();
+             return m;
+         }},
+        {"modal control window", [] {
+             Made m;
+             auto *w = new TRVControlWindowController;
+             m.top.reset(w);
+             m.view = w->webview();
+             return m;
+         }},
+        {"cloud-drive window", [] {
+             Made m;
+             auto *w = new MRWWebWindowController;
+             m.top.reset(w);
+             m.view = w->webview();
+             return m;
+         }},
+        {"assistant page", [] {
+             Made m;
+             m.top = std::make_unique<QWidget>();
+             m.top->resize(700, 500);
+             auto *ai = new TRVAIAssistantController(m.top.get());
+             m.view = ai->webview();
+             return m;
+         }},
+    };
+
+    using Kind = PageFailureGuard::Kind;
+    struct FailureKind
+    {
+        const char *what;
+        Mode mode;
+        Kind kind;
+        QString message;
+    };
+    const FailureKind failures[] = {
+        {"connection dropped", Mode::Drop, Kind::Network, TRVMeetingService::networkErrorText()},
+        {"reply cut after its status line", Mode::Cut, Kind::Network, TRVMeetingService::networkErrorText()},
+        {"a file the engine cannot display", Mode::File, Kind::CannotShow, TRVLocalized(QStringLiteral("PageCannotShow"))},
+        {"server error page with a body", Mode::ServerPage, Kind::Server,
+         TRVLocalized(QStringLiteral("PageServerError")).arg(500)},
+    };
+
+    for (const ViewKind &v : views) {
+        for (const FailureKind &f : failures) {
+            SCOPED_TRACE(std::string(v.what) + ", " + f.what);
+            mode = f.mode == Mode::File ? Mode::Up : f.mode;
+            asked = fileAsked = 0;
+            Made made = v.make();
+            ASSERT_TRUE(made.view);
+            made.top->setAttribute(Qt::WA_DontShowOnScreen);
+            made.top->show();
+            PageFailureGuard *guard = PageFailureGuard::of(made.view);
+            auto noticeUp = [&] {
+                return guard->failureView() && guard->failureView()->isVisible() && !guard->failureView()->isRetrying();
+            };
+            if (f.mode == Mode::File) {
+                // The page is up; it goes to a file of its own origin that no view can show.
+                ASSERT_TRUE(spinUntil([&] { return text(made.view).contains(QLatin1String("the service page")); }, 15000));
+                made.view->page()->mainFrame()->evaluateJavaScript(
+                    QStringLiteral("location.href = '%1/files/report.bin'").arg(server.baseUrl()));
+            }
+            ASSERT_TRUE(spinUntil(noticeUp, 15000));
+            PageFailureView *notice = guard->failureView();
+            EXPECT_EQ(guard->kind(), f.kind);
+            EXPECT_EQ(notice->messageLabel()->text(), f.message);
+            EXPECT_EQ(notice->hintLabel()->text(), PageFailureGuard::hintFor(f.kind));
+            EXPECT_EQ(notice->parentWidget(), made.view);
+            EXPECT_EQ(notice->geometry(), made.view->rect());
+            // Nothing of the engine's own error page, whatever the failure: a network failure
+            // leaves a blank document, a server's error page stays under the notice.
+            const QString shown = text(made.view);
+            EXPECT_FALSE(shown.contains(QLatin1String("Failed to load"))) << shown.toStdString();
+            if (f.kind == Kind::Network) {
+                EXPECT_TRUE(shown.trimmed().isEmpty()) << shown.left(200).toStdString();
+            }
+            EXPECT_TRUE(notice->isVisible());
+
+            if (f.kind == Kind::CannotShow) {
+                // The page shown before stays at its own address; nothing asks for the file again:
+                // not the view shown again, not the network back, not a click (it only takes the
+                // notice away), not a reload (the page's own address).
+                EXPECT_TRUE(guard->failedAddress().isEmpty());
+                EXPECT_TRUE(shown.contains(QLatin1String("the service page"))) << shown.toStdString();
+                EXPECT_FALSE(made.view->url().path().endsWith(QLatin1String(".bin")));
+                made.top->hide();
+                made.top->show();
+                TRVReachabilityMonitor::setSource([] { return false; });
+                TRVReachabilityMonitor::shared().checkNow();
+                TRVReachabilityMonitor::setSource([] { return true; });
+                TRVReachabilityMonitor::shared().checkNow();
+                QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, notice->rect().center());
+                EXPECT_FALSE(notice->isVisible());
+                const int pageAsked = asked;
+                made.view->reload();
+                ASSERT_TRUE(spinUntil([&] { return asked > pageAsked; }, 15000));
+                TestSupport::processEvents();
+                EXPECT_EQ(fileAsked, 1);
+            } else {
+                // The failed address waits, under a blank document (or the server's page, covered);
+                // a click loads it again, and once it loads the notice goes.
+                EXPECT_EQ(guard->failedAddress().path(), made.view->url().path());
+                EXPECT_FALSE(guard->failedAddress().isEmpty());
+                mode = Mode::Up;
+                const int before = asked;
+                QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, notice->rect().center());
+                ASSERT_TRUE(spinUntil([&] { return guard->failedAddress().isEmpty(); }, 15000));
+                EXPECT_EQ(asked, before + 1);
+                EXPECT_FALSE(notice->isVisible());
+                EXPECT_TRUE(text(made.view).contains(QLatin1String("the service page")));
+            }
+            TRVReachabilityMonitor::setSource(nullptr);
+            made.top.reset();
+            TestSupport::processEvents();
+        }
+    }
+}
