@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,47 @@ bool ensurePrivateDir(const QString &dir, QString *error)
         return false;
     }
     ::chmod(QFile::encodeName(dir).constData(), 0700);
+    return true;
+}
+
+QString lockPath(const QString &dir) { return dir + QStringLiteral("/devservice.lock"); }
+
+bool lockFolder(const QString &dir, QString *error)
+{
+    const QString path = lockPath(dir);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        if (error)
+            *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int r;
+    do
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int lockErrno = errno;
+        char buffer[32] = {};
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+        ::close(fd);
+        if (error) {
+            if (lockErrno != EWOULDBLOCK) {
+                *error = QStringLiteral("cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(lockErrno)));
+            } else {
+                bool numeric = false;
+                const qint64 pid = QByteArray(buffer, n > 0 ? int(n) : 0).trimmed().toLongLong(&numeric);
+                *error = QStringLiteral("the data folder %1 is in use by another devservice%2; stop it first, or give this one "
+                                        "another folder (--data DIR)")
+                             .arg(dir, numeric && pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString());
+            }
+        }
+        return false;
+    }
+    // Ours until the process ends: the file names the holder for the next one's message.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
+        // Only the message of a refused second start would miss the number: the lock holds.
+    }
     return true;
 }
 

@@ -17,4 +17,15 @@ QByteArray readAll(const QString &path, bool *ok = nullptr);
 /// Creates `dir` (and parents) when missing; a newly created leaf gets mode 0700.
 bool ensurePrivateDir(const QString &dir, QString *error);
 
+/// Takes the data folder `dir` for this process: an exclusive lock (flock) on `dir`/devservice.lock,
+/// which then holds this process's id. The lock lasts until the process ends (the descriptor is
+/// kept open and not inherited), so a second devservice on the same folder is refused while the
+/// first runs, and a new one can start as soon as the first has ended. Returns false (and sets
+/// `error`, naming the holder's process id when it can) when another process holds the folder or
+/// the file cannot be made.
+bool lockFolder(const QString &dir, QString *error);
+
+/// The lock file of lockFolder().
+QString lockPath(const QString &dir);
+
 }  // namespace DevFiles

@@ -13,6 +13,8 @@
 //   user/changeName         Name (1..20 characters): renames the token's account; a name set
 //                           by /__control/names refuse= gets 1003 with its Message
 //   feedback/opinion        Content (not empty), stored
+//   meeting/myMeeting       the session's own meeting room (the meetings page's "Start my
+//                           meeting"): Data {Id, MeetingNo, OwnerId}; 4005 without a session
 //
 //   POST /__control/joinMeeting  MeetingNo [Id] [Topic] [OwnerId] [Password] [groupOnly]
 //                                [ended] [booked] [locked] (flags "true"/"false"): adds or
@@ -22,16 +24,43 @@
 //                                nothing; refuse= (empty) accepts every name again
 //   (POST /__control/options, which sets the stored options, lives with "user/setOption")
 
+#include "DemoData.h"
 #include "Faults.h"
 #include "Router.h"
 #include "Routes.h"
 #include "ServiceState.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 
 #include <optional>
 
 namespace {
+
+// The own meeting room of user `userId`: the demo account's is "m-demo", number 123456789 (the
+// one the docs and the demo steps name); every other account's is "m-<UserId>" with a number of
+// its own ("3" and the user id in eight digits).
+QJsonObject ownMeeting(const QString &userId)
+{
+    QString id = QStringLiteral("m-") + userId;
+    QString number;
+    bool numeric = false;
+    const qint64 n = userId.toLongLong(&numeric);
+    if (userId == QLatin1String(DemoData::kUserId)) {
+        id = QStringLiteral("m-demo");
+        number = QStringLiteral("123456789");
+    } else if (numeric && n >= 0 && n < 100000000) {
+        number = QStringLiteral("3%1").arg(n, 8, 10, QLatin1Char('0'));
+    } else {
+        // Not a user id devservice gives out: a number from its hash all the same.
+        const QByteArray h = QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256);
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | quint8(h.at(i));
+        number = QString::number(400000000 + v % 100000000);
+    }
+    return QJsonObject{{QStringLiteral("Id"), id}, {QStringLiteral("MeetingNo"), number}, {QStringLiteral("OwnerId"), userId}};
+}
 
 QJsonValue optionValue(const QString &key, const QJsonValue &v)
 {
@@ -174,6 +203,13 @@ void registerJoinRoutes(Router &router, ServiceState &state)
             return 0;
         });
         return DevResponse::success();
+    });
+
+    api(QStringLiteral("meeting/myMeeting"), [userOf](const DevRequest &r) {
+        const QString user = userOf(r);
+        if (user.isEmpty())
+            return DevResponse::envelope(4005, QStringLiteral("Please sign in again"));
+        return DevResponse::success(ownMeeting(user));
     });
 
     api(QStringLiteral("feedback/opinion"), [&state, userOf](const DevRequest &r) {

@@ -205,7 +205,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                                     {QStringLiteral("MeetingId"), r.field(QStringLiteral("MeetingId"))},
                                     {QStringLiteral("OpenSubtitle"), o.value(QStringLiteral("OpenSubtitle")).toBool()},
                                     {QStringLiteral("OpenSummary"), o.value(QStringLiteral("OpenSummary")).toBool()}};
-                QSet<QString> ids(d.messaging.sessions.begin(), d.messaging.sessions.end());
+                const QSet<QString> ids(d.messaging.sessions.begin(), d.messaging.sessions.end());
                 for (const QString &imId : ids) {
                     MessagingData::Item it;
                     it.kind = QStringLiteral("message");
@@ -217,9 +217,7 @@ void registerMeetingRoutes(Router &router, ServiceState &state)
                 // when both are off.
                 const QString meetingId = r.field(QStringLiteral("MeetingId"));
                 if (demo && !wasOn && anyOn(o) && !d.meeting.ended.contains(meetingId) && !lineStreamPending(meetingId, d)) {
-                    if (ids.isEmpty())
-                        ids.insert(QString::fromLatin1(DemoData::kMobile));
-                    for (const QString &imId : ids)
+                    for (const QString &imId : d.messaging.signedInOrDemo())
                         queueLineStream(demoLineStream(imId, meetingId), d);
                 } else if (!anyOn(o)) {
                     stopLineStreams(meetingId, d);

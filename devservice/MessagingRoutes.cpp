@@ -14,9 +14,12 @@
 //                                 [sent=absent|stale|future|now: sets "UTCSendTime"]
 //                                 or a subtitle line stream: lines=1..20000 [MeetingId] [speakers=
 //                                 Ann,Bob] [pattern=ppf: per sentence, partials "p" then the final
-//                                 "f"] [length=1..2000 characters a piece adds] [rate=1..1000
-//                                 lines/s] [IMId]; the finals join the meeting's transcript as
-//                                 they are delivered. A queue holds at most 200 messages, commands
+//                                 "f", the whole sentence] [length=1..2000: at least the characters
+//                                 a partial adds, to a word's end] [rate=1..1000 lines/s] [IMId]
+//                                 [numbered=true: "<sentence>:<piece> " before each line]; the
+//                                 finals join the meeting's transcript as they are delivered;
+//                                 answers how many lines were queued ("lines"; 503 when none).
+//                                 A queue holds at most 200 messages, commands
 //                                 and events (a push beyond: 503, nothing queued) and 20000 items
 //                                 in all (a message into a full queue drops the oldest line)
 //   POST /__control/verifyIdentity mobile [default the demo account]: ends that account's pending
@@ -27,8 +30,8 @@
 //                                 [IMId, default every signed-in session]: the meeting ends (its
 //                                 lines stop) and the leave command {"Action":7,"MeetingId",
 //                                 "IsMeetingEnd":true} is queued; no meeting: 400
-//   POST /__control/assistantConsent [IMId]: the assistant consent: the option "AuthorizeAMiner"
-//                                 and the command {"Action":57}
+//   POST /__control/assistantConsent [IMId, default every signed-in session]: the assistant
+//                                 consent: the option "AuthorizeAMiner" and the command {"Action":57}
 //   POST /__control/im/event      callback=<one of the ten page callbacks> [reason] [IMId]
 //   GET  /__control/im            answers, receipts, IPv6 reports, pending items, polls
 //
@@ -216,8 +219,24 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                 return DevResponse::json({{QStringLiteral("error"), error}}, 400);
             if (stream->imId.isEmpty())
                 stream->imId = QString::fromLatin1(DemoData::kMobile);
-            state.with([&](ServiceData &d) { queueLineStream(*stream, d); return 0; });
-            return DevResponse::json({{QStringLiteral("ok"), true}});
+            // What was queued: "lines" of this push, "queued" the items now waiting for IMId (as a
+            // message's push answers); lines beyond the queue's bound are not queued and said
+            // so, and a push that queued none is refused.
+            return state.with([&](ServiceData &d) {
+                const int lines = queueLineStream(*stream, d);
+                const int waiting = d.messaging.queues.value(stream->imId).size();
+                if (lines == 0)
+                    return DevResponse::json({{QStringLiteral("error"), QStringLiteral("the queue of %1 holds %2 items, its bound: no line queued")
+                                                                            .arg(stream->imId)
+                                                                            .arg(waiting)},
+                                              {QStringLiteral("lines"), 0},
+                                              {QStringLiteral("queued"), waiting}},
+                                             503);
+                QJsonObject answer{{QStringLiteral("ok"), true}, {QStringLiteral("lines"), lines}, {QStringLiteral("queued"), waiting}};
+                if (lines < stream->lines)
+                    answer.insert(QStringLiteral("notQueued"), stream->lines - lines);
+                return DevResponse::json(answer);
+            });
         }
         const QJsonDocument doc = QJsonDocument::fromJson(r.field(QStringLiteral("message")).toUtf8());
         bool ok = true;
@@ -284,13 +303,8 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                                                                   {QStringLiteral("MeetingId"), meetingId},
                                                                   {QStringLiteral("IsMeetingEnd"), true}})
                                             .toJson(QJsonDocument::Compact));
-            QStringList imIds;
-            if (r.hasField(QStringLiteral("IMId")))
-                imIds << r.field(QStringLiteral("IMId"));
-            else
-                imIds = QSet<QString>(d.messaging.sessions.begin(), d.messaging.sessions.end()).values();
-            if (imIds.isEmpty())
-                imIds << QString::fromLatin1(DemoData::kMobile);
+            const QStringList imIds = r.hasField(QStringLiteral("IMId")) ? QStringList{r.field(QStringLiteral("IMId"))}
+                                                                         : d.messaging.signedInOrDemo();
             for (const QString &imId : imIds)
                 if (!d.messaging.enqueue(imId, it))
                     return queueFull(d.messaging, imId);
@@ -298,17 +312,23 @@ void registerMessagingRoutes(Router &router, ServiceState &state)
                                       {QStringLiteral("to"), QJsonArray::fromStringList(imIds)}});
         });
     });
-    // The user agreed to the meeting assistant elsewhere: the consent command (Action 57).
+    // The user agreed to the meeting assistant elsewhere: the consent command (Action 57), for
+    // the signed-in user (every signed-in messaging session, the demo account when none).
     router.post(QStringLiteral("/__control/assistantConsent"), [&state](const DevRequest &r) {
-        const QString imId = r.field(QStringLiteral("IMId"), QString::fromLatin1(DemoData::kMobile));
         return state.with([&](ServiceData &d) {
+            const QStringList imIds = r.hasField(QStringLiteral("IMId")) ? QStringList{r.field(QStringLiteral("IMId"))}
+                                                                         : d.messaging.signedInOrDemo();
             MessagingData::Item it;
             it.kind = QStringLiteral("message");
             it.text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Action"), 57}}).toJson(QJsonDocument::Compact));
-            if (!d.messaging.enqueue(imId, it))
-                return queueFull(d.messaging, imId);
+            // All or none: a full queue refuses before any other gets the command.
+            for (const QString &imId : imIds)
+                if (d.messaging.waitingMessages(imId) >= MessagingData::kMaxQueued)
+                    return queueFull(d.messaging, imId);
+            for (const QString &imId : imIds)
+                d.messaging.enqueue(imId, it);
             d.meeting.options.insert(QStringLiteral("AuthorizeAMiner"), QStringLiteral("true"));
-            return DevResponse::json({{QStringLiteral("ok"), true}});
+            return DevResponse::json({{QStringLiteral("ok"), true}, {QStringLiteral("to"), QJsonArray::fromStringList(imIds)}});
         });
     });
     router.post(QStringLiteral("/__control/im/event"), [&state](const DevRequest &r) {

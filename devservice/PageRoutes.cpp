@@ -27,7 +27,6 @@
 //   POST /__control/ipReport    code = the reply Code of "User/ReportIp" (3042; 0 success)
 //   POST /live/auth/getToLiveUrl (and /api/...) Data {"Url": the create_live page}
 
-#include "DemoData.h"
 #include "Faults.h"
 #include "PageKit.h"
 #include "Router.h"
@@ -111,14 +110,16 @@ QString commonScript()
         .arg(QLatin1String(kPageFunctions));
 }
 
-// The meetings page: the upcoming meetings, and "Start my meeting", which starts the demo
-// account's own meeting through the bridge as the service's page does (the client then opens it
-// as its host).
+// The meetings page: the upcoming meetings, and "Start my meeting", which starts the signed-in
+// user's own meeting room through the bridge as the service's page does: the page asks the
+// service for it ("meeting/myMeeting" with the session of app.GetToken()), so the client opens it
+// as its host, whichever account is signed in.
 DevResponse meetingPage(const QString &lang)
 {
     const QJsonObject t = texts({{"title", "Meetings", "会议"},
                                  {"own", "My meeting room", "我的会议室"},
-                                 {"ownInfo", "Personal meeting ID 123 456 789", "个人会议号 123 456 789"},
+                                 {"ownInfo", "Personal meeting ID", "个人会议号"},
+                                 {"ownFailed", "Your meeting room could not be loaded:", "无法获取您的会议室："},
                                  {"start", "Start my meeting", "开始我的会议"},
                                  {"upcoming", "Upcoming meetings", "即将开始的会议"},
                                  {"m1", "Weekly sync", "每周例会"},
@@ -127,15 +128,29 @@ DevResponse meetingPage(const QString &lang)
                                  {"m2info", "Today 14:30 · 987 654 321", "今天 14:30 · 987 654 321"}});
     const QString body = QStringLiteral(
         "<main><div class=\"row\" id=\"ownRow\"><div class=\"title\" data-tr=\"own\"></div>"
-        "<div class=\"muted\" data-tr=\"ownInfo\"></div></div>"
+        "<div class=\"muted\" id=\"ownInfo\">&nbsp;</div></div>"
         "<div class=\"muted\" data-tr=\"upcoming\" style=\"margin:16px 0 8px\"></div>"
         "<div class=\"row\"><div class=\"title\" data-tr=\"m1\"></div><div class=\"muted\" data-tr=\"m1info\"></div></div>"
         "<div class=\"row\"><div class=\"title\" data-tr=\"m2\"></div><div class=\"muted\" data-tr=\"m2info\"></div></div></main>");
+    // The button waits (disabled) for the service's answer; an answer that names no meeting says
+    // why in the row and leaves it disabled.
     const QString script = commonScript() + QStringLiteral(
-        "if(pageInfo.hasApp){var b=el('button','',tr('start'));b.id='startOwn';"
-        "b.onclick=function(){app.JoinMeeting(JSON.stringify({Id:'m-demo',MeetingNo:'123456789',OwnerId:'%1',Topic:tr('m1')}));};"
-        "document.getElementById('ownRow').appendChild(b);}")
-        .arg(QLatin1String(DemoData::kUserId));
+        "window.myMeeting=null;"
+        "if(pageInfo.hasApp){var b=el('button','',tr('start'));b.id='startOwn';b.disabled=true;"
+        " var info=document.getElementById('ownInfo');"
+        " document.getElementById('ownRow').appendChild(b);"
+        " var failed=function(why){info.textContent=tr('ownFailed')+' '+why;info.className='muted error';};"
+        " var x=new XMLHttpRequest();x.open('POST','/api/meeting/myMeeting',true);"
+        " x.setRequestHeader('Content-Type','application/x-www-form-urlencoded');"
+        " x.onload=function(){var r=null;try{r=JSON.parse(x.responseText);}catch(e){}"
+        "  var m=r&&r.Code===0&&r.Data;"
+        "  if(!m||!m.Id||!m.MeetingNo||!m.OwnerId){failed(r&&r.Message?String(r.Message):'HTTP '+x.status);return;}"
+        "  window.myMeeting={Id:String(m.Id),MeetingNo:String(m.MeetingNo),OwnerId:String(m.OwnerId)};"
+        "  info.textContent=tr('ownInfo')+' '+myMeeting.MeetingNo.replace(/(\\d{3})(?=\\d)/g,'$1 ');b.disabled=false;};"
+        " x.onerror=function(){failed('HTTP '+(x.status||0));};"
+        " x.send('Token='+encodeURIComponent(app.GetToken()));"
+        " b.onclick=function(){if(!myMeeting)return;"
+        "  app.JoinMeeting(JSON.stringify({Id:myMeeting.Id,MeetingNo:myMeeting.MeetingNo,OwnerId:myMeeting.OwnerId,Topic:tr('own')}));};}");
     return page(PageKit::page(lang, t, body, script));
 }
 

@@ -53,12 +53,55 @@ ServiceData ServiceData::initial(const ServiceContext &context)
     return d;
 }
 
+QStringList demoAccountLines(const ServiceData &d)
+{
+    struct Demo
+    {
+        const char *mobile;
+        const char *password;
+        const char *userId;
+        const char *name;
+        const char *what;
+    };
+    const Demo demos[] = {
+        {DemoData::kMobile, DemoData::kPassword, DemoData::kUserId, DemoData::kUserName, ""},
+        {DemoData::kPersonalMobile, DemoData::kPersonalPassword, DemoData::kPersonalUserId, DemoData::kPersonalUserName,
+         ", a personal account: rename, cloud-recording binding"},
+    };
+    QStringList lines;
+    for (const Demo &demo : demos) {
+        const QString mobile = QString::fromLatin1(demo.mobile);
+        const auto account = d.session.accounts.constFind(mobile);
+        const QString name = d.join.names.value(QString::fromLatin1(demo.userId), QString::fromLatin1(demo.name));
+        if (account == d.session.accounts.constEnd()) {
+            lines << QStringLiteral("demo account: %1 is not in the saved state (--fresh brings it back)").arg(mobile);
+            continue;
+        }
+        if (account->password == QLatin1String(demo.password))
+            lines << QStringLiteral("demo account: %1 / password %2 (%3%4)").arg(mobile, account->password, name, QLatin1String(demo.what));
+        else
+            lines << QStringLiteral("demo account: %1 (%2%3): its password was changed and is kept in the saved state; "
+                                    "sign in with the new one, or start with --fresh for the demo password")
+                         .arg(mobile, name, QLatin1String(demo.what));
+    }
+    return lines;
+}
+
 int MessagingData::waitingMessages(const QString &imId) const
 {
     int n = 0;
     for (const Item &it : queues.value(imId))
         n += it.streamLine ? 0 : 1;
     return n;
+}
+
+QStringList MessagingData::signedInOrDemo() const
+{
+    QStringList ids = QSet<QString>(sessions.begin(), sessions.end()).values();
+    std::sort(ids.begin(), ids.end());
+    if (ids.isEmpty())
+        ids << QString::fromLatin1(DemoData::kMobile);
+    return ids;
 }
 
 bool MessagingData::enqueue(const QString &imId, const Item &item, int count)

@@ -101,6 +101,9 @@ struct MessagingData
     bool enqueue(const QString &imId, const Item &item, int count = 1);
     /// The messages, commands and events (not stream lines) waiting for `imId`.
     int waitingMessages(const QString &imId) const;
+    /// Whom a command for "the signed-in user" goes to: the IMId of every signed-in messaging
+    /// session (sorted, each once), or the demo account when none is signed in.
+    QStringList signedInOrDemo() const;
 };
 
 /// Joining by number, check-ins, renames, the AI assistant's address, feedback texts and the
@@ -351,6 +354,11 @@ struct SavedData
     /// Nothing (with the reason in `error`) when `bytes` is not a saved state.
     static std::optional<SavedData> fromJson(const QByteArray &bytes, QString *error);
 };
+
+/// The console's lines about the two demo accounts (--demo), as they are now: the demo password
+/// while the account still has it, else that it was changed (never the password a user chose);
+/// the name a rename gave.
+QStringList demoAccountLines(const ServiceData &d);
 
 class ServiceState
 {

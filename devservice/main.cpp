@@ -1,7 +1,6 @@
 // devservice: the local stand-in of the operator's service, over HTTPS on 127.0.0.1.
 // Usage: devservice [--port N] [--data DIR] [--demo] [--fresh]
 
-#include "DemoData.h"
 #include "FileUtil.h"
 #include "InfoFile.h"
 #include "Pki.h"
@@ -37,7 +36,8 @@ struct Options
 const char kUsage[] =
     "usage: devservice [--port N] [--data DIR] [--demo] [--fresh]\n"
     "  --port N    HTTPS port on 127.0.0.1 (default 38443; 0 picks a free port, written to DIR/port)\n"
-    "  --data DIR  data folder: keys, certificates, info.json (default ~/.local/share/Talvorine-devservice)\n"
+    "  --data DIR  data folder: keys, certificates, info.json (default ~/.local/share/Talvorine-devservice);\n"
+    "              one devservice at a time: a second one on the same folder is refused\n"
     "  --demo      start with the demo data and print the demo accounts\n"
     "  --fresh     forget the saved sessions and accounts (DIR/state.json) and start empty\n";
 
@@ -115,8 +115,13 @@ int main(int argc, char **argv)
         return message.isEmpty() ? 0 : 2;
     }
 
-    // Keys and certificates: created on the first run in this folder, reused afterwards.
+    // One devservice per data folder: a second one would serve beside the first and each would
+    // overwrite the other's saved sessions and port file.
     QString error;
+    if (!DevFiles::ensurePrivateDir(options.dataDir, &error) || !DevFiles::lockFolder(options.dataDir, &error))
+        return fail(error);
+
+    // Keys and certificates: created on the first run in this folder, reused afterwards.
     QStringList created;
     if (!DevPki::ensure(options.dataDir, &error, &created))
         return fail(error);
@@ -188,13 +193,9 @@ int main(int argc, char **argv)
 
     console(QStringLiteral("devservice listening on %1 (data %2)").arg(context.origin(), options.dataDir));
     console(QStringLiteral("client settings: TALVORINE_INFO=%1").arg(DevInfo::infoPath(options.dataDir)));
-    if (options.demo)
-    {
-        console(QStringLiteral("demo account: %1 / password %2 (%3)")
-                    .arg(QLatin1String(DemoData::kMobile), QLatin1String(DemoData::kPassword), QLatin1String(DemoData::kUserName)));
-        console(QStringLiteral("demo account: %1 / password %2 (%3, a personal account: rename, cloud-recording binding)")
-                    .arg(QLatin1String(DemoData::kPersonalMobile), QLatin1String(DemoData::kPersonalPassword),
-                         QLatin1String(DemoData::kPersonalUserName)));
+    if (options.demo) {
+        for (const QString &line : state.with([](ServiceData &d) { return demoAccountLines(d); }))
+            console(line);
     }
 
     std::thread([&server, &state, &headerDeadline, stopSignals] {

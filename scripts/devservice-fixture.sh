@@ -47,6 +47,12 @@ stop_service() {
     if alive "$pid"; then
       echo "devservice $pid did not stop on TERM; killing it" >&2
       kill -KILL "$pid" 2>/dev/null
+      # Until it has ended: it holds the data folder (DATA/devservice.lock) till then, and a
+      # start right after this stop takes the folder.
+      for _ in $(seq 1 50); do
+        alive "$pid" || break
+        sleep 0.1
+      done
     fi
   fi
   rm -f "$PIDFILE"

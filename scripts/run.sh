@@ -15,13 +15,16 @@ if [ "${1:-}" = "--fresh" ]; then
   shift
 fi
 scripts/deps.sh
-scripts/build.sh
+# Only what this script runs: the client (its executable and the modules it loads) and devservice.
+scripts/build.sh --target talvorine_app --target devservice
 DATA=${TRV_DEVSERVICE_DATA:-$HOME/.local/share/Talvorine-devservice}
 PORT=${TRV_DEVSERVICE_PORT:-38443}
 mkdir -p "$DATA"
 ./build/devservice --port "$PORT" --data "$DATA" --demo "${FRESH[@]}" >"$DATA/devservice.log" 2>&1 &
 DEV_PID=$!
-trap 'kill $DEV_PID 2>/dev/null || true' EXIT
+# Stopped and waited for: devservice holds its data folder until it has ended, so a run.sh started
+# right after this one finds the folder free.
+trap 'kill $DEV_PID 2>/dev/null && wait $DEV_PID 2>/dev/null; true' EXIT
 HEALTHY=""
 for _ in $(seq 1 150); do
   kill -0 $DEV_PID 2>/dev/null || break

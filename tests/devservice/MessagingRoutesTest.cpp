@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,14 @@ namespace {
 class ImChannelTest : public MessagingRoutesTest
 {
 protected:
-    QString signIn()
+    /// A messaging session of the demo account (or of the personal one, 13800000002).
+    QString signIn(const QString &imId = QStringLiteral("13800000001"))
     {
+        const QByteArray userId = imId == QLatin1String("13800000002") ? "100002" : "100001";
         const QString password =
-            QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
+            QString::fromLatin1(QCryptographicHash::hash(userId + "77", QCryptographicHash::Md5).toHex()).left(20);
         const QJsonObject r = call(QStringLiteral("POST"), QStringLiteral("/im/login"),
-                                   {{QStringLiteral("IMId"), QStringLiteral("13800000001")}, {QStringLiteral("imToken"), password}});
+                                   {{QStringLiteral("IMId"), imId}, {QStringLiteral("imToken"), password}});
         EXPECT_EQ(code(r), 0);
         return r.value(QStringLiteral("Session")).toString();
     }
@@ -153,8 +156,9 @@ TEST_F(ImChannelTest, SubtitleLineStreamSwitchesAndTranscript)
         EXPECT_TRUE(push(bad).contains(QStringLiteral("error")));
 
     // Six lines at 2 per second: the first is due now, the others 500 ms apart (service clock).
-    EXPECT_TRUE(push({{"lines", "6"}, {"MeetingId", "m-1"}, {"length", "4"}, {"rate", "2"}, {"speakers", "Ann,Bob"}})
-                    .value(QStringLiteral("ok")).toBool());
+    const QJsonObject pushed = push({{"lines", "6"}, {"MeetingId", "m-1"}, {"length", "4"}, {"rate", "2"}, {"speakers", "Ann,Bob"}});
+    EXPECT_TRUE(pushed.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(pushed.value(QStringLiteral("lines")).toInt(), 6);
     QJsonArray items = poll(session);
     ASSERT_EQ(items.size(), 1);
     call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{QStringLiteral("advanceMs"), QStringLiteral("3000")}});
@@ -171,8 +175,17 @@ TEST_F(ImChannelTest, SubtitleLineStreamSwitchesAndTranscript)
         EXPECT_EQ(line.value(QStringLiteral("IsPGS")).toString(), QString::fromLatin1(pgs[i]));
         EXPECT_EQ(line.value(QStringLiteral("UserName")).toString(), QString::fromLatin1(names[i]));
         EXPECT_EQ(line.value(QStringLiteral("MeetingId")).toString(), QStringLiteral("m-1"));
-        // Each piece of a sentence is 4 characters longer than the one before.
-        EXPECT_EQ(line.value(QStringLiteral("Msg")).toString().section(QLatin1Char(' '), 1).size(), 4 * (i % 3 + 1));
+        // Whole words: each partial is its sentence's start, at least 4 characters more than the
+        // one before, cut at a word's end; the final is the whole sentence.
+        const QString text = line.value(QStringLiteral("Msg")).toString();
+        const QString sentence = LineStream::sentence(i / 3);
+        if (i % 3 == 2) {
+            EXPECT_EQ(text, sentence);
+        } else {
+            EXPECT_TRUE(sentence.startsWith(text)) << text.toStdString();
+            EXPECT_GE(text.size(), 4 * (i % 3 + 1)) << text.toStdString();
+            EXPECT_TRUE(QStringLiteral(" ,:").contains(sentence.at(text.size()))) << "cut inside a word: " << text.toStdString();
+        }
     }
 
     // A switch change reaches the signed-in sessions as Action 41.
@@ -192,8 +205,8 @@ TEST_F(ImChannelTest, SubtitleLineStreamSwitchesAndTranscript)
     EXPECT_EQ(code(summary), 0);
     const QStringList lines = summary.value(QStringLiteral("Data")).toString().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QLatin1String("Ann: 0:2 ")));
-    EXPECT_TRUE(lines[1].startsWith(QLatin1String("Bob: 1:2 ")));
+    EXPECT_EQ(lines[0], QStringLiteral("Ann: ") + LineStream::sentence(0));
+    EXPECT_EQ(lines[1], QStringLiteral("Bob: ") + LineStream::sentence(1));
     EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/Summary/GetInMeetingSummary"), {{QStringLiteral("MeetingId"), QStringLiteral("other")}})
                   .value(QStringLiteral("Data")).toString(),
               QString());
@@ -357,7 +370,8 @@ TEST_F(ImChannelTest, AFullQueueKeepsTheInvitationAndARefusedPushSaysSo)
     auto queued = [&] { return call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray(); };
     const QString invitation = QStringLiteral(R"({"Action":0,"Id":"inv-9","MeetingNo":"123456789","MeetingId":"m-9"})");
 
-    ASSERT_EQ(push({{"lines", QString::number(MessagingData::kMaxQueuedLines)}, {"MeetingId", "m-talk"}, {"rate", "1"}}).status, 200);
+    ASSERT_EQ(push({{"lines", QString::number(MessagingData::kMaxQueuedLines)}, {"MeetingId", "m-talk"}, {"rate", "1"}, {"numbered", "true"}}).status,
+              200);
     ASSERT_EQ(queued().size(), MessagingData::kMaxQueuedLines);
     const DevResponse ok = push({{"message", invitation}});
     EXPECT_EQ(ok.status, 200);
@@ -402,21 +416,138 @@ TEST_F(ImChannelTest, TheTranscriptHoldsTheLinesDeliveredSoFar)
     EXPECT_EQ(transcript(), QString());
     call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{"advanceMs", "1000"}});
     poll(session);  // the first final
-    EXPECT_EQ(transcript().split(QLatin1Char('\n')).size(), 1);
-    EXPECT_TRUE(transcript().startsWith(QLatin1String("Ann: 0:1 ")));
+    EXPECT_EQ(transcript(), QStringLiteral("Ann: ") + LineStream::sentence(0));
     call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{"advanceMs", "10000"}});
     poll(session);
     EXPECT_EQ(transcript().split(QLatin1Char('\n')).size(), 3);
 }
 
-// The assistant consent reached by hand: the option and the command (Action 57).
-TEST_F(MessagingRoutesTest, AssistantConsentSetsTheOptionAndQueuesTheCommand)
+// The assistant consent reached by hand: the option and the command (Action 57), for the
+// signed-in user: every signed-in messaging session, the demo account when none, the IMId given.
+TEST_F(ImChannelTest, AssistantConsentGoesToTheSignedInAccount)
 {
-    EXPECT_TRUE(call(QStringLiteral("POST"), QStringLiteral("/__control/assistantConsent")).value("ok").toBool());
-    EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/user/getOption")).value("Data").toObject().value("AuthorizeAMiner"), QJsonValue(true));
-    const QJsonArray pending = call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray();
-    ASSERT_EQ(pending.size(), 1);
-    EXPECT_EQ(pending[0].toObject().value("Text").toString(), QStringLiteral(R"({"Action":57})"));
+    struct Row
+    {
+        const char *what;
+        QStringList signedIn;
+        QMap<QString, QString> fields;
+        QStringList to;
+    } rows[] = {
+        {"nobody signed in", {}, {}, {"13800000001"}},
+        {"only the personal account", {"13800000002"}, {}, {"13800000002"}},
+        {"only the demo account", {"13800000001"}, {}, {"13800000001"}},
+        {"both", {"13800000002", "13800000001"}, {}, {"13800000001", "13800000002"}},
+        {"an IMId given", {"13800000002"}, {{"IMId", "13900000009"}}, {"13900000009"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        call(QStringLiteral("POST"), QStringLiteral("/__control/reset"));
+        for (const QString &imId : row.signedIn)
+            ASSERT_FALSE(signIn(imId).isEmpty());
+        const QJsonObject reply = call(QStringLiteral("POST"), QStringLiteral("/__control/assistantConsent"), row.fields);
+        EXPECT_TRUE(reply.value("ok").toBool());
+        EXPECT_EQ(reply.value("to").toVariant().toStringList(), row.to);
+        EXPECT_EQ(call(QStringLiteral("POST"), QStringLiteral("/api/user/getOption")).value("Data").toObject().value("AuthorizeAMiner"), QJsonValue(true));
+        const QJsonObject pending = call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject();
+        for (const char *imId : {"13800000001", "13800000002", "13900000009"}) {
+            const QJsonArray items = pending.value(QLatin1String(imId)).toArray();
+            ASSERT_EQ(items.size(), row.to.contains(QLatin1String(imId)) ? 1 : 0) << imId;
+            if (!items.isEmpty()) {
+                EXPECT_EQ(items[0].toObject().value("Text").toString(), QStringLiteral(R"({"Action":57})"));
+            }
+        }
+    }
+}
+
+// A line push says what it queued: "lines" of this push and the items now waiting ("queued");
+// lines past the queue's bound are counted as not queued; a push that queued none is refused.
+TEST_F(ImChannelTest, ALinePushSaysWhatItQueued)
+{
+    constexpr int kBound = MessagingData::kMaxQueuedLines;
+    struct Row
+    {
+        const char *what;
+        int before;  ///< lines waiting before the push
+        int lines;   ///< asked
+        int status;
+        int queuedLines;
+        int notQueued;  ///< -1: not in the answer
+    } rows[] = {
+        {"an empty queue", 0, 6, 200, 6, -1},
+        {"all but the last fit", kBound - 5, 6, 200, 5, 1},
+        {"exactly to the bound", kBound - 6, 6, 200, 6, -1},
+        {"a full queue", kBound, 1, 503, 0, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        call(QStringLiteral("POST"), QStringLiteral("/__control/reset"));
+        if (row.before > 0)
+            call(QStringLiteral("POST"), QStringLiteral("/__control/im/push"), {{"lines", QString::number(row.before)}, {"MeetingId", "m-a"}});
+        DevRequest r;
+        r.method = QStringLiteral("POST");
+        r.path = QStringLiteral("/__control/im/push");
+        r.fields = {{"lines", QString::number(row.lines)}, {"MeetingId", "m-b"}};
+        const DevResponse response = router.dispatch(r);
+        const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
+        EXPECT_EQ(response.status, row.status);
+        EXPECT_EQ(reply.value("ok").toBool(), row.status == 200);
+        EXPECT_EQ(reply.value("error").toString().isEmpty(), row.status == 200) << reply.value("error").toString().toStdString();
+        EXPECT_EQ(reply.value("lines").toInt(-1), row.queuedLines);
+        EXPECT_EQ(reply.value("queued").toInt(-1), std::min(kBound, row.before + row.queuedLines));
+        EXPECT_EQ(reply.value("notQueued").toInt(-1), row.notQueued);
+        const QJsonArray waiting = call(QStringLiteral("GET"), QStringLiteral("/__control/im/state")).value("pending").toObject().value("13800000001").toArray();
+        EXPECT_EQ(waiting.size(), row.before + row.queuedLines);
+    }
+}
+
+// What the demo's speakers say reads as speech: whole sentences in the finals, each partial the
+// start of its sentence cut at a word's end, no numbers of the test streams ("16:0 on friday af").
+// "numbered=true" puts "<sentence>:<piece> " before each line for the tests that follow the order.
+TEST_F(ImChannelTest, TheLinesAreWholeSentencesSplitAtWordBoundaries)
+{
+    const QString session = signIn();
+    struct Row { const char *what; QMap<QString, QString> fields; bool numbered; } rows[] = {
+        {"the demo's stream", {}, false},
+        {"a push", {{"lines", "90"}, {"MeetingId", "m-s"}, {"rate", "1000"}, {"length", "6"}}, false},
+        {"a numbered push", {{"lines", "90"}, {"MeetingId", "m-s"}, {"rate", "1000"}, {"numbered", "true"}}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        call(QStringLiteral("POST"), QStringLiteral("/__control/reset"));
+        const QString again = signIn();
+        ASSERT_FALSE(again.isEmpty());
+        if (row.fields.isEmpty())
+            state.with([](ServiceData &d) { return queueLineStream(demoLineStream(QStringLiteral("13800000001"), QStringLiteral("m-d")), d); });
+        else
+            call(QStringLiteral("POST"), QStringLiteral("/__control/im/push"), row.fields);
+        call(QStringLiteral("POST"), QStringLiteral("/__control/clock"), {{"advanceMs", "30000"}});
+        const QJsonArray items = poll(again);
+        ASSERT_GE(items.size(), 60);
+        QString final;
+        for (int i = items.size() - 1; i >= 0; --i) {
+            const QJsonObject line = QJsonDocument::fromJson(items[i].toObject().value("Text").toString().toUtf8()).object();
+            QString text = line.value("Msg").toString();
+            const QString mark = QStringLiteral("%1:%2 ").arg(i / 3).arg(i % 3);
+            EXPECT_EQ(text.startsWith(mark), row.numbered) << text.toStdString();
+            if (row.numbered)
+                text = text.mid(mark.size());
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d")))) << text.toStdString();
+            if (line.value("IsPGS").toString() == QLatin1String("0")) {
+                final = text;
+                // A sentence: a capital first, its mark last, single spaces between words.
+                EXPECT_TRUE(text.at(0).isUpper()) << text.toStdString();
+                EXPECT_TRUE(text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('?'))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QLatin1String("  "))) << text.toStdString();
+            } else if (!final.isEmpty()) {  // (the partials of a sentence not yet due in full: none to compare with)
+                EXPECT_TRUE(final.startsWith(text)) << text.toStdString() << " / " << final.toStdString();
+                EXPECT_LT(text.size(), final.size());
+                EXPECT_TRUE(QStringLiteral(" ,:").contains(final.at(text.size()))) << "cut inside a word: " << text.toStdString();
+                EXPECT_TRUE(text.at(text.size() - 1).isLetter() || text.at(text.size() - 1) == QLatin1Char('\''))
+                    << text.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(session.isEmpty());
 }
 
 }  // namespace

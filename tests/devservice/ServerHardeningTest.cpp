@@ -169,15 +169,7 @@ protected:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start();
         ASSERT_TRUE(m_process.waitForStarted(5000));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && m_port == 0) {
-            QFile f(m_data + QStringLiteral("/port"));
-            if (f.open(QIODevice::ReadOnly))
-                m_port = f.readAll().trimmed().toInt();
-            if (m_port == 0 && m_process.waitForFinished(50))
-                break;
-        }
+        m_port = portOf(m_process);
         ASSERT_NE(m_port, 0) << "devservice did not start: " << m_process.readAll().toStdString();
         ASSERT_EQ(healthStatus(5000), 200);
     }
@@ -187,6 +179,25 @@ protected:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+    }
+
+    /// The port `process` (a devservice on m_data) wrote once listening; 0 when it ended first
+    /// or did not write one within 20 s.
+    int portOf(QProcess &process) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            QFile f(m_data + QStringLiteral("/port"));
+            if (f.open(QIODevice::ReadOnly)) {
+                const int port = f.readAll().trimmed().toInt();
+                if (port != 0)
+                    return port;
+            }
+            if (process.waitForFinished(50))
+                return 0;
+        }
+        return 0;
     }
 
     std::unique_ptr<httplib::SSLClient> client(int timeoutMs) const
@@ -248,6 +259,49 @@ TEST_F(DevserviceProcessTest, ALongInjectedDelayEndsAtResetAndDoesNotHoldUpTheSt
     EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_process.exitCode(), 0);
     EXPECT_EQ(second.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
+// One devservice per data folder: a second one on the folder of a running one is refused (a
+// message naming the first, a non-zero exit) and the first keeps serving with its port file; once
+// the first has stopped, a new one takes the folder at once.
+TEST_F(DevserviceProcessTest, ASecondDevserviceOnTheSameFolderIsRefusedUntilTheFirstHasStopped)
+{
+    if (IsSkipped())
+        return;
+    QProcess second;
+    second.setProgram(m_process.program());
+    second.setArguments(m_process.arguments());
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start();
+    ASSERT_TRUE(second.waitForFinished(10000)) << "the second devservice on the folder runs";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("the data folder %1 is in use by another devservice (process %2)")
+                                  .arg(m_data)
+                                  .arg(m_process.processId())))
+        << said.toStdString();
+    EXPECT_EQ(healthStatus(5000), 200);
+    QFile portFile(m_data + QStringLiteral("/port"));
+    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(portFile.readAll().trimmed().toInt(), m_port);
+    portFile.close();
+
+    // The first stops (as Ctrl+C does); a new one started right after takes the folder.
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    ASSERT_TRUE(m_process.waitForFinished(5000));
+    QProcess next;
+    next.setProgram(m_process.program());
+    next.setArguments(m_process.arguments());
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start();
+    ASSERT_TRUE(next.waitForStarted(5000));
+    m_port = portOf(next);
+    ASSERT_NE(m_port, 0) << "the next devservice did not start: " << next.readAll().toStdString();
+    EXPECT_EQ(healthStatus(5000), 200);
+    ::kill(pid_t(next.processId()), SIGTERM);
+    ASSERT_TRUE(next.waitForFinished(5000));
+    EXPECT_EQ(next.exitCode(), 0);
 }
 
 class DevserviceShortDeadlineTest : public DevserviceProcessTest

@@ -178,4 +178,108 @@ TEST(DemoAccountsTest, TheSecondDemoAccountIsPersonal)
     }
 }
 
+// What the console says of the demo accounts at a start: the demo password while the account
+// has it; once it was changed (and the next start restored the change from state.json) that it
+// was changed, never the new password; the name a rename gave.
+TEST_F(ServiceStateSaveTest, TheConsoleSaysWhatIsTrueOfTheDemoAccountsPasswords)
+{
+    struct Row
+    {
+        const char *what;
+        const char *mobile;        ///< the account changed ("" none)
+        const char *newPassword;   ///< its new password ("" unchanged)
+        const char *newName;       ///< its new name ("" unchanged)
+        bool demoShown;            ///< "Demo-1234" on the first account's line
+        bool personalShown;        ///< "Demo-5678" on the second account's line
+        const char *personalName;
+    } rows[] = {
+        {"nothing changed", "", "", "", true, true, "Demo Personal"},
+        {"the first one's password", DemoData::kMobile, "Chosen-Pass-77", "", false, true, "Demo Personal"},
+        {"the second one's password", DemoData::kPersonalMobile, "Chosen-Pass-77", "", true, false, "Demo Personal"},
+        {"the same password again", DemoData::kPersonalMobile, DemoData::kPersonalPassword, "", true, true, "Demo Personal"},
+        {"the second one's name", DemoData::kPersonalMobile, "", "Pat Lin", true, true, "Pat Lin"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        {
+            DevserviceRun first(folder.path());
+            if (*row.newPassword)
+                first.call(QStringLiteral("/__control/account"), {{"mobile", row.mobile}, {"password", row.newPassword}});
+            if (*row.newName) {
+                const QString vak = first.call(QStringLiteral("/__control/vak"), {{"mobile", row.mobile}}).value("vak").toString();
+                const QJsonObject reply = first.call(QStringLiteral("/api/auth/loginByVak"), {{"VAK", vak}});
+                ASSERT_EQ(reply.value("Code").toInt(-1), 0);
+                const QString token = first.state.with([](ServiceData &d) { return d.auth.order.last(); });
+                ASSERT_EQ(first.code(QStringLiteral("user/changeName"), {{"Name", row.newName}, {"Token", token}}), 0);
+            }
+        }
+        DevserviceRun next(folder.path());  // the next start, from state.json
+        const QStringList lines = next.state.with([](ServiceData &d) { return demoAccountLines(d); });
+        ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("demo account: 13800000001"))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("demo account: 13800000002"))) << lines[1].toStdString();
+        EXPECT_EQ(lines[0].contains(QLatin1String(DemoData::kPassword)), row.demoShown) << lines[0].toStdString();
+        EXPECT_EQ(lines[1].contains(QLatin1String(DemoData::kPersonalPassword)), row.personalShown) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QLatin1String(row.personalName))) << lines[1].toStdString();
+        for (const QString &line : lines) {
+            EXPECT_FALSE(line.contains(QLatin1String("Chosen-Pass-77"))) << line.toStdString();
+            // A changed password is said to be changed.
+            EXPECT_EQ(line.contains(QLatin1String("password was changed")), !line.contains(QLatin1String("/ password "))) << line.toStdString();
+        }
+    }
+}
+
+// "Start my meeting" on the meetings page starts the signed-in user's own meeting room: the page
+// asks the service for it with the session's token, and each account gets its own, owned by its
+// UserId (the client then starts it as its host). Without a session there is none.
+TEST(DemoAccountsTest, EachAccountsStartMyMeetingIsItsOwn)
+{
+    ServiceState state{ServiceContext{}};
+    Router router;
+    registerAllRoutes(router, state);
+    auto post = [&](const QString &path, QMap<QString, QString> fields, QMap<QString, QString> headers = {}) {
+        DevRequest r;
+        r.method = QStringLiteral("POST");
+        r.path = path;
+        r.fields = std::move(fields);
+        r.headers = std::move(headers);
+        return QJsonDocument::fromJson(router.dispatch(r).body).object();
+    };
+    post(QStringLiteral("/__control/account"), {{"mobile", "13900000009"}});  // a registered account (UserId 200001)
+    auto tokenOf = [&](const char *mobile) {
+        const QString vak = post(QStringLiteral("/__control/vak"), {{"mobile", mobile}}).value("vak").toString();
+        EXPECT_EQ(post(QStringLiteral("/api/auth/loginByVak"), {{"VAK", vak}}).value("Code").toInt(-1), 0);
+        return state.with([](ServiceData &d) { return d.auth.order.last(); });
+    };
+    struct Row { const char *mobile; bool header; const char *id; const char *number; const char *owner; } rows[] = {
+        {DemoData::kMobile, false, "m-demo", "123456789", DemoData::kUserId},
+        {DemoData::kPersonalMobile, false, "m-100002", "300100002", DemoData::kPersonalUserId},
+        {DemoData::kPersonalMobile, true, "m-100002", "300100002", DemoData::kPersonalUserId},
+        {"13900000009", false, "m-200001", "300200001", "200001"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.mobile) + (row.header ? " (v-token)" : " (Token)"));
+        const QString token = tokenOf(row.mobile);
+        const QJsonObject reply = row.header ? post(QStringLiteral("/api/meeting/myMeeting"), {}, {{"v-token", token}})
+                                             : post(QStringLiteral("/api/meeting/myMeeting"), {{"Token", token}});
+        ASSERT_EQ(reply.value("Code").toInt(-1), 0);
+        EXPECT_EQ(reply.value("Data").toObject(),
+                  (QJsonObject{{"Id", row.id}, {"MeetingNo", row.number}, {"OwnerId", row.owner}}));
+    }
+    for (const QMap<QString, QString> &fields : {QMap<QString, QString>{}, QMap<QString, QString>{{"Token", "not-a-session"}}})
+        EXPECT_EQ(post(QStringLiteral("/api/meeting/myMeeting"), fields).value("Code").toInt(-1), 4005);
+
+    // The page takes the meeting from that answer: no account's id is written into it.
+    DevRequest page;
+    page.method = QStringLiteral("GET");
+    page.path = QStringLiteral("/h5/win/meeting");
+    const QString html = QString::fromUtf8(router.dispatch(page).body);
+    for (const char *part : {"/api/meeting/myMeeting", "app.GetToken()", "app.JoinMeeting(", "OwnerId:myMeeting.OwnerId"})
+        EXPECT_TRUE(html.contains(QLatin1String(part))) << part;
+    for (const char *id : {DemoData::kUserId, DemoData::kPersonalUserId, "m-demo"})
+        EXPECT_FALSE(html.contains(QLatin1String(id))) << id;
+}
+
 }  // namespace

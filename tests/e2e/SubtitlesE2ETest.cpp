@@ -154,7 +154,7 @@ TEST_F(SubtitlesE2E, LinesAtFiftyASecondReachTheStripAndThePanelInOrder)
     ASSERT_FALSE(session.isEmpty());
     constexpr int kLines = 99;  // 33 sentences of two partials and a final, Ann and Bob in turn
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), kLines}, {QStringLiteral("MeetingId"), QStringLiteral("e2e-sub-1")},
-                                        {QStringLiteral("rate"), 50}});
+                                        {QStringLiteral("rate"), 50}, {QStringLiteral("numbered"), QStringLiteral("true")}});
     ASSERT_EQ(deliver(session, kLines, isLine), kLines);
     TestSupport::scheduler().advance(SubtitleFrameGate::kFrameMs);
     ASSERT_EQ(meeting->subTitlesArr.size(), kLines / 3);
@@ -179,7 +179,7 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
     // Nine lines, three sentences: three finals make the transcript once they are delivered (the
     // transcript holds what was spoken so far, not the lines still waiting).
     control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), QStringLiteral("e2e-sub-1")},
-                                        {QStringLiteral("rate"), 1000}});
+                                        {QStringLiteral("rate"), 1000}, {QStringLiteral("numbered"), QStringLiteral("true")}});
     const QString session = imSession();
     ASSERT_FALSE(session.isEmpty());
     ASSERT_EQ(deliver(session, 9, isLine), 9);
@@ -366,7 +366,8 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
     EXPECT_FALSE(meeting->SubtitleAndSummary.OpenSummary);
 
     // Nine lines, three sentences (Ann, Bob, Ann): the strip shows the last one.
-    control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000}});
+    control(QStringLiteral("im/push"), {{QStringLiteral("lines"), 9}, {QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("rate"), 1000},
+                                        {QStringLiteral("numbered"), QStringLiteral("true")}});
     ASSERT_EQ(deliver(9, Lines), 9);
     run(SubtitleFrameGate::kFrameMs + 50);
     ASSERT_EQ(meeting->subTitlesArr.size(), 3);
