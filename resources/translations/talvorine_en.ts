@@ -85,7 +85,7 @@
     </message>
     <message id="Network error，please try again.">
         <source>Network error，please try again.</source>
-        <translation>Network error，please try again.</translation>
+        <translation>Network error, please try again.</translation>
     </message>
     <message id="Click here to load the page again">
         <source>Click here to load the page again</source>

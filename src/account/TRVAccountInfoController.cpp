@@ -15,6 +15,7 @@
 #include "uikit/TRVImages.h"
 #include "uikit/TRVNibViews.h"
 #include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVToolTip.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLabel>
@@ -147,7 +148,7 @@ void TRVAccountInfoCell::setUserinfoDetail(const std::shared_ptr<TRVUserInfo> &u
         return;
     }
     m_nameLabel->setText(user->UserName);
-    m_nameLabel->setToolTip(user->UserName);
+    TRVToolTip::setPlain(m_nameLabel, user->UserName);
     m_accountLabel->setText(fillObject(TRVLocalized(QStringLiteral("UserID")), user->IMId));
     m_trialLabel->setText(TRVLocalized(user->IsTrial ? QStringLiteral("TrialAccount") : QStringLiteral("PaymentAccount")));
     m_trialView->setColor(user->IsTrial ? TRVTrialView::kTrialColor : TRVTrialView::kPaidColor);

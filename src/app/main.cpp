@@ -29,13 +29,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Every way out of main joins them before the application object goes.
     TRVStartupWarmup::JoinAtExit joinWarmup;
+    // Every way out of main stops and joins the keychain thread (when the launch started it) before
+    // the application object and the exit handlers that tear D-Bus down.
+    Keychain::StopAtExit stopKeychain;
     AppDelegate::startupTrace("application object");
     app.setApplicationName(QStringLiteral("Talvorine"));
     app.setQuitOnLastWindowClosed(false);
-    // The keychain module's libraries load on the keychain thread meanwhile: a stored session's
-    // read (a few steps on) does not wait for them, and a sign-in needs them anyway.
-    Keychain::warmUp();
-
     Bundle &bundle = Bundle::mainBundle();
     if (!bundle.infoError().isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(bundle.infoError()));
@@ -74,6 +73,10 @@ int main(int argc, char **argv)
     }
 
     AppDelegate::startupTrace("single-instance claim");
+    // Only the launch that keeps running: the keychain module's libraries load on the keychain
+    // thread meanwhile, so that a stored session's read (a few steps on) does not wait for them,
+    // and a sign-in needs them anyway. A launch that hands its link over never opens D-Bus.
+    Keychain::warmUp();
     // A broken configuration stops the start-up with status 78: thrown out of the sequence and
     // answered here, so that destructors run and the logs are flushed on the way out.
     struct ConfigurationStop

@@ -287,7 +287,10 @@ void TRVPwdLoginController::buildPasswordMode()
     m_VcodeImage->setObjectName(QStringLiteral("VcodeImage"));
     auto *refresh = new TRVAnswerButton(m_VcodeView);
     refresh->setObjectName(QStringLiteral("refreshButton"));
-    refresh->setNormalImage(TRVImages::imageNamed(QStringLiteral("lg_commit_ref")));
+    const QPixmap refreshImage = TRVImages::imageNamed(QStringLiteral("lg_commit_ref"));
+    for (auto set : {&TRVAnswerButton::setNormalImage, &TRVAnswerButton::setHoverImage, &TRVAnswerButton::setHighlightImage})
+        (refresh->*set)(refreshImage);
+    refresh->updateButtonApperaceWithState(refresh->buttonState());  // drawn before any hover
     m_VTextField->setGeometry(0, 6, 156, 20);  // as wide as its underline: the placeholder shows whole
     m_VcodeLine->setGeometry(0, 34, 156, 1);
     // As wide as the picture (68.8 x 30 points: 69 pixels) and centred: nothing of it is cut.

@@ -15,6 +15,7 @@
 #include "uikit/TRVDialogKeys.h"
 #include "uikit/TRVPullButton.h"
 #include "uikit/TRVSmallViews.h"
+#include "uikit/TRVToolTip.h"
 #include "uikit/TRVViewHelpers.h"
 
 #include <QLabel>
@@ -181,7 +182,7 @@ void TRVCommitCellView::showError(const QString &text)
         return;
     TRVLogs::logLevelInfo(QStringLiteral("showError:") + text, TRVLogs::TagPage);
     m_errorTextField->setText(text);
-    m_errorTextField->setToolTip(text);
+    TRVToolTip::setPlain(m_errorTextField, text);
     QPalette pal = m_errorTextField->palette();
     pal.setColor(QPalette::WindowText, TRVErrorLineLabel::isSuccessText(text) ? TRVErrorLineLabel::successColor()
                                                                               : TRVColor::colorWithHex(0xF30000));
@@ -310,7 +311,7 @@ bool TRVErrorLineLabel::isSuccessText(const QString &text)
 void TRVErrorLineLabel::setText(const QString &text)
 {
     CLLable::setText(text);
-    setToolTip(text);
+    TRVToolTip::setPlain(this, text);
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, isSuccessText(text) ? successColor() : errorColor());
     setPalette(pal);
@@ -333,8 +334,9 @@ int TRVErrorLineLabel::neededHeight(int width) const
 void TRVErrorLineLabel::paintEvent(QPaintEvent *)
 {
     // A text set through the plain label interface still gets its tooltip.
-    if (toolTip() != text())
-        setToolTip(text());
+    const QString tip = TRVToolTip::plain(text());
+    if (toolTip() != tip)
+        setToolTip(tip);
     QPainter p(this);
     TRVLayer::paint(this, p);
     p.setPen(palette().color(QPalette::WindowText));

@@ -10,6 +10,8 @@
 
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -19,19 +21,32 @@ namespace {
 using Kind = KeychainBackend::Kind;
 using Finish = KeychainBackend::Finish;
 
-/// The one thread on which every keychain job runs, in order. Created on first use and kept for
-/// the life of the process (the module's D-Bus connection and its queue of jobs belong to it).
+/// The one thread on which every keychain job runs, in order. Created on first use and kept until
+/// Keychain::stop() (the module's D-Bus connection and its queue of jobs belong to it).
 class KeychainThread
 {
 public:
     static KeychainThread &instance()
     {
-        static KeychainThread *t = new KeychainThread;  // never destroyed: see stop()
+        static KeychainThread *t = new KeychainThread;  // never destroyed: its thread is joined by stop()
         return *t;
     }
+    /// Whether the thread was ever started (stop() has nothing to join otherwise).
+    static bool started() { return startedFlag().load(); }
 
     QThread *thread() const { return m_thread; }
     QObject *context() const { return m_context; }
+    bool stopped() const { return m_stopped.load(); }
+
+    /// Ends the thread's event loop after the event it is in and waits, at most `timeoutMs`, until
+    /// the thread has ended; whether it has. Jobs not yet started are dropped; later jobs fail at
+    /// once. Any thread but the keychain thread.
+    bool stop(int timeoutMs)
+    {
+        m_stopped.store(true);
+        m_thread->quit();
+        return m_thread->wait(static_cast<unsigned long>(qMax(0, timeoutMs)));
+    }
 
 private:
     KeychainThread()
@@ -41,19 +56,20 @@ private:
         m_thread->start();
         m_context = new QObject;
         m_context->moveToThread(m_thread);
+        startedFlag().store(true);
+        // A program that does not stop it first (a test binary) joins it with the application object.
         if (QCoreApplication::instance())
-            qAddPostRoutine(&KeychainThread::stop);
+            qAddPostRoutine([] { Keychain::stop(); });
     }
-    /// Ends the thread's event loop when the application object goes away.
-    static void stop()
+    static std::atomic<bool> &startedFlag()
     {
-        QThread *t = instance().m_thread;
-        t->quit();
-        t->wait(2000);
+        static std::atomic<bool> flag{false};
+        return flag;
     }
 
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;
+    std::atomic<bool> m_stopped{false};
 };
 
 /// The backend, loaded on the keychain thread at its first job (only that thread asks). The runner
@@ -85,6 +101,10 @@ void runJob(Kind kind, const QString &serviceName, const QString &account, const
 {
     const QString service = serviceName + serviceSuffix();
     KeychainThread &kt = KeychainThread::instance();
+    if (kt.stopped()) {
+        finish({Keychain::Status::Failed, {}, QStringLiteral("the keychain has stopped (the client is quitting)")});
+        return;
+    }
     QMetaObject::invokeMethod(
         kt.context(),
         [kind, service, account, secret, finish] {
@@ -152,8 +172,11 @@ void Keychain::remove(const QString &service, const QString &account, Callback d
 
 void Keychain::warmUp()
 {
+    KeychainThread &kt = KeychainThread::instance();
+    if (kt.stopped())
+        return;
     QMetaObject::invokeMethod(
-        KeychainThread::instance().context(),
+        kt.context(),
         [] {
             // A failure is told to the first job, as without the warm-up.
             QString why;
@@ -161,6 +184,23 @@ void Keychain::warmUp()
                 run(Kind::Connect, QString(), QString(), QByteArray(), [](const Keychain::Result &) {});
         },
         Qt::QueuedConnection);
+}
+
+bool Keychain::stop(int timeoutMs)
+{
+    return !KeychainThread::started() || KeychainThread::instance().stop(timeoutMs);
+}
+
+Keychain::StopAtExit::~StopAtExit()
+{
+    if (Keychain::stop())
+        return;
+    // Still inside a D-Bus call (a session bus that does not answer): the exit handlers would tear
+    // D-Bus down under it (or wait on it for ever). The process ends without them.
+    std::fprintf(stderr, "the keychain thread did not end (the D-Bus session bus does not answer): "
+                         "leaving without the exit handlers\n");
+    std::fflush(nullptr);
+    std::_Exit(kStuckExitStatus);
 }
 
 Keychain::Result Keychain::readSync(const QString &service, const QString &account, int timeoutMs)

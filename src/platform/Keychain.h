@@ -5,7 +5,8 @@
 // else.
 //
 // Threads. Every job runs, in order, on one keychain thread of our own, started on first use and
-// kept for the life of the process. Two ways to call:
+// kept until stop() joins it (the client does so before its application object goes, on every way
+// out of main). Two ways to call:
 //  - asynchronous: read/write/remove(..., callback); the callback runs on the main thread through
 //    the Scheduler;
 //  - blocking: readSync/writeSync/removeSync wait on the calling thread, without running any event
@@ -49,6 +50,27 @@ public:
     /// stored session's read, a few steps later, does not wait for them. Asks the Secret Service
     /// nothing.
     static void warmUp();
+    /// Stops the keychain thread and waits, at most `timeoutMs`, until it has ended (at once when
+    /// it never started); whether it has. Once it has, nothing of the keychain module, its D-Bus
+    /// connection included, is in use, so the exit handlers that tear D-Bus down never meet the
+    /// thread inside a call. Jobs not yet started are dropped; a later job fails at once
+    /// (Status::Failed). Each event on the thread is short, but opening the session bus waits for
+    /// as long as the bus does not answer. Main thread.
+    static bool stop(int timeoutMs = 5000);
+    /// Stops the keychain thread on the way out of `main`, whichever way it leaves. Declare it
+    /// right after the application object (Qt's D-Bus goes with the process's exit handlers after
+    /// it). A thread that does not end in time is inside a D-Bus call that does not return: the
+    /// process then ends at once with kStuckExitStatus, without the exit handlers, after a line on
+    /// stderr.
+    class StopAtExit
+    {
+    public:
+        StopAtExit() = default;
+        ~StopAtExit();
+        StopAtExit(const StopAtExit &) = delete;
+        StopAtExit &operator=(const StopAtExit &) = delete;
+    };
+    static constexpr int kStuckExitStatus = 70;
     /// Tests only: appended to every service name, so that test processes and the cases inside
     /// one process never see each other's items. Set on the main thread between cases, never while
     /// a job is being started.

@@ -15,6 +15,7 @@
 
 #include "LogCapture.h"
 #include "TestSupport.h"
+#include "ToolTips.h"
 #include "UiFixtures.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ TEST(AccountPopover, FillsTheAccountRowAndNeverWritesTheRecord)
         panel->show();
         TRVAccountInfoCell *cell = panel->mycell();
         EXPECT_EQ(cell->nameLabel()->text(), "Ada Lovelace");
-        EXPECT_EQ(cell->nameLabel()->toolTip(), "Ada Lovelace");
+        EXPECT_EQ(TestSupport::shownToolTip(cell->nameLabel()), "Ada Lovelace");
         EXPECT_EQ(cell->accountLabel()->text(), "User ID: 13800000001");
         EXPECT_EQ(cell->trialLabel()->text(), c.trial ? "Trial account" : "Paid account");
         EXPECT_EQ(cell->trialView()->color(), c.trial ? TRVTrialView::kTrialColor : TRVTrialView::kPaidColor);

@@ -1,8 +1,9 @@
 // Every label that shows text from the service, a page, a message or the system shows it as plain
 // text: a host-styled name with a red "Account locked" and an image from the local disk stays
-// those characters. One table over the labels.
+// those characters. One table over the labels, one over the tooltips that show such text.
 
 #include "TestSupport.h"
+#include "ToolTips.h"
 
 #include "account/TRVAccountInfoController.h"
 #include "core/TRVUserInfo.h"
@@ -18,7 +19,9 @@
 #include "uikit/TRVSmallViews.h"
 #include "uikit/TRVTextHub.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QToolTip>
 #include <QWidget>
 
 #include <functional>
@@ -116,6 +119,84 @@ TEST(OutsideTextLabels, EveryLabelShowsPlainText)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_TRUE(label->text().contains(kStyled));
+    }
+}
+
+/// The pixels of `image` that are clearly red (the styled text's colour).
+int redPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    return n;
+}
+
+TEST(OutsideTextLabels, EveryToolTipShowsPlainText)
+{
+    struct Row
+    {
+        const char *name;
+        // Puts `text` where the widget's tooltip shows outside text; returns the widget.
+        std::function<QWidget *(QWidget *root, const QString &text)> show;
+    };
+    const Row rows[] = {
+        {"the account popover's name",
+         [](QWidget *root, const QString &text) -> QWidget * {
+             auto *cell = new TRVAccountInfoCell(root);
+             auto user = std::make_shared<TRVUserInfo>();
+             user->UserName = text;
+             user->IMId = QStringLiteral("im-1");
+             cell->setUserinfoDetail(user);
+             return cell->nameLabel();
+         }},
+        {"the sign-in page's error row (the service's message)",
+         [](QWidget *root, const QString &text) -> QWidget * {
+             auto *row = new TRVCommitCellView(root);
+             row->showError(text);
+             return row->errorTextField();
+         }},
+        {"the commit area's error line",
+         [](QWidget *root, const QString &text) -> QWidget * {
+             auto *view = TRVCommitView::initTitle(QStringLiteral("Login"), root);
+             view->erroMsg()->setText(text);
+             return view->erroMsg();
+         }},
+        {"the commit area's error line, set through the plain label interface",
+         [](QWidget *root, const QString &text) -> QWidget * {
+             auto *view = TRVCommitView::initTitle(QStringLiteral("Login"), root);
+             static_cast<QLabel *>(view->erroMsg())->setText(text);
+             view->erroMsg()->grab();  // the tooltip follows at the next paint
+             return view->erroMsg();
+         }},
+    };
+    const QString texts[] = {kStyled, QStringLiteral("Tom & <Jerry>\n  two  spaces"), QStringLiteral("Ann Lee")};
+    for (const Row &r : rows) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(::testing::Message() << r.name << ": " << text.toStdString());
+            QWidget root;
+            root.resize(600, 400);
+            QWidget *w = r.show(&root, text);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(TestSupport::shownToolTip(w), text);
+        }
+        // As drawn: the styled text's red never reaches the screen.
+        SCOPED_TRACE(r.name);
+        QWidget root;
+        root.resize(600, 400);
+        root.show();
+        QWidget *w = r.show(&root, kStyled);
+        QToolTip::showText(w->mapToGlobal(QPoint(2, 2)), w->toolTip(), w);
+        QWidget *tip = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("qtooltip_label") && t->isVisible())
+                tip = t;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(redPixels(tip->grab().toImage()), 0);
+        QToolTip::hideText();
+        TestSupport::processEvents();
     }
 }
 

@@ -26,10 +26,18 @@ public:
         QByteArray secret;
         KeychainBackend::Finish finish;
     };
-    HeldKeychain() : m_previous(KeychainBackend::announced()) { KeychainBackend::announce(&run); }
+    /// Holds every job until the test answers it; or, with `answerAtOnce`, answers each on the
+    /// keychain thread as it comes (a read finds nothing, anything else succeeds), as an unlocked
+    /// keyring does.
+    explicit HeldKeychain(bool answerAtOnce = false) : m_previous(KeychainBackend::announced())
+    {
+        atOnce() = answerAtOnce;
+        KeychainBackend::announce(&run);
+    }
     ~HeldKeychain()
     {
         KeychainBackend::announce(m_previous);
+        atOnce() = false;
         for (Job &j : take())
             j.finish({Keychain::Status::Failed, {}, QStringLiteral("test over")});
     }
@@ -56,9 +64,20 @@ private:
         static std::vector<Job> jobs;
         return jobs;
     }
+    static std::atomic<bool> &atOnce()
+    {
+        static std::atomic<bool> on{false};
+        return on;
+    }
     static void run(KeychainBackend::Kind kind, const QString &, const QString &account, const QByteArray &secret,
                     KeychainBackend::Finish finish)
     {
+        if (atOnce()) {
+            ++answers();
+            finish(kind == KeychainBackend::Kind::Read ? Keychain::Result{Keychain::Status::NotFound, {}, QStringLiteral("none")}
+                                                       : Keychain::Result{Keychain::Status::Ok, {}, {}});
+            return;
+        }
         std::lock_guard<std::mutex> lock(mutex());
         held().push_back({kind, account, secret, [finish = std::move(finish)](const Keychain::Result &r) {
                               ++answers();

@@ -415,6 +415,38 @@ TEST_F(LoginManagerTest, TheSignInDoesNotWaitForTheKeychain)
     }
 }
 
+// The sign-in returns before it uses any keychain answer, even one that comes at once: the
+// answers wait for the main thread's next turn (the blocking form used each inside the call: the
+// record was written before the call returned).
+TEST_F(LoginManagerTest, TheSignInUsesNoKeychainAnswerBeforeItReturns)
+{
+    TestSupport::scheduler().advance(600);
+    HeldKeychain keychain(true);
+    HostStorage::removeArchiveObjForKey(TRVLoginManager::kStorageUserInfoKey);
+    auto archived = [] {
+        return HostStorage::unarchiveObjForKey(TRVLoginManager::kStorageUserInfoKey).userType() == QMetaType::QString;
+    };
+    page.results.clear();
+    signInToSdkStep({}, 0, true);
+    const int before = HeldKeychain::answered();
+    m().onVexoSDKLogin(1, "");
+    ASSERT_EQ(page.types(), QList<qint64>{0});
+    EXPECT_FALSE(archived());
+    // The keychain thread answers the two queued jobs (the remembered password, the read of the
+    // record key's password); the key's own write waits for the read's answer on the main thread.
+    QElapsedTimer t;
+    t.start();
+    while (HeldKeychain::answered() - before < 2 && t.elapsed() < 5000)
+        QThread::yieldCurrentThread();
+    EXPECT_EQ(HeldKeychain::answered() - before, 2);
+    EXPECT_FALSE(archived());
+    for (int turn = 0; turn < 4 && !archived(); ++turn)
+        deliverAnswers();
+    EXPECT_EQ(HeldKeychain::answered() - before, 3);
+    EXPECT_TRUE(archived());
+    m().setUserInfo(nullptr);
+}
+
 // ---- what a sign-in leaves on disk (needs the Secret Service) ----
 namespace {
 class LoginSaveTest : public LoginManagerTest

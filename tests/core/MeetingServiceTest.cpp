@@ -116,7 +116,7 @@ TEST_F(MeetingServiceFixture, FraudCheckInvertsTheFlagAndTellsFailuresFromRisks)
         EXPECT_EQ(a.flag, c.flag) << c.reply.body.constData();
         EXPECT_EQ(a.model.has_value(), c.model) << c.reply.body.constData();
         if (!c.model) {
-            EXPECT_EQ(a.message, QStringLiteral("Network error，please try again."));
+            EXPECT_EQ(a.message, QStringLiteral("Network error, please try again."));
         }
     }
     EXPECT_TRUE(ToastSink::shownMessages().isEmpty());
@@ -131,7 +131,7 @@ TEST_F(MeetingServiceFixture, TransportFailureGivesTheNetworkErrorTextAndNoToast
     TestSupport::scheduler().advance(30000);
     ASSERT_TRUE(waitForAnswer(a));
     EXPECT_FALSE(a.flag);
-    EXPECT_EQ(a.message, QStringLiteral("Network error，please try again."));
+    EXPECT_EQ(a.message, QStringLiteral("Network error, please try again."));
     EXPECT_FALSE(a.model);
     EXPECT_TRUE(ToastSink::shownMessages().isEmpty());
 }
@@ -196,7 +196,7 @@ TEST_F(MeetingServiceFixture, LogUploadZipsLogFilesAndRemovesTheArchive)
     TRVMeetingService::uploadLogFilesWithParams({}, captureAnswer(b));
     ASSERT_TRUE(waitForAnswer(b));
     EXPECT_FALSE(b.flag);
-    EXPECT_EQ(b.message, QStringLiteral("Network error，please try again."));
+    EXPECT_EQ(b.message, QStringLiteral("Network error, please try again."));
     EXPECT_FALSE(logs.exists(QStringLiteral("logFiles.zip")));
 }
 

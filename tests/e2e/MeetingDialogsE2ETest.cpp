@@ -182,7 +182,7 @@ TEST_F(MeetingDialogsE2E, SwitchesAreStoredAndEveryFaultPutsTheSwitchBack)
         QVariantMap fields;  // empty: the refusal of /__control/options
         QString message;     // empty: any
     };
-    const QString network = QStringLiteral("Network error，please try again.");
+    const QString network = QStringLiteral("Network error, please try again.");
     const QList<Fault> faults = {
         {"refused", {}, QStringLiteral("The option OpenVideoWatermark cannot be changed")},
         {"error status", {{QStringLiteral("kind"), QStringLiteral("error")}, {QStringLiteral("status"), 503}}, network},

@@ -110,7 +110,7 @@ TEST_F(MeetingServiceE2E, EveryOperationAnswersFromTheService)
 
 TEST_F(MeetingServiceE2E, EachFaultGivesTheNetworkMessageWithinTheTimeOut)
 {
-    const QString networkError = QStringLiteral("Network error，please try again.");
+    const QString networkError = QStringLiteral("Network error, please try again.");
     for (const char *kind : {"error", "malformed", "drop"}) {
         fault(QStringLiteral("meeting/closeMeetingControl"), QString::fromLatin1(kind));
         Answer a;
@@ -180,7 +180,7 @@ TEST_F(MeetingServiceE2E, EveryOperationGivesItsMessageOnEveryFaultKind)
         {"/User/ReportIp", [](TRVMeetingService::Response r) { TRVMeetingService::requestReportIpServer(std::move(r)); }, false},
         {"/client/upload", with(&TRVMeetingService::uploadLogFilesWithParams), false},
     };
-    const QString networkError = QStringLiteral("Network error，please try again.");
+    const QString networkError = QStringLiteral("Network error, please try again.");
     for (const Row &row : rows) {
         for (const char *kind : {"error", "malformed", "drop"}) {
             fault(QString::fromLatin1(row.path), QString::fromLatin1(kind));

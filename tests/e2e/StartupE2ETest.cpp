@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,6 +69,8 @@ protected:
             env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("TALVORINE_INFO"), m_info);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(program, args);
@@ -137,7 +142,30 @@ protected:
 
     QTemporaryDir home;
     QString run, logs, tmp;
+    QMap<QString, QString> extraEnv;  // over the test's own environment, for every process started
     QList<QProcess *> processes;
+};
+
+/// A D-Bus session bus that takes connections and never answers (as a hung bus): anything that
+/// opens it waits.
+class SilentBus
+{
+public:
+    SilentBus()
+    {
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        m_server.listen(m_dir.filePath(QStringLiteral("bus")));
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *s = m_server.nextPendingConnection())
+                s->setParent(&m_server);  // kept open, never read
+        });
+    }
+    bool listening() const { return m_server.isListening(); }
+    QString address() const { return QStringLiteral("unix:path=") + m_server.fullServerName(); }
+
+private:
+    QTemporaryDir m_dir;
+    QLocalServer m_server;
 };
 }  // namespace
 
@@ -311,4 +339,73 @@ TEST_F(StartupE2E, AStoredSessionIsRestoredThroughTheKeychainModule)
         for (const QString &f : logFiles())
             QFile::remove(f);
     }
+}
+
+// Launches that hand their link over end cleanly every time: many at once against a running
+// client, none ends by a signal or with another status, and the client gets every link. (Such a
+// launch once started the keychain thread, whose D-Bus call could still be running while the exit
+// handlers tore D-Bus down: about one launch in fifty crashed on its way out.)
+TEST_F(StartupE2E, ManyLaterLaunchesAtOnceAllEndCleanly)
+{
+    if (setUpStopped())
+        return;
+    QProcess *first = startFirst();
+    constexpr int kLaunches = 160;
+    constexpr int kAtOnce = 20;
+    int bySignal = 0, otherStatus = 0, unfinished = 0;
+    for (int wave = 0; wave < kLaunches / kAtOnce; ++wave) {
+        QList<QProcess *> batch;
+        for (int i = 0; i < kAtOnce; ++i)
+            batch << start({QStringLiteral("--"), QStringLiteral("talvorine://join?num=%1").arg(4400 + wave * kAtOnce + i)});
+        for (QProcess *p : batch) {
+            if (!p->waitForFinished(30000)) {
+                ++unfinished;
+                continue;
+            }
+            if (p->exitStatus() != QProcess::NormalExit)
+                ++bySignal;
+            else if (p->exitCode() != 0)
+                ++otherStatus;
+        }
+    }
+    EXPECT_EQ(bySignal, 0) << "of " << kLaunches;
+    EXPECT_EQ(otherStatus, 0);
+    EXPECT_EQ(unfinished, 0);
+    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: link")).size() == kLaunches; }, 4 * kMessageMs))
+        << messages().filter(QStringLiteral("another launch: link")).size();
+    EXPECT_EQ(logFiles().size(), 1);
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+// A launch that hands its link over opens no D-Bus connection at all: with a session bus that
+// never answers it still ends at once with status 0. The client that keeps running opens it (its
+// keychain), and on its way out stops its keychain thread first: one stuck inside the bus ends the
+// process at once with its own status and a line saying so, instead of hanging in the exit
+// handlers or running them under the thread.
+TEST_F(StartupE2E, NoLaunchHangsOrCrashesOnASessionBusThatNeverAnswers)
+{
+    if (setUpStopped())
+        return;
+    QProcess *first = startFirst();  // on the test's working bus
+    SilentBus bus;
+    ASSERT_TRUE(bus.listening());
+    extraEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QProcess *p = start({QStringLiteral("--"), QStringLiteral("talvorine://join?num=%1").arg(4455 + i)});
+        ASSERT_TRUE(spinUntil([&] { return p->state() == QProcess::NotRunning; }, 15000)) << "the launch hangs";
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: link")).size() == 3; }, kMessageMs));
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(15000));
+
+    // Now the running client itself on the silent bus: its keychain thread is stuck opening it.
+    QProcess *alone = start({QStringLiteral("--quit-at-first-window")});
+    ASSERT_TRUE(spinUntil([&] { return alone->state() == QProcess::NotRunning; }, 60000)) << "the client hangs on its way out";
+    const QString out = QString::fromUtf8(alone->readAll());
+    EXPECT_EQ(alone->exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(alone->exitCode(), 70) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("the keychain thread did not end"))) << out.toStdString();
 }

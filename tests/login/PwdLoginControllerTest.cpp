@@ -418,6 +418,24 @@ TEST_F(PwdLoginPage, ThePictureCodeShowsWholeBesideItsRefreshImage)
     ASSERT_TRUE(refresh);
     EXPECT_FALSE(TRVImages::imageNamed(QStringLiteral("lg_commit_ref")).isNull());
     EXPECT_LE(picture->geometry().right(), refresh->geometry().left());
+    // Its image is drawn before the pointer ever passed over it, and stays through a hover.
+    auto drawnPixels = [refresh] {
+        const QPixmap shot = refresh->grab();
+        QImage over(shot.size() / shot.devicePixelRatio(), QImage::Format_RGB32);
+        over.fill(Qt::white);
+        QPainter(&over).drawPixmap(0, 0, shot);
+        int n = 0;
+        for (int y = 0; y < over.height(); ++y)
+            for (int x = 0; x < over.width(); ++x)
+                n += qGray(over.pixel(x, y)) < 230;
+        return n;
+    };
+    EXPECT_GT(drawnPixels(), 20) << "before any hover";
+    for (QEvent::Type t : {QEvent::Enter, QEvent::Leave}) {
+        QEvent e(t);
+        QApplication::sendEvent(refresh, &e);
+        EXPECT_GT(drawnPixels(), 20) << "after " << int(t);
+    }
 }
 
 TEST_F(PwdLoginPage, PictureCodeRowAppearsAndGatesTheButton)

@@ -3,6 +3,7 @@
 // agreement row's links; and their PNGs.
 
 #include "TestSupport.h"
+#include "ToolTips.h"
 #include "UiFixtures.h"
 
 #include "core/TRVLoginManager.h"
@@ -64,7 +65,7 @@ TEST_F(OptionRows, ShowErrorIgnoresEmptyTextAndHideErrorAlwaysEmpties)
     row->showError(QStringLiteral("Wrong password"));
     EXPECT_FALSE(row->errorTextField()->isHidden());
     EXPECT_EQ(row->errorTextField()->text(), QStringLiteral("Wrong password"));
-    EXPECT_EQ(row->errorTextField()->toolTip(), QStringLiteral("Wrong password"));
+    EXPECT_EQ(TestSupport::shownToolTip(row->errorTextField()), QStringLiteral("Wrong password"));
     EXPECT_TRUE(log->contains(QStringLiteral("showError:Wrong password")));
     QImage shown = renderAndLoad(h, QStringLiteral("commit_row_error"));
     EXPECT_FALSE(shown.isNull());
@@ -169,7 +170,7 @@ TEST_F(OptionRows, CommitAreaDisabledEnabledAndLongError)
 
     const QString longText = QStringLiteral("The service could not be reached; check the network and the proxy settings, then try again");
     v->erroMsg()->setText(longText);
-    EXPECT_EQ(v->erroMsg()->toolTip(), longText);
+    EXPECT_EQ(TestSupport::shownToolTip(v->erroMsg()), longText);
     // Shown whole: the area grows by the lines the text needs beyond one; the button stays at
     // its bottom and the message right above it.
     EXPECT_EQ(v->erroMsg()->shownText(), longText);
@@ -183,7 +184,7 @@ TEST_F(OptionRows, CommitAreaDisabledEnabledAndLongError)
     // A text set through the plain label interface: the tooltip follows at the next paint.
     static_cast<QLabel *>(v->erroMsg())->setText(QStringLiteral("short"));
     v->erroMsg()->repaint();
-    EXPECT_EQ(v->erroMsg()->toolTip(), QStringLiteral("short"));
+    EXPECT_EQ(TestSupport::shownToolTip(v->erroMsg()), QStringLiteral("short"));
 }
 
 TEST_F(OptionRows, CommitAreaSwallowsClicksBesideItsButton)

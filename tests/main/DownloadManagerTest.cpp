@@ -383,10 +383,16 @@ TEST_F(DownloadFixture, BadRequestsAreIgnoredOrRefused)
     ASSERT_TRUE(settle([&] { return count({3, 1}) == 1; }));
 }
 
-TEST_F(DownloadFixture, AnHttpErrorIsAFailedDownloadThatKeepsItsProgress)
+// An HTTP error comes with the head, before any byte of the file: the download fails there, at
+// the progress it had (none), without waiting for the error's body. The 500's page never ends
+// (its connection stays open and silent after a part): only the head can end this download (the
+// virtual time-out never runs here).
+TEST_F(DownloadFixture, AnHttpErrorFailsTheDownloadAtItsHeadWithNoProgress)
 {
-    // A 500 with a page of its own: the page's bytes are no progress of the file.
-    server.route(QStringLiteral("/err"), FakeReply::html(QByteArray(8192, 'e'), 500));
+    FakeReply endless = FakeReply::partial(FakeReply::Stall, QByteArray(64 * 1024, 'e'), 8192);
+    endless.status = 500;
+    endless.contentType = "text/html; charset=utf-8";
+    server.route(QStringLiteral("/err"), endless);
     server.route(QStringLiteral("/gone"), FakeReply::html("<h1>gone</h1>", 404));
     request({file(QStringLiteral("err"), QStringLiteral("/err")), file(QStringLiteral("gone"), QStringLiteral("/gone"))});
     ASSERT_TRUE(settle([&] { return count({3, 2}) == 2; }));

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +80,47 @@ TEST(Bundle, StringTablesFollowTheLanguageAndUnknownIdsReadAsThemselves)
     b.setLanguage(QStringLiteral("zh-TW"));
     EXPECT_EQ(TRVLocalized(id), QStringLiteral("網路錯誤，請重試。"));
     b.setLanguage(QStringLiteral("en-US"));
-    EXPECT_EQ(TRVLocalized(id), id);
+    EXPECT_EQ(TRVLocalized(id), QStringLiteral("Network error, please try again."));
     EXPECT_EQ(TRVLocalized(QStringLiteral("LN_NoSuchKey")), QStringLiteral("LN_NoSuchKey"));
+}
+
+namespace {
+/// The characters of `text` from the CJK punctuation and the full-width forms blocks ("，" for ",").
+QString fullWidthIn(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if ((c.unicode() >= 0x3000 && c.unicode() <= 0x303F) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF))
+            out += c;
+    return out;
+}
+}  // namespace
+
+TEST(Bundle, EnglishTextsHaveNoFullWidthPunctuation)
+{
+    // Every text the English tables give: the string table's translations and the error list's
+    // English texts.
+    QStringList texts;
+    QFile ts(TestSupport::sourcePath(QStringLiteral("resources/translations/talvorine_en.ts")));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("translation"))
+            texts << xml.readElementText();
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    QFile errors(TestSupport::sourcePath(QStringLiteral("resources/tables/ErrorList.json")));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    const QJsonObject english = QJsonDocument::fromJson(errors.readAll()).object().value(QLatin1String("en")).toObject();
+    ASSERT_FALSE(english.isEmpty());
+    for (auto it = english.begin(); it != english.end(); ++it)
+        texts << it.value().toString();
+    ASSERT_GT(texts.size(), 100);
+    for (const QString &t : texts)
+        EXPECT_EQ(fullWidthIn(t), QString()) << t.toStdString();
+    // And the one that had it, as the client shows it.
+    auto &b = Bundle::mainBundle();
+    b.setLanguage(QStringLiteral("en-US"));
+    EXPECT_EQ(TRVLocalized(QStringLiteral("Network error，please try again.")), QStringLiteral("Network error, please try again."));
 }
 
 TEST(Bundle, ErrorListTableWithEnglishFallback)
