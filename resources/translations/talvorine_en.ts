@@ -227,6 +227,10 @@
         <source>LN_fail_LoadedAgain</source>
         <translation>Sign-in failed, please sign in again</translation>
     </message>
+    <message id="ServiceUnreachableSessionKept">
+        <source>ServiceUnreachableSessionKept</source>
+        <translation>The service could not be reached, so you are signed out for now. Your sign-in is kept and is restored the next time the application starts.</translation>
+    </message>
     <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
         <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
         <translation>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</translation>

@@ -227,6 +227,10 @@
         <source>LN_fail_LoadedAgain</source>
         <translation>登录失败，请重新登录</translation>
     </message>
+    <message id="ServiceUnreachableSessionKept">
+        <source>ServiceUnreachableSessionKept</source>
+        <translation>无法连接服务，暂时退出登录。登录信息已保留，下次启动应用时将自动恢复。</translation>
+    </message>
     <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
         <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
         <translation>账号信息已过期，部分功能无法使用。为正常使用，请在会议结束后重新登录</translation>

@@ -227,6 +227,10 @@
         <source>LN_fail_LoadedAgain</source>
         <translation>登入失敗，請重新登入</translation>
     </message>
+    <message id="ServiceUnreachableSessionKept">
+        <source>ServiceUnreachableSessionKept</source>
+        <translation>無法連線至服務，暫時登出。登入資訊已保留，下次啟動應用程式時將自動恢復。</translation>
+    </message>
     <message id="The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting">
         <source>The account information has expired and some functions cannot be used. For a normal experience, please log in again after ending the meeting</source>
         <translation>帳號資訊已過期，部分功能無法使用。為正常使用，請在會議結束後重新登入</translation>

@@ -10,6 +10,9 @@ class TRVLoginDelegate
 {
 public:
     virtual ~TRVLoginDelegate() = default;
+    /// A sign-out has begun (its steps take a few seconds: the SDK's sign-out, a meeting to
+    /// leave); onLogoutSuccess follows unless the SDK refuses, when the windows switch at once.
+    virtual void onLogoutStarted() {}
     /// The sign-out has completed.
     virtual void onLogoutSuccess() {}
     /// A sign-in result: 0 signed in, 1 failed, 2 signed-in-elsewhere question answered,

@@ -490,6 +490,7 @@ void TRVLoginManager::logout(bool clearLoginFlag, bool dropStoredSession)
     // A pending identity check or contacts-token notice belongs to the session that ends.
     dropAuthenticationWait();
     cancelContactNotice();
+    m_observers.forEach([](TRVLoginDelegate *o) { o->onLogoutStarted(); });
     Scheduler::instance().after(kLogoutDelayMs, this, [this, clearLoginFlag, dropStoredSession] {
         sdkPort().sdklogout();
         TRVLoginUiHooks::logoutIM();

@@ -8,6 +8,7 @@
 #include "core/Tracking.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
+#include "core/TRVUtil.h"
 #include "dialogs/GroupJoinView.h"
 #include "dialogs/JoinPasswordView.h"
 #include "main/TRVJoinReply.h"
@@ -85,9 +86,13 @@ void TRVMainViewController::handleJoinMeeting()
     TRVLogs::setSessionSecret(TRVLogs::Secret::MeetingPassword, m_joinPasswordStr);
     body.insert(QStringLiteral("Token"), TRVMainFlows::token());
     body.insert(QStringLiteral("NeedMeetingInfo"), QStringLiteral("true"));
+    // The progress overlay while the service answers; each answer hides it (a start goes on
+    // under its own).
+    TRVUtil::showHub();
     TRVMainFlows::post(
         this, QString::fromLatin1(kJoinPath), body,
         [this](const QVariant &reply) {
+            TRVUtil::hideHub();
             const auto user = TRVLoginManager::sharedManager().userInfo();
             const TRVJoinReply r = TRVJoinReply::read(reply, user ? user->UserId : QString());
             if (!r.readable) {
@@ -123,6 +128,7 @@ void TRVMainViewController::joinFailed(const QString &logLine, const QString &to
 {
     // A failed or unreadable join ends the link and says so with the service client's error
     // text; an open password window stays for another try.
+    TRVUtil::hideHub();
     TRVLogs::logLevelError(logLine, TRVLogs::TagMeetingControl);
     m_isLinking = false;
     CTToast::toast(toastText);
@@ -245,6 +251,7 @@ void TRVMainViewController::getMeetingInfo(const TRVMeetingInfo &info)
         const unsigned int status = service ? unsigned(service->getMeetingStatus()) : 0u;
         if (status == TRVSDKHelper::kStatusInMeeting || status == kStatusDisconnecting || status == kStatusReconnecting) {
             joinLog(QStringLiteral("meeting/get: the link's meeting starts after status 7 (now %1)").arg(status));
+            TRVUtil::hideHub();  // the meeting in front leaves first; the start shows it again
             m_isWaitMeeting = true;
             if (status != kStatusDisconnecting)
                 TRVSDKHelper::sharedHelper().leaveMeetingWithCmd(0);
@@ -255,8 +262,10 @@ void TRVMainViewController::getMeetingInfo(const TRVMeetingInfo &info)
         TrackingRepo::shared().trackEvent(StartActionTrackingEvent(qint64(4), user ? user->IMId : QString()));
         Scheduler::instance().async(this, [this] { TRVSDKHelper::sharedHelper().startMeetingWithInfo(m_meetModel); });
     };
+    TRVUtil::showHub();
     TRVMainFlows::post(this, QString::fromLatin1(kGetPath), body, start, [](const TRVHttpError &error) {
         // Nothing was set for the start: the link ends here, said as a join's failure is.
+        TRVUtil::hideHub();
         TRVLogs::logLevelError(QStringLiteral("meeting/get failed: %1").arg(failureCode(error)), TRVLogs::TagMeetingControl);
         CTToast::toast(TRVMeetingService::failureText(error));
     });

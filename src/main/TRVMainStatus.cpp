@@ -34,6 +34,7 @@ constexpr qint64 kWaitingStartMs = 1000;
 constexpr qint64 kClearMeetingMs = 200;
 constexpr qint64 kWaitingRoomReportMs = 1000;
 constexpr qint64 kRestoreMicMs = 2000;
+constexpr unsigned int kStatusConnecting = 1;
 
 void statusLog(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
 
@@ -188,15 +189,13 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     case 10:
         statusWaitingRoom();
         break;
-    case 300:
-    case 301:
-    case 302:
-    case 303:
-        TRVUtil::hideHub();
-        break;
     default:
         break;
     }
+    // A start's progress overlay ends with the meeting's answer: every status but "connecting"
+    // (the bridge's 300 to 303 included: those start nothing or go on to the SDK's statuses).
+    if (status != kStatusConnecting)
+        TRVUtil::hideHub();
     // The top bar's meeting-information button: while a meeting runs.
     if (status == 3) {
         m_meetingInfoButton->show();

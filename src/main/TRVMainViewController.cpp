@@ -511,6 +511,9 @@ void TRVMainViewController::_showHub()
 {
     auto *h = static_cast<TRVCustomHub *>(hub());
     h->setGeometry(rect());
+    // Nothing the overlay waits for here is a sign-in: no "Cancel login" (nor its Esc).
+    h->cancelButton()->hide();
+    h->cancelButton()->setEnabled(false);
     // Shown as an overlay of this view; the sign-in's cancel flag (hubShow) is left alone.
     h->show();
     h->raise();
@@ -519,8 +522,19 @@ void TRVMainViewController::_showHub()
 
 void TRVMainViewController::_hideHub()
 {
+    if (m_signOutWait)
+        return;  // the window goes with the sign-out: the overlay stays until then
     if (m_hub)
         static_cast<TRVCustomHub *>(m_hub.data())->hubHidden();
+}
+
+bool TRVMainViewController::isHubShown() const { return m_hub && m_hub->isVisibleTo(this); }
+
+void TRVMainViewController::showSignOutWait()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_signOutWait = true;
+    _showHub();
 }
 
 void TRVMainViewController::_showHubMessage(const QString &text) { CTToast::toast(text); }

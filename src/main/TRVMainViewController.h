@@ -106,10 +106,19 @@ public:
     TRVUpdateFlow *updateFlow() const { return m_updateFlow; }
 
     // ---- progress overlay ----
+    // The overlay covers the whole view while the user waits on something that will change the
+    // window: a join until its meeting answers (any status but "connecting", or a step that
+    // starts nothing), a sign-out until this window goes. It has no cancel button here (nothing
+    // of either wait can be taken back); the sign-out's overlay stays until the window goes,
+    // whatever else ends meanwhile (the meeting a sign-out leaves).
     QWidget *hub();
     bool hasHub() const { return m_hub; }
+    /// Whether the overlay shows now.
+    bool isHubShown() const;
     void _showHub();
     void _hideHub();
+    /// The sign-out has begun: the overlay shows until this view goes.
+    void showSignOutWait();
     void _showHubMessage(const QString &text);
     void updateToast();
 
@@ -355,6 +364,7 @@ private:
     QPushButton *m_manageButton = nullptr;
     QPushButton *m_meetingInfoButton = nullptr;
     QPointer<QWidget> m_hub;
+    bool m_signOutWait = false;  // the overlay stays: the window goes with the sign-out
     TRVMainPopovers *m_popovers = nullptr;
     TRVUpdateFlow *m_updateFlow = nullptr;
     QString m_managebgUrl;

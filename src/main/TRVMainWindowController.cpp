@@ -531,8 +531,9 @@ void TRVMainWindowController::vtoeknFailure(int reason)
 void TRVMainWindowController::vtokenUnreachable()
 {
     // The service never answered, so it refused nothing: the session it may still accept stays
-    // stored, as it does when a token refresh fails in transport.
-    showSessionAlert(text("LN_fail_LoadedAgain"), TRVAlertActionStyleCancel,
+    // stored, as it does when a token refresh fails in transport. The hint says so (not "sign-in
+    // failed": the next start restores the session).
+    showSessionAlert(text("ServiceUnreachableSessionKept"), TRVAlertActionStyleCancel,
                      [] { TRVLoginManager::sharedManager().logoutKeepingStoredSession(); });
 }
 
@@ -876,6 +877,12 @@ void TRVMainWindowController::H323Handler()
 }
 
 // ---- sign-out -----------------------------------------------------------------------------------
+
+void TRVMainWindowController::onLogoutStarted()
+{
+    if (m_mainView)
+        m_mainView->showSignOutWait();
+}
 
 void TRVMainWindowController::onLogoutSuccess() { _logout(); }
 

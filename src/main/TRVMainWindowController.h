@@ -92,6 +92,8 @@ public:
     /// The messaging session's status (0..7) with its reason.
     void onIMStatusReturn(int status, const QString &reason) override;
     /// Sign-out: back to a new sign-in window.
+    /// The main view's progress overlay covers the window until it goes with the sign-out.
+    void onLogoutStarted() override;
     void onLogoutSuccess() override;
     void _logout();
     /// The meeting status as the main window handles it.

@@ -36,6 +36,9 @@ qint64 replyCode(const QVariantMap &reply)
 void TRVSDKHelper::startMeetingWithInfo(const TRVMessageMeeting &info)
 {
     TRV_ASSERT_MAIN_THREAD();
+    // The main view's progress overlay until the meeting answers: any status but "connecting"
+    // (the main view hides it), or a step here that starts nothing (hidden there).
+    TRVUtil::showHub();
     logMeeting(QStringLiteral("OrderMode:%1").arg(info.OrderMode));
     if (info.OrderMode != 1) {
         handStartMeeting(info);
@@ -62,6 +65,7 @@ void TRVSDKHelper::startMeetingWithInfo(const TRVMessageMeeting &info)
                      return;
                  }
              }
+             TRVUtil::hideHub();
              ToastSink::show(reply.value(QStringLiteral("Message")).toString());
          },
          [self, info](const TRVHttpError &error) {
@@ -124,12 +128,15 @@ void TRVSDKHelper::onCanUseTime(const TRVMessageMeeting &info, qint64 value)
 
 void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
 {
+    // Again: the free-plan check's status 303 hid it just before this call.
+    TRVUtil::showHub();
     TRVLoginManager &manager = TRVLoginManager::sharedManager();
     manager.setIsShare(false);
     VexoSDKMeetingService *meeting = m_sdk->getMeetingService();
     const unsigned int status = meeting->getMeetingStatus();
     if (status == kStatusConnecting || status == kStatusInMeeting) {
         logMeeting(QStringLiteral("you are already in a meeting"));
+        TRVUtil::hideHub();
         return;
     }
     m_meetingInfo = std::make_shared<TRVMessageMeeting>(info.copyMeeting());
@@ -144,11 +151,18 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
         el.displayID = 0;
         el.isNoVideo = info.DisableVideo;
         el.isNoAuido = false;
-        meeting->startMeeting(el);
+        const VexoSDKError refused = meeting->startMeeting(el);
+        if (refused != VexoSDKError_Success) {
+            // No status follows a refused call.
+            logMeeting(QStringLiteral("startMeeting refused: %1").arg(int(refused)));
+            TRVUtil::hideHub();
+        }
         return;
     }
-    if (info.Action != 0)
+    if (info.Action != 0) {
+        TRVUtil::hideHub();
         return;
+    }
     logMeeting(QStringLiteral("SDK加会 DisableVideo:%1 DisableAudio:%2 MeetingNo:%3")
                    .arg(info.DisableVideo)
                    .arg(info.DisableAudio)
@@ -173,7 +187,13 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
     el.displayID = 0;
     el.isNoVideo = info.DisableVideo;
     el.isNoAuido = false;
-    Scheduler::instance().after(kJoinDelayMs, this, [this, el] { m_sdk->getMeetingService()->joinMeeting(el); });
+    Scheduler::instance().after(kJoinDelayMs, this, [this, el] {
+        const VexoSDKError refused = m_sdk->getMeetingService()->joinMeeting(el);
+        if (refused != VexoSDKError_Success) {
+            logMeeting(QStringLiteral("joinMeeting refused: %1").arg(int(refused)));
+            TRVUtil::hideHub();
+        }
+    });
 }
 
 void TRVSDKHelper::leaveMeetingWithCmd(int cmd)

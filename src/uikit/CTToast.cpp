@@ -8,6 +8,7 @@
 #include "uikit/TRVMainWindow.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -91,15 +92,53 @@ void CTToast::toast(const QString &text)
         TRVLogs::logLevelError(QStringLiteral("toast parentWidth or parentHeight is 0"), kLogTag);
         return;
     }
-    QWidget *content = TRVMainWindow::contentView(main);
-    auto *t = new CTToast(QRect(0, 0, W, H), text, content);
-    t->show();
-    t->raise();
-    snp(t).makeConstraints([&](ConstraintMaker &make) {
-        make.center().equalToSuperview();
-        make.width().equalTo(W);
-        make.height().equalTo(H);
-    });
+    auto *t = new CTToast(QRect(0, 0, W, H), text, TRVMainWindow::contentView(main));
+    t->placeOver(main);
+}
+
+QRect CTToast::freePlace(const QRect &area, const QSize &box, const QList<QRect> &panels, int margin)
+{
+    const QRect centred(area.x() + (area.width() - box.width()) / 2, area.y() + (area.height() - box.height()) / 2,
+                        box.width(), box.height());
+    const auto free = [&](const QRect &r) {
+        if (!area.contains(r))
+            return false;
+        for (const QRect &p : panels)
+            if (p.adjusted(-margin, -margin, margin, margin).intersects(r))
+                return false;
+        return true;
+    };
+    if (free(centred))
+        return centred;
+    // Beside each panel: the strips of the area left of, right of, above and below it; in each,
+    // the place nearest the centre.
+    QList<QRect> strips;
+    for (const QRect &p : panels) {
+        strips << QRect(QPoint(area.left(), area.top()), QPoint(p.left() - 1, area.bottom()))
+               << QRect(QPoint(p.right() + 1, area.top()), QPoint(area.right(), area.bottom()))
+               << QRect(QPoint(area.left(), area.top()), QPoint(area.right(), p.top() - 1))
+               << QRect(QPoint(area.left(), p.bottom() + 1), QPoint(area.right(), area.bottom()));
+    }
+    QRect best;
+    qint64 bestDistance = -1;
+    for (const QRect &strip : strips) {
+        const QRect inner = strip.intersected(area).adjusted(margin, margin, -margin, -margin);
+        if (inner.width() < box.width() || inner.height() < box.height())
+            continue;
+        const int x = qBound(inner.left(), centred.x(), inner.right() + 1 - box.width());
+        const int y = qBound(inner.top(), centred.y(), inner.bottom() + 1 - box.height());
+        const QRect place(x, y, box.width(), box.height());
+        if (!free(place))
+            continue;
+        const qint64 dx = place.center().x() - centred.center().x();
+        const qint64 dy = place.center().y() - centred.center().y();
+        const qint64 distance = dx * dx + dy * dy;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = place;
+            bestDistance = distance;
+        }
+    }
+    return bestDistance < 0 ? centred : best;
 }
 
 CTToast::CTToast(const QRect &frame, const QString &text, QWidget *parent) : QWidget(parent)
@@ -132,6 +171,69 @@ void CTToast::config(const QString &text)
     });
     // The pending call keeps nothing alive by itself: a toast whose window went away is gone.
     Scheduler::instance().after(kVisibleMs, this, [this] { dismiss(); });
+}
+
+void CTToast::placeOver(QWidget *window)
+{
+    if (m_host)
+        m_host->removeEventFilter(this);
+    m_host = window;
+    QWidget *content = TRVMainWindow::contentView(window);
+    const QRect frame = window->frameGeometry();
+    const int W = frame.width();
+    const int H = frame.height();
+    snp(this).removeConstraints();
+    if (parentWidget() != content)
+        setParent(content);  // hides it: shown again below
+    resize(W, H);
+    snp(this).makeConstraints([&](ConstraintMaker &make) {
+        make.center().equalToSuperview();
+        make.width().equalTo(W);
+        make.height().equalTo(H);
+    });
+    // The box: the text wrapped at W - 40, in the part of the window's content that no panel
+    // covers (the toast, as large as the frame, lies centred over the content).
+    const QString text = m_contentLabel->text();
+    const QFontMetricsF fm(m_contentLabel->font());
+    const QRectF fit = fm.boundingRect(QRectF(0, 0, qMax(1, W - 40), 50), Qt::TextWordWrap | Qt::AlignHCenter, text);
+    const QSize box(int(std::ceil(fit.width())) + 20, int(std::ceil(fit.height())) + 20);
+    const QPoint toastInContent((content->width() - W) / 2, (content->height() - H) / 2);
+    const QRect area(-toastInContent, content->size());
+    const QPoint origin = content->mapToGlobal(toastInContent);
+    QList<QRect> panels;
+    for (const QRect &r : TRVMainWindow::panelsOver(window))
+        panels << r.translated(-origin);
+    const QRect place = panels.isEmpty() ? QRect() : freePlace(area, box, panels);
+    const double dx = place.isNull() ? 0.0 : place.x() + place.width() / 2.0 - W / 2.0;
+    const double dy = place.isNull() ? 0.0 : place.y() + place.height() / 2.0 - H / 2.0;
+    snp(m_contentLabel).remakeConstraints([&](ConstraintMaker &make) {
+        make.centerX().equalToSuperview().offset(dx);
+        make.centerY().equalToSuperview().offset(dy);
+        make.width().equalTo(box.width());
+        make.height().equalTo(box.height());
+    });
+    if (!place.isNull())
+        m_contentLabel->setGeometry(place);
+    show();
+    raise();
+    window->installEventFilter(this);
+}
+
+bool CTToast::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Hide && !m_host->isVisible())
+        moveOn();
+    return false;
+}
+
+void CTToast::moveOn()
+{
+    QWidget *left = m_host;
+    QWidget *next = TRVMainWindow::frontMainWindow();
+    if (!next || next == left || !next->isVisible() || next->frameGeometry().isEmpty())
+        return;  // nowhere else to show it: it goes with its window
+    TRVLogs::logLevelInfo(QStringLiteral("toast moved on to the window in front: its window hid"), kLogTag);
+    placeOver(next);
 }
 
 void CTToast::dismiss()

@@ -3,12 +3,21 @@
 // subsystem calls CTToast::toast(text) on the main thread; nothing else is needed. The toast
 // never takes clicks: what lies under it keeps working while it is shown.
 //
+// Where it shows: over the window in front that can be main (TRVMainWindow::frontMainWindow),
+// its box in the part of that window no panel covers (the transcription panel beside the
+// meeting window, a dialog over the main window), nearest the window's centre; centred when no
+// free part holds it. A toast outlives the window it was raised over: when that window hides or
+// closes before the toast's time is up (the meeting window that closes right after "ended by the
+// host"), the toast moves, with the time it has left, to the window then in front, and goes
+// with its window only when no other is shown.
+//
 // CTToastWindow is the floating form: a window of its own, centred on the screen under the mouse
 // pointer, dismissed 5 s after it appears (then faded out over 2 s).
 
 #include "uikit/TRVAnimator.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 /// The text cell of a toast: text drawn vertically centred in its box.
@@ -47,6 +56,12 @@ public:
     CTToast(const QRect &frame, const QString &text, QWidget *parent = nullptr);
 
     CTToastLabel *contentLabel() const { return m_contentLabel; }
+    /// The window the toast is shown over now.
+    QWidget *hostWindow() const { return m_host; }
+    /// Where a box of `box` size goes inside `area` (both in one coordinate system) so that it
+    /// overlaps none of `panels`: the place nearest the area's centre, `margin` in from the
+    /// area's edges and the panels' sides; centred in `area` when no free place holds it.
+    static QRect freePlace(const QRect &area, const QSize &box, const QList<QRect> &panels, int margin = 10);
     /// The fade's current opacity (1 until the fade starts).
     double fadeOpacity() const { return m_opacity; }
     bool isDismissing() const { return m_fade.isRunning(); }
@@ -57,10 +72,19 @@ public:
 
     void dismiss();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void config(const QString &text);
+    /// Lays the toast over `window` (its content view the parent, as large as its frame) with the
+    /// box in the window's free part, and follows the window's hiding from then on.
+    void placeOver(QWidget *window);
+    /// The host window hid: on to the window in front now, if another is shown.
+    void moveOn();
 
     CTToastLabel *m_contentLabel = nullptr;
+    QPointer<QWidget> m_host;
     TRVAnimator m_fade;
     double m_opacity = 1.0;
 };

@@ -85,6 +85,26 @@ QWidget *TRVMainWindow::frontMainWindow()
     return mainWindow();
 }
 
+QList<QRect> TRVMainWindow::panelsOver(const QWidget *window)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    QList<QRect> out;
+    if (!window)
+        return out;
+    const QRect area = window->frameGeometry();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || w->isMinimized() || State::canBeMain(w))
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || w->inherits("CTToastWindow"))
+            continue;
+        const QRect r = w->frameGeometry();
+        if (r.intersects(area))
+            out << r;
+    }
+    return out;
+}
+
 QWidget *TRVMainWindow::contentView(QWidget *window)
 {
     if (!window)

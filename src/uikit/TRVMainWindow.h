@@ -5,6 +5,9 @@
 // Toasts go to the window in front that can be main (frontMainWindow), which is the registered
 // window only while it is the one in front.
 
+#include <QList>
+#include <QRect>
+
 class QWidget;
 
 class TRVMainWindow
@@ -21,4 +24,8 @@ public:
     static QWidget *frontMainWindow();
     /// Where a window's content lives: a QMainWindow's central widget, else the window itself.
     static QWidget *contentView(QWidget *window);
+    /// The shown panels that overlap `window` (screen rectangles with their frames): the
+    /// application's visible top-level windows other than `window` that can never be main (tool,
+    /// dialog, floating window, KQWindow), pop-ups, tooltips and toast windows aside.
+    static QList<QRect> panelsOver(const QWidget *window);
 };

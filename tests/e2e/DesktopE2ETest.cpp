@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include "TestBuildPaths.h"
 
 namespace {
@@ -939,6 +940,98 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
     spinUntil([&] { return (ink = noticeInk(screenShot(QStringLiteral("meeting-control-service-down")), controlPage)).blue > 40; }, 10000);
     EXPECT_GT(ink.blue, 40) << "no notice in the meeting-control window";
     EXPECT_LT(ink.black, 40) << "the engine's error page";
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
+// The host ends the meeting from elsewhere, then removes the user from the next one: each time the
+// meeting window closes, and the notice that says why ("ended by the host", "removed by the
+// host") is drawn over the main window once the meeting window is gone.
+TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWindowGoes)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    fillSignIn(clientOf(signIn), false);
+    QString mainId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (id != signIn && placeOf(id).width() >= 600)
+                    mainId = id;
+            return !mainId.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(4000);  // framed, painted, the pages module in, the messaging session up
+    const auto meetingWindow = [&] {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            const QSize size = placeOf(id).size();
+            if (id != mainId && id != signIn && size.width() >= 640 && size.height() >= 420 && isMapped(id))
+                return id;
+        }
+        return QString();
+    };
+    const QRect mainPlace = placeOf(mainId);
+    const QRect centre(mainPlace.center() - QPoint(160, 30), QSize(320, 60));
+    const auto changedIn = [&](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int yy = centre.top(); yy <= centre.bottom() && !a.isNull() && !b.isNull(); ++yy)
+            for (int xx = centre.left(); xx <= centre.right(); ++xx) {
+                const QColor p = a.pixelColor(xx, yy), q = b.pixelColor(xx, yy);
+                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+            }
+        return n;
+    };
+    struct Round
+    {
+        const char *name;
+        std::function<void()> end;
+    };
+    const Round rounds[] = {
+        {"ended-by-host", [&] { EXPECT_TRUE(controlJson(QStringLiteral("endedByHost")).value(QStringLiteral("ok")).toBool()); }},
+        {"removed-by-host",
+         [&] {
+             const QString meetingId =
+                 controlJson(QStringLiteral("meetings"), {}, true).value(QStringLiteral("subtitleMeeting")).toString();
+             ASSERT_FALSE(meetingId.isEmpty());
+             const QString message = QStringLiteral("{\"Action\":18,\"MeetingId\":\"%1\",\"IsMeetingEnd\":false}").arg(meetingId);
+             EXPECT_TRUE(controlJson(QStringLiteral("im/push"), {{QStringLiteral("message"), message}}).value(QStringLiteral("ok")).toBool());
+         }},
+    };
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
+        pause(1000);
+        const QImage mainBefore = screenShot(QStringLiteral("%1-main-before").arg(QString::fromLatin1(round.name)));
+        // The meetings page's "Start my meeting" (the "My meeting room" card's button).
+        clickIn(mainPlace, 100, 188);
+        QString meeting;
+        ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
+        pause(2500);  // in the meeting: its subtitle group asked, the window in front
+        round.end();
+        ASSERT_TRUE(spinUntil([&] { return meetingWindow().isEmpty(); }, 15000)) << "the meeting window stayed";
+        // The notice over the main window now that the meeting window is gone (it shows 2 s,
+        // then fades over 2 s).
+        int changed = 0;
+        QImage shot;
+        spinUntil(
+            [&] {
+                shot = screenShot(QStringLiteral("%1-main-after").arg(QString::fromLatin1(round.name)));
+                changed = changedIn(mainBefore, shot);
+                return changed > 300;
+            },
+            3000);
+        EXPECT_GT(changed, 300) << "no notice over the main window after the meeting window went";
+        savePart(shot, mainPlace, lookPath(QStringLiteral("%1-notice-on-main-window.png").arg(QString::fromLatin1(round.name))));
+        pause(4500);  // the notice's time
+    }
     client->terminate();
     client->waitForFinished(kExitMs);
 }

@@ -15,6 +15,7 @@
 #include "messaging/TRVIMManager.h"
 #include "messaging/TRVRingTone.h"
 #include "messaging/TRVRingWindowController.h"
+#include "platform/sdk/VexoSDKMeetingWindow.h"
 #include "platform/NotificationCenter.h"
 #include "uikit/CTToast.h"
 #include "uikit/KQWindow.h"
@@ -26,6 +27,7 @@
 #include "uikit/TRVAnswerButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
@@ -500,3 +502,109 @@ TEST_F(MainViewMessagingTest, PauseGatesEverythingUntilOkSignsOut)
 }
 
 }  // namespace
+
+// Every notice raised in the turn that a meeting window closes in (the host's leave commands 7
+// and 18, the SDK's end by the host or removal, a failed start) is read where it stays: over the
+// main window once the meeting window is gone, for the whole of its time. (The meeting window is
+// in front when the notice comes: a toast goes to it first and must not go with it.)
+TEST_F(MainViewMessagingTest, NoticesOfAClosingMeetingWindowStayOnTheMainWindow)
+{
+    SdkStandIn sdk;
+    sdk.helper.addSDKMeetingStatusObserver(vc);  // the SDK's statuses reach the main view, as in the application
+    sdk.startAsHost();
+    const auto startAgain = [&] {
+        TRVMessageMeeting m;
+        m.Action = 1;
+        m.setMeetingId(QStringLiteral("m-1"));
+        m.setMeetingNo(QStringLiteral("123456789"));
+        sdk.helper.startMeetingWithInfo(m);
+        TestSupport::scheduler().advance(5000);
+    };
+    const auto leave = [this](int action, bool end) {
+        return [this, action, end](SdkStandIn &) {
+            TRVMessageMeeting m = command(action);
+            m.setMeetingId(QStringLiteral("m-1"));
+            m.IsMeetingEnd = end;
+            vc->onIMMessageReceive(m);
+        };
+    };
+    VexoSDKSimMeeting missing;
+    missing.joinError = 8;  // the meeting does not exist
+    sdk.driver.registerMeeting(555000111, missing);
+    struct Case
+    {
+        const char *name;
+        bool inMeeting;  // a meeting window is up (and in front) when it comes
+        std::function<void(SdkStandIn &)> trigger;
+        const char *toast;   // the toast's key; null: the notice is a window of its own
+        const char *window;  // that window's object name
+    };
+    const Case cases[] = {
+        {"Action 7, ended", true, leave(7, true), "EndedByHost", nullptr},
+        {"Action 7, removed", true, leave(7, false), "RemoveByHost", nullptr},
+        {"Action 18, ended", true, leave(18, true), "EndedByHost", nullptr},
+        {"Action 18, removed", true, leave(18, false), "RemoveByHost", nullptr},
+        {"removed by the host (status 7, reason 1)", true, [](SdkStandIn &s) { ASSERT_TRUE(s.driver.removeSelf()); }, "RemoveByHost", nullptr},
+        {"ended by the host (status 7, reason 2)", true, [](SdkStandIn &s) { ASSERT_TRUE(s.driver.endMeetingByHost()); }, nullptr,
+         "EndByHostView"},
+        {"a failed start (status 6, error 8)", false,
+         [](SdkStandIn &s) {
+             TRVMessageMeeting m;
+             m.Action = 0;
+             m.setMeetingId(QStringLiteral("m-555"));
+             m.setMeetingNo(QStringLiteral("555000111"));
+             s.helper.startMeetingWithInfo(m);
+         },
+         "MeetingNotExist", nullptr},
+    };
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CTToast *t : TestSupport::toastWidgets())
+            delete t;
+        if (c.inMeeting) {
+            if (!first)
+                startAgain();
+            first = false;
+            ASSERT_EQ(sdk.sdk.getMeetingService()->getMeetingStatus(), 3u);
+            QWidget *meeting = sdk.driver.meetingWindow();
+            ASSERT_TRUE(meeting);
+            meeting->activateWindow();
+            QApplication::setActiveWindow(meeting);
+            TestSupport::processEvents();
+            ASSERT_EQ(TRVMainWindow::frontMainWindow(), meeting);
+        }
+        c.trigger(sdk);
+        TestSupport::scheduler().advance(1000);  // the leave, the window's close
+        TestSupport::processEvents();
+        EXPECT_FALSE(sdk.driver.meetingWindow() && sdk.driver.meetingWindow()->isVisible()) << "the meeting window is still up";
+        if (c.toast) {
+            // (A failed start tells its error at status 6 and again at 7: the same text twice.)
+            const QList<CTToast *> shown = TestSupport::toastWidgets();
+            ASSERT_GE(shown.size(), 1) << "no notice left";
+            for (CTToast *other : shown) {
+                EXPECT_EQ(other->contentLabel()->text(), qtTrId(c.toast));
+                EXPECT_EQ(other->window(), &window);
+            }
+            QPointer<CTToast> t = shown.first();
+            EXPECT_EQ(t->contentLabel()->text(), qtTrId(c.toast));
+            EXPECT_EQ(t->window(), &window) << "not over the main window";
+            EXPECT_TRUE(t->isVisible());
+            TestSupport::scheduler().advance(CTToast::kVisibleMs - 1000 - 100);
+            ASSERT_FALSE(t.isNull());
+            EXPECT_FALSE(t->isDismissing()) << "its time was cut short";
+            TestSupport::scheduler().advance(CTToast::kFadeMs + 500);
+        } else {
+            QWidget *notice = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    for (QWidget *child : w->findChildren<QWidget *>())
+                        if (child->inherits(c.window))
+                            notice = w;
+            ASSERT_TRUE(notice) << "no " << c.window << " shown";
+            EXPECT_NE(notice, sdk.driver.meetingWindow());
+            notice->close();
+        }
+        TestSupport::processEvents();
+    }
+}

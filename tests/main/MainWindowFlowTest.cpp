@@ -11,6 +11,8 @@
 #include "../core/LoginSupport.h"
 #include "TestSupport.h"
 
+#include "account/TRVAccountInfoController.h"
+#include "login/TRVCustomHub.h"
 #include "main/AppDelegate.h"
 #include "main/TRVMainWindowController.h"
 #include "main/TRVMainViewController.h"
@@ -20,6 +22,7 @@
 #include "main/TRVWindowContoller.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTToast.h"
+#include "uikit/TRVBaseAlertController.h"
 #include "uikit/TRVAnswerButton.h"
 #include "uikit/TRVFirstPaint.h"
 #include "FakeHttpServer.h"
@@ -359,16 +362,19 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         bool guardRaised;
         int sdkLogins;
         int refreshes;  // right after
+        const char *hint;  // the alert's text key
     };
     const qint64 past = 1000;
     authorizeSdk();
+    const char *failed = "LN_fail_LoadedAgain";
+    const char *unreached = "ServiceUnreachableSessionKept";
     const Case cases[] = {
-        {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0},
-        {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0},
-        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, true, true, 0, 0},
-        {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1001); }, true, false, 0, 0},
-        {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(past))); }, false, false, 1, 1},
-        {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 100 * 86400))); }, false, false, 1, 0},
+        {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0, failed},
+        {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0, failed},
+        {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, true, true, 0, 0, failed},
+        {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1001); }, true, false, 0, 0, unreached},
+        {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(past))); }, false, false, 1, 1, nullptr},
+        {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 100 * 86400))); }, false, false, 1, 0, nullptr},
     };
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -381,7 +387,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         TestSupport::scheduler().advance(0);
         EXPECT_EQ(bool(c->sessionAlert()), cs.alert);
         if (cs.alert) {
-            EXPECT_EQ(c->sessionAlert()->trvmessage(), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
+            EXPECT_EQ(c->sessionAlert()->trvmessage(), Bundle::mainBundle().localizedString(QString::fromLatin1(cs.hint)));
         }
         EXPECT_EQ(c->isAlter(), cs.guardRaised);
         EXPECT_EQ(sdkLogins(), cs.sdkLogins);
@@ -399,7 +405,7 @@ TEST_F(MainWindowFlow, SilentSignInKeepsTheStoredSessionOnlyWhenTheServiceWasNot
     {
         const char *name;
         std::function<void(FakeTransport &)> answer;
-        bool archiveKept;
+        bool archiveKept;  // and the hint says so: the service was not reached, the session is kept
     };
     authorizeSdk();
     const Case cases[] = {
@@ -429,8 +435,15 @@ TEST_F(MainWindowFlow, SilentSignInKeepsTheStoredSessionOnlyWhenTheServiceWasNot
         EXPECT_FALSE(view->isLoadingIndicatorShown());
         TestSupport::processEvents();
         EXPECT_EQ(view->tabButton(0)->mapTo(view, QPoint(0, 0)).x(), tabX);
-        EXPECT_EQ(clickAlert(c), Bundle::mainBundle().localizedString("LN_fail_LoadedAgain"));
-        TestSupport::scheduler().advance(5000);  // the sign-out's delayed steps
+        EXPECT_EQ(clickAlert(c), Bundle::mainBundle().localizedString(cs.archiveKept ? QStringLiteral("ServiceUnreachableSessionKept")
+                                                                                      : QStringLiteral("LN_fail_LoadedAgain")));
+        // The sign-out takes seconds: the window under the OK is covered by the progress overlay
+        // until it goes.
+        QPointer<TRVMainViewController> covered(view);
+        EXPECT_TRUE(view->isHubShown());
+        TestSupport::scheduler().advance(1900);
+        EXPECT_TRUE(!covered || covered->isHubShown());
+        TestSupport::scheduler().advance(3100);  // the sign-out's delayed steps
         EXPECT_EQ(HostStorage::unarchiveObjForKey(storageUserInfoKey).isValid(), cs.archiveKept);
         EXPECT_EQ(HostStorage::fetchAccount(), kAccount);
         EXPECT_EQ(loginSdk->logouts, 1);  // signed out all the same
@@ -442,6 +455,64 @@ TEST_F(MainWindowFlow, SilentSignInKeepsTheStoredSessionOnlyWhenTheServiceWasNot
         user->setToken(QStringLiteral("stored-token"));
         TRVLoginManager::sharedManager().setUserInfo(user);
         TRVLoginManager::sharedManager().setHasToken(true);
+    }
+}
+
+// A sign-out takes seconds (the SDK's sign-out after its own delays) before the window goes: the
+// main window says so at once, its "Loading…" stops and the progress overlay covers it until it
+// goes; nothing that ends meanwhile (the meeting a sign-out leaves) uncovers it.
+TEST_F(MainWindowFlow, TheSignOutCoversTheWindowAndStopsItsLoadingUntilItGoes)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TRVMainWindowController *)> signOut;
+    };
+    const Case cases[] = {
+        {"sign-out confirmed",
+         [](TRVMainWindowController *c) {
+             auto *alert = qobject_cast<TRVBaseAlertController *>(TRVAccountActions::onLogoutClick(c->mainViewController()));
+             ASSERT_TRUE(alert);
+             ASSERT_EQ(alert->actions().size(), 2);
+             alert->actions().at(1)->doTRVActionBlock();  // "Confirm"
+         }},
+        {"signed in on another device", [](TRVMainWindowController *c) { c->onIMStatusReturn(5, QString()); }},
+    };
+    authorizeSdk();
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        TRVMainWindowController *c = open();
+        QPointer<TRVMainViewController> view(c->mainViewController());
+        ASSERT_TRUE(view->isLoadingIndicatorShown());
+        EXPECT_FALSE(view->isHubShown());
+        cs.signOut(c);
+        TestSupport::scheduler().advance(0);
+        EXPECT_FALSE(view->isLoadingIndicatorShown()) << "still loading in a window that goes";
+        ASSERT_TRUE(view->isHubShown());
+        auto *hub = qobject_cast<TRVCustomHub *>(view->hub());
+        ASSERT_TRUE(hub);
+        EXPECT_FALSE(hub->cancelButton()->isVisible()) << "a sign-in's cancel over a sign-out";
+        EXPECT_EQ(hub->geometry(), view->rect());
+        // A meeting's end and a start's answer hide a join's overlay, not this one.
+        view->onMeetingStatusChange(7, 0, 0);
+        TRVUtil::hideHub();
+        TestSupport::scheduler().advance(1500);
+        EXPECT_TRUE(view->isHubShown());
+        // The SDK's sign-out answers: the window goes, and the overlay with it.
+        TRVLoginManager::sharedManager().onVexoSDKLogout();
+        TestSupport::processEvents();
+        EXPECT_TRUE(!window || !window->isVisible());
+        if (window)
+            delete window.data();
+        TestSupport::processEvents();
+        EXPECT_TRUE(view.isNull());
+        delete AppDelegate::shared().currentWindow();
+        // The next round's session.
+        auto user = std::make_shared<TRVUserInfo>();
+        user->setToken(QStringLiteral("stored-token"));
+        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setHasToken(true);
+        TestSupport::scheduler().advance(5000);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "core/TRVUtil.h"
 #include "core/TRVMeetingService.h"
 #include "dialogs/TRVSignWindowController.h"
+#include "login/TRVCustomHub.h"
 #include "dialogs/MeetingInfoView.h"
 #include "main/TRVMainPopovers.h"
 #include "main/TRVMainViewController.h"
@@ -289,6 +290,110 @@ TEST_F(MainFlows, FailedMeetingFetchIsLoggedAndSaidAndStartsNothing)
     EXPECT_FALSE(vc->isLinking());
 }
 
+// A join the user waits on covers the main window with the progress overlay (a slow service or
+// meeting, seconds of nothing otherwise) until it ends, whichever way it ends: the meeting
+// answers (in, failed, waiting for its host), the service refuses or fails, the user is asked
+// something, the SDK refuses the call, the free plan's time is up.
+TEST_F(MainFlows, TheProgressOverlayCoversAWaitedJoinUntilItEnds)
+{
+    SdkStandIn sdk;
+    sdk.helper.addSDKMeetingStatusObserver(vc);  // the SDK's statuses reach the main view, as in the application
+    sdk.helper.authorizeSDK();
+    TestSupport::scheduler().advance(1000);
+    ASSERT_EQ(sdk.helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
+    TestSupport::scheduler().advance(1000);
+    VexoSDKSimMeeting missing;
+    missing.joinError = 8;
+    sdk.driver.registerMeeting(555000111, missing);
+    VexoSDKSimMeeting hostAway;
+    hostAway.hostPresent = false;
+    sdk.driver.registerMeeting(555000222, hostAway);
+    const auto pageStart = [&](const char *number, int orderMode = 0) {
+        return [&sdk, number, orderMode] {
+            TRVMessageMeeting m;
+            m.Action = 0;
+            m.OrderMode = orderMode;
+            m.setMeetingId(QStringLiteral("m-") + QString::fromLatin1(number));
+            m.setMeetingNo(QString::fromLatin1(number));
+            sdk.helper.startMeetingWithInfo(m);
+            TestSupport::scheduler().advance(100);  // the SDK's join is 200 ms away
+        };
+    };
+    const QVariantMap found{{"Id", "mid-1"}, {"MeetingNo", "8880002"}, {"Status", 1}};
+    struct Row
+    {
+        const char *name;
+        std::function<void()> start;  // up to where the user waits
+        std::function<void()> end;
+    };
+    const std::vector<Row> rows = {
+        {"link: the join request fails", [&] { join(QStringLiteral("1")); }, [&] { ASSERT_TRUE(http.fail("meeting/joinMeeting")); }},
+        {"link: the password is asked", [&] { join(QStringLiteral("8880001")); },
+         [&] { ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6023, "need"))); }},
+        {"link: the service refuses", [&] { join(QStringLiteral("1")); },
+         [&] { ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(6004, "no such meeting"))); }},
+        {"link: the meeting fetch fails",
+         [&] {
+             join(QStringLiteral("8880002"));
+             ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", found)));
+         },
+         [&] { ASSERT_TRUE(http.fail("meeting/get")); }},
+        {"link: the meeting is entered",
+         [&] {
+             join(QStringLiteral("8880002"));
+             ASSERT_TRUE(http.reply("meeting/joinMeeting", reply(0, "", found)));
+             ASSERT_TRUE(http.reply("meeting/get", reply(0)));
+             TestSupport::scheduler().advance(300);  // connecting
+         },
+         [&] { TestSupport::scheduler().advance(1000); }},
+        {"start: the meeting fails (status 6)", pageStart("555000111"), [&] { TestSupport::scheduler().advance(1000); }},
+        {"start: the host is not there (status 2)", pageStart("555000222"), [&] { TestSupport::scheduler().advance(1000); }},
+        {"start: the SDK refuses the join", [&] {
+             sdk.driver.failNextCall(QStringLiteral("joinMeeting"), 3);
+             pageStart("8880002")();
+         },
+         [&] { TestSupport::scheduler().advance(200); }},
+        {"start: the booking check refuses", pageStart("8880002", 1),
+         [&] { ASSERT_TRUE(sdk.http.reply("meeting/canJoinMeeting", reply(6001, "not yet"))); }},
+        {"start: the free plan's time is up",
+         [&] {
+             TRVLoginManager::sharedManager().userInfo()->IsTrial = true;
+             pageStart("8880002")();
+         },
+         [&] {
+             ASSERT_TRUE(sdk.http.reply("meeting/getCanUseTime", {{"Code", 0}, {"Data", 10}}));
+             TestSupport::scheduler().advance(0);
+             TRVLoginManager::sharedManager().userInfo()->IsTrial = false;
+         }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_FALSE(vc->isHubShown());
+        r.start();
+        TestSupport::processEvents();
+        EXPECT_TRUE(vc->isHubShown()) << "nothing shows the wait";
+        if (vc->hasHub())
+            EXPECT_FALSE(static_cast<TRVCustomHub *>(vc->hub())->cancelButton()->isVisible());
+        r.end();
+        TestSupport::processEvents();
+        EXPECT_FALSE(vc->isHubShown()) << "the overlay outlived the wait";
+        // next row from a clean view and no meeting
+        if (sdk.sdk.getMeetingService()->getMeetingStatus() != 0 && sdk.sdk.getMeetingService()->getMeetingStatus() != 7) {
+            sdk.sdk.getMeetingService()->leaveMeetingWithCmd(0);
+            TestSupport::scheduler().advance(1000);
+        }
+        clearToasts();
+        vc->_removeLimitAlert();
+        for (TRVBaseAlertController *a : vc->findChildren<TRVBaseAlertController *>())
+            delete a;
+        sdk.driver.clearFailures();
+        http.clear();
+        sdk.http.clear();
+        TestSupport::processEvents();
+        vc->_hideHub();
+    }
+}
+
 TEST_F(MainFlows, BookedMeetingAsksItsOwnerAndToldOthers)
 {
     const QVariantMap data{{"Id", "b-1"}, {"MeetingNo", "77"}, {"OwnerId", "100001"}};
@@ -453,23 +558,24 @@ TEST_F(MainFlowsInMeeting, StatusReactionsTable)
         const char *result, *code, *msg;
         bool answer;             // the invitation answered (type 1)
         bool restores;
-        bool hidesHub;
+        bool hidesHub;           // a start's progress overlay ends: every status but connecting
         bool endByHost;
         const char *codeAfter;   // trackExceptionCode after the status
     };
     const Row rows[] = {
-        {2, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, false, false, false, "reservedconference_not_avg_5"},
-        {3, 0, 0, 1, 2, "waitingroom_not_avg_5", {}, nullptr, nullptr, 5, "1", "waitingroom_not_avg_5", "", true, true, false, false, nullptr},
-        {3, 0, 0, 0, 0, "", {}, nullptr, nullptr, 1, "1", "", "", false, true, false, false, nullptr},
-        {3, 0, 0, 2, 3, "", {}, nullptr, nullptr, 4, "1", "", "", false, true, false, false, nullptr},
-        {4, 2, 0, 0, 0, "", {"ReConnFail"}, nullptr, nullptr, -1, "", "", "", false, false, false, false, nullptr},
-        {6, 3, 0, 0, 1, "", {}, "MMRError", nullptr, 3, "2", "3", "MeetingError_MMRError", false, true, false, false, nullptr},
-        {6, 9, 0, 0, 4, "", {}, nullptr, "MeetingUserMoreThanLimit1", -1, "", "", "", false, true, false, false, nullptr},
-        {6, 11, 0, 0, 3, "", {}, nullptr, nullptr, 4, "2", "11", "", false, true, false, false, nullptr},
-        {6, 8, 0, 0, 2, "", {"MeetingNotExist"}, nullptr, nullptr, 5, "2", "8", "MeetingError_MeetingNotExist", false, true, false, false, nullptr},
-        {7, 12, 1, 0, 0, "", {"RemoveByHost", "MeetingLocked"}, nullptr, nullptr, -1, "", "", "", false, true, false, false, nullptr},
-        {7, 0, 2, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, false, true, nullptr},
-        {10, 61, 0, 0, 0, "", {"RemoveByHost"}, nullptr, nullptr, -1, "", "", "", false, false, false, false, "waitingroom_not_avg_5"},
+        {1, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, false, false, false, nullptr},
+        {2, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, false, true, false, "reservedconference_not_avg_5"},
+        {3, 0, 0, 1, 2, "waitingroom_not_avg_5", {}, nullptr, nullptr, 5, "1", "waitingroom_not_avg_5", "", true, true, true, false, nullptr},
+        {3, 0, 0, 0, 0, "", {}, nullptr, nullptr, 1, "1", "", "", false, true, true, false, nullptr},
+        {3, 0, 0, 2, 3, "", {}, nullptr, nullptr, 4, "1", "", "", false, true, true, false, nullptr},
+        {4, 2, 0, 0, 0, "", {"ReConnFail"}, nullptr, nullptr, -1, "", "", "", false, false, true, false, nullptr},
+        {6, 3, 0, 0, 1, "", {}, "MMRError", nullptr, 3, "2", "3", "MeetingError_MMRError", false, true, true, false, nullptr},
+        {6, 9, 0, 0, 4, "", {}, nullptr, "MeetingUserMoreThanLimit1", -1, "", "", "", false, true, true, false, nullptr},
+        {6, 11, 0, 0, 3, "", {}, nullptr, nullptr, 4, "2", "11", "", false, true, true, false, nullptr},
+        {6, 8, 0, 0, 2, "", {"MeetingNotExist"}, nullptr, nullptr, 5, "2", "8", "MeetingError_MeetingNotExist", false, true, true, false, nullptr},
+        {7, 12, 1, 0, 0, "", {"RemoveByHost", "MeetingLocked"}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
+        {7, 0, 2, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, true, nullptr},
+        {10, 61, 0, 0, 0, "", {"RemoveByHost"}, nullptr, nullptr, -1, "", "", "", false, false, true, false, "waitingroom_not_avg_5"},
         {300, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
         {301, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
         {302, 0, 0, 0, 0, "", {}, nullptr, nullptr, -1, "", "", "", false, true, true, false, nullptr},
@@ -1014,8 +1120,10 @@ TEST_F(MainFlows, RenameEmptyRejectedAndAccepted)
     vc->onChangeNameClick();
     ASSERT_TRUE(vc->changeNameWin()->isVisible());
     vc->setChangeNameStr(QStringLiteral("New Name"));
+    const QString before = vc->iconView()->userName();
     vc->changeNamePost();
     http.reply("user/changeName", reply(1002, "too long"));
+    EXPECT_EQ(vc->iconView()->userName(), before);  // refused: the top bar keeps the name
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].value("dialog").toString(), "ChangeNameView");
     EXPECT_EQ(errors[0].value("errorStr").toString(), "too long");
@@ -1024,6 +1132,9 @@ TEST_F(MainFlows, RenameEmptyRejectedAndAccepted)
     http.reply("user/changeName", reply(0));
     EXPECT_EQ(TRVLoginManager::sharedManager().userInfo()->UserName, "New Name");
     EXPECT_TRUE(toasts().contains(qtTrId("save success")));
+    // The top bar shows the new name at once (not only after the next sign-in).
+    EXPECT_EQ(vc->iconView()->userName(), "New Name");
+    EXPECT_EQ(vc->iconView()->pullButton()->shownTitle(), "New Name");
 }
 
 TEST(MainFlowsTables, NameRule)

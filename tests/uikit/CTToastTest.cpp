@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 // The application's main window, all of it one button, with the log caught.
@@ -219,4 +220,133 @@ TEST_F(MainWindowFixture, TheToastGoesToTheWindowInFrontWithBothShown)
     CTToast::toast(QStringLiteral("over the main window"));
     EXPECT_EQ(toastsIn(window), 1);
     EXPECT_EQ(toastsIn(meeting.window), 3);
+}
+
+// The window a toast was raised over may close before the toast's time is up (the meeting window
+// right after "ended by the host"): the toast moves to the window in front then, with the time it
+// has left, and goes with its window only when no other window is shown.
+TEST_F(MainWindowFixture, AToastOutlivesTheWindowItWasRaisedOver)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMainWindow &)> goAway;
+        bool mainShown;  // the main window is shown when the meeting window goes
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {"closed", [](QMainWindow &w) { w.close(); }, true, true},
+        {"hidden", [](QMainWindow &w) { w.hide(); }, true, true},
+        {"deleted while shown", [](QMainWindow &w) { delete &w; }, true, true},
+        {"closed, no other window shown", [](QMainWindow &w) { w.close(); }, false, false},
+    };
+    auto &s = TestSupport::scheduler();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.show();
+        auto *meeting = new QMainWindow;
+        meeting->setCentralWidget(new QWidget);
+        meeting->resize(960, 600);
+        meeting->show();
+        meeting->activateWindow();
+        QApplication::setActiveWindow(meeting);
+        TestSupport::processEvents();
+        ASSERT_EQ(TRVMainWindow::frontMainWindow(), meeting);
+        CTToast::toast(QStringLiteral("Ended by the host"));
+        QList<CTToast *> shown = meeting->centralWidget()->findChildren<CTToast *>();
+        ASSERT_EQ(shown.size(), 1);
+        QPointer<CTToast> t = shown.first();
+        EXPECT_EQ(t->hostWindow(), meeting);
+        s.advance(300);
+        if (!c.mainShown)
+            window.hide();
+        QPointer<QMainWindow> alive(meeting);
+        c.goAway(*meeting);
+        TestSupport::processEvents();
+        if (!c.movesOn) {
+            delete alive.data();
+            EXPECT_TRUE(t.isNull()) << "a toast left behind on a window nobody sees";
+            continue;
+        }
+        ASSERT_FALSE(t.isNull()) << "the toast went with its window";
+        EXPECT_EQ(t->window(), &window);
+        EXPECT_EQ(t->hostWindow(), &window);
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(t->size(), window.frameGeometry().size());
+        EXPECT_LE((t->contentLabel()->geometry().center() - t->rect().center()).manhattanLength(), 2);
+        EXPECT_EQ(t->contentLabel()->text(), QStringLiteral("Ended by the host"));
+        // The time it had left: its fade starts 2 s after it was raised, not 2 s after the move.
+        s.advance(CTToast::kVisibleMs - 300 - 10);
+        EXPECT_FALSE(t->isDismissing());
+        s.advance(20);
+        EXPECT_TRUE(t->isDismissing());
+        s.advance(CTToast::kFadeMs + 50);
+        TestSupport::processEvents();
+        EXPECT_TRUE(t.isNull());
+        delete alive.data();
+    }
+}
+
+// The box goes where no panel covers it, nearest the centre; centred when nothing covers the
+// centre or no free place holds it.
+TEST(CTToastTest, TheBoxSitsInTheFreePartOfTheWindow)
+{
+    const QRect area(0, 0, 960, 600);
+    const QSize box(500, 40);
+    const QRect centred(230, 280, 500, 40);
+    struct Case
+    {
+        const char *name;
+        QList<QRect> panels;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"no panel", {}, centred},
+        {"a panel away from the centre", {QRect(0, 0, 100, 100)}, centred},
+        // The transcription panel at the right edge, vertically centred: the box moves left,
+        // 10 clear of it, at the same height.
+        {"panel at the right edge", {QRect(680, 197, 280, 206)}, QRect(170, 280, 500, 40)},
+        {"tall panel at the right edge", {QRect(660, 0, 300, 600)}, QRect(150, 280, 500, 40)},
+        {"panel at the left edge", {QRect(0, 100, 400, 400)}, QRect(410, 280, 500, 40)},
+        // A dialog over the middle: above or below it, whichever is nearer (above on a tie).
+        {"dialog over the centre", {QRect(280, 215, 400, 170)}, QRect(230, 165, 500, 40)},
+        {"between two panels, the centre free", {QRect(760, 0, 200, 600), QRect(0, 0, 200, 600)}, centred},
+        {"between two panels, too narrow", {QRect(680, 0, 280, 600), QRect(0, 0, 300, 600)}, centred},
+        {"the whole window covered", {QRect(-10, -10, 980, 620)}, centred},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect got = CTToast::freePlace(area, box, c.panels);
+        EXPECT_EQ(got, c.expected) << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
+        EXPECT_TRUE(area.contains(got));
+    }
+}
+
+// Over the meeting window with the transcription panel (a floating window) at its right edge,
+// the toast's box lies beside the panel, wholly visible; over a window without panels, centred.
+TEST_F(MainWindowFixture, AToastOverAWindowWithAPanelIsNotCoveredByIt)
+{
+    QWidget *content = window.centralWidget();
+    window.move(100, 100);
+    TestSupport::processEvents();
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const QRect frame = window.frameGeometry();
+    panel.setGeometry(frame.right() + 1 - 300, frame.top() + (frame.height() - 600) / 2, 300, 600);
+    panel.show();
+    TestSupport::processEvents();
+    CTToast::toast(QStringLiteral("This client does not support this feature, please transfer the host"));
+    ASSERT_EQ(toasts().size(), 1);
+    CTToastLabel *box = toasts().first()->contentLabel();
+    const QRect onScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+    EXPECT_FALSE(onScreen.intersects(panel.frameGeometry()))
+        << onScreen.x() << "," << onScreen.y() << " " << onScreen.width() << "x" << onScreen.height();
+    EXPECT_TRUE(QRect(content->mapToGlobal(QPoint(0, 0)), content->size()).contains(onScreen));
+    EXPECT_NEAR(onScreen.center().y(), QRect(content->mapToGlobal(QPoint(0, 0)), content->size()).center().y(), 1);
+
+    panel.hide();
+    CTToast::toast(QStringLiteral("centred"));
+    ASSERT_EQ(toasts().size(), 2);
+    CTToast *second = toasts().last();
+    EXPECT_LE((second->contentLabel()->geometry().center() - second->rect().center()).manhattanLength(), 2);
 }
