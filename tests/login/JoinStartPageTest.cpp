@@ -3,6 +3,7 @@
 // the code gate, 3040, and the hand-over. Virtual time, scripted transports.
 
 #include "FakePoster.h"
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 
 #include "account/ForbidRegisterViewController.h"
