@@ -107,9 +107,10 @@ TEST_F(NewPwdPage, OnlyTheCodeZeroIsAReset)
             EXPECT_EQ(page->message(), expected);
             // Only the success closes the page, after its delay.
             QPointer<TRVNewPwdController> alive(page);
-            TestSupport::scheduler().advance(TRVNewPwdController::kDismissDelayMs + TRVPresentAnimator::kDurationMs + 10);
+            TestSupport::scheduler().advance(TRVNewPwdController::kDismissDelayMs);
+            TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 10);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const bool closed = !alive || !TRVPresentation::presentingViewController(alive);
+            const bool closed = !alive || !alive->isVisible();
             EXPECT_EQ(closed, row.kind == TestSupport::CodeRow::Success);
             if (closed)
                 return;  // the last rows need the page: the success row comes after them all
