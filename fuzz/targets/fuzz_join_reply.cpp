@@ -6,6 +6,7 @@
 #include "main/TRVJoinReply.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantMap>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -17,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVariant reply = QJsonDocument::fromJson(FuzzSupport::bytes(data + 1, size - 1)).toVariant();
     const TRVJoinReply r = TRVJoinReply::read(reply, userId);
     const std::optional<qint64> code = TRVJoinReply::envelopeCode(reply);
+    const QJsonDocument doc = QJsonDocument::fromJson(FuzzSupport::bytes(data + 1, size - 1));
+    const std::optional<qint64> expected =
+        doc.isObject() ? FuzzSupport::expectedCode(doc.object().value(QStringLiteral("Code"))) : std::nullopt;
+    FuzzSupport::check(code == expected, "the Code as every reply's is read");
 
     FuzzSupport::check(r.readable == bool(code), "readable exactly with a whole-number Code");
     if (!r.readable) {

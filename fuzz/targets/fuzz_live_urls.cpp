@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantMap>
 
 namespace {
@@ -33,13 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TRVLiveUrls r = TRVLiveUrls::decide(reply, isStart, now, &readTime);
 
     const QVariantMap map = reply.toMap();
-    bool ok = false;
-    const qint64 code = map.value(QStringLiteral("Code")).toLongLong(&ok);
+    const std::optional<qint64> code =
+        doc.isObject() ? FuzzSupport::expectedCode(doc.object().value(QStringLiteral("Code"))) : std::nullopt;
+    const bool ok = code.has_value();
     const QVariantMap d = map.value(QStringLiteral("Data")).toMap();
-    if (!ok || code != 0)
+    if (!ok || *code != 0)
         FuzzSupport::check(r.outcome == TRVLiveUrls::Failed, "a failed reply never starts");
     if (r.outcome == TRVLiveUrls::Start || r.outcome == TRVLiveUrls::NotYet) {
-        FuzzSupport::check(ok && code == 0 && d.contains(QStringLiteral("PushUrl")), "only a reply with a push address");
+        FuzzSupport::check(ok && *code == 0 && d.contains(QStringLiteral("PushUrl")), "only a reply with a push address");
         FuzzSupport::check(!(isStart && d.value(QStringLiteral("LiveStatus")).toLongLong() == 2), "the automatic start skips status 2");
     }
     if (r.outcome == TRVLiveUrls::Start) {

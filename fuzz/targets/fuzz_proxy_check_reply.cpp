@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (body.trimmed().isEmpty() || error.error != QJsonParseError::NoError)
         return 0;  // the HTTP client fails such a reply before the check sees it
     const bool envelope = TRVProxyCheckReply::isServiceEnvelope(doc.toVariant());
-    FuzzSupport::check(envelope == (doc.isObject() && doc.object().contains(QStringLiteral("Code"))),
-                       "the service's envelope is exactly an object with Code", body);
+    FuzzSupport::check(envelope == (doc.isObject() && FuzzSupport::expectedCode(doc.object().value(QStringLiteral("Code")))),
+                       "the service's envelope is exactly an object with a readable Code", body);
     // Wrapping the reply never makes it the service's.
     FuzzSupport::check(!TRVProxyCheckReply::isServiceEnvelope(QVariantList{doc.toVariant()}), "an array is no envelope", body);
     FuzzSupport::check(!TRVProxyCheckReply::isServiceEnvelope(QVariant(QString::fromUtf8(body))), "text is no envelope", body);

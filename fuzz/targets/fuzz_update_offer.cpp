@@ -21,15 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonObject reply = QJsonDocument::fromJson(body).object();
     const TRVUpdateOffer r = TRVUpdateOffer::read(reply, running);
 
-    const QJsonValue code = reply.value(QStringLiteral("Code"));
-    const bool wholeCode = code.isDouble() && std::isfinite(code.toDouble()) && code.toDouble() == std::trunc(code.toDouble())
-                           && std::fabs(code.toDouble()) <= 9007199254740992.0;
-    if (!wholeCode) {
+    const std::optional<qint64> code = FuzzSupport::expectedCode(reply.value(QStringLiteral("Code")));
+    if (!code) {
         FuzzSupport::check(r.code == -1, "a Code that is not a whole number reads as -1", body);
         return 0;
     }
-    if (code.toDouble() != 0) {
-        FuzzSupport::check(r.code == qint64(code.toDouble()), "another code as given", body);
+    if (*code != 0) {
+        FuzzSupport::check(r.code == *code, "another code as given", body);
         FuzzSupport::check(r.offer.Version.isEmpty() && r.offer.Url.isEmpty() && r.refusal.isEmpty(), "no offer without Code 0", body);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "account/TRVMainResetPwdController.h"
 
 #include "core/ErrorUtil.h"
+#include "core/RequestModel.h"
 #include "core/StringValidate.h"
 #include "core/TRVUtil.h"
 #include "core/TRVUtilHttp.h"
@@ -312,8 +313,9 @@ void TRVMainResetPwdController::onSendMsgClick()
              if (!self)
                  return;
              const QVariantMap r = reply.toMap();
-             bool isNumber = false;
-             const qint64 code = r.value(QStringLiteral("Code")).toLongLong(&isNumber);
+             const std::optional<qint64> read = RequestModel::codeOf(reply);
+             const bool isNumber = bool(read);
+             const qint64 code = read.value_or(RequestModel::kNoCode);
              if (isNumber && code == 0) {
                  CTToast::toast(TRVLocalized(QStringLiteral("VCodeSendSuccess")));
                  self->openCountdown();
@@ -382,8 +384,9 @@ void TRVMainResetPwdController::onConfirmClick()
                  return;
              self->enableCloseWindow(true);
              const QVariantMap r = reply.toMap();
-             bool isNumber = false;
-             const qint64 code = r.value(QStringLiteral("Code")).toLongLong(&isNumber);
+             const std::optional<qint64> read = RequestModel::codeOf(reply);
+             const bool isNumber = bool(read);
+             const qint64 code = read.value_or(RequestModel::kNoCode);
              if (!isNumber) {  // not the service's answer: as a transport failure
                  CTToast::toast(ErrorUtil::exchangeError(-10006).value_or(TRVLocalized(QStringLiteral("VCodeSendFailed"))));
                  return;

@@ -7,6 +7,7 @@
 #include "core/TRVLoginManager.h"
 
 #include "core/LogRedaction.h"
+#include "core/RequestModel.h"
 #include "core/TRVUtil.h"
 
 #include "platform/Clock.h"
@@ -40,10 +41,9 @@ void TRVLoginManager::_fetchCanjoinmeetingTime(std::function<void()> whenKnown)
          [finish](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
              logSdkInfo(QStringLiteral("getCanUseTime:") + LogRedaction::describe(reply));
-             bool ok = false;
-             const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&ok);
+             // Only a Code that reads as 0 gives a time; anything else (false, 0.4 included) refuses.
              const qint64 data = reply.value(QStringLiteral("Data")).toLongLong();
-             finish(ok && code == 0 ? data : kRefused);
+             finish(RequestModel::isSuccess(replyValue) ? data : kRefused);
          },
          [finish](const TRVHttpError &) { finish(kFailed); });
 }

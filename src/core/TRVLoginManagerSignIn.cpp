@@ -29,11 +29,16 @@ constexpr qint64 kLogoutDelayMs = 1000;
 
 void logRecordInfo(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagUserRecord); }
 
-qint64 replyCode(const QVariantMap &reply)
+/// The reply's code; a missing or unreadable one is the failure RequestModel::kNoCode.
+qint64 replyCode(const QVariantMap &reply) { return RequestModel::codeOf(reply).value_or(RequestModel::kNoCode); }
+
+/// The reply's message; for a reply without a readable Code, the service's text or else the
+/// transport's (it is a failure either way).
+QString replyText(const QVariant &reply)
 {
-    bool ok = false;
-    const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&ok);
-    return ok ? code : -1;
+    if (!RequestModel::codeOf(reply))
+        return TRVMeetingService::unreadableReplyText(reply);
+    return reply.toMap().value(QStringLiteral("Message")).toString();
 }
 
 QJsonValue replyData(const QVariantMap &reply)
@@ -158,7 +163,7 @@ void TRVLoginManager::handleLoginReply(const QVariant &replyValue, quint64 attem
     // Code and message only: the reply's protected block and its key ("Options", "CId") would
     // let anyone holding the log read the session token.
     logRecordInfo(QStringLiteral("loginCallback:Code=%1 Message=%2").arg(code).arg(reply.value(QStringLiteral("Message")).toString()));
-    const QString message = reply.value(QStringLiteral("Message")).toString();
+    const QString message = replyText(replyValue);
     if (code != 0) {
         HostStorage::setHasLogined(false);
         reportFailure(code, message, replyData(reply), true);
@@ -391,7 +396,7 @@ void TRVLoginManager::handleVakReply(const QVariant &replyValue, const QJsonObje
     }
     const QVariantMap reply = replyValue.toMap();
     const qint64 code = replyCode(reply);
-    const QString message = reply.value(QStringLiteral("Message")).toString();
+    const QString message = replyText(replyValue);
     if (code != 0) {
         reportFailure(code, message, replyData(reply), true);
         return;

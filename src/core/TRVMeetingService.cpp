@@ -81,7 +81,7 @@ void sendStatus(const QVariantMap &status, const QString &path, const QString &w
     TRVUtil::postInfo(
         status, path,
         [okText, failText](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {
-            const bool ok = RequestModel::fromReply(reply).Code == 0 && reply.toMap().contains(QStringLiteral("Code"));
+            const bool ok = RequestModel::isSuccess(reply);
             TRVLogs::logLevelInfo(ok ? okText : failText, TRVLogs::TagHttpResponse);
         },
         [errorText](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &e) {
@@ -93,6 +93,12 @@ void sendStatus(const QVariantMap &status, const QString &path, const QString &w
 QString TRVMeetingService::networkErrorText()
 {
     return TRVLocalized(QStringLiteral("Network error，please try again."));
+}
+
+QString TRVMeetingService::unreadableReplyText(const QVariant &reply, const QString &transportText)
+{
+    const QString message = RequestModel::messageOf(reply);
+    return message.trimmed().isEmpty() ? transportText : message;
 }
 
 QString TRVMeetingService::failureText(const TRVHttpError &error)

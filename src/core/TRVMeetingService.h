@@ -57,6 +57,10 @@ public:
     /// The text for a failed request: the proxy's refusal ("ProxyCredentialsRefused"), its request
     /// for missing credentials ("ProxyCredentialsMissing"), else networkErrorText().
     static QString failureText(const TRVHttpError &error);
+    /// The text for a reply without a readable "Code" (RequestModel::codeOf gives nothing): the
+    /// service's "Message" when it sent a non-empty text, else `transportText`, the text the
+    /// caller shows for a transport failure.
+    static QString unreadableReplyText(const QVariant &reply, const QString &transportText = networkErrorText());
     static const char *const kLogArchiveName;  // "logFiles.zip"
     /// Zips every entry of `folder` whose name contains ".log" into `zipPath`; false when the
     /// archive cannot be made or there is nothing to put in it.

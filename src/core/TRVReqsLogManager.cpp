@@ -1,6 +1,7 @@
 #include "core/TRVReqsLogManager.h"
 
 #include "core/LogRedaction.h"
+#include "core/RequestModel.h"
 #include "core/TRVUtilHttp.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
@@ -113,7 +114,7 @@ void TRVReqsLogManager::reportHanderMsg(const QString &message, qint64 type, qin
 void TRVReqsLogManager::applyServerConfig(const QVariant &reply)
 {
     const QVariantMap map = reply.toMap();
-    if (map.value(QStringLiteral("Code")).toLongLong() != 0 || !map.contains(QStringLiteral("Code")))
+    if (!RequestModel::isSuccess(reply))
         return;
     const QVariantMap data = map.value(QStringLiteral("Data")).toMap();
     if (!data.contains(QStringLiteral("EnableTrace")))

@@ -6,6 +6,8 @@
 #include "account/GraphicVerificationView.h"
 #include "account/TermsAndPolicyView.h"
 #include "core/ErrorUtil.h"
+#include "core/RequestModel.h"
+#include "core/TRVMeetingService.h"
 #include "core/HostStorage.h"
 #include "core/StringValidate.h"
 #include "core/TRVDevice.h"
@@ -169,7 +171,19 @@ void TRVJoinStartViewController::sendCode(const QString &mobile, const QString &
         body, QStringLiteral("user/sendDynamicVCodeEncode"),
         [self, mobile, done](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
-            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            const std::optional<qint64> read = RequestModel::codeOf(reply);
+            if (!read) {
+                // Not the service's answer: a failure as a transport one is (no code was sent).
+                logJoinStart(QStringLiteral("sendRigisterVcode: reply without a readable Code"));
+                if (done)
+                    done(-1);
+                if (!self)
+                    return;
+                self->m_vcodeCell->tobecomeNormal();
+                self->setMessage(TRVMeetingService::unreadableReplyText(reply, TRVLocalized(QStringLiteral("VCodeSendFailed"))));
+                return;
+            }
+            const int code = int(qBound<qint64>(std::numeric_limits<int>::min(), *read, std::numeric_limits<int>::max()));
             logJoinStart(QStringLiteral("sendRigisterVcode:%1").arg(code));
             const bool taken = done && done(code);  // a wrong picture answer stays in the dialog
             if (!self)

@@ -1,6 +1,8 @@
 #include "login/TRVNewPwdController.h"
 
 #include "core/ErrorUtil.h"
+#include "core/RequestModel.h"
+#include "core/TRVMeetingService.h"
 #include "core/HostStorage.h"
 #include "core/StringValidate.h"
 #include "login/TRVJoinStartViewController.h"
@@ -25,6 +27,8 @@
 
 namespace {
 void logNewPwd(const QString &text) { TRVLogs::logLevelInfo(text, TRVLogs::TagPage); }
+/// What a reset that reached no answer says.
+QString transportFailureText() { return ErrorUtil::exchangeError(-10006).value_or(TRVLocalized(QStringLiteral("VCodeSendFailed"))); }
 }  // namespace
 
 TRVNewPwdController::TRVNewPwdController(QWidget *parent) : QWidget(parent)
@@ -185,7 +189,14 @@ void TRVNewPwdController::onCommitClick(QObject *)
             if (!self)
                 return;
             const QVariantMap r = reply.toMap();
-            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            const std::optional<qint64> read = RequestModel::codeOf(reply);
+            if (!read) {
+                // Not the service's answer (no readable Code): a failure, never the reset done.
+                TRVLogs::logLevelError(QStringLiteral("user/restPassword: reply without a readable Code"), TRVLogs::TagPage);
+                self->setMessage(TRVMeetingService::unreadableReplyText(reply, transportFailureText()));
+                return;
+            }
+            const qint64 code = *read;
             if (code == 0) {
                 CTToast::toast(TRVLocalized(QStringLiteral("PwdResetSuccess")));
                 Scheduler::instance().after(kDismissDelayMs, self, [self] {
@@ -205,7 +216,7 @@ void TRVNewPwdController::onCommitClick(QObject *)
                 return;
             TRVLogs::logLevelError(error.description, TRVLogs::TagPage);
             if (self)
-                self->setMessage(ErrorUtil::exchangeError(-10006).value_or(TRVLocalized(QStringLiteral("VCodeSendFailed"))));
+                self->setMessage(transportFailureText());
         });
 }
 

@@ -113,7 +113,19 @@ void TRVPwdLoginController::sendCodeRequest(QObject *page, TRVVcodeCellView *row
         body, path,
         [pageAlive, rowAlive, show, logName, onSent, answered](const QVariant &reply) {
             const QVariantMap r = reply.toMap();
-            const int code = r.value(QStringLiteral("Code"), -1).toInt();
+            const std::optional<qint64> read = RequestModel::codeOf(reply);
+            if (!read) {
+                // Not the service's answer: a failure as a transport one is (no code was sent).
+                TRVLogs::logLevelError(QStringLiteral("%1: reply without a readable Code").arg(logName), TRVLogs::TagPage);
+                if (answered)
+                    answered(-1);
+                if (!pageAlive || !rowAlive)
+                    return;
+                rowAlive->tobecomeNormal();
+                show(TRVMeetingService::unreadableReplyText(reply, TRVLocalized(QStringLiteral("VCodeSendFailed"))));
+                return;
+            }
+            const int code = int(qBound<qint64>(std::numeric_limits<int>::min(), *read, std::numeric_limits<int>::max()));
             TRVLogs::logLevelInfo(QStringLiteral("%1:%2").arg(logName).arg(code), TRVLogs::TagPage);
             const bool taken = answered && answered(code);
             if (!pageAlive || !rowAlive)
@@ -703,7 +715,7 @@ void TRVPwdLoginController::getIMcomfig()
     post({}, QStringLiteral("config/getConfig"),
          [](const QVariant &reply) {
              const QJsonObject r = replyObject(reply);
-             if (r.value(QStringLiteral("Code")).toInt(-1) != 0 || !r.value(QStringLiteral("Data")).isObject())
+             if (!RequestModel::isSuccess(reply) || !r.value(QStringLiteral("Data")).isObject())
                  return;
              const QJsonObject d = r.value(QStringLiteral("Data")).toObject();
              TRVLoginManager &m = TRVLoginManager::sharedManager();
@@ -996,7 +1008,7 @@ void TRVPwdLoginController::getCodeData()
              if (!self)
                  return;
              const QJsonObject r = replyObject(reply);
-             const int code = r.value(QStringLiteral("Code")).toInt(-1);
+             const qint64 code = RequestModel::codeOf(reply).value_or(RequestModel::kNoCode);
              if (code == 0) {
                  const QJsonValue d = r.value(QStringLiteral("Data"));
                  self->showPicture(d.isObject() ? d.toObject().value(QStringLiteral("VCodeImg")).toString() : d.toString(),
@@ -1029,10 +1041,17 @@ void TRVPwdLoginController::onSendMsgClick(QObject *)
     post(::codeRequestBody(mobile, true), QStringLiteral("user/sendLoginVCodeEncode"),
          [self](const QVariant &reply) {
              const QJsonObject r = replyObject(reply);
-             const int code = r.value(QStringLiteral("Code")).toInt(-1);
+             const std::optional<qint64> read = RequestModel::codeOf(reply);
+             const qint64 code = read.value_or(RequestModel::kNoCode);
              log(QStringLiteral("sendVcodeResponse:%1").arg(code), TRVLogs::TagHttpResponse);
              if (!self)
                  return;
+             if (!read) {
+                 // Not the service's answer: a failure as a transport one is.
+                 self->m_vcodeCell->tobecomeNormal();
+                 self->setMessage(TRVMeetingService::unreadableReplyText(reply, TRVLocalized(QStringLiteral("VCodeSendFailed"))));
+                 return;
+             }
              if (code != 0) {
                  self->m_vcodeCell->tobecomeNormal();
                  self->setMessage(replyCodeText(code, r.value(QStringLiteral("Message")).toString()));

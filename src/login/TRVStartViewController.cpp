@@ -1,6 +1,7 @@
 #include "login/TRVStartViewController.h"
 
 #include "core/HostStorage.h"
+#include "core/RequestModel.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVAlterViewController.h"
@@ -199,9 +200,7 @@ void TRVStartViewController::getIMcomfig()
         QVariantMap(), QString::fromLatin1(kConfigPath),
         [](const std::shared_ptr<TRVHttpTask> &, const QVariant &replyValue) {
             const QVariantMap reply = replyValue.toMap();
-            bool isNumber = false;
-            const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&isNumber);
-            if (!isNumber || code != 0 || !reply.contains(QStringLiteral("Data")))
+            if (!RequestModel::isSuccess(replyValue) || !reply.contains(QStringLiteral("Data")))
                 return;
             const QVariantMap data = reply.value(QStringLiteral("Data")).toMap();
             TRVLoginManager &m = TRVLoginManager::sharedManager();

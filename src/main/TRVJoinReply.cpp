@@ -1,5 +1,6 @@
 #include "main/TRVJoinReply.h"
 
+#include "core/RequestModel.h"
 #include "core/TRVJsonMapper.h"
 
 #include <QJsonObject>
@@ -8,12 +9,7 @@
 #include <cmath>
 #include <limits>
 
-std::optional<qint64> TRVJoinReply::envelopeCode(const QVariant &reply)
-{
-    if (reply.type() != QVariant::Map)
-        return std::nullopt;
-    return TRVJsonMapper::wholeNumber(reply.toMap().value(QStringLiteral("Code")));
-}
+std::optional<qint64> TRVJoinReply::envelopeCode(const QVariant &reply) { return RequestModel::codeOf(reply); }
 
 TRVJoinReply TRVJoinReply::read(const QVariant &reply, const QString &userId)
 {

@@ -28,8 +28,8 @@ struct TRVJoinReply
     Notice notice = None;
     QString message;        // the reply's "Message" (text only)
 
-    /// The reply's "Code" when the reply is an object whose "Code" is a whole number
-    /// (TRVJsonMapper::wholeNumber); nothing otherwise.
+    /// The reply's "Code" as every reply's is read (RequestModel::codeOf); nothing for a reply
+    /// without a readable one.
     static std::optional<qint64> envelopeCode(const QVariant &reply);
     /// The reply read for the signed-in user `userId` (the booking owner test).
     static TRVJoinReply read(const QVariant &reply, const QString &userId);

@@ -81,7 +81,7 @@ void subtitleGroup(const QString &meetingId)
     TRVMeetingService::requestSubtitleGroupWithParams(body, [](bool, const QString &, const std::optional<RequestModel> &) {});
 }
 
-std::optional<qint64> replyCode(const QVariant &reply) { return TRVJoinReply::envelopeCode(reply); }
+std::optional<qint64> replyCode(const QVariant &reply) { return RequestModel::codeOf(reply); }
 
 QString replyMessage(const QVariant &reply)
 {

@@ -33,7 +33,6 @@ constexpr qint64 kReportDelayMs = 5000;
 constexpr qint64 kWaitingStartMs = 1000;
 constexpr qint64 kClearMeetingMs = 200;
 constexpr qint64 kWaitingRoomReportMs = 1000;
-constexpr qint64 kRestoreMicMs = 2000;
 constexpr unsigned int kStatusConnecting = 1;
 
 void statusLog(const QString &line) { TRVLogs::logLevelInfo(line, TRVLogs::TagMeetingControl); }
@@ -377,18 +376,6 @@ void TRVMainViewController::errorStep(unsigned int error)
 void TRVMainViewController::restoreAudioAndVideo()
 {
     TRV_ASSERT_MAIN_THREAD();
-    auto &bridge = TRVSDKHelper::sharedHelper();
-    if (bridge.isChangeMuteMicJoinVoip()) {
-        bridge.setIsChangeMuteMicJoinVoip(false);
-        const bool mute = !bridge.ChangeMuteMicValue();
-        Scheduler::instance().after(kRestoreMicMs, this, [mute] {
-            if (VexoSDKSettingService *s = VexoSDK::sharedSDK().getSettingService())
-                s->getAudioSetting()->enableMuteMicJoinVoip(mute);
-        });
-    }
-    if (bridge.isChangeVideoJoinVoip()) {
-        bridge.setIsChangeVideoJoinVoip(false);
-        if (VexoSDKSettingService *s = VexoSDK::sharedSDK().getSettingService())
-            s->getVideoSetting()->disableVideoJoinMeeting(!bridge.ChangeVideoJoinVoip());
-    }
+    // The bridge's one restore (it runs it on its own statuses too; a second call finds nothing).
+    TRVSDKHelper::sharedHelper().restoreOwnJoinSettings();
 }

@@ -140,7 +140,8 @@ void TRVMainViewController::_sendInviteStatus(const TRVMessageMeeting &meeting, 
     TRVMainWindowPorts::shared().post(
         body, QString::fromLatin1(kInviteAnswerPath),
         [](const QVariant &reply) {
-            logIM(QStringLiteral("sendInviteStatus reply Code:%1").arg(reply.toMap().value(QStringLiteral("Code")).toString()));
+            const std::optional<qint64> code = RequestModel::codeOf(reply);
+            logIM(QStringLiteral("sendInviteStatus reply Code:%1").arg(code ? QString::number(*code) : QStringLiteral("none")));
         },
         [](const TRVHttpError &error) { logIM(QStringLiteral("sendInviteStatus failed:%1").arg(error.code)); });
 }

@@ -12,6 +12,7 @@
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
 #include "core/MD5.h"
+#include "core/RequestModel.h"
 #include "core/RsaManager.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
@@ -52,7 +53,9 @@ QString text(const char *key) { return Bundle::mainBundle().localizedString(QStr
 
 constexpr qint64 kRefreshGuardMs = 5000;
 
-qint64 codeOf(const QVariantMap &reply) { return reply.value(QStringLiteral("Code"), -1).toLongLong(); }
+/// The reply's Code (RequestModel::codeOf); a missing or unreadable one is RequestModel::kNoCode,
+/// a failure, never the success 0.
+qint64 codeOf(const QVariant &reply) { return RequestModel::codeOf(reply).value_or(RequestModel::kNoCode); }
 
 void logMain(const QString &message) { TRVLogs::logLevelInfo(message, TRVLogs::TagMeetingControl); }
 
@@ -301,6 +304,12 @@ void TRVMainWindowController::requestVtoken()
 void TRVMainWindowController::handleVtokenReply(const QVariant &replyValue, const QJsonObject &fields, const QString &account)
 {
     const QVariantMap reply = replyValue.toMap();
+    if (!RequestModel::codeOf(replyValue)) {
+        // Not the service's answer: it refused nothing, as when it cannot be reached.
+        logMain(QStringLiteral("loginByVToken: reply without a readable Code"));
+        vtokenUnreachable();
+        return;
+    }
     if (codeOf(reply) != 0) {
         if (!m_isAlter) {
             m_isAlter = true;
@@ -416,6 +425,11 @@ void TRVMainWindowController::runToken()
 void TRVMainWindowController::handleRefreshReply(const QVariant &replyValue, const QJsonObject &fields, const QString &account)
 {
     const QVariantMap reply = replyValue.toMap();
+    if (!RequestModel::codeOf(replyValue)) {
+        // Not the service's answer: nothing is refused, as after a transport failure.
+        logMain(QStringLiteral("refreshCToken: reply without a readable Code"));
+        return;
+    }
     const qint64 code = codeOf(reply);
     const QString message = reply.value(QStringLiteral("Message")).toString();
     if (code == 4011)

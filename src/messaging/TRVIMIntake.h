@@ -8,8 +8,8 @@
 // - during a meeting a line with "IsSubtitleInfo" goes to the subtitle and transcription entry
 //   points by the two switches (none with both off) and is never a command;
 // - without "Action", with an Action that is not a whole number from 0 to 2^53
-//   (TRVJsonMapper::wholeNumber: text other than digits, null, a fraction, a negative number, an
-//   object), or when the record does not map, dropped;
+//   (TRVJsonMapper::wholeNumber, which reads -2^53 to 2^53: text other than digits, null, a
+//   fraction, an object; then no negative number), or when the record does not map, dropped;
 // - a command: Actions 34-36 are also broadcast to the check-in observers, 45 only announces the
 //   passed identity check, 0, 1 and 5 are acknowledged first, the others go on at once; "Devices"
 //   become SIP call-out entries without encryption.

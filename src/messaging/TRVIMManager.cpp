@@ -3,6 +3,7 @@
 #include "messaging/TRVIMIntake.h"
 #include "messaging/TRVRingWindowController.h"
 
+#include "core/RequestModel.h"
 #include "core/SubtitlesMessageModel.h"
 #include "core/TRVCkeckNetWork.h"
 #include "core/TRVConfigInfoModel.h"
@@ -33,27 +34,6 @@ namespace {
 
 void info(const QString &line, quint64 tag = TRVLogs::TagMessaging) { TRVLogs::logLevelInfo(line, tag); }
 void console(const QString &line) { qDebug().noquote() << line; }
-
-/// The reply's "Code" when it is an integer (a JSON number without a fraction).
-std::optional<qint64> integerCode(const QVariant &reply)
-{
-    const QVariant code = reply.toMap().value(QStringLiteral("Code"));
-    switch (code.userType()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return code.toLongLong();
-    case QMetaType::Double: {
-        const double d = code.toDouble();
-        if (qIsFinite(d) && d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -422,9 +402,9 @@ void TRVIMManager::acknowledge(const TRVMessageMeeting &m, int attempt)
         [self, m, generation](const QVariant &reply) {
             if (!self || generation != self->m_generation)
                 return;
-            const std::optional<qint64> code = integerCode(reply);
+            const std::optional<qint64> code = RequestModel::codeOf(reply);
             if (!code) {
-                self->receiptFailed(m, QStringLiteral("a reply without an integer Code"));
+                self->receiptFailed(m, QStringLiteral("a reply without a readable Code"));
                 return;
             }
             if (*code != 0) {

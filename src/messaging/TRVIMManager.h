@@ -115,10 +115,10 @@ public:
     // ---- the intake ----
     /// One message text from the page (its "onIMReceiveMessages").
     ///
-    /// Receipt rules (Actions 0, 1 and 5): a reply with the integer Code 0 acknowledges (a
-    /// repeated id among the last three is dropped); another integer Code drops the message; a
+    /// Receipt rules (Actions 0, 1 and 5): a reply with the Code 0 acknowledges (a
+    /// repeated id among the last three is dropped); another Code drops the message; a
     /// transport failure sends the receipt once more at once; a second transport failure, a reply
-    /// without an integer Code, or a message without "Id" (no receipt is sent) take the age rule: dropped while the current meeting is of type 1, dropped when
+    /// without a readable Code (RequestModel::codeOf), or a message without "Id" (no receipt is sent) take the age rule: dropped while the current meeting is of type 1, dropped when
     /// sent under 600 s ago or in the future, otherwise handled and remembered; without a send
     /// time handled by its Action (an invitation to the delegate). A user record without Token or
     /// ApiTicket sends no receipt and drops the message.

@@ -1,5 +1,7 @@
 #include "sdkbridge/TRVLiveUrls.h"
 
+#include "core/RequestModel.h"
+
 #include <QVariantMap>
 
 TRVLiveUrls TRVLiveUrls::decide(const QVariant &reply, bool isStart, qint64 nowSecs,
@@ -7,11 +9,8 @@ TRVLiveUrls TRVLiveUrls::decide(const QVariant &reply, bool isStart, qint64 nowS
 {
     TRVLiveUrls out;
     const QVariantMap map = reply.toMap();
-    bool ok = false;
-    const QVariant codeValue = map.value(QStringLiteral("Code"));
-    const qint64 code = codeValue.toLongLong(&ok);
-    if (!ok || code != 0)
-        return out;  // Failed
+    if (!RequestModel::isSuccess(reply))
+        return out;  // Failed: a refusal, or no readable Code
     out.outcome = Skip;
     const QVariantMap data = map.value(QStringLiteral("Data")).toMap();
     if (data.value(QStringLiteral("LiveStatus")).toLongLong() == 2 && isStart)

@@ -4,6 +4,7 @@
 
 
 #include "core/LogRedaction.h"
+#include "core/RequestModel.h"
 #include "core/TRVClientProxy.h"
 #include "core/TRVDevice.h"
 #include "core/TRVLoginManager.h"
@@ -351,10 +352,9 @@ void TRVSDKHelper::fechAudioInfo(bool muteAudio, std::function<void(bool)> callB
                            {QStringLiteral("MuteAudio"), muteAudio ? QStringLiteral("true") : QStringLiteral("false")}};
     post(QStringLiteral("user/setOption"), body,
          [callBack](const QVariant &reply) {
-             bool ok = false;
-             const int code = reply.toMap().value(QStringLiteral("Code")).toInt(&ok);
+             // Only a readable Code 0 is done (null, false or 0.4 is not: the switch goes back).
              if (callBack)
-                 callBack(ok && code == 0);
+                 callBack(RequestModel::isSuccess(reply));
          },
          [callBack](const TRVHttpError &) {
              if (callBack)

@@ -61,6 +61,7 @@ public:
     // ---- names ----
     static constexpr unsigned int kStatusConnecting = 1;
     static constexpr unsigned int kStatusInMeeting = 3;
+    static constexpr unsigned int kStatusFailed = 6;
     static constexpr unsigned int kStatusEnded = 7;
     static constexpr unsigned int kErrorLocked = 12;
     /// The bridge's own statuses of a free-plan start.
@@ -179,6 +180,15 @@ public:
         m_isChangeVideoJoinVoip = true;
         m_ChangeVideoJoinVoip = !own;
     }
+    /// Puts back what noteOwnMuteMicJoin / noteOwnVideoOffJoin noted and takes the notes:
+    /// video-off-on-join at once, mute-on-join kRestoreMicMs later (a join that has just begun
+    /// still reads it). Nothing when nothing was noted. Every end of a join runs it, whoever
+    /// switched the setting: the meeting's statuses 3, 6 and 7 and the start checks' 300 to 302
+    /// (in onMeetingStatusChange), and each way that starts no meeting before the SDK reports
+    /// anything: the booking check's refusal, an action that is neither a start nor a join, a
+    /// start or join the SDK refuses at once, a join made while a meeting runs.
+    void restoreOwnJoinSettings();
+    static constexpr qint64 kRestoreMicMs = 2000;
     bool isVoiceControl() const { return m_isVoiceControl; }
     void setIsVoiceControl(bool v) { m_isVoiceControl = v; }
     bool cTokenExpired() const { return m_cTokenExpired; }

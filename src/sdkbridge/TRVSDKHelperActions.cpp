@@ -6,6 +6,7 @@
 #include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/StringValidate.h"
+#include "core/RequestModel.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVProxy.h"
 #include "core/TRVUserInfo.h"
@@ -118,13 +119,12 @@ void TRVSDKHelper::requestFraudDetect()
     post(QString::fromLatin1(kFraudDetectPath), body,
          [this](const QVariant &reply) {
              const QVariantMap map = reply.toMap();
-             bool ok = false;
-             const qint64 code = map.value(QStringLiteral("Code")).toLongLong(&ok);
-             if (!ok) {
+             const std::optional<qint64> code = RequestModel::codeOf(reply);
+             if (!code) {
                  TRVLogs::logLevelError(QStringLiteral("fraudDetect: unreadable reply, no warning"), TRVLogs::TagMeetingControl);
                  return;
              }
-             if (code == 0)
+             if (*code == 0)
                  return;
              logMeeting(QStringLiteral("SharingAlertWindowController"));
              showFraudWarning(map.value(QStringLiteral("Message")).toString());
@@ -206,11 +206,8 @@ void TRVSDKHelper::handleAudio(const VexoSDKUserAudioStatus &item)
     logMeeting(QStringLiteral("handleAudio---%1%2---").arg(int(m_isAudioMuted)).arg(int(itemMuted)));
     post(QString::fromLatin1(kCanUnMuteAudioPath), QVariantMap{{QStringLiteral("Id"), m_meetingInfo->MeetingId()}},
          [this](const QVariant &reply) {
-             const QVariantMap map = reply.toMap();
-             bool ok = false;
-             const qint64 code = map.value(QStringLiteral("Code")).toLongLong(&ok);
-             const QVariant data = map.value(QStringLiteral("Data"));
-             if (!ok || code != 0 || !data.isValid() || data.toBool())
+             const QVariant data = reply.toMap().value(QStringLiteral("Data"));
+             if (!RequestModel::isSuccess(reply) || !data.isValid() || data.toBool())
                  return;
              Scheduler::instance().async(this, [this] {
                  const int result = MuteAudio();

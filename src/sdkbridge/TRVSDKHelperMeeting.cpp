@@ -5,6 +5,7 @@
 #include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/LogRedaction.h"
+#include "core/TRVMeetingService.h"
 #include "core/ToastSink.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtil.h"
@@ -22,14 +23,26 @@ constexpr qint64 kTimeRefused = -10;
 constexpr qint64 kTimeFailed = -11;
 constexpr qint64 kMinimumSeconds = 60;
 
-qint64 replyCode(const QVariantMap &reply)
-{
-    bool ok = false;
-    const qint64 code = reply.value(QStringLiteral("Code")).toLongLong(&ok);
-    return ok ? code : -1;
-}
-
 }  // namespace
+
+void TRVSDKHelper::restoreOwnJoinSettings()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_isChangeMuteMicJoinVoip) {
+        m_isChangeMuteMicJoinVoip = false;
+        const bool mute = !m_ChangeMuteMicValue;
+        logMeeting(QStringLiteral("mute-on-join back to %1").arg(int(mute)));
+        Scheduler::instance().after(kRestoreMicMs, this, [this, mute] {
+            if (VexoSDKSettingService *s = m_sdk->getSettingService())
+                s->getAudioSetting()->enableMuteMicJoinVoip(mute);
+        });
+    }
+    if (m_isChangeVideoJoinVoip) {
+        m_isChangeVideoJoinVoip = false;
+        if (VexoSDKSettingService *s = m_sdk->getSettingService())
+            s->getVideoSetting()->disableVideoJoinMeeting(!m_ChangeVideoJoinVoip);
+    }
+}
 
 // ---- stage 1: booking check ------------------------------------------------------------------
 
@@ -52,21 +65,23 @@ void TRVSDKHelper::startMeetingWithInfo(const TRVMessageMeeting &info)
          [self, info](const QVariant &replyValue) {
              if (!self)
                  return;
-             const QVariantMap reply = replyValue.toMap();
-             const qint64 code = replyCode(reply);
-             if (code == 0) {
+             const std::optional<qint64> code = RequestModel::codeOf(replyValue);
+             if (code == qint64(0)) {
                  self->handStartMeeting(info);
                  return;
              }
-             if (code == kBookingOwnerOnly) {
+             if (code == qint64(kBookingOwnerOnly)) {
                  const auto user = TRVLoginManager::sharedManager().userInfo();
                  if (user && !info.OwnerId.isEmpty() && info.OwnerId == user->UserId) {
                      self->handStartMeeting(info);
                      return;
                  }
              }
+             // Refused, or no readable Code (a failure, never the go-ahead 0): nothing starts, so no
+             // status follows; what this join switched goes back now.
              TRVUtil::hideHub();
-             ToastSink::show(reply.value(QStringLiteral("Message")).toString());
+             self->restoreOwnJoinSettings();
+             ToastSink::show(code ? RequestModel::messageOf(replyValue) : TRVMeetingService::unreadableReplyText(replyValue));
          },
          [self, info](const TRVHttpError &error) {
              // The service enforces the booking itself; a check that cannot be made starts anyway.
@@ -95,8 +110,9 @@ void TRVSDKHelper::handStartMeeting(const TRVMessageMeeting &info)
          [self, info, user](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
              logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
+             // Only a Code that reads as 0 gives a time; anything else (false, 0.4 included) refuses.
              qint64 value = kTimeRefused;
-             if (replyCode(reply) == 0) {
+             if (RequestModel::isSuccess(replyValue)) {
                  value = reply.value(QStringLiteral("Data")).toLongLong();
                  user->CanUseTime = value;
              }
@@ -136,7 +152,11 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
     const unsigned int status = meeting->getMeetingStatus();
     if (status == kStatusConnecting || status == kStatusInMeeting) {
         logMeeting(QStringLiteral("you are already in a meeting"));
+        // A meeting that is connecting still reads the settings, and its own statuses restore
+        // them; one that runs has read them already: this join's switch goes back now.
         TRVUtil::hideHub();
+        if (status == kStatusInMeeting)
+            restoreOwnJoinSettings();
         return;
     }
     m_meetingInfo = std::make_shared<TRVMessageMeeting>(info.copyMeeting());
@@ -151,16 +171,16 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
         el.displayID = 0;
         el.isNoVideo = info.DisableVideo;
         el.isNoAuido = false;
-        const VexoSDKError refused = meeting->startMeeting(el);
-        if (refused != VexoSDKError_Success) {
-            // No status follows a refused call.
-            logMeeting(QStringLiteral("startMeeting refused: %1").arg(int(refused)));
+        if (const VexoSDKError rc = meeting->startMeeting(el); rc != VexoSDKError_Success) {
+            logMeeting(QStringLiteral("startMeeting refused: %1").arg(int(rc)));
             TRVUtil::hideHub();
+            restoreOwnJoinSettings();
         }
         return;
     }
     if (info.Action != 0) {
         TRVUtil::hideHub();
+        restoreOwnJoinSettings();
         return;
     }
     logMeeting(QStringLiteral("SDK加会 DisableVideo:%1 DisableAudio:%2 MeetingNo:%3")
@@ -188,10 +208,11 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
     el.isNoVideo = info.DisableVideo;
     el.isNoAuido = false;
     Scheduler::instance().after(kJoinDelayMs, this, [this, el] {
-        const VexoSDKError refused = m_sdk->getMeetingService()->joinMeeting(el);
-        if (refused != VexoSDKError_Success) {
-            logMeeting(QStringLiteral("joinMeeting refused: %1").arg(int(refused)));
+        if (const VexoSDKError rc = m_sdk->getMeetingService()->joinMeeting(el); rc != VexoSDKError_Success) {
+            // Refused at once (no status follows): nothing of this join stays switched.
+            logMeeting(QStringLiteral("joinMeeting refused: %1").arg(int(rc)));
             TRVUtil::hideHub();
+            restoreOwnJoinSettings();
         }
     });
 }
@@ -257,5 +278,9 @@ void TRVSDKHelper::onMeetingStatusChange(unsigned int state, unsigned int error,
     }
     if (error == kErrorLocked)
         m_meetingLocked = true;
+    // The meeting has read the join settings (3), or it or its start ended (6, 7, 300 to 302).
+    if (state == kStatusInMeeting || state == kStatusFailed || state == kStatusEnded
+        || (state >= kStatusTimeRefused && state <= kStatusTimeTooShort))
+        restoreOwnJoinSettings();
     forwardStatus(state, error, reason);
 }

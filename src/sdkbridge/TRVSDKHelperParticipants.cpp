@@ -5,6 +5,7 @@
 #include "sdkbridge/TRVSDKHelperLog.h"
 
 #include "core/LogRedaction.h"
+#include "core/RequestModel.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVSDKUserInfo.h"
 
@@ -433,8 +434,7 @@ void TRVSDKHelper::getMeetingInfo()
          QVariantMap{{QStringLiteral("Id"), current->MeetingId()}, {QStringLiteral("Token"), currentToken()}},
          [self, current](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
-             bool ok = false;
-             if (reply.value(QStringLiteral("Code")).toLongLong(&ok) != 0 || !ok || !self)
+             if (!RequestModel::isSuccess(replyValue) || !self)
                  return;
              const auto fetched = TRVMessageMeeting::fromJSON(QJsonValue::fromVariant(reply.value(QStringLiteral("Data"))));
              if (!fetched)

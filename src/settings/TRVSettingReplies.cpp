@@ -1,5 +1,7 @@
 #include "settings/TRVSettingReplies.h"
 
+#include "core/RequestModel.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QUrl>
@@ -39,7 +41,7 @@ bool TRVUpdateOffer::isNewer(const QString &offered, const QString &running)
 TRVUpdateOffer TRVUpdateOffer::read(const QJsonObject &reply, const QString &running)
 {
     TRVUpdateOffer r;
-    r.code = wholeNumber(reply.value(QStringLiteral("Code"))).value_or(-1);
+    r.code = RequestModel::codeOf(reply).value_or(-1);
     if (r.code != 0)
         return r;
     const QJsonObject d = reply.value(QStringLiteral("Data")).toObject();
@@ -70,5 +72,5 @@ TRVUpdateOffer TRVUpdateOffer::read(const QJsonObject &reply, const QString &run
 
 bool TRVProxyCheckReply::isServiceEnvelope(const QVariant &reply)
 {
-    return reply.type() == QVariant::Map && reply.toMap().contains(QStringLiteral("Code"));
+    return RequestModel::codeOf(reply).has_value();
 }

@@ -11,7 +11,7 @@
 /// What a "config/newVersionCheck" reply says.
 struct TRVUpdateOffer
 {
-    /// The reply's Code when it is a whole JSON number (|Code| up to 2^53), else -1. An offer
+    /// The reply's Code as every reply's is read (RequestModel::codeOf), else -1. An offer
     /// (Code 0) whose version is not above the running one, or whose "Url" is not https with a
     /// host, reads as 600 (no newer version) with `refusal` saying why.
     qint64 code = -1;
@@ -28,8 +28,8 @@ struct TRVUpdateOffer
 /// The proxy check's judgement of a reply that came through the entered proxy.
 struct TRVProxyCheckReply
 {
-    /// True for the service's envelope: a JSON object with a "Code" member (whatever its value:
-    /// an error envelope proves the route too). A captive portal's page, an array, a bare value
-    /// or an object without "Code" is not.
+    /// True for the service's envelope: a JSON object with a readable "Code" (RequestModel::codeOf;
+    /// whatever its value: an error envelope proves the route too). A captive portal's page, an
+    /// array, a bare value, or an object without a readable "Code" (none, null, "x", 0.4) is not.
     static bool isServiceEnvelope(const QVariant &reply);
 };

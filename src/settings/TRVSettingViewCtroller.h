@@ -9,7 +9,7 @@
 // session of its own, 10 s, none of the client's headers. The proxy's credentials go on the
 // QNetworkProxy, only when both are set, and are answered to the proxy's 407 alone (a
 // "Proxy-Authorization" request header would travel to the service inside an https tunnel).
-// Success needs the service's envelope (a JSON object with "Code"): a captive portal's 200 page
+// Success needs the service's envelope (a JSON object with a readable "Code"): a captive portal's 200 page
 // fails; an error envelope proves the route and succeeds. A port outside 1-65535 fails at once,
 // without a request.
 //

@@ -21,6 +21,7 @@
 #include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVTextField.h"
 
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
@@ -239,6 +240,36 @@ TEST_F(ResetSheet, ChangeRepliesAndSignOut)
         QCoreApplication::processEvents();
         EXPECT_EQ(HostStorage::hasLogined(), !c.signsOut);
         EXPECT_EQ(backs, c.signsOut ? 1 : 0);
+    }
+}
+
+// Only a Code that reads as 0 changes the password (and signs out): false, 0.4, " 1" and the
+// rest are failures with the transport's text; a real error code is that refusal. The code
+// request behind "Get code" reads its Code the same way.
+TEST_F(ResetSheet, OnlyTheCodeZeroIsAChange)
+{
+    const QString failed = QStringLiteral("The sign-in could not be completed, please try again");
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        for (auto *t : page.window.findChildren<CTToast *>())
+            delete t;
+        TestSupport::scheduler().advance(61 * 1000);  // any countdown is over
+        clickAnswer(sheet->sendMsgButton());
+        take().ok(row.reply({{"Message", "Busy"}}));
+        EXPECT_EQ(sheet->countdowning(), row.kind == TestSupport::CodeRow::Success);
+
+        fillValid();
+        clickAnswer(sheet->confirmButton());
+        Pending p = take();
+        ASSERT_EQ(p.path, "user/restPassword");
+        p.ok(row.reply({{"Message", "Busy"}}));
+        const QString toast = row.kind == TestSupport::CodeRow::Unreadable ? failed
+                              : row.kind == TestSupport::CodeRow::Refusal  ? QStringLiteral("Busy(%1)").arg(TestSupport::kRefusalCode)
+                                                                           : QStringLiteral("Password changed");
+        EXPECT_TRUE(toasts().contains(toast)) << toasts().join('|').toStdString();
+        TestSupport::scheduler().advance(3000 + 1000 + 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(HostStorage::hasLogined(), row.kind != TestSupport::CodeRow::Success);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "CryptoTestSupport.h"
 #include "LoginSupport.h"
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 
 #include "core/TRVLoginManager.h"
@@ -165,6 +166,18 @@ TEST_F(FreePlanTest, FetchResultsAndUnknownValues)
     EXPECT_TRUE(m().isFreePlanCounting());
     TestSupport::scheduler().advance(1000);
     EXPECT_EQ(left(), 399);
+}
+
+// Only a Code that reads as 0 gives the time left; false, 0.4 and the rest refuse (-10).
+TEST_F(FreePlanTest, OnlyTheCodeZeroGivesTheTimeLeft)
+{
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        signedIn(0);
+        m().sdkLogin();
+        ASSERT_TRUE(transport.reply("meeting/getCanUseTime", row.reply({{"Data", 600}})));
+        EXPECT_EQ(left(), row.kind == TestSupport::CodeRow::Success ? 600 : -10);
+    }
 }
 
 TEST_F(FreePlanTest, NotAFreePlanAccountIsNeverCounted)

@@ -4,6 +4,7 @@
 #include "CryptoTestSupport.h"
 #include "LogCapture.h"
 #include "LoginSupport.h"
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
@@ -131,6 +132,31 @@ TEST_F(LoginManagerTest, ReplyTable)
         // One start and exactly one finish per attempt.
         EXPECT_EQ(events->lines, (QStringList{"1/1//13800000001", "2/2/" + QString::number(c.code) + "/13800000001"}));
         EXPECT_TRUE(sdk->logins.isEmpty());
+    }
+}
+
+// Every shape of the reply's Code: only 0 goes on to the user record; a missing or unreadable one
+// is a failure (RequestModel::kNoCode) with the service's text, or the transport's when it sent
+// none; a real error code is that refusal.
+TEST_F(LoginManagerTest, OnlyTheCodeZeroSignsIn)
+{
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        if (row.kind == TestSupport::CodeRow::Success)
+            continue;  // the success path has its own tests
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(row.trace() + (said ? ", with a Message" : ""));
+            page.results.clear();
+            TestSupport::scheduler().advance(600);
+            m().loginWithInfo(info());
+            ASSERT_TRUE(transport.reply("auth/loginByPwd", row.reply(said ? QJsonObject{{"Message", "Busy"}} : QJsonObject{})));
+            ASSERT_EQ(page.results.size(), 1u);
+            EXPECT_EQ(page.results[0].type, 1);
+            const bool unreadable = row.kind == TestSupport::CodeRow::Unreadable;
+            EXPECT_EQ(page.results[0].code, unreadable ? RequestModel::kNoCode : TestSupport::kRefusalCode);
+            EXPECT_EQ(page.results[0].msg, said ? QStringLiteral("Busy") : unreadable ? TRVMeetingService::networkErrorText() : QString());
+            EXPECT_EQ(m().userInfo(), nullptr);
+            EXPECT_TRUE(sdk->logins.isEmpty());
+        }
     }
 }
 

@@ -157,6 +157,12 @@ TEST_F(ReqsLogFixture, ServerSwitches)
         {R"({"Code":0,"Data":{"WebIM":"x"}})", true, 20},                            // no switch: unchanged
         {R"({"Code":5,"Data":{"EnableTrace":false,"TraceInterval":1}})", true, 20},  // refused: unchanged
         {R"({"Data":{"EnableTrace":false}})", true, 20},                             // no Code: unchanged
+        // A Code that does not read as 0 is no answer to act on: unchanged.
+        {R"({"Code":null,"Data":{"EnableTrace":false,"TraceInterval":2}})", true, 20},
+        {R"({"Code":"x","Data":{"EnableTrace":false,"TraceInterval":2}})", true, 20},
+        {R"({"Code":false,"Data":{"EnableTrace":false,"TraceInterval":2}})", true, 20},
+        {R"({"Code":0.4,"Data":{"EnableTrace":false,"TraceInterval":2}})", true, 20},
+        {R"({"Code":" 1","Data":{"EnableTrace":false,"TraceInterval":2}})", true, 20},
     };
     for (const Case &c : cases) {
         log.applyServerConfig(QJsonDocument::fromJson(c.reply).toVariant());

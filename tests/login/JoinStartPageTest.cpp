@@ -3,6 +3,7 @@
 // the code gate, 3040, and the hand-over. Virtual time, scripted transports.
 
 #include "FakePoster.h"
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 
 #include "account/ForbidRegisterViewController.h"
@@ -196,6 +197,31 @@ TEST_F(JoinStartPage, PictureDialogThenCodeRequestWithKeyAndText)
 }
 
 // The picture-code dialog comes up with its field focused; Return confirms, Esc cancels.
+// The code request after the picture: only a Code that reads as 0 sends; an unreadable one is a
+// failure with the transport's text or the service's own, and closes the picture dialog.
+TEST_F(JoinStartPage, OnlyTheCodeZeroSendsTheCode)
+{
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(row.trace() + (said ? ", with a Message" : ""));
+            requestCode(QStringLiteral("13800000001"), row.reply(said ? QJsonObject{{"Message", "Busy"}} : QJsonObject{}));
+            TestSupport::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(page->IsSendCode(), row.kind == TestSupport::CodeRow::Success);
+            EXPECT_FALSE(dialog());
+            const QString message = said ? QStringLiteral("Busy") : QString();
+            if (row.kind == TestSupport::CodeRow::Unreadable)
+                EXPECT_EQ(page->message(), said ? message : TRVLocalized(QStringLiteral("VCodeSendFailed")));
+            else if (row.kind == TestSupport::CodeRow::Refusal)
+                EXPECT_EQ(page->message(), TRVPwdLoginController::replyCodeText(TestSupport::kRefusalCode, message));
+            else
+                return;  // sent: the countdown runs now
+            if (page->IsSendCode())
+                return;  // a failure read as success: the countdown blocks the next request
+        }
+    }
+}
+
 TEST_F(JoinStartPage, PictureDialogKeys)
 {
     page->accountTextField()->setText(QStringLiteral("13800000001"));

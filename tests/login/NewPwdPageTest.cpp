@@ -2,6 +2,7 @@
 // close after success, Tab by tags and Return.
 
 #include "FakePoster.h"
+#include "ReplyCodes.h"
 #include "TestSupport.h"
 
 #include "core/ErrorUtil.h"
@@ -82,6 +83,62 @@ TEST_F(NewPwdPage, TwinsSubmitRuleAndReplies)
     TestSupport::scheduler().advance(1 + TRVPresentAnimator::kDurationMs + 10);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!alive || !alive->isVisible());
+}
+
+// Only a Code that reads as 0 resets the password; a missing or unreadable one is a failure with
+// the transport's text or the service's own, never "PwdResetSuccess" and the page closing.
+TEST_F(NewPwdPage, OnlyTheCodeZeroIsAReset)
+{
+    QTest::keyClicks(page->vcodeField(), QStringLiteral("123456"));
+    page->pwdCell()->secureField()->setText(QStringLiteral("Abcdef12"));
+    const QString transport = ErrorUtil::exchangeError(-10006).value_or(TRVLocalized(QStringLiteral("VCodeSendFailed")));
+    const QString path = QStringLiteral("user/restPassword");
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(row.trace() + (said ? ", with a Message" : ""));
+            const QString before = page->message();
+            page->onCommitClick();
+            ASSERT_TRUE(posts.reply(path, row.reply(said ? QJsonObject{{"Message", "Busy"}} : QJsonObject{})));
+            QString expected = before;  // nothing new to say
+            if (row.kind == TestSupport::CodeRow::Unreadable)
+                expected = said ? QStringLiteral("Busy") : transport;
+            else if (row.kind == TestSupport::CodeRow::Refusal)
+                expected = said ? QStringLiteral("Busy(%1)").arg(TestSupport::kRefusalCode) : before;
+            EXPECT_EQ(page->message(), expected);
+            // Only the success closes the page, after its delay.
+            QPointer<TRVNewPwdController> alive(page);
+            TestSupport::scheduler().advance(TRVNewPwdController::kDismissDelayMs);
+            TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const bool closed = !alive || !alive->isVisible();
+            EXPECT_EQ(closed, row.kind == TestSupport::CodeRow::Success);
+            if (closed)
+                return;  // the last rows need the page: the success row comes after them all
+        }
+    }
+}
+
+// The code request behind "Send code" (shared by the reset, sign-up pages): only the Code 0
+// starts the countdown; an unreadable reply is a failure with its text.
+TEST_F(NewPwdPage, OnlyTheCodeZeroSendsTheCode)
+{
+    const QString path = QStringLiteral("user/sendRestPwdVCodeEncode");
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(row.trace() + (said ? ", with a Message" : ""));
+            TestSupport::scheduler().advance(61 * 1000);  // any countdown is over
+            page->onSendMsgClick();
+            ASSERT_TRUE(posts.reply(path, row.reply(said ? QJsonObject{{"Message", "Busy"}} : QJsonObject{})));
+            const bool sent = row.kind == TestSupport::CodeRow::Success;
+            EXPECT_EQ(page->vcodeCell()->Countdowning(), sent);
+            if (row.kind == TestSupport::CodeRow::Unreadable)
+                EXPECT_EQ(page->message(), said ? QStringLiteral("Busy") : TRVLocalized(QStringLiteral("VCodeSendFailed")));
+            else if (row.kind == TestSupport::CodeRow::Refusal)
+                EXPECT_EQ(page->message(), TRVPwdLoginController::replyCodeText(TestSupport::kRefusalCode, said ? QStringLiteral("Busy") : QString()));
+            else
+                EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+        }
+    }
 }
 
 TEST_F(NewPwdPage, SendRulesAndBody)

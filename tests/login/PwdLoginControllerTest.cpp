@@ -4,6 +4,7 @@
 // post through scripted transports.
 
 #include "FakePoster.h"
+#include "ReplyCodes.h"
 #include "core/TRVMeetingService.h"
 #include "uikit/TRVImages.h"
 #include "TestSupport.h"
@@ -605,6 +606,31 @@ TEST_F(PwdLoginPage, SmsCodeRequestRules)
 }
 
 // ---- keys and terms ----
+
+// The SMS code request: only a Code that reads as 0 sends; an unreadable one is a failure with
+// the transport's text or the service's own.
+TEST_F(PwdLoginPage, OnlyTheCodeZeroSendsTheSmsCode)
+{
+    page->onLeftClick();
+    page->accountTextField()->setText(QStringLiteral("13800000001"));
+    const QString path = QStringLiteral("user/sendLoginVCodeEncode");
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        for (const bool said : {false, true}) {
+            SCOPED_TRACE(row.trace() + (said ? ", with a Message" : ""));
+            TestSupport::scheduler().advance(61 * 1000);  // any countdown is over
+            page->onSendMsgClick();
+            ASSERT_TRUE(pagePosts.reply(path, row.reply(said ? QJsonObject{{"Message", "Busy"}} : QJsonObject{})));
+            EXPECT_EQ(page->vcodeCell()->Countdowning(), row.kind == TestSupport::CodeRow::Success);
+            const QString message = said ? QStringLiteral("Busy") : QString();
+            if (row.kind == TestSupport::CodeRow::Unreadable)
+                EXPECT_EQ(page->message(), said ? message : TRVLocalized(QStringLiteral("VCodeSendFailed")));
+            else if (row.kind == TestSupport::CodeRow::Refusal)
+                EXPECT_EQ(page->message(), TRVPwdLoginController::replyCodeText(TestSupport::kRefusalCode, message));
+            else
+                EXPECT_EQ(page->message(), TRVLocalized(QStringLiteral("VCodeSendSuccess")));
+        }
+    }
+}
 
 TEST_F(PwdLoginPage, ReturnAndTab)
 {

@@ -5,6 +5,7 @@
 // end with an expired session.
 
 #include "FakeIMPages.h"
+#include "ReplyCodes.h"
 #include "messaging/TRVIMManager.h"
 #include "../core/CryptoTestSupport.h"
 #include "../core/HeldKeychain.h"
@@ -368,7 +369,7 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
     authorizeSdk();
     const char *failed = "LN_fail_LoadedAgain";
     const char *unreached = "ServiceUnreachableSessionKept";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, true, true, 0, 0, failed},
         {"unreadable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, true, true, 0, 0, failed},
         {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, true, true, 0, 0, failed},
@@ -376,6 +377,10 @@ TEST_F(MainWindowFlow, SilentSignInBranches)
         {"expiry already past", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(past))); }, false, false, 1, 1, nullptr},
         {"expiry absurdly far", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 100 * 86400))); }, false, false, 1, 0, nullptr},
     };
+    // A Code that does not read is no answer of the service: as the transport failure.
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows())
+        if (row.kind == TestSupport::CodeRow::Unreadable)
+            cases.push_back({row.name, [row](FakeTransport &n) { n.reply("auth/loginByVToken", row.reply({{"Message", "odd"}})); }, true, false, 0, 0, unreached});
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
         net.sent.clear();
@@ -408,13 +413,17 @@ TEST_F(MainWindowFlow, SilentSignInKeepsTheStoredSessionOnlyWhenTheServiceWasNot
         bool archiveKept;  // and the hint says so: the service was not reached, the session is kept
     };
     authorizeSdk();
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"transport failure", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1004); }, true},
         {"dropped connection", [](FakeTransport &n) { n.fail("auth/loginByVToken", -1005); }, true},
         {"refused", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 4011}, {"Message", "no"}}); }, false},
         {"undecryptable reply", [](FakeTransport &n) { n.reply("auth/loginByVToken", {{"Code", 0}, {"Data", "x"}}); }, false},
         {"turned VIP", [&](FakeTransport &n) { n.reply("auth/loginByVToken", signInReply(goodUser(now() + 99, true))); }, false},
     };
+    // A Code that does not read is no answer of the service: it refused nothing.
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows())
+        if (row.kind == TestSupport::CodeRow::Unreadable)
+            cases.push_back({row.name, [row](FakeTransport &n) { n.reply("auth/loginByVToken", row.reply()); }, true});
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
         net.sent.clear();
@@ -574,7 +583,7 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
         bool refreshedNotice;
         bool signsOutOnOk;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"4011 keeps the session", {{"Code", 4011}}, false, false, false, false},
         {"4005 expired", {{"Code", 4005}}, false, true, false, true},
         {"4006 expired", {{"Code", 4006}}, false, true, false, true},
@@ -584,6 +593,11 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
         {"other code", {{"Code", 12}, {"Message", "odd"}}, false, true, false, true},
         {"other code under the guard", {{"Code", 12}, {"Message", "odd"}}, true, false, false, false},
     };
+    // A Code that does not read is no answer of the service: nothing is refused, the session stays
+    // (as after a transport failure of the refresh).
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows())
+        if (row.kind == TestSupport::CodeRow::Unreadable)
+            cases.push_back({row.name, row.reply({{"Message", "odd"}}), false, false, false, false});
     for (const Case &cs : cases) {
         SCOPED_TRACE(cs.name);
         TRVLoginManager::sharedManager().setHasToken(false);  // the signed-in path: no silent sign-in

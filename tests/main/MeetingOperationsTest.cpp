@@ -112,6 +112,13 @@ TEST_F(MeetingOperationsTest, JoinMeetingSetsTheRecordUpAndStartsIt)
 TEST_F(MeetingOperationsTest, JoinSettingsFollowTheRecord)
 {
     TRVLoginManager::sharedManager().setIsSDKLoginSuccess(true);
+    // The SDK signed in: a start it refused would put the settings back at once (nothing starts).
+    // The first case's start is still connecting for the later ones (virtual time stands), so they
+    // start nothing and keep their switch for that meeting's statuses.
+    sdk.helper.authorizeSDK();
+    TestSupport::scheduler().advance(1000);
+    ASSERT_EQ(sdk.helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
+    TestSupport::scheduler().advance(1000);
     struct Case { const char *from; bool disableAudio, muteBefore, muteAfter, audioFlag; bool disableVideo, offBefore, offAfter, videoFlag; };
     const Case cases[] = {
         {"2", false, false, false, false, true, false, false, false},  // not from a room: video untouched
@@ -138,6 +145,8 @@ TEST_F(MeetingOperationsTest, JoinSettingsFollowTheRecord)
         EXPECT_EQ(settings->getVideoSetting()->isMuteMyVideoWhenJoinMeetingOn(), c.offAfter);
         EXPECT_EQ(sdk.helper.isChangeVideoJoinVoip(), c.videoFlag);
     }
+    sdk.helper.leaveMeetingWithCmd(0);
+    TestSupport::scheduler().advance(5000);
 }
 
 TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
@@ -206,6 +215,76 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
             EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
         }
     }
+    // Joins that end before any meeting starts, or that the booking check lets through: no status
+    // of the meeting restores these, the join's own end does.
+    struct End { const char *what; bool owner; const char *from; const char *number; bool booked; const char *answer; bool starts; };
+    const End ends[] = {
+        {"booked, refused", false, "2", "987654321", true, R"({"Code":2001,"Message":"Not yet"})", false},
+        {"booked, refused from a room", false, "1", "987654321", true, R"({"Code":2001,"Message":"Not yet"})", false},
+        {"booked, only its owner may start it", false, "2", "987654321", true, R"({"Code":6017,"Message":"Owner only"})", false},
+        {"booked, check unreadable", false, "2", "987654321", true, R"({"Code":null})", false},
+        {"booked, check failed in transport: starts anyway", false, "2", "987654321", true, nullptr, true},
+        {"join the SDK refuses at once", false, "2", "0", false, nullptr, false},
+        {"start the SDK refuses at once", true, "1", "0", false, nullptr, false},
+    };
+    auto &canJoin = sdk.http;
+    const QString canJoinPath = QStringLiteral("meeting/canJoinMeeting");
+    for (const End &e : ends) {
+        for (int before = 0; before < 4; ++before) {
+            const bool muteBefore = before & 1, videoOffBefore = before & 2;
+            SCOPED_TRACE(std::string(e.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
+                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
+            audio->enableMuteMicJoinVoip(muteBefore);
+            video->disableVideoJoinMeeting(videoOffBefore);
+            join(meetingJson({{QStringLiteral("OwnerId"), e.owner ? QStringLiteral("100001") : QStringLiteral("other")},
+                              {QStringLiteral("MeetingNo"), QLatin1String(e.number)},
+                              {QStringLiteral("OrderMode"), e.booked ? 1 : 0},
+                              {QStringLiteral("FromType"), QLatin1String(e.from)},
+                              {QStringLiteral("DisableAudio"), true},
+                              {QStringLiteral("DisableVideo"), !videoOffBefore}}));
+            ASSERT_EQ(sdk.helper.meetingInfo()->MeetingNo(), QLatin1String(e.number));  // the record was taken
+            if (e.booked && e.answer)
+                ASSERT_TRUE(canJoin.reply(canJoinPath, QJsonDocument::fromJson(e.answer).toVariant().toMap()));
+            else if (e.booked)
+                ASSERT_TRUE(canJoin.fail(canJoinPath));
+            TestSupport::scheduler().advance(5000);
+            ASSERT_EQ(status() == 3u, e.starts);
+            EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+            EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
+            EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+            EXPECT_FALSE(sdk.helper.isChangeVideoJoinVoip());
+            if (e.starts) {
+                sdk.helper.leaveMeetingWithCmd(0);
+                TestSupport::scheduler().advance(5000);
+                ASSERT_NE(status(), 3u);
+                EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+                EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
+            }
+        }
+    }
+    // A page's join while a meeting runs starts nothing: its switch goes back at once, and the
+    // running meeting keeps going.
+    sdk.helper.startMeetingWithInfo([] {
+        TRVMessageMeeting m;
+        m.Action = 1;
+        m.setMeetingId(QStringLiteral("m-1"));
+        m.setMeetingNo(QStringLiteral("123456789"));
+        return m;
+    }());
+    TestSupport::scheduler().advance(5000);
+    ASSERT_EQ(status(), 3u);
+    audio->enableMuteMicJoinVoip(false);
+    video->disableVideoJoinMeeting(false);
+    join(meetingJson({{QStringLiteral("FromType"), QStringLiteral("2")}, {QStringLiteral("DisableAudio"), true}}));
+    TestSupport::scheduler().advance(5000);
+    EXPECT_EQ(status(), 3u);
+    EXPECT_FALSE(audio->isMuteMicWhenJoinMeetingOn());
+    EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+    EXPECT_FALSE(video->isMuteMyVideoWhenJoinMeetingOn());
+    sdk.helper.leaveMeetingWithCmd(0);
+    TestSupport::scheduler().advance(5000);
+    ASSERT_NE(status(), 3u);
+
     // A start that the free-plan check refuses (302) puts back what the page had switched.
     audio->enableMuteMicJoinVoip(false);
     vc->onMeetingStatusChange(302, 0, 0);  // nothing pending: nothing changes

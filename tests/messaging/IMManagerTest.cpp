@@ -586,7 +586,7 @@ TEST_F(IMManagerTest, FailedReceiptsFollowTheAgeRule)
             fail();
             fail();  // the receipt sent again fails too
         } else {
-            answer(r.failure == NoCode ? QVariant(QVariantMap{{"Message", "?"}}) : QVariant(QVariantMap{{"Code", "0"}}));
+            answer(r.failure == NoCode ? QVariant(QVariantMap{{"Message", "?"}}) : QVariant(QVariantMap{{"Code", "zero"}}));
         }
         EXPECT_EQ(int(delegate.meetings.size()), r.meetings);
         EXPECT_EQ(int(observer.messages.size()), r.messages);

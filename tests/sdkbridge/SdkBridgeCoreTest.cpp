@@ -2,6 +2,7 @@
 // in virtual time.
 
 #include "BridgeTestSupport.h"
+#include "ReplyCodes.h"
 
 #include "main/AppDelegate.h"
 
@@ -340,6 +341,18 @@ TEST_F(SdkBridgeCore, MuteChoiceIsReportedOnlyWithATokenAndWithItsRealOutcome)
     run(2000);
     EXPECT_EQ(http.count(QStringLiteral("user/setOption")), 0);
     EXPECT_FALSE(sdk.getAuthService()->isLoggedIn());
+}
+
+// The stored mute choice is done only on a Code that reads as 0 (else the switch goes back).
+TEST_F(SdkBridgeCore, OnlyTheCodeZeroStoresTheMuteChoice)
+{
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        std::vector<bool> outcomes;
+        helper.fechAudioInfo(true, [&](bool ok) { outcomes.push_back(ok); });
+        ASSERT_TRUE(http.reply(QStringLiteral("user/setOption"), row.reply()));
+        EXPECT_EQ(outcomes, std::vector<bool>{row.kind == TestSupport::CodeRow::Success});
+    }
 }
 
 TEST_F(SdkBridgeCore, SessionPortRoutesTheSdkThroughTheBridge)

@@ -2,6 +2,7 @@
 // the live stream and the webinar wrappers, on the SDK stand-in in virtual time.
 
 #include "BridgeTestSupport.h"
+#include "ReplyCodes.h"
 
 #include "core/ToastSink.h"
 #include "sdkbridge/TRVLiveUrls.h"
@@ -217,6 +218,41 @@ TEST_F(InMeetingTest, NoRiskOrAFailedCheckShowsNothing)
     EXPECT_TRUE(manager.isShare());  // the share goes on
 }
 
+// The fraud check warns on a real error code only: a reply whose Code does not read (null, "x",
+// false, 0.4, " 1", none) is a failed check, and a failed check is no risk.
+TEST_F(InMeetingTest, OnlyARealErrorCodeOfTheFraudCheckWarns)
+{
+    startAsHost();
+    setFraud(3, true);
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        const auto before = helper.fraudWarning();  // a closed one may linger until deleted
+        helper.onSharingStatus(1, 0);
+        ASSERT_TRUE(http.reply(QStringLiteral("user/fraudDetect"), row.reply({{"Message", "Possible fraud"}})));
+        const auto after = helper.fraudWarning();
+        EXPECT_EQ(after && after != before, row.kind == TestSupport::CodeRow::Refusal);
+        helper.onSharingStatus(2, 0);
+        TestSupport::processEvents();
+    }
+}
+
+// The can-unmute reply mutes only when a readable Code 0 says the audio may not stay on.
+TEST_F(InMeetingTest, OnlyTheCodeZeroOfTheCanUnmuteReplyMutes)
+{
+    startAsHost();
+    const unsigned int me = TRVSDKHelper::fetchMyselfID();
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        helper.UnMuteAudio();
+        run(100);
+        ASSERT_FALSE(action()->getUserByUserID(me)->isAudioMuted());
+        helper.handleAudio(VexoSDKUserAudioStatus(me, VexoSDKAudioStatus_UnMuted));
+        ASSERT_TRUE(http.reply(QStringLiteral("message/canUnMuteAudio"), row.reply({{"Data", false}})));
+        run(100);
+        EXPECT_EQ(action()->getUserByUserID(me)->isAudioMuted(), row.kind == TestSupport::CodeRow::Success);
+    }
+}
+
 TEST_F(InMeetingTest, OnlyASuccessfulMp4InsideTheRecordingFolderIsOpened)
 {
     authorize();
@@ -376,6 +412,18 @@ TEST_F(LiveTest, RepliesDecideTheStart)
             meeting()->getLiveStreamHelper()->stopLiveStream();
             run(2000);
         }
+    }
+}
+
+// The live API's reply starts a stream only with a Code that reads as 0.
+TEST(LiveUrlsTest, OnlyTheCodeZeroStarts)
+{
+    const QJsonObject data{{"LiveStatus", 1}, {"PushUrl", "rtmp://push.example/live"}, {"StreamKey", "k"}};
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        const TRVLiveUrls r = TRVLiveUrls::decide(row.reply({{"Data", data}}), false, 1000, [](const QString &) { return 0; });
+        EXPECT_EQ(r.outcome, row.kind == TestSupport::CodeRow::Success ? TRVLiveUrls::Start : TRVLiveUrls::Failed);
+        EXPECT_EQ(r.pushUrl.isEmpty(), row.kind != TestSupport::CodeRow::Success);
     }
 }
 

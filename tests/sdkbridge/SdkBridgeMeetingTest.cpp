@@ -2,8 +2,10 @@
 // the meeting statuses.
 
 #include "BridgeTestSupport.h"
+#include "ReplyCodes.h"
 
 #include "core/ToastSink.h"
+#include "core/TRVMeetingService.h"
 
 using namespace BridgeTest;
 
@@ -64,6 +66,41 @@ TEST_F(SdkBridgeMeeting, BookingCheckTable)
     }
 }
 
+// The booking check's reply: only a Code that reads as 0 starts; a real error code, and a reply
+// whose Code does not read, start nothing and say the service's text (or the transport's).
+TEST_F(SdkBridgeMeeting, TheBookingCheckReadsItsCodeStrictly)
+{
+    signIn();
+    int i = 0;
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        http.clear();
+        TRVMessageMeeting m = record(1, QStringLiteral("c-%1").arg(i), QStringLiteral("88800%1").arg(i));
+        ++i;
+        m.OrderMode = 1;
+        m.OwnerId = QStringLiteral("900");
+        helper.startMeetingWithInfo(m);
+        const QString message = QStringLiteral("refused %1").arg(i);
+        const bool said = i % 2;  // every other row without a Message
+        ASSERT_TRUE(http.reply(QStringLiteral("meeting/canJoinMeeting"), row.reply(said ? QJsonObject{{"Message", message}} : QJsonObject{})));
+        const bool starts = row.kind == TestSupport::CodeRow::Success;
+        EXPECT_EQ(status() == 1u, starts);
+        const QStringList toasts = ToastSink::shownMessages();
+        if (starts)
+            EXPECT_FALSE(toasts.contains(message));
+        else if (said)
+            EXPECT_EQ(toasts.value(toasts.size() - 1), message);
+        else if (row.kind == TestSupport::CodeRow::Unreadable)
+            EXPECT_EQ(toasts.value(toasts.size() - 1), TRVMeetingService::networkErrorText());
+        if (starts) {
+            run();
+            helper.leaveMeetingWithCmd(1);
+            run();
+            ASSERT_EQ(status(), 7u);
+        }
+    }
+}
+
 TEST_F(SdkBridgeMeeting, FreePlanTable)
 {
     struct Row
@@ -117,6 +154,32 @@ TEST_F(SdkBridgeMeeting, FreePlanTable)
     helper.startMeetingWithInfo(record(1));
     EXPECT_EQ(http.count(QStringLiteral("meeting/getCanUseTime")), 0);
     EXPECT_EQ(status(), 1u);
+}
+
+// The free-plan time: only a Code that reads as 0 gives a time; a real error code and a reply whose
+// Code does not read (false and 0.4 among them) are refusals (300).
+TEST_F(SdkBridgeMeeting, TheFreePlanTimeReadsItsCodeStrictly)
+{
+    user->IsTrial = true;
+    signIn();
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        http.clear();
+        rec.events.clear();
+        user->CanUseTime = 77;
+        helper.startMeetingWithInfo(record(1));
+        ASSERT_TRUE(http.reply(QStringLiteral("meeting/getCanUseTime"), row.reply({{"Data", 600}})));
+        run(10);
+        ASSERT_FALSE(rec.statuses().isEmpty());
+        const unsigned int expected = row.kind == TestSupport::CodeRow::Success ? 303 : 300;
+        EXPECT_EQ(rec.statuses().first(), QStringLiteral("%1:0:0").arg(expected));
+        EXPECT_EQ(user->CanUseTime, row.kind == TestSupport::CodeRow::Success ? 600 : 77);
+        if (row.kind == TestSupport::CodeRow::Success) {
+            run();
+            helper.leaveMeetingWithCmd(1);
+            run();
+        }
+    }
 }
 
 TEST_F(SdkBridgeMeeting, StartUsesTheStartParameters)

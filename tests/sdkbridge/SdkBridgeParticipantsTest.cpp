@@ -1,6 +1,7 @@
 // Participant events, the batched status reports, the host change and the participant queries.
 
 #include "BridgeTestSupport.h"
+#include "ReplyCodes.h"
 
 #include "platform/NotificationCenter.h"
 
@@ -263,6 +264,22 @@ TEST_F(SdkBridgeParticipants, TakingHostSendsTheThreeRequestsAndAlwaysPostsTheNo
     run(100);
     EXPECT_TRUE(http.sent.empty());
     EXPECT_EQ(notices, 2);
+}
+
+// The meeting's record takes the fetched "WithLive" only from a reply whose Code reads as 0.
+TEST_F(SdkBridgeParticipants, OnlyTheCodeZeroOfTheMeetingReplyIsTaken)
+{
+    for (const TestSupport::CodeRow &row : TestSupport::codeRows()) {
+        SCOPED_TRACE(row.trace());
+        auto current = std::make_shared<TRVMessageMeeting>();
+        current->setMeetingId(QStringLiteral("m-1"));
+        current->WithLive = false;
+        helper.setMeetingInfo(current);
+        helper.getMeetingInfo();
+        ASSERT_TRUE(http.reply(QStringLiteral("meeting/get"), row.reply({{"Data", QJsonObject{{"Id", "m-1"}, {"WithLive", true}}}})));
+        EXPECT_EQ(current->WithLive, row.kind == TestSupport::CodeRow::Success);
+    }
+    helper.setMeetingInfo(nullptr);
 }
 
 TEST_F(SdkBridgeParticipants, EachFailedReportIsLoggedAndTheNextBatchIsSent)

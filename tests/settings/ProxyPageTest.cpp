@@ -198,6 +198,7 @@ std::vector<CheckCase> checkCases()
         {"error envelope proves the route", FakeReply::json(R"({"Code":1001,"Message":"no"})"), true},
         {"portal page", FakeReply::html("<html>Sign in to the Wi-Fi</html>"), false},
         {"JSON without envelope", FakeReply::json(R"([1,2])"), false},
+        {"an object whose Code does not read", FakeReply::json(R"({"Code":null,"Message":""})"), false},
         {"error status", FakeReply::json(R"({"Code":0})", 502), false},
         {"malformed", FakeReply::json("{\"Code\":"), false},
         {"dropped", FakeReply::drop(), false},
@@ -242,7 +243,7 @@ TEST_P(ProxyCheck, DetectThroughTheEnteredProxy)
     EXPECT_FALSE(TRVProxyInfo::unarchive().has_value());
     EXPECT_EQ(sys->writes, 0);
 }
-INSTANTIATE_TEST_SUITE_P(Faults, ProxyCheck, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Faults, ProxyCheck, ::testing::Range(0, 9));
 
 TEST_F(ProxyPage, CredentialsGoToTheProxyOnlyAndOnlyAsAPair)
 {

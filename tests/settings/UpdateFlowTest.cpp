@@ -255,8 +255,11 @@ TEST_F(UpdateFlow, RepliesSetTheBadgesAndTheDialog)
         {"not a version", false, offer(package, false, QStringLiteral("next")), false, false, 0},
         // Only a whole-number Code 0 is an offer.
         {"a fraction for Code", false, withCode(offer(package), 0.5), false, false, 0},
-        {"Code as text", false, withCode(offer(package), QStringLiteral("0")), false, false, 0},
+        {"Code as text that is no number", false, withCode(offer(package), QStringLiteral(" 0")), false, false, 0},
+        {"Code false", false, withCode(offer(package), false), false, false, 0},
         {"a Code beyond what JSON carries exactly", false, withCode(offer(package), 1e300), false, false, 0},
+        // A text of digits reads as its number, as every reply's Code does.
+        {"Code as a text of digits", false, withCode(offer(package), QStringLiteral("0")), true, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

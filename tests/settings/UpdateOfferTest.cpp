@@ -37,7 +37,13 @@ TEST(UpdateOfferTest, ReadCodes)
         {R"({"Code":9007199254740994})", -1},                  // past it
         {R"({"Code":-9007199254740992})", -9007199254740992},
         {R"({"Code":0.5})", -1},
-        {R"({"Code":"0"})", -1},
+        // A text of digits reads as its number, as every reply's Code does (no Data: no offer).
+        {R"({"Code":"0"})", 600},
+        {R"({"Code":"7"})", 7},
+        {R"({"Code":" 1"})", -1},
+        {R"({"Code":"x"})", -1},
+        {R"({"Code":false})", -1},
+        {R"({"Code":0.4})", -1},
         {R"({"Code":null})", -1},
         {R"({})", -1},
     };
