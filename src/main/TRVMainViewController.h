@@ -249,6 +249,8 @@ public:
     /// The view leaving the screen: the end-meeting, pre-meeting, rename and join password windows close.
     void closeMainDialogs();
     KQWindow *zhuanxieWin();
+    /// Shows the transcription panel on the meeting window's right edge, above its toolbar.
+    void showZhuanxieWin();
     KQButton *zxBtn();
     /// Shows the "Transcribing" button over the meeting view (made when needed); without a
     /// captured meeting view nothing is shown (never a window of its own).
@@ -264,6 +266,9 @@ public:
     static QRect subtitlesFrame(qint64 position, const QWidget *meetingView, const QWidget *toolbar);
     /// Where the meeting-information popover's top-left goes (the button's window's coordinates).
     static QPoint popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight);
+    /// `origin` (window coordinates) moved left where a popover of `popover` size would run past
+    /// the window's right edge (8 kept clear); never left of the window's left edge.
+    static QPoint popoverInside(const QPoint &origin, const QSize &popover, const QSize &window);
     static constexpr int kSubtitlesHeight = 100;
     static constexpr qint64 kPopoverDelayMs = 100;
 

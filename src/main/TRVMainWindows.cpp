@@ -28,6 +28,8 @@
 #include <QScreen>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 /// A dialog window whose size is the view's, fixed.
@@ -205,16 +207,7 @@ void TRVMainViewController::zxBtnAction()
     TRV_ASSERT_MAIN_THREAD();
     if (m_zxBtn)
         m_zxBtn->hide();
-    KQWindow *panel = zhuanxieWin();
-    QWidget *meetingView = TRVSDKHelper::sharedHelper().confMainView();
-    const QRect meeting = meetingView ? meetingView->window()->frameGeometry() : QRect();
-    const QSize size = panel->alertContentView() ? panel->alertContentView()->size() : panel->size();
-    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    panel->setGeometry(meeting.x() + meeting.width() - size.width(), meeting.y() + (meeting.height() - size.height()) / 2,
-                       size.width(), size.height());
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    showZhuanxieWin();
 }
 
 void TRVMainViewController::mrwRegistrationWindowShow()
@@ -283,8 +276,9 @@ void TRVMainViewController::onMeetingInfoButtonClicked(QWidget *button)
         popover->resize(view->size());
         // The popover's origin (x - 20, y - height + 10) is given counting y upward from the
         // button's bottom edge, so the popover's top edge is 10 above the button's bottom edge;
-        // counted from the top that is the button's top + its height - 10.
-        popover->move(content->mapToGlobal(popoverOrigin(origin, buttonHeight)));
+        // counted from the top that is the button's top + its height - 10. It stays inside the
+        // window: a button near the right edge gets it moved left.
+        popover->move(content->mapToGlobal(popoverInside(popoverOrigin(origin, buttonHeight), popover->size(), content->size())));
         popover->show();
     });
 }
@@ -299,6 +293,13 @@ void TRVMainViewController::closeMainDialogs()
 QPoint TRVMainViewController::popoverOrigin(const QPoint &buttonTopLeft, int buttonHeight)
 {
     return QPoint(buttonTopLeft.x() - 20, buttonTopLeft.y() + buttonHeight - 10);
+}
+
+QPoint TRVMainViewController::popoverInside(const QPoint &origin, const QSize &popover, const QSize &window)
+{
+    constexpr int kMargin = 8;
+    const int x = std::max(0, std::min(origin.x(), window.width() - kMargin - popover.width()));
+    return QPoint(x, origin.y());
 }
 
 void TRVMainViewController::messageAction()

@@ -877,6 +877,25 @@ TEST(MainFlowsTables, SubtitlesFrameAndPopoverOrigin)
     EXPECT_EQ(TRVMainViewController::subtitlesFrame(101, &meeting, nullptr), QRect(0, 500, 800, 100));
     EXPECT_EQ(TRVMainViewController::subtitlesFrame(102, &meeting, &toolbar), QRect(0, 0, 800, 100));
     EXPECT_EQ(TRVMainViewController::popoverOrigin(QPoint(300, 20), 30), QPoint(280, 40));
+    // The meeting-information popover stays inside its window.
+    struct Row
+    {
+        QPoint origin;
+        QSize popover, window;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {{280, 40}, {300, 200}, {1000, 640}, {280, 40}},  // room: as given
+        {{880, 40}, {300, 200}, {1000, 640}, {692, 40}},  // near the right edge: moved left, 8 clear
+        {{980, 40}, {300, 200}, {1000, 640}, {692, 40}},
+        {{50, 40}, {300, 200}, {250, 640}, {0, 40}},     // wider than the window: its left edge
+    };
+    for (const Row &r : rows) {
+        const QPoint at = TRVMainViewController::popoverInside(r.origin, r.popover, r.window);
+        EXPECT_EQ(at, r.at) << r.origin.x();
+        if (r.popover.width() + 8 <= r.window.width())
+            EXPECT_LE(at.x() + r.popover.width(), r.window.width() - 8);
+    }
 }
 
 // ---------------------------------------------------------------- check-in and account
