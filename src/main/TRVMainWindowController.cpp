@@ -737,7 +737,7 @@ void TRVMainWindowController::createLive()
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
     // Not over the control window when that is open: beside it.
-    if (m_controlWVc && m_controlWVc->isVisible()) {
+    if (m_controlWVc) {
         const QRect other = m_controlWVc->frameGeometry();
         const QSize frame = w->size() + (other.size() - m_controlWVc->size());
         const QScreen *screen = m_controlWVc->screen() ? m_controlWVc->screen() : QGuiApplication::primaryScreen();

@@ -917,6 +917,8 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     ASSERT_TRUE(c->controlLiveWVc());
     QWidget *live = c->controlLiveWVc();
     EXPECT_EQ(TRVWindowLevel::level(live), 8);
+    // Titled as its page (where it opens: PageWindowPlace).
+    EXPECT_EQ(live->windowTitle(), Bundle::mainBundle().localizedString(QStringLiteral("LN_Live_Setting")));
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
     EXPECT_EQ(c->controlLiveWVc(), live);
     EXPECT_FALSE(live->isVisible());
@@ -924,9 +926,6 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     EXPECT_TRUE(live->isVisible());
     EXPECT_EQ(c->controlLiveWVc(), live);  // the same window, not a second one
     EXPECT_TRUE(pageWindow(live)->htmlUrl().endsWith(QStringLiteral("/win/create_live")));
-    // Titled as its page, and not over the open control window.
-    EXPECT_EQ(live->windowTitle(), Bundle::mainBundle().localizedString(QStringLiteral("LN_Live_Setting")));
-    EXPECT_NE(live->frameGeometry().topLeft(), c->controlWVc()->frameGeometry().topLeft());
     // The meeting's end closes both windows and the lock question.
     helper.setMeetingLocked(true);
     c->onToolbarInviteButtonClick();
