@@ -30,6 +30,7 @@ inline constexpr const char *onCallJsUserJoinHandler = "onCallJsUserJoinHandler"
 inline constexpr const char *H323Handler = "H323Handler";  // no argument: the open control page's H323Handler
 // SingleInstance broadcasts
 inline constexpr const char *onCustomLiveButtonClicked = "onCustomLiveButtonClicked";
+inline constexpr const char *onManageLiveButtonClicked = "onManageLiveButtonClicked";
 inline constexpr const char *onIMMessages = "onIMMessages";  // arguments: message text, action code
 }  // namespace TRVProxyMessage
 

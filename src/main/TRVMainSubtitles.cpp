@@ -96,13 +96,17 @@ void TRVMainViewController::onShowRealTimeTranscription()
     TRV_ASSERT_MAIN_THREAD();
     if (m_zxBtn)
         m_zxBtn->hide();
+    showZhuanxieWin();
+}
+
+void TRVMainViewController::showZhuanxieWin()
+{
+    TRV_ASSERT_MAIN_THREAD();
     KQWindow *panel = zhuanxieWin();
-    QWidget *main = meetingView();
-    const QRect meeting = main ? main->window()->frameGeometry() : QRect(0, 0, 0, 0);
-    const QSize size = panel->alertContentView() ? panel->alertContentView()->size() : QSize(0, 0);
-    panel->setGeometry(meeting.x() + meeting.width() - size.width(), meeting.y() + (meeting.height() - size.height()) / 2,
-                       size.width(), size.height());
+    // On the meeting window's right edge, between its top bar and its toolbar.
+    const QSize size = panel->alertContentView() ? panel->alertContentView()->size() : panel->size();
     panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    panel->setGeometry(ZhuanXieView::openingFrame(size, ZhuanXieView::meetingArea()));
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -258,6 +258,8 @@ public:
     /// The view leaving the screen: the end-meeting, pre-meeting, rename and join password windows close.
     void closeMainDialogs();
     KQWindow *zhuanxieWin();
+    /// Shows the transcription panel on the meeting window's right edge, above its toolbar.
+    void showZhuanxieWin();
     KQButton *zxBtn();
     /// Shows the "Transcribing" button over the meeting view (made when needed); without a
     /// captured meeting view nothing is shown (never a window of its own).

@@ -47,6 +47,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 namespace {
 QString text(const char *key) { return Bundle::mainBundle().localizedString(QString::fromLatin1(key)); }
@@ -725,6 +727,16 @@ void TRVMainWindowController::onCustomLiveButtonClicked()
     createLive();
 }
 
+void TRVMainWindowController::onManageLiveButtonClicked()
+{
+    const std::shared_ptr<TRVUserInfo> user = TRVLoginManager::sharedManager().userInfo();
+    if (!user || !user->AllowCustomLive) {
+        ToastSink::show(text("LN_Live_Permissions"));
+        return;
+    }
+    createLive();
+}
+
 void TRVMainWindowController::createLive()
 {
     if (m_controlLiveWVc) {
@@ -739,7 +751,31 @@ void TRVMainWindowController::createLive()
     QWidget *w = openPage(QStringLiteral("create_live"));
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
+    // Not over the control window when that is open: beside it.
+    if (m_controlWVc) {
+        const QRect other = m_controlWVc->frameGeometry();
+        const QSize frame = w->size() + (other.size() - m_controlWVc->size());
+        const QScreen *screen = m_controlWVc->screen() ? m_controlWVc->screen() : QGuiApplication::primaryScreen();
+        w->move(besideFrame(other, frame, screen ? screen->availableGeometry() : QRect()));
+    }
     AppDelegate::showWindow(w);
+}
+
+QPoint TRVMainWindowController::besideFrame(const QRect &other, const QSize &size, const QRect &area)
+{
+    constexpr int kGap = 12;
+    const int top = other.top();
+    QRect r(QPoint(other.right() + 1 + kGap, top), size);  // on the right
+    if (area.isValid() && r.right() > area.right()) {
+        r.moveRight(other.left() - 1 - kGap);  // on the left
+        if (r.left() < area.left())
+            r.moveTopLeft(other.topLeft() + QPoint(48, 48));  // no room beside: down and right
+    }
+    if (area.isValid()) {
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    }
+    return r.topLeft();
 }
 
 void TRVMainWindowController::loadControlWindow()

@@ -111,7 +111,14 @@ public:
     void handAudio(unsigned int userID);
     /// The custom live button (broadcast from the SDK window's menu).
     Q_INVOKABLE void onCustomLiveButtonClicked();
+    /// The live menu's "Manage Live Streaming" (broadcast from the SDK window's menu): the live
+    /// settings page, whether or not a stream runs.
+    Q_INVOKABLE void onManageLiveButtonClicked();
     void createLive();
+    /// Where a page window of frame size `size` opens next to the open window `other` (both as
+    /// frames): beside it on the right, else on the left, else down and to the right of its
+    /// corner; always inside `area` (the screen's available area).
+    static QPoint besideFrame(const QRect &other, const QSize &size, const QRect &area);
     /// Opens (or brings to the front) the participant-control window; its close reports
     /// "meeting/closeMeetingControl".
     void loadControlWindow();

@@ -28,6 +28,8 @@
 #include <QScreen>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 /// A dialog window whose size is the view's, fixed.
@@ -205,16 +207,7 @@ void TRVMainViewController::zxBtnAction()
     TRV_ASSERT_MAIN_THREAD();
     if (m_zxBtn)
         m_zxBtn->hide();
-    KQWindow *panel = zhuanxieWin();
-    QWidget *meetingView = TRVSDKHelper::sharedHelper().confMainView();
-    const QRect meeting = meetingView ? meetingView->window()->frameGeometry() : QRect();
-    const QSize size = panel->alertContentView() ? panel->alertContentView()->size() : panel->size();
-    panel->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    panel->setGeometry(meeting.x() + meeting.width() - size.width(), meeting.y() + (meeting.height() - size.height()) / 2,
-                       size.width(), size.height());
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    showZhuanxieWin();
 }
 
 void TRVMainViewController::mrwRegistrationWindowShow()

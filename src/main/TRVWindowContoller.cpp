@@ -33,13 +33,14 @@ TRVWindowContoller::TRVWindowContoller(const QString &htmlUrl, QWidget *parent)
     , m_htmlUrl(htmlUrl)
 {
     TRV_ASSERT_MAIN_THREAD();
-    // 1-2: the title; only the close button in the title bar.
-    setWindowTitle(windowText("MeetingControl"));
-    setFixedWidth(kContentWidth);
-    resize(kContentWidth, kDefaultHeight);
     // 4: the page's address (empty: the control page).
     if (m_htmlUrl.isEmpty())
         m_htmlUrl = TRVPageAddress::pageUrl(QStringLiteral("control"));
+    // 1-2: the title, the page's own (the live settings are not "Meeting Control"); only the
+    // close button in the title bar.
+    setWindowTitle(headerTitle(m_htmlUrl, nullptr));
+    setFixedWidth(kContentWidth);
+    resize(kContentWidth, kDefaultHeight);
     // 3: the header.
     buildHeader();
     // 4-5: the web view (the bridge sets the user agent), the status observer.

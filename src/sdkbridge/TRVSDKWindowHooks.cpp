@@ -94,6 +94,14 @@ bool TRVSDKWindowHooks::buttonSendAction(Button *button, const QString &action, 
         });
         return false;
     }
+    // 1b. The live menu's title entry opens the client's own live settings (the SDK's set-up page
+    // of its streaming service is not the client's).
+    if (action == QLatin1String("onLiveStreamSettingsClicked:") && title == loc("LN_Manage_Live")) {
+        SingleInstance::sharedInstance().runBlockMethod(TRVProxyMessage::onManageLiveButtonClicked, [](QObject *o) {
+            TRVProxy::invoke(o, TRVProxyMessage::onManageLiveButtonClicked, {});
+        });
+        return false;
+    }
     // 2. End and leave entries open the client's end-meeting dialog.
     if (action == QLatin1String("onLeaveButtonClicked:") || action == QLatin1String("onMenuAction:")) {
         if (title == loc("End Meeting") || title == loc("End") || title == QStringLiteral("结束")) {

@@ -25,7 +25,9 @@ SubtitlesCell::Layout SubtitlesCell::layoutFor(const SubtitlesMessageModel &row,
     const QString name = SubtitleText::displayName(row.UserName);
     const int lineH = fm.height();
     l.name = QRect(10, 10, fm.horizontalAdvance(name), lineH);
-    l.time = QRect(l.name.right() + 1, 10, fm.horizontalAdvance(row.SendTime), lineH);
+    // The time after a gap as wide as three spaces (the small form's "name   time"): touching, the
+    // two read as one word ("Ann Lee08:41:58").
+    l.time = QRect(l.name.right() + 1 + fm.horizontalAdvance(QStringLiteral("   ")), 10, fm.horizontalAdvance(row.SendTime), lineH);
     const int wrap = qMax(1, width - 32);
     const int textH = row.Msg.isEmpty() ? lineH : qMax(lineH, textHeight(row.Msg, font, wrap));
     l.content = QRect(10, l.name.bottom() + 1 + 5, wrap, textH);

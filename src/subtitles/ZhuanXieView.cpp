@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 const char kTranscriptionReceiveHandler[] = "transcriptionReceiveHandler";
 const char kSummarySwitchHandler[] = "summarySwitchHandler";
@@ -253,19 +255,55 @@ void ZhuanXieView::relayout()
     m_tableView->setGeometry(0, top, W, qMax(0, bigBottom - top));
 }
 
+QRect ZhuanXieView::meetingArea()
+{
+    QWidget *view = TRVSDKHelper::sharedHelper().confMainView();
+    if (!view || !view->window() || !view->window()->isVisible())
+        return QRect();
+    const QRect client = view->window()->geometry();
+    const int top = view->mapToGlobal(QPoint(0, 0)).y();
+    int bottom = view->mapToGlobal(QPoint(0, view->height())).y() - 1;
+    QWidget *toolbar = TRVSDKHelper::sharedHelper().confToolbarView();
+    if (toolbar && toolbar->isVisible() && toolbar->window() == view->window())
+        bottom = std::min(bottom, toolbar->mapToGlobal(QPoint(0, 0)).y() - 1);
+    return QRect(QPoint(client.left(), top), QPoint(client.right(), bottom));
+}
+
+QRect ZhuanXieView::fittedFrame(const QRect &from, const QSize &size, const QRect &area)
+{
+    QRect r(from.x(), from.y() + (from.height() - size.height()) / 2, size.width(), size.height());
+    if (area.isEmpty())
+        return r;
+    r.setHeight(std::min(r.height(), area.height()));
+    r.setWidth(std::min(r.width(), area.width()));
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r;
+}
+
+QRect ZhuanXieView::openingFrame(const QSize &size, const QRect &area)
+{
+    const QRect at(area.right() + 1 - size.width(), area.top() + (area.height() - size.height()) / 2, size.width(),
+                   size.height());
+    return fittedFrame(at, size, area);
+}
+
 void ZhuanXieView::setForm(bool large)
 {
     m_large = large;
     m_fangdaBtn->setVisible(!large);
     m_suoxiaoBtn->setVisible(large);
-    const QSize size = large ? QSize(kLargeWidth, kLargeHeight) : QSize(kWidth, kHeight);
+    QSize size = large ? QSize(kLargeWidth, kLargeHeight) : QSize(kWidth, kHeight);
     QWidget *w = window();
     if (w && w != this) {
-        // The hosting window's fixed size follows the form; its left edge and vertical centre stay.
-        const QRect g = w->geometry();
-        const int dy = large ? -(kLargeHeight - kHeight) / 2 : (kLargeHeight - kHeight) / 2;
-        w->setFixedSize(size);
-        w->setGeometry(g.x(), g.y() + dy, size.width(), size.height());
+        // The hosting window's fixed size follows the form; its left edge and vertical centre stay,
+        // and it keeps inside the meeting window above the toolbar (a short window gets a shorter
+        // large form, never one over the toolbar's buttons).
+        const QRect area = m_area ? m_area() : QRect();
+        const QRect g = fittedFrame(w->geometry(), size, area);
+        w->setFixedSize(g.size());
+        w->setGeometry(g);
+        size = g.size();
     }
     setFixedSize(size);
     relayout();  // now: a hidden panel gets its resize event only when shown

@@ -72,6 +72,19 @@ public:
 
     ZhuanXieView();
 
+    /// The room the panel's window keeps to, in global coordinates: the meeting window's width,
+    /// from the meeting view's top down to the SDK toolbar's top (the toolbar and the window's top
+    /// bar stay uncovered); an empty rectangle without a meeting window on screen.
+    static QRect meetingArea();
+    /// The frame of a panel window of `size` when it opens: on `area`'s right edge, centred
+    /// vertically, inside it (`size` is cut to the area's height where it is taller).
+    static QRect openingFrame(const QSize &size, const QRect &area);
+    /// The frame `from` resized to `size` with its left edge and vertical centre kept, then moved
+    /// inside `area` (no bound when `area` is empty).
+    static QRect fittedFrame(const QRect &from, const QSize &size, const QRect &area);
+    /// Replaces meetingArea() (tests).
+    void setArea(std::function<QRect()> area) { m_area = std::move(area); }
+
     /// Run after the panel's window has closed (its own close button).
     void setCloseBlock(std::function<void()> block) { m_closeBlock = std::move(block); }
     void closeWindow();
@@ -103,6 +116,7 @@ private:
     void setForm(bool large);
 
     std::function<void()> m_closeBlock;
+    std::function<QRect()> m_area = &ZhuanXieView::meetingArea;
     bool m_large = false;
     bool m_host = false;
     KQButton *m_iconBtn = nullptr;

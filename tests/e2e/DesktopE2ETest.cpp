@@ -630,6 +630,118 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     client->waitForFinished(kExitMs);
 }
 
+// The host's meeting window with the participants panel open, at the default 960 and at 800 px
+// wide: End (red) whole inside the window with More beside it, More's menu above More, and the
+// panel's Meeting Control menu above its button in the panel (not over the video).
+TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
+{
+    startSession(false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
+    startClient();
+    const QString signIn = waitForSignInWindow();
+    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    pause(2000);
+    fillSignIn(clientOf(signIn), false);
+    QString mainId;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (id != signIn && placeOf(id).width() >= 600)
+                    mainId = id;
+            return !mainId.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(2500);
+    clickIn(placeOf(mainId), 100, 188);  // the meetings page's "Start my meeting"
+    QString meeting;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                if (id != mainId && id != signIn && placeOf(id).width() >= 640 && placeOf(id).height() >= 420)
+                    meeting = id;
+            return !meeting.isEmpty();
+        },
+        30000))
+        << client->readAll().toStdString();
+    pause(1500);
+
+    const auto near = [](const QColor &c, QRgb want, int tolerance = 12) {
+        const QColor w(want);
+        return std::abs(c.red() - w.red()) <= tolerance && std::abs(c.green() - w.green()) <= tolerance
+               && std::abs(c.blue() - w.blue()) <= tolerance;
+    };
+    // The red run (End) along the toolbar's middle row, in window pixels.
+    const auto endButton = [&](const QImage &shot, const QRect &w) {
+        const int y = w.top() + w.height() - 36;
+        int first = -1, last = -1;
+        for (int xx = w.left(); xx < std::min(shot.width(), w.left() + w.width() + 40); ++xx)
+            if (near(shot.pixelColor(xx, y), 0xE03E3E, 30)) {
+                if (first < 0)
+                    first = xx;
+                last = xx;
+            }
+        return QPair<int, int>(first - w.left(), last - w.left());
+    };
+    const auto resizeTo = [&](int width) {
+        xdotool({QStringLiteral("windowsize"), meeting, QString::number(width), QStringLiteral("600")});
+        spinUntil([&] { return placeOf(meeting).width() == width; }, 5000);
+        pause(800);
+    };
+
+    resizeTo(960);
+    // Participants: the third of eight buttons centred in 960 (84 wide, 6 apart).
+    const int cw = 8 * 90 - 6;
+    clickIn(placeOf(meeting), (960 - cw) / 2 + 2 * 90 + 42, 600 - 36);
+    pause(800);
+    for (int width : {960, 800}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        const QRect w = placeOf(meeting);
+        ASSERT_EQ(w.width(), width);
+        const QImage shot = screenShot(QStringLiteral("meeting-panel-%1").arg(width));
+        // The panel is open: its dark column on the right, the video area's darker ground left of it.
+        EXPECT_TRUE(near(shot.pixelColor(w.left() + width - 130, w.top() + 300), 0x26272B)) << "no participants panel";
+        const QPair<int, int> end = endButton(shot, w);
+        ASSERT_GE(end.first, 0) << "no End button on the toolbar";
+        EXPECT_GE(end.second - end.first + 1, 80) << "End cut: " << end.first << ".." << end.second;
+        EXPECT_LE(end.second, width - 260) << "End under the panel or out of the window";
+        // More, a grey button, just left of End.
+        const QPoint more(w.left() + end.first - 6 - 42, w.top() + w.height() - 36);
+        EXPECT_TRUE(near(shot.pixelColor(more - QPoint(0, 18)), 0x323439, 16)) << "no More left of End";  // above its title
+
+        // More's menu opens above More.
+        clickIn(w, more.x() - w.left(), more.y() - w.top());
+        const QImage menu = screenShot(QStringLiteral("meeting-panel-%1-more").arg(width));
+        int menuPixels = 0;
+        for (int yy = more.y() - 36 - 140; yy < more.y() - 36; ++yy)
+            for (int xx = more.x() - 40; xx <= more.x() + 40; ++xx)
+                menuPixels += near(menu.pixelColor(xx, yy), 0x2F3035, 6) || near(menu.pixelColor(xx, yy), 0x323439, 6);
+        EXPECT_GT(menuPixels, 2000) << "More's menu is not above More";
+        clickIn(w, more.x() - w.left(), more.y() - w.top());  // closes it
+
+        // Meeting Control (the panel's bottom bar, right button): its menu above it, in the panel.
+        const QPoint control(w.left() + width - 260 + 130 + 60, w.top() + 600 - 48 + 8 + 16);
+        clickIn(w, control.x() - w.left(), control.y() - w.top());
+        const QImage controlMenu = screenShot(QStringLiteral("meeting-panel-%1-control").arg(width));
+        int inPanel = 0, overVideo = 0;
+        for (int yy = control.y() - 16 - 130; yy < control.y() - 20; ++yy) {
+            for (int xx = w.left() + width - 260; xx < w.left() + width; ++xx)
+                inPanel += near(controlMenu.pixelColor(xx, yy), 0x323439, 6);
+            for (int xx = w.left(); xx < w.left() + width - 260; ++xx)
+                overVideo += near(controlMenu.pixelColor(xx, yy), 0x2F3035, 2) && !near(shot.pixelColor(xx, yy), 0x2F3035, 2);
+        }
+        EXPECT_GT(inPanel, 2000) << "no control menu above Meeting Control";
+        EXPECT_LT(overVideo, 50) << "the control menu opened over the video";
+        clickIn(w, control.x() - w.left(), control.y() - w.top());  // closes it
+    }
+    client->terminate();
+    client->waitForFinished(kExitMs);
+}
+
 // ---- sign-in window, dialogs, a stored session over an unreachable service ----------------------
 
 namespace {

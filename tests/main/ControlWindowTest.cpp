@@ -96,7 +96,11 @@ TEST_F(ControlWindowTest, HeaderTitleFollowsThePageAndTheMeetingType)
         TRVWindowContoller *w = open(page(c.page));
         EXPECT_EQ(w->titleText(), c.title) << c.page << " " << c.type;
         EXPECT_EQ(w->hasCopyButton(), c.copy) << c.page << " " << c.type;
+        // The window's own title names its page (no meeting number there).
+        EXPECT_EQ(w->windowTitle(), TRVWindowContoller::headerTitle(w->htmlUrl(), nullptr)) << c.page;
     }
+    EXPECT_EQ(open(page("create_live"))->windowTitle(), text("LN_Live_Setting"));
+    EXPECT_EQ(open(page("control"))->windowTitle(), text("MeetingControl"));
     EXPECT_NE(text("LN_Live_Setting"), QStringLiteral("LN_Live_Setting"));  // translated
 }
 

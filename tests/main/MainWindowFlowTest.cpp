@@ -979,8 +979,9 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     TestSupport::scheduler().advance(1000);  // the bridge calls StartBroadcast a second later
     EXPECT_EQ(pageCalls(c->controlWVc()), (QStringList{"StartBroadcast(1)", "StartBroadcast(0)"}));
 
-    // Without the right: a toast only.
+    // Without the right: a toast only (also for the menu's "Manage Live Streaming").
     c->onCustomLiveButtonClicked();
+    c->onManageLiveButtonClicked();
     EXPECT_FALSE(c->controlLiveWVc());
     TRVLoginManager::sharedManager().userInfo()->AllowCustomLive = true;
     // With a running live stream: stopped.
@@ -988,12 +989,21 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     c->onCustomLiveButtonClicked();
     ASSERT_EQ(bridgeNet.count("live/getUrls"), 1);  // the bridge's stop request
     EXPECT_EQ(bridgeNet.sent.back().body.value("Id").toString(), QStringLiteral("M-77"));
+    // "Manage Live Streaming" while it runs: the live settings page, no stop.
+    c->onManageLiveButtonClicked();
+    EXPECT_EQ(bridgeNet.count("live/getUrls"), 1);
+    ASSERT_TRUE(c->controlLiveWVc());
+    c->controlLiveWVc()->close();
+    TestSupport::processEvents();
+    ASSERT_FALSE(c->controlLiveWVc());
     // Otherwise the live page, once; the close notification hides it, the next click shows it again.
     meeting().WithLive = false;
     c->onCustomLiveButtonClicked();
     ASSERT_TRUE(c->controlLiveWVc());
     QWidget *live = c->controlLiveWVc();
     EXPECT_EQ(TRVWindowLevel::level(live), 8);
+    // Titled as its page (where it opens: PageWindowPlace).
+    EXPECT_EQ(live->windowTitle(), Bundle::mainBundle().localizedString(QStringLiteral("LN_Live_Setting")));
     NotificationCenter::defaultCenter().post(QString::fromLatin1(TRVMainWindowController::kCloseControlWindows));
     EXPECT_EQ(c->controlLiveWVc(), live);
     EXPECT_FALSE(live->isVisible());
@@ -1009,6 +1019,33 @@ TEST_F(MeetingHooks, LiveStatusAndTheCustomLiveButton)
     EXPECT_FALSE(c->controlWVc());
     EXPECT_FALSE(c->controlLiveWVc());
     EXPECT_FALSE(c->lockAlert());
+}
+
+// A page window opening while another is open goes beside it (right, else left), else down and
+// to the right of its corner; always inside the available area.
+TEST(PageWindowPlace, BesideTheOpenOne)
+{
+    const QRect area(0, 0, 1920, 1040);
+    const QSize size(600, 700);
+    struct Row
+    {
+        const char *name;
+        QRect other;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"room on the right", QRect(300, 100, 600, 700), QPoint(912, 100)},
+        {"room on the left only", QRect(1300, 100, 600, 700), QPoint(688, 100)},
+        {"no room beside", QRect(100, 100, 1700, 700), QPoint(148, 148)},
+        {"no room beside, low", QRect(0, 300, 1900, 740), QPoint(48, 340)},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QPoint at = TRVMainWindowController::besideFrame(r.other, size, area);
+        EXPECT_EQ(at, r.at);
+        EXPECT_TRUE(area.contains(QRect(at, size)));
+        EXPECT_NE(at, r.other.topLeft());
+    }
 }
 
 TEST_F(MeetingHooks, UnmuteClickAsksTheService)

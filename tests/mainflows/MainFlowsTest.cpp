@@ -690,7 +690,15 @@ TEST_F(MainFlowsInMeeting, TheTopBarsInformationButtonWhileAMeetingRuns)
     TestSupport::scheduler().advance(TRVMainViewController::kPopoverDelayMs);
     QWidget *popover = vc->myPopover();
     ASSERT_TRUE(popover && popover->isVisible());
-    EXPECT_EQ(popover->pos(), button->mapToGlobal(QPoint(-20, button->height() - 10)));
+    // Inside its window: 20 left of the button where there is room, else moved left until it
+    // ends at the window's right edge.
+    QWidget *content = button->window();
+    const QRect window(content->mapToGlobal(QPoint(0, 0)), content->size());
+    const QPoint asked = button->mapToGlobal(QPoint(-20, button->height() - 10));
+    EXPECT_EQ(popover->y(), asked.y());
+    EXPECT_EQ(popover->x(), std::min(asked.x(), window.right() + 1 - popover->width()));
+    EXPECT_TRUE(window.contains(QRect(popover->pos(), popover->size())))
+        << popover->x() << "+" << popover->width() << " in " << window.left() << ".." << window.right();
     auto *info = popover->findChild<MeetingInfoView *>();
     ASSERT_TRUE(info);
     bool number = false;
@@ -1240,15 +1248,20 @@ std::pair<int, int> darkAndLight(const QImage &img)
 
 TEST_F(MainFlowsInMeeting, PlacedTranscriptionPanelPicture)
 {
-    // The panel goes to the meeting window's right edge, centred on its height, over it.
+    // The panel goes to the meeting window's right edge, centred between its top bar and its
+    // toolbar, over it (never over the toolbar).
     vc->zxBtnAction();
     KQWindow *panel = vc->zhuanxieWin();
     ASSERT_TRUE(panel && panel->isVisible());
     QWidget *meeting = TRVSDKHelper::sharedHelper().confMainView()->window();
-    const QRect m = meeting->frameGeometry();
+    const QRect m = ZhuanXieView::meetingArea();
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(m.right(), meeting->geometry().right());
     const QRect p = panel->geometry();
     EXPECT_EQ(p.right(), m.right());
     EXPECT_NEAR(p.center().y(), m.center().y(), 1);
+    QWidget *toolbar = TRVSDKHelper::sharedHelper().confToolbarView();
+    EXPECT_FALSE(p.intersects(QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size())));
     EXPECT_TRUE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(vc->zxBtn()->isVisible());
 

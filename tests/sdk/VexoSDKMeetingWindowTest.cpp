@@ -2,6 +2,7 @@
 // clicks that go back to the engine, and a picture with three participants.
 
 #include "SdkTestSupport.h"
+#include "platform/Bundle.h"
 #include "platform/sdk/VexoSDKMeetingWindow.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -386,6 +388,8 @@ TEST_F(SdkWindowTest, AMenuShowsNoBlankEntryAndClosesOnAnyEntrysClick)
     setHooks(h);
     startAsHost();
     window()->show();
+    window()->resize(1440, 700);  // every toolbar button on the toolbar: the menu holds the live entries only
+    ASSERT_TRUE(window()->foldedButtons().isEmpty());
     KQToolbarButton *more = window()->toolbarButton(VexoSDKButtonType_More);
     more->click();
     ASSERT_TRUE(window()->liveMenu()->isVisible());
@@ -486,4 +490,213 @@ TEST_F(SdkWindowTest, EverySettingsRowShowsAPageWhoseSwitchesChangeTheSettings)
         EXPECT_EQ(r.setting(), before);
     }
     EXPECT_FALSE(w->tabButton(VexoSDKSettingComponent_Statistics)->isVisible());
+}
+
+namespace {
+QRect inWindow(QWidget *view, QWidget *window) { return QRect(view->mapTo(window, QPoint(0, 0)), view->size()); }
+
+/// Open menus sit at their button: over its horizontal span, their bottom within 20 above its top.
+::testing::AssertionResult atButton(QWidget *menu, QWidget *button, QWidget *window)
+{
+    const QRect m = inWindow(menu, window), b = inWindow(button, window);
+    if (m.right() < b.left() || m.left() > b.right())
+        return ::testing::AssertionFailure() << "menu x " << m.left() << ".." << m.right() << ", button x " << b.left()
+                                             << ".." << b.right();
+    if (m.bottom() >= b.top() || b.top() - m.bottom() > 20)
+        return ::testing::AssertionFailure() << "menu bottom " << m.bottom() << ", button top " << b.top();
+    return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+// Every width from the window's minimum to 1440, with the participants panel open and closed, as
+// the host and as a participant, with the client's set of buttons and with all of them: every
+// toolbar button shown lies whole on the toolbar and in the window; those without room fold into
+// More's menu (More and Leave/End never do), whose entries do what the buttons do; every menu
+// opens at its button; the panel never covers the toolbar.
+TEST_F(SdkWindowTest, ToolbarButtonsAndMenusStayWholeAtEveryWidth)
+{
+    struct Case
+    {
+        bool host;
+        bool clientButtons;  // Captions, Breakout Rooms and Summary hidden, as the client does
+    };
+    signIn();
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        if (c.host) {
+            VexoSDKStartMeetingElements el;
+            el.meetingNumber = 123456789;
+            el.participantId = QStringLiteral("ann@example.com");
+            ASSERT_EQ(meeting()->startMeeting(el), VexoSDKError_Success);
+        } else {
+            ASSERT_EQ(join(4242), VexoSDKError_Success);
+        }
+        run();
+        ASSERT_EQ(meeting()->getMeetingStatus(), VexoSDKMeetingStatus_InMeeting);
+        auto *cfg = meeting()->getMeetingConfiguration();
+        for (int type : {13, 19, 20})
+            cfg->hideSDKButtons(c.clientButtons, type);
+        JQConfMainWindow *w = window();
+        ASSERT_TRUE(w);
+        w->show();
+        const QList<int> offered = c.clientButtons ? QList<int>{1, 2, 3, 4, 6, 5, 7, 8} : QList<int>{1, 2, 3, 4, 6, 5, 20, 13, 19, 7, 8};
+        for (int width = w->minimumWidth(); width <= 1440; width += width < 1000 ? 10 : 40) {
+            for (bool panel : {false, true}) {
+                SCOPED_TRACE(QStringLiteral("host %1, client buttons %2, width %3, panel %4")
+                                 .arg(c.host).arg(c.clientButtons).arg(width).arg(panel).toStdString());
+                w->resize(width, 600);
+                w->showParticipantsPanel(panel);
+                ASSERT_EQ(w->width(), width);
+                const QRect windowRect = w->rect();
+                const QRect toolbar = inWindow(w->toolbarView(), w);
+                ASSERT_TRUE(windowRect.contains(toolbar));
+                QList<int> reachable = w->foldedButtons();
+                QRect previous;
+                for (int type : offered) {
+                    KQToolbarButton *b = w->toolbarButton(type);
+                    if (!b->isVisible())
+                        continue;
+                    reachable << type;
+                    const QRect r = inWindow(b, w);
+                    EXPECT_TRUE(toolbar.contains(r)) << "button " << type << " at " << r.left() << ".." << r.right()
+                                                     << ", toolbar " << toolbar.left() << ".." << toolbar.right();
+                    EXPECT_FALSE(r.intersects(previous)) << "button " << type;
+                    previous = r;
+                }
+                std::sort(reachable.begin(), reachable.end());
+                QList<int> want = offered;
+                std::sort(want.begin(), want.end());
+                EXPECT_EQ(reachable, want) << "a button is neither on the toolbar nor in More";
+                EXPECT_TRUE(w->toolbarButton(VexoSDKButtonType_More)->isVisible());
+                EXPECT_TRUE(w->leaveButton()->isVisible());
+                if (panel)
+                    EXPECT_FALSE(inWindow(w->participantsPanel(), w).intersects(toolbar));
+
+                // More's menu: at More, holding an entry per folded button.
+                w->toolbarButton(VexoSDKButtonType_More)->click();
+                ASSERT_TRUE(w->liveMenu()->isVisible());
+                EXPECT_TRUE(atButton(w->liveMenu(), w->toolbarButton(VexoSDKButtonType_More), w));
+                EXPECT_TRUE(inWindow(w->mainView(), w).contains(inWindow(w->liveMenu(), w)));
+                for (int type : w->foldedButtons()) {
+                    KQButton *entry = w->foldedEntry(type);
+                    ASSERT_TRUE(entry) << type;
+                    EXPECT_TRUE(entry->isVisible()) << type;
+                    EXPECT_EQ(entry->title(), w->toolbarButton(type)->title());
+                    EXPECT_TRUE(w->liveMenu()->rect().contains(entry->geometry())) << type;
+                }
+                w->toolbarButton(VexoSDKButtonType_More)->click();
+                EXPECT_TRUE(w->liveMenu()->isHidden());
+
+                if (c.host) {
+                    w->leaveButton()->click();
+                    ASSERT_TRUE(w->leaveMenu()->isVisible());
+                    EXPECT_TRUE(atButton(w->leaveMenu(), w->leaveButton(), w));
+                    w->leaveMenuCancelButton()->click();
+                }
+                if (c.host && panel) {
+                    w->meetingControlButton()->click();
+                    ASSERT_TRUE(w->meetingControlMenu()->isVisible());
+                    EXPECT_TRUE(atButton(w->meetingControlMenu(), w->meetingControlButton(), w));
+                    EXPECT_TRUE(inWindow(w->participantsPanel(), w).contains(inWindow(w->meetingControlMenu(), w)));
+                    w->meetingControlButton()->click();
+                    EXPECT_TRUE(w->meetingControlMenu()->isHidden());
+                }
+            }
+        }
+        // The client's buttons at the default width with the panel open: Record folds (the rest fit).
+        w->resize(960, 600);
+        w->showParticipantsPanel(true);
+        if (c.clientButtons)
+            EXPECT_EQ(w->foldedButtons(), QList<int>{VexoSDKButtonType_Record});
+        // Narrowest: the folded Record entry records (as the host) as its button does.
+        w->resize(w->minimumWidth(), 600);
+        ASSERT_TRUE(w->foldedButtons().contains(VexoSDKButtonType_Record));
+        if (c.host) {
+            w->toolbarButton(VexoSDKButtonType_More)->click();
+            w->foldedEntry(VexoSDKButtonType_Record)->click();
+            EXPECT_TRUE(w->liveMenu()->isHidden());
+            EXPECT_TRUE(meeting()->getRecordController()->isRecording());
+            EXPECT_EQ(w->foldedEntry(VexoSDKButtonType_Record)->title(), QStringLiteral("Stop Recording"));
+            meeting()->getRecordController()->stopRecording();
+        }
+        ASSERT_EQ(meeting()->leaveMeetingWithCmd(c.host ? VexoSDKLeaveMeetingCmd_End : VexoSDKLeaveMeetingCmd_Leave),
+                  VexoSDKError_Success);
+        run();
+    }
+}
+
+// The host records without a notice; Record refused (a participant the host did not allow) says
+// why in the window, for a while.
+TEST_F(SdkWindowTest, ARefusedRecordSaysWhy)
+{
+    startAsHost();
+    window()->show();
+    window()->toolbarButton(VexoSDKButtonType_Record)->click();
+    EXPECT_TRUE(meeting()->getRecordController()->isRecording());
+    EXPECT_TRUE(window()->noticeLabel()->isHidden());
+    ASSERT_EQ(meeting()->leaveMeetingWithCmd(VexoSDKLeaveMeetingCmd_End), VexoSDKError_Success);
+    run();
+
+    ASSERT_EQ(join(4242), VexoSDKError_Success);
+    run();
+    JQConfMainWindow *w = window();
+    ASSERT_TRUE(w);
+    w->show();
+    w->toolbarButton(VexoSDKButtonType_Record)->click();
+    EXPECT_FALSE(meeting()->getRecordController()->isRecording());
+    ASSERT_TRUE(w->noticeLabel()->isVisible()) << "refused without a word";
+    EXPECT_EQ(w->noticeLabel()->stringValue(),
+              QStringLiteral("Only the host, or a participant the host allows, can record this meeting"));
+    EXPECT_TRUE(w->toolbarView()->geometry().bottom() >= w->noticeLabel()->geometry().bottom());
+    run(JQConfMainWindow::kNoticeMs - 100);
+    EXPECT_TRUE(w->noticeLabel()->isVisible());
+    run(200);
+    EXPECT_TRUE(w->noticeLabel()->isHidden());
+}
+
+// The live menu's title entry acts (the set-up of the streaming service) and closes the menu.
+TEST_F(SdkWindowTest, TheLiveMenuTitleEntryActsAndClosesTheMenu)
+{
+    QStringList actions;
+    Hooks h;
+    h.buttonSendAction = [&](Button *, const QString &action, QObject *) {
+        actions << action;
+        return true;
+    };
+    setHooks(h);
+    startAsHost();
+    window()->show();
+    window()->toolbarButton(VexoSDKButtonType_More)->click();
+    ASSERT_TRUE(window()->liveMenu()->isVisible());
+    window()->liveMenuTitleButton()->click();
+    EXPECT_TRUE(window()->liveMenu()->isHidden());
+    EXPECT_EQ(actions.last(), QStringLiteral("onLiveStreamSettingsClicked:"));
+}
+
+// The settings section "Recording" and the in-meeting mark are two texts: in Chinese the section
+// is "录制"/"錄製", the mark "录制中"/"錄製中".
+TEST_F(SdkWindowTest, TheRecordingSectionAndTheRecordingMarkReadApart)
+{
+    struct Row
+    {
+        const char *lang;
+        QString section;
+        QString mark;
+    };
+    const Row rows[] = {{"en", QStringLiteral("Recording"), QStringLiteral("Recording")},
+                        {"zh-CN", QStringLiteral("录制"), QStringLiteral("录制中")},
+                        {"zh-TW", QStringLiteral("錄製"), QStringLiteral("錄製中")}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.lang);
+        Bundle::mainBundle().setLanguage(QString::fromLatin1(r.lang));
+        EXPECT_EQ(text(QStringLiteral("Recording")), r.section);
+        EXPECT_EQ(text(QStringLiteral("Recording in progress")), r.mark);
+    }
+    // The window's mark while recording.
+    Bundle::mainBundle().setLanguage(QStringLiteral("zh-CN"));
+    startAsHost();
+    ASSERT_EQ(meeting()->getRecordController()->startRecording(), VexoSDKError_Success);
+    run(100);
+    EXPECT_TRUE(window()->recordingLabel()->text().endsWith(QStringLiteral("录制中")));
+    Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+    Bundle::mainBundle().setLanguage(QStringLiteral("en"));
 }

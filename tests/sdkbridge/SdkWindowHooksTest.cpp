@@ -41,7 +41,9 @@ class CustomLiveDouble : public QObject
     Q_OBJECT
 public:
     int clicks = 0;
+    int manages = 0;
     Q_INVOKABLE void onCustomLiveButtonClicked() { ++clicks; }
+    Q_INVOKABLE void onManageLiveButtonClicked() { ++manages; }
 };
 
 class HooksTest : public BridgeFixture
@@ -153,36 +155,43 @@ TEST_F(HooksTest, ActionRules)
         bool sends;
         int stops;
         int lives;
+        int manages;
     };
     const QString openLive = TRVLocalized(QStringLiteral("LN_Open_Live"));
+    const QString manageLive = TRVLocalized(QStringLiteral("LN_Manage_Live"));
     const Row rows[] = {
-        {"custom live", openLive, QStringLiteral("onLiveStreamMenuAction:"), true, false, false, 0, 1},
-        {"live menu, other title", QStringLiteral("Live"), QStringLiteral("onLiveStreamMenuAction:"), true, false, true, 0, 0},
-        {"End Meeting", QStringLiteral("End Meeting"), QStringLiteral("onMenuAction:"), true, false, false, 1, 0},
-        {"End", QStringLiteral("End"), QStringLiteral("onLeaveButtonClicked:"), true, false, false, 1, 0},
-        {"结束", QStringLiteral("结束"), QStringLiteral("onLeaveButtonClicked:"), true, false, false, 1, 0},
-        {"End with another action", QStringLiteral("End"), QStringLiteral("onOtherAction:"), true, false, true, 0, 0},
-        {"Leave, confirm off", QStringLiteral("Leave"), QStringLiteral("onLeaveButtonClicked:"), true, false, true, 0, 0},
-        {"Leave, confirm on", QStringLiteral("Leave"), QStringLiteral("onLeaveButtonClicked:"), true, true, false, 1, 0},
-        {"Leave Meeting, confirm on", QStringLiteral("Leave Meeting"), QStringLiteral("onMenuAction:"), true, true, false, 1, 0},
-        {"离开, confirm on", QStringLiteral("离开"), QStringLiteral("onMenuAction:"), true, true, false, 1, 0},
-        {"close box, confirm off", QString(), QStringLiteral("onCloseButtonClick:"), true, false, true, 0, 0},
-        {"close box, confirm on", QString(), QStringLiteral("onCloseButtonClick:"), true, true, false, 1, 0},
-        {"close to another target", QString(), QStringLiteral("onCloseButtonClick:"), false, true, true, 0, 0},
-        {"emptied learn more", QStringLiteral(" "), QStringLiteral("onLearnMore:"), true, false, false, 0, 0},
-        {"ordinary", QStringLiteral("Mute"), QStringLiteral("onAudioButtonClicked:"), true, true, true, 0, 0},
+        {"custom live", openLive, QStringLiteral("onLiveStreamMenuAction:"), true, false, false, 0, 1, 0},
+        {"manage live", manageLive, QStringLiteral("onLiveStreamSettingsClicked:"), true, false, false, 0, 0, 1},
+        {"manage live, other action", manageLive, QStringLiteral("onLiveStreamMenuAction:"), true, false, true, 0, 0, 0},
+        {"live settings, other title", QStringLiteral("Live"), QStringLiteral("onLiveStreamSettingsClicked:"), true, false, true, 0, 0, 0},
+        {"live menu, other title", QStringLiteral("Live"), QStringLiteral("onLiveStreamMenuAction:"), true, false, true, 0, 0, 0},
+        {"End Meeting", QStringLiteral("End Meeting"), QStringLiteral("onMenuAction:"), true, false, false, 1, 0, 0},
+        {"End", QStringLiteral("End"), QStringLiteral("onLeaveButtonClicked:"), true, false, false, 1, 0, 0},
+        {"结束", QStringLiteral("结束"), QStringLiteral("onLeaveButtonClicked:"), true, false, false, 1, 0, 0},
+        {"End with another action", QStringLiteral("End"), QStringLiteral("onOtherAction:"), true, false, true, 0, 0, 0},
+        {"Leave, confirm off", QStringLiteral("Leave"), QStringLiteral("onLeaveButtonClicked:"), true, false, true, 0, 0, 0},
+        {"Leave, confirm on", QStringLiteral("Leave"), QStringLiteral("onLeaveButtonClicked:"), true, true, false, 1, 0, 0},
+        {"Leave Meeting, confirm on", QStringLiteral("Leave Meeting"), QStringLiteral("onMenuAction:"), true, true, false, 1, 0, 0},
+        {"离开, confirm on", QStringLiteral("离开"), QStringLiteral("onMenuAction:"), true, true, false, 1, 0, 0},
+        {"close box, confirm off", QString(), QStringLiteral("onCloseButtonClick:"), true, false, true, 0, 0, 0},
+        {"close box, confirm on", QString(), QStringLiteral("onCloseButtonClick:"), true, true, false, 1, 0, 0},
+        {"close to another target", QString(), QStringLiteral("onCloseButtonClick:"), false, true, true, 0, 0, 0},
+        {"emptied learn more", QStringLiteral(" "), QStringLiteral("onLearnMore:"), true, false, false, 0, 0, 0},
+        {"ordinary", QStringLiteral("Mute"), QStringLiteral("onAudioButtonClicked:"), true, true, true, 0, 0, 0},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         setConfirmLeaving(r.confirm);
         dialog.stops = 0;
         live.clicks = 0;
+        live.manages = 0;
         VexoSDKUI::KQButton b;
         b.setText(r.title);  // the title as it stands, without the title hook
         EXPECT_EQ(TRVSDKWindowHooks::buttonSendAction(&b, r.action, r.mainWindowTarget ? static_cast<QObject *>(window()) : &plainTarget),
                   r.sends);
         EXPECT_EQ(dialog.stops, r.stops);
         EXPECT_EQ(live.clicks, r.lives);
+        EXPECT_EQ(live.manages, r.manages);
     }
     setConfirmLeaving(false);
 

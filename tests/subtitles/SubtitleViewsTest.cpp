@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -407,6 +409,11 @@ TEST(SubtitlesCellTest, FillsAndMeasures)
     const QFontMetrics fm(SubtitlesCell::font());
     const SubtitlesCell::Layout one = SubtitlesCell::layoutFor(row("u", "short"), 300);
     EXPECT_EQ(one.height, 10 + fm.height() + 5 + fm.height());
+    // Name and time read apart: a gap of at least two spaces between them (list and cell alike).
+    const SubtitlesCell::Layout named = SubtitlesCell::layoutFor(row("u", "short", "Ann Lee"), 300);
+    EXPECT_EQ(named.name.width(), fm.horizontalAdvance(QStringLiteral("Ann Lee")));
+    EXPECT_GE(named.time.left() - (named.name.right() + 1), 2 * fm.horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_EQ(named.time.top(), named.name.top());
     const SubtitlesCell::Layout many = SubtitlesCell::layoutFor(row("u", QString(400, QLatin1Char('w'))), 300);
     EXPECT_GT(many.height, one.height + 3 * fm.height());
     // Narrower columns wrap into more lines.
@@ -423,6 +430,62 @@ TEST(SubtitlesCellTest, FillsAndMeasures)
 }
 
 // ---- transcription panel ---------------------------------------------------------------------------
+
+// The panel's window keeps inside the meeting window above its toolbar: when it opens (on the
+// right edge, centred) and when it is enlarged (left edge and vertical centre kept, then moved in,
+// a short area giving a shorter large form). The area is the meeting window below its top bar and
+// above its toolbar.
+TEST(TranscriptionPanelPlace, KeepsAboveTheToolbarInsideTheMeetingWindow)
+{
+    const QSize small(ZhuanXieView::kWidth, ZhuanXieView::kHeight), large(ZhuanXieView::kLargeWidth, ZhuanXieView::kLargeHeight);
+    struct Row
+    {
+        const char *name;
+        QRect area;  // meeting window from its top bar to its toolbar
+    };
+    const Row rows[] = {
+        {"default 960 x 600", QRect(100, 136, 960, 600 - 36 - 72)},
+        {"minimum 640 x 420", QRect(0, 36, 640, 420 - 36 - 72)},
+        {"tall 1440 x 900", QRect(0, 36, 1440, 900 - 36 - 72)},
+        {"at a screen's right edge", QRect(1280, 50, 640, 700)},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QRect opened = ZhuanXieView::openingFrame(small, r.area);
+        EXPECT_EQ(opened.size(), small);
+        EXPECT_EQ(opened.right(), r.area.right());
+        EXPECT_TRUE(r.area.contains(opened));
+        const QRect enlarged = ZhuanXieView::fittedFrame(opened, large, r.area);
+        EXPECT_TRUE(r.area.contains(enlarged)) << enlarged.top() << ".." << enlarged.bottom();
+        EXPECT_EQ(enlarged.height(), std::min(large.height(), r.area.height()));
+        EXPECT_EQ(enlarged.width(), large.width());
+        // Back to the small form: inside still.
+        EXPECT_TRUE(r.area.contains(ZhuanXieView::fittedFrame(enlarged, small, r.area)));
+    }
+    // No meeting window: no bound (left edge and centre kept).
+    EXPECT_EQ(ZhuanXieView::fittedFrame(QRect(100, 300, 280, 206), large, QRect()), QRect(100, 300 - 197, 300, 600));
+}
+
+TEST_F(SubtitleViews, TheEnlargedPanelStaysAboveTheMeetingToolbar)
+{
+    SdkStandIn sdk;
+    ASSERT_NO_FATAL_FAILURE(sdk.startAsHost());
+    ZhuanXieView *panel = new ZhuanXieView;
+    const QRect area(200, 136, 960, 600 - 36 - 72);
+    panel->setArea([area] { return area; });
+    KQWindow window(panel);
+    window.setFixedSize(ZhuanXieView::kWidth, ZhuanXieView::kHeight);
+    window.setGeometry(ZhuanXieView::openingFrame(window.size(), area));
+    window.runNormal();
+    panel->fangdaHandler();
+    EXPECT_TRUE(area.contains(window.geometry())) << window.geometry().top() << ".." << window.geometry().bottom();
+    EXPECT_EQ(window.height(), area.height());
+    EXPECT_EQ(panel->size(), window.size());
+    EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, area.height() - 57);
+    panel->suoxiaoHandler();
+    EXPECT_TRUE(area.contains(window.geometry()));
+    EXPECT_EQ(window.size(), QSize(ZhuanXieView::kWidth, ZhuanXieView::kHeight));
+}
 
 TEST_F(SubtitleViews, PanelHostBarFormsAndTitle)
 {

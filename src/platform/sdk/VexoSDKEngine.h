@@ -222,9 +222,12 @@ public:
     void uiVideoButtonClicked();
     void uiShareButtonClicked();
     void uiInviteButtonClicked();
-    void uiRecordButtonClicked();
+    /// Starts or stops the own recording; the result of the call (NoPermission for a participant
+    /// the host did not allow), which the window says on screen.
+    VexoSDKError uiRecordButtonClicked();
     void uiLeaveChosen(int cmd);
     void uiLiveStreamMenuChosen();
+    void uiLiveStreamSettingsChosen();
 
     // ---- the remote side (used by VexoSDKDriver) ----
     struct RemoteOptions

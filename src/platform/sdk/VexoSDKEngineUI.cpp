@@ -131,12 +131,9 @@ void VexoSDKEngine::uiInviteButtonClicked()
         m_window->showInvitePanel();
 }
 
-void VexoSDKEngine::uiRecordButtonClicked()
+VexoSDKError VexoSDKEngine::uiRecordButtonClicked()
 {
-    if (m_recording)
-        stopRecording();
-    else
-        startRecording();
+    return m_recording ? stopRecording() : startRecording();
 }
 
 void VexoSDKEngine::uiLeaveChosen(int cmd)
@@ -150,4 +147,11 @@ void VexoSDKEngine::uiLiveStreamMenuChosen()
     // The SDK's own custom-streaming set-up page does not exist in this build; the client takes
     // this entry over (its hook), and setDisableCustomLiveStreamAction: silences it otherwise.
     log(QStringLiteral("custom live streaming menu chosen"));
+}
+
+void VexoSDKEngine::uiLiveStreamSettingsChosen()
+{
+    // The SDK's own set-up page of the custom streaming service does not exist in this build; the
+    // client takes the entry over (its hook) and opens its own live settings.
+    log(QStringLiteral("custom live streaming settings chosen"));
 }

@@ -1,5 +1,6 @@
 #include "platform/sdk/VexoSDKMeetingWindow.h"
 
+#include "platform/Scheduler.h"
 #include "platform/sdk/VexoSDKEngine.h"
 
 #include <QCloseEvent>
@@ -19,6 +20,8 @@ constexpr int kToolbar = 72;
 constexpr int kPanel = 260;
 constexpr int kButtonW = 84;
 constexpr int kButtonH = 52;
+constexpr int kButtonGap = 6;
+constexpr int kToolbarInset = 8;  // kept clear at each end of the toolbar
 
 QString initialsOf(const QString &name)
 {
@@ -515,7 +518,8 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_plist->hide();
     addSubview(this, m_plist);
 
-    // Meeting control menu (the panel's "Meeting Control"): what the host does for everyone.
+    // Meeting control menu (the panel's "Meeting Control", opening above it in the panel): what
+    // the host does for everyone.
     m_controlMenu = new KQMenuView;
     m_muteAll = makeButton(text(QStringLiteral("Mute All")), QStringLiteral("onMuteAllClicked:"));
     addSubview(m_controlMenu, m_muteAll);
@@ -524,7 +528,7 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_lockMeeting = makeButton(text(QStringLiteral("Lock Meeting")), QStringLiteral("onLockMeetingClicked:"));
     addSubview(m_controlMenu, m_lockMeeting);
     m_controlMenu->hide();
-    addSubview(m_mainView, m_controlMenu);
+    addSubview(m_plist, m_controlMenu);
 
     // Unstable-connection banner.
     m_banner = new KQBannerView;
@@ -537,7 +541,10 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
 
     // Live-stream menu (under "More").
     m_liveMenu = new KQMenuView;
-    m_liveTitle = makeButton(text(QStringLiteral("Custom Live Streaming Service ")), QString());
+    // The title entry opens the set-up of the custom streaming service (the client's own live
+    // settings, through its hook).
+    m_liveTitle = makeButton(text(QStringLiteral("Custom Live Streaming Service ")),
+                             QStringLiteral("onLiveStreamSettingsClicked:"));
     addSubview(m_liveMenu, m_liveTitle);
     m_liveStart = makeButton(text(QStringLiteral("Live on Custom Live Streaming Service")),
                              QStringLiteral("onLiveStreamMenuAction:"));
@@ -569,13 +576,21 @@ JQConfMainWindow::JQConfMainWindow(VexoSDKEngine &engine) : Window(nullptr), m_e
     m_invitePanel->hide();
     addSubview(m_mainView, m_invitePanel);
 
+    // The SDK's own short notice (why a click was refused).
+    m_notice = new KQLabel;
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("background:rgba(0,0,0,200); color:white; border-radius:8px; padding:6px 12px;"));
+    m_notice->hide();
+    addSubview(m_mainView, m_notice);
+
     // The window's close button: sends its action to the window.
     m_closeButton = makeButton(QString(), QStringLiteral("onCloseButtonClick:"));
     m_closeButton->hide();
     addSubview(m_mainView, m_closeButton);
 
     // A menu closes on any entry's click: also when a hook swallowed the entry's action.
-    for (KQButton *entry : {m_liveStart, m_learnMore})
+    for (KQButton *entry : {m_liveTitle, m_liveStart, m_learnMore})
         closesMenu(m_liveMenu, entry);
     for (KQButton *entry : {m_endMenuButton, m_leaveMenuButton, m_leaveMenuCancel})
         closesMenu(m_leaveMenu, entry);
@@ -697,11 +712,9 @@ void JQConfMainWindow::refresh()
         m_meetingControl->show();
     }
 
-    for (int type : m_buttonOrder)
-        m_buttons.value(type)->setVisible(!m_engine.config().hiddenButtons.contains(type));
     m_infoButton->setVisible(!m_engine.config().hideMainWindowMeetingInfo);
     m_recordingLabel->setVisible(m_engine.isRecording());
-    m_recordingLabel->setText(QStringLiteral("\u25CF ") + text(QStringLiteral("Recording")));
+    m_recordingLabel->setText(QStringLiteral("\u25CF ") + text(QStringLiteral("Recording in progress")));
 
     // Unstable connection: the banner first, then its text (whose hook may hide the banner).
     bool poor = false;
@@ -837,22 +850,8 @@ void JQConfMainWindow::layoutViews()
     placeView(m_banner, QRect(W / 2 - 180, 4, 360, 28));
     placeView(m_bannerField, QRect(0, 0, 360, 28));
 
-    // Toolbar: buttons centred in their container, hidden ones left out.
     placeView(m_toolbar, QRect(0, H - kToolbar, W, kToolbar));
-    int visible = 0;
-    for (int type : m_buttonOrder)
-        if (!m_buttons.value(type)->isHidden())
-            ++visible;
-    const int cw = visible * (kButtonW + 6);
-    placeView(m_container, QRect(std::max(0, (W - cw) / 2), (kToolbar - kButtonH) / 2, cw, kButtonH));
-    int x = 3;
-    for (int type : m_buttonOrder) {
-        auto *b = m_buttons.value(type);
-        if (b->isHidden())
-            continue;
-        placeView(b, QRect(x, 0, kButtonW, kButtonH));
-        x += kButtonW + 6;
-    }
+    layoutToolbar(W);
 
     const int gridW = W;
     if (panel) {
@@ -890,24 +889,107 @@ void JQConfMainWindow::layoutViews()
         }
     }
 
-    // Menus above their buttons.
+    // Menus above their buttons, inside the view (a menu wider than the room left of its button
+    // ends at the view's right edge, still over the button).
+    const auto aboveButton = [&](QWidget *button, int menuW, int h, int left) {
+        const QPoint at = button->mapTo(m_mainView, QPoint(0, 0));
+        return QRect(std::max(0, std::min(at.x() - left, W - menuW - 4)), H - kToolbar - h - 6, menuW, h);
+    };
     if (auto *more = m_buttons.value(VexoSDKButtonType_More)) {
-        const QPoint at = more->mapTo(m_mainView, QPoint(0, 0));
-        const int h = placeMenuEntries({m_liveTitle, m_liveStart, m_learnMore}, 300);
-        placeView(m_liveMenu, QRect(std::max(0, std::min(at.x() - 100, W - 310)), H - kToolbar - h - 6, 300, h));
+        QList<KQButton *> entries;
+        for (int type : m_folded)
+            entries << m_foldEntries.value(type);
+        entries << m_liveTitle << m_liveStart << m_learnMore;
+        const int h = placeMenuEntries(entries, 300);
+        placeView(m_liveMenu, aboveButton(more, 300, h, 100));
     }
     if (m_leaveButton) {
-        const QPoint at = m_leaveButton->mapTo(m_mainView, QPoint(0, 0));
         const int h = placeMenuEntries({m_endMenuButton, m_leaveMenuButton, m_leaveMenuCancel}, 200);
-        placeView(m_leaveMenu, QRect(std::max(0, std::min(at.x() - 60, W - 210)), H - kToolbar - h - 6, 200, h));
+        placeView(m_leaveMenu, aboveButton(m_leaveButton, 200, h, 60));
     }
     if (panel) {
+        // In the panel, above its Meeting Control button, right-aligned with it.
         const int h = placeMenuEntries({m_muteAll, m_unmuteAll, m_lockMeeting}, 200);
-        placeView(m_controlMenu, QRect(W - kPanel + 30, H - kToolbar - 48 - h - 4, 200, h));
+        const QRect b(m_meetingControl->mapTo(m_plist, QPoint(0, 0)), m_meetingControl->size());
+        placeView(m_controlMenu, QRect(std::max(0, std::min(b.right() + 1 - 200, kPanel - 200)), b.top() - h - 4, 200, h));
     } else {
         m_controlMenu->hide();
     }
     placeView(m_invitePanel, QRect(W / 2 - 220, H / 2 - 40, 440, 80));
+    placeView(m_notice, QRect(std::max(8, W / 2 - 220), std::max(8, H - kToolbar - 90), std::min(440, W - 16), 60));
+}
+
+void JQConfMainWindow::layoutToolbar(int W)
+{
+    // The buttons on offer (not hidden by the configuration), as many as the toolbar holds whole;
+    // the rest fold from the right into More's menu, More and Leave/End staying on the toolbar
+    // (More also when hidden otherwise: it then holds buttons the user needs).
+    const QSet<int> &hidden = m_engine.config().hiddenButtons;
+    QList<int> shown;
+    for (int type : m_buttonOrder)
+        if (!hidden.contains(type))
+            shown << type;
+    const int slot = kButtonW + kButtonGap;
+    const int room = std::max(0, (W - 2 * kToolbarInset + kButtonGap) / slot);
+    QList<int> folded;
+    if (shown.size() > room && !shown.contains(VexoSDKButtonType_More)) {
+        const int leave = shown.indexOf(VexoSDKButtonType_Leave);
+        shown.insert(leave < 0 ? shown.size() : leave, VexoSDKButtonType_More);
+    }
+    for (int i = shown.size() - 1; i >= 0 && shown.size() > room; --i) {
+        const int type = shown.at(i);
+        if (type == VexoSDKButtonType_More || type == VexoSDKButtonType_Leave)
+            continue;
+        folded.prepend(shown.takeAt(i));
+    }
+    m_folded = folded;
+    for (int type : m_buttonOrder)
+        m_buttons.value(type)->setVisible(shown.contains(type));
+
+    const int cw = shown.size() * slot - kButtonGap;
+    placeView(m_container, QRect(std::max(0, (W - cw) / 2), (kToolbar - kButtonH) / 2, cw, kButtonH));
+    int x = 0;
+    for (int type : shown) {
+        placeView(m_buttons.value(type), QRect(x, 0, kButtonW, kButtonH));
+        x += slot;
+    }
+
+    // More's menu: an entry per folded button, with the button's title; the others' are hidden.
+    for (int type : m_buttonOrder) {
+        const bool isFolded = folded.contains(type);
+        KQButton *entry = m_foldEntries.value(type);
+        if (!entry && !isFolded)
+            continue;
+        if (!entry) {
+            entry = makeButton(QString(), QStringLiteral("onFoldedButtonClicked:"));
+            entry->setProperty("vexoButtonType", type);
+            entry->hide();
+            addSubview(m_liveMenu, entry);
+            closesMenu(m_liveMenu, entry);
+            m_foldEntries.insert(type, entry);
+        }
+        const QString title = m_buttons.value(type)->title();
+        if (isFolded && entry->title() != title)
+            entry->setTitle(title);
+        entry->setVisible(isFolded);
+    }
+}
+
+KQButton *JQConfMainWindow::foldedEntry(int buttonType) const
+{
+    return m_folded.contains(buttonType) ? m_foldEntries.value(buttonType) : nullptr;
+}
+
+void JQConfMainWindow::showNotice(const QString &message)
+{
+    m_notice->setStringValue(message);
+    m_notice->show();
+    m_notice->raise();
+    const int serial = ++m_noticeSerial;
+    Scheduler::instance().after(kNoticeMs, this, [this, serial] {
+        if (serial == m_noticeSerial)
+            m_notice->hide();
+    });
 }
 
 void JQConfMainWindow::resizeEvent(QResizeEvent *event)
@@ -990,13 +1072,23 @@ bool JQConfMainWindow::performAction(const QString &action, Button *sender)
     } else if (action == QLatin1String("onInviteButtonClicked:")) {
         m_engine.uiInviteButtonClicked();
     } else if (action == QLatin1String("onRecordButtonClicked:")) {
-        m_engine.uiRecordButtonClicked();
+        // A refused record says why, in the window (the SDK's own notice).
+        if (m_engine.uiRecordButtonClicked() == VexoSDKError_NoPermission)
+            showNotice(text(QStringLiteral("Only the host, or a participant the host allows, can record this meeting")));
+    } else if (action == QLatin1String("onFoldedButtonClicked:")) {
+        // An entry of a button folded into More: the button's own click (its hooks, its action).
+        hideMenus();
+        if (auto *b = sender ? m_buttons.value(sender->property("vexoButtonType").toInt()) : nullptr)
+            b->click();
     } else if (action == QLatin1String("onMoreButtonClicked:")) {
         const bool open = m_liveMenu->isHidden();
         hideMenus();
         m_liveMenu->setVisible(open);
         layoutViews();
         m_liveMenu->raise();
+    } else if (action == QLatin1String("onLiveStreamSettingsClicked:")) {
+        hideMenus();
+        m_engine.uiLiveStreamSettingsChosen();
     } else if (action == QLatin1String("onLiveStreamMenuAction:")) {
         hideMenus();
         if (!m_engine.config().disableCustomLiveStreamAction)

@@ -15,8 +15,10 @@
 //                    KQButton "LN_Msg_Learn_More_33477"
 //   JQConfMainView > KQMenuView (leave, host) > KQButton "End Meeting", "Leave Meeting" (onMenuAction:),
 //                    "Cancel"; the host's close box opens it too (the same question)
-//   JQConfMainView > KQMenuView (meeting control, host) > KQButton "Mute All", "Unmute All",
-//                    "Lock Meeting"/"Unlock Meeting" (opened by the panel's "MeetingControl")
+//   KQPlistView > KQMenuView (meeting control, host) > KQButton "Mute All", "Unmute All",
+//                    "Lock Meeting"/"Unlock Meeting" (opened by the panel's "MeetingControl", above it)
+// The toolbar shows every button it has room for, whole; those that do not fit fold, from the
+// right (More and Leave/End kept), into More's menu as entries above the live-stream entries.
 // A menu closes on any entry's click, also one a hook swallowed; an entry whose title is blank is
 // not shown. Every row and button shown does what it says in the simulation (the toolbar's
 // Captions, Breakout Rooms and Summary excepted: buttons only).
@@ -211,6 +213,13 @@ public:
     KQCheckButton *optimizeButton() const { return m_optimize; }
     KQMenuView *liveMenu() const { return m_liveMenu; }
     KQButton *liveMenuTitleButton() const { return m_liveTitle; }
+    /// The toolbar buttons folded into More's menu (too little room), left to right, and the menu
+    /// entry that stands for one of them (null while it is on the toolbar).
+    QList<int> foldedButtons() const { return m_folded; }
+    KQButton *foldedEntry(int buttonType) const;
+    /// The SDK's own short notice over the video area (a refused record, for one).
+    KQLabel *noticeLabel() const { return m_notice; }
+    static constexpr int kNoticeMs = 4000;
     KQButton *liveMenuStartButton() const { return m_liveStart; }
     KQButton *learnMoreButton() const { return m_learnMore; }
     KQMenuView *leaveMenu() const { return m_leaveMenu; }
@@ -219,6 +228,7 @@ public:
     KQButton *leaveMenuCancelButton() const { return m_leaveMenuCancel; }
     KQButton *closeButton() const { return m_closeButton; }
     KQButton *meetingInfoButton() const { return m_infoButton; }
+    KQLabel *recordingLabel() const { return m_recordingLabel; }
     KQMeetingInfoWindow *meetingInfoWindow() const { return m_infoWindow; }
     JQConfVideoTileView *tileFor(unsigned int userID) const { return m_tiles.value(userID); }
     /// The tiles shown: the first kMaxTiles participants in join order.
@@ -244,6 +254,8 @@ private:
     /// Places a menu's entries from `top`, those with a blank title left out (and hidden).
     int placeMenuEntries(const QList<KQButton *> &entries, int width);
     void layoutViews();
+    void layoutToolbar(int W);
+    void showNotice(const QString &message);
     void setTitleIfChanged(Button *button, const QString &title);
     void refreshTiles(const QList<unsigned int> &ids);
     void refreshRows(const QList<unsigned int> &ids);
@@ -284,6 +296,10 @@ private:
     KQLabel *m_topicLabel = nullptr;
     KQLabel *m_recordingLabel = nullptr;
     KQLabel *m_invitePanel = nullptr;
+    KQLabel *m_notice = nullptr;
+    int m_noticeSerial = 0;
+    QList<int> m_folded;
+    QHash<int, KQButton *> m_foldEntries;
     QPointer<KQMeetingInfoWindow> m_infoWindow;
     QHash<unsigned int, JQConfVideoTileView *> m_tiles;
     QList<KQLabel *> m_plistRows;

@@ -82,7 +82,12 @@ const Texts kTexts[] = {
     {"Unknown", "Unknown", "未知", "未知"},
     {"Meeting Information", "Meeting Information", "会议信息", "會議資訊"},
     {"Settings", "Settings", "设置", "設定"},
-    {"Recording", "Recording", "录制中", "錄製中"},
+    // The settings section and the in-meeting mark: one English word, two meanings elsewhere.
+    {"Recording", "Recording", "录制", "錄製"},
+    {"Recording in progress", "Recording", "录制中", "錄製中"},
+    {"Only the host, or a participant the host allows, can record this meeting",
+     "Only the host, or a participant the host allows, can record this meeting", "只有主持人或经主持人允许的参会者可以录制本会议",
+     "只有主持人或經主持人允許的參與者可以錄製本會議"},
     {"is sharing", "is sharing", "正在共享", "正在共享"},
     {"(Host)", "(Host)", "(主持人)", "(主持人)"},
     {"(Co-host)", "(Co-host)", "(联席主持人)", "(聯席主持人)"},
