@@ -25,8 +25,8 @@
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
 #include "main/TRVBridgeArguments.h"
-#include "main/TRVBridgeDocuments.h"
 #include "main/TRVJSOCProtocol.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "main/TRVBridgeDocuments.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
