@@ -7,8 +7,9 @@
 // frame does not leave the messaging origin; an address off it (not https, empty) is not loaded
 // and reports a failed main-frame load. The bridge is the one the main pages use too
 // (web/TRVBridgeDocuments): kept functions of a gone document, and calls during which the document
-// went, throw instead of acting. A page file of the pages module, made by
-// TRVPageFactory::makeMessagingPage. Main thread only.
+// went, throw instead of acting; a callback made on a child frame's `app` reaches the sink only
+// once that call has returned (TRVBridgeCalls: the sink may call into the page). A page file of
+// the pages module, made by TRVPageFactory::makeMessagingPage. Main thread only.
 
 #include "messaging/TRVIMPageSink.h"
 #include "web/TRVBridgeDocuments.h"
