@@ -2,12 +2,12 @@
 
 #include "core/StringValidate.h"
 #include "core/TRVSessionManager.h"
-#include "main/TRVBridgeDocuments.h"
 #include "main/TRVPageAddress.h"
 #include "platform/Clock.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 #include "web/PageFailureGuard.h"
+#include "web/TRVBridgeDocuments.h"
 #include "web/WebLook.h"
 #include "web/WebNetwork.h"
 

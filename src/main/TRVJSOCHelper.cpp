@@ -263,11 +263,21 @@ QVariant TRVJSOCHelper::ocCallJs(const QString &name, const QVariant &param)
                                TRVLogs::TagPage);
         return QVariant();
     }
+    const QString text = (param.isNull() || !param.isValid()) ? QStringLiteral("(null)") : TRVBridgeArguments::textOf(param);
+    const QString script = fn + QLatin1Char('(') + ScriptText::literal(text) + QLatin1Char(')');
+    if (TRVBridgeCalls::insideChildFrameCall()) {
+        // The page function could remove the child frame whose `app` is inside its call, which
+        // the engine does not survive: it runs once that call has returned.
+        TRVBridgeCalls::afterChildFrameCalls(this, [this, script] {
+            if (QWebPage *p = page())
+                p->mainFrame()->evaluateJavaScript(script);
+        });
+        return QVariant();
+    }
     QWebPage *p = page();
     if (!p)
         return QVariant();
-    const QString text = (param.isNull() || !param.isValid()) ? QStringLiteral("(null)") : TRVBridgeArguments::textOf(param);
-    return p->mainFrame()->evaluateJavaScript(fn + QLatin1Char('(') + ScriptText::literal(text) + QLatin1Char(')'));
+    return p->mainFrame()->evaluateJavaScript(script);
 }
 
 void TRVJSOCHelper::StartBroadcast(const QString &text)

@@ -22,11 +22,16 @@
 // - An operation that cannot act returns its empty result ("", 0, nothing) and at most logs.
 // - Native-to-page calls go through ocCallJs, which refuses a function name that is not an
 //   identifier and passes its parameter as one escaped string literal.
+// - No page script runs inside a call on a child frame's `app` (TRVBridgeCalls): ocCallJs then
+//   calls the page function once that call has returned, on a later turn, and gives null; so
+//   the operations that call a page function (clearStorage, clearRemainTimer, the three with a
+//   trailing "_", the control page's MeetingStatusChange) give null when called on a child
+//   frame's `app`, and the page function's result on the main frame's.
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
 #include "main/TRVBridgeArguments.h"
-#include "main/TRVBridgeDocuments.h"
 #include "main/TRVJSOCProtocol.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include <QHash>
 #include <QObject>
@@ -72,7 +77,9 @@ public:
 
     /// Calls the page function `name` (colons removed; must then be an identifier, else refused
     /// and logged) with `param` as one string literal ("(null)" when `param` is invalid or null).
-    /// Returns the script's value, or nothing when refused or when the page is gone.
+    /// Returns the script's value, or nothing when refused or when the page is gone. Inside a
+    /// call on a child frame's `app` it returns nothing and calls the function once that call
+    /// has returned (dropped if the bridge is gone by then).
     QVariant ocCallJs(const QString &name, const QVariant &param = QVariant());
 
     /// Calls StartBroadcast with `text` one second later (dropped if the bridge is gone).
@@ -225,7 +232,7 @@ protected:
     template <typename Ops, typename Helper>
     void addOperations(Helper *helper)
     {
-        m_documents->addGroup(&Ops::staticMetaObject, [helper] { return static_cast<TRVBridgeOperations *>(new Ops(helper)); });
+        m_documents->addGroup<Ops>(helper);
     }
     void logName(const char *name, const QString &detail = QString(), quint64 tags = 0) const;
 

@@ -34,6 +34,16 @@ void TRVIMPageOps::forward(const char *name, const QString &text)
 {
     if (!live())
         return;
+    if (TRVBridgeCalls::insideChildFrameCall()) {
+        // The session may call into the page from a callback, and the page could then remove the
+        // child frame whose `app` is inside this call, which the engine does not survive: the
+        // callback reaches the session once the call has returned (nothing once disposed).
+        TRVBridgeCalls::afterChildFrameCalls(m_page, [page = m_page, callback = QString::fromLatin1(name), text] {
+            if (TRVIMPageSink *sink = page->sink())
+                sink->pageCallback(callback, text);
+        });
+        return;
+    }
     if (TRVIMPageSink *sink = m_page->sink())
         sink->pageCallback(QString::fromLatin1(name), text);
 }
@@ -44,7 +54,7 @@ TRVIMPage::TRVIMPage(TRVIMPageSink *sink)
     , m_documents(new TRVBridgeDocuments([this](const QUrl &origin) { return m_sink && isMessagingOrigin(origin); },
                                          QStringLiteral("messaging page"), TRVLogs::TagMessaging, this))
 {
-    m_documents->addGroup(&TRVIMPageOps::staticMetaObject, [this] { return new TRVIMPageOps(this); });
+    m_documents->addGroup<TRVIMPageOps>(this);
     WebNetwork::attach(this);
     WebLook::apply(this);
     settings()->setAttribute(QWebSettings::JavascriptEnabled, true);

@@ -5,21 +5,22 @@
 // in documents of the messaging address's https origin, re-checked at every window-object clear.
 // Only the main frame's load is reported; the page's alerts and questions are swallowed; the main
 // frame does not leave the messaging origin; an address off it (not https, empty) is not loaded
-// and reports a failed main-frame load. The bridge is the main pages' mechanism
-// (TRVBridgeDocuments): kept functions of a gone document, and calls during which the document
-// went, throw instead of acting. A page file of the pages module, made by
-// TRVPageFactory::makeMessagingPage. Main thread only.
+// and reports a failed main-frame load. The bridge is the one the main pages use too
+// (web/TRVBridgeDocuments): kept functions of a gone document, and calls during which the document
+// went, throw instead of acting; a callback made on a child frame's `app` reaches the sink only
+// once that call has returned (TRVBridgeCalls: the sink may call into the page). A page file of
+// the pages module, made by TRVPageFactory::makeMessagingPage. Main thread only.
 
-#include "main/TRVBridgeDocuments.h"
 #include "messaging/TRVIMPageSink.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include <QPointer>
 #include <QWebPage>
 
 class TRVIMPage;
 
-/// The messaging page's one group of operations (the main bridge's mechanism,
-/// TRVBridgeDocuments: a fresh group for each document, frozen plain functions on `app`).
+/// The messaging page's one group of operations (the shared page bridge,
+/// web/TRVBridgeDocuments: a fresh group for each document, frozen plain functions on `app`).
 class TRVIMPageOps : public TRVBridgeOperations
 {
     Q_OBJECT

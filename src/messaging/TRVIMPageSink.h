@@ -4,7 +4,8 @@
 // application layer knows it only through these interfaces:
 //
 // - TRVIMPageSink: what the page reports to the session. The ten callbacks the page calls on
-//   `app` arrive by their page-visible names with the page's text as it is; the main frame's load
+//   `app` arrive by their page-visible names with the page's text as it is (a child frame's on a
+//   later turn, once its call has returned, so the sink may call into the page); the main frame's load
 //   outcome arrives once per main-frame load (sub-frames report nothing).
 // - TRVIMWebPage: what the session asks of the page. Calls into the page quote every argument as
 //   one string literal (a quote in an id can never end the call); cookies are cleared for the

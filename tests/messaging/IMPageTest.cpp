@@ -163,4 +163,78 @@ TEST(IMPageTest, AFramesAppThrowsOnceTheFrameIsGoneInsteadOfCrashing)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(IMPageTest, ACallbackOfAChildFrameReachesTheSessionOnlyOnceTheCallHasReturned)
+{
+    // The session may call into the page from a callback (here: a page function that removes the
+    // child frame). A child frame's callback reaches it only once the call has returned: the
+    // frame removed inside the call took the engine down. The main frame's callback reaches it
+    // at once; the child frame's document, dropped inside that call, is deleted on a later turn.
+    // Many rounds in this one process: a crash in one call in twenty shows in 90 rounds but for
+    // a chance of 1 %.
+    constexpr int kRounds = 90;
+    class CallingSink : public Sink
+    {
+    public:
+        TRVIMPage *page = nullptr;
+        void pageCallback(const QString &name, const QString &text) override
+        {
+            Sink::pageCallback(name, text);
+            page->evaluate(QStringLiteral("removeChild()"));
+        }
+    } sink;
+    auto *page = new TRVIMPage(&sink);
+    sink.page = page;
+    page->setAddressForTesting(kAddress);
+    QWebFrame *f = page->mainFrame();
+    const auto handlesAlive = [page] { return int(page->findChildren<TRVJSOCDocument *>().size()); };
+    // One document; a child frame comes anew for each call.
+    f->setHtml(QStringLiteral("<html><body><script>var f,c;function addChild(){f=document.createElement('iframe');"
+                              "document.body.appendChild(f);c=f.contentWindow;}function removeChild(){f.remove();}</script></body></html>"),
+               QUrl(QStringLiteral("https://im.example.test/im/")));
+    TestSupport::processEvents();
+    const auto show = [&] {
+        f->evaluateJavaScript(QStringLiteral("addChild()"));
+        sink.calls.clear();
+    };
+    const auto frames = [f] { return f->evaluateJavaScript(QStringLiteral("document.getElementsByTagName('iframe').length")).toInt(); };
+    // What each round must see, step by step, in one line (every round runs, whatever it shows).
+    const QString expected = QStringLiteral("child: before its turn: , frames 1; after: onIMOnline:x, frames 0; documents 1 | "
+                                            "main: onIMOnline:y, frames 0; documents 1; handles 2 in the call's turn, 1 after");
+    int differing = 0;
+    QString first;
+    for (int round = 0; round < kRounds; ++round) {
+        QStringList seen;
+        show();
+        if (page->documentCount() != 2)
+            seen << QStringLiteral("documents %1 before the call").arg(page->documentCount());
+        f->evaluateJavaScript(QStringLiteral("c.app.onIMOnline('x')"));
+        seen << QStringLiteral("child: before its turn: %1, frames %2").arg(sink.calls.join(QLatin1Char('|'))).arg(frames());
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        seen.last() += QStringLiteral("; after: %1, frames %2; documents %3").arg(sink.calls.join(QLatin1Char('|'))).arg(frames()).arg(page->documentCount());
+
+        show();
+        const int handlesBefore = handlesAlive();
+        f->evaluateJavaScript(QStringLiteral("app.onIMOnline('y')"));
+        seen << QStringLiteral("main: %1, frames %2; documents %3").arg(sink.calls.join(QLatin1Char('|'))).arg(frames()).arg(page->documentCount());
+        const int handlesInTheTurn = handlesAlive();
+        TestSupport::processEvents();
+        seen.last() += QStringLiteral("; handles %1 in the call's turn, %2 after").arg(handlesInTheTurn).arg(handlesAlive());
+        if (handlesBefore != 2)
+            seen << QStringLiteral("handles %1 before the call").arg(handlesBefore);
+        const QString line = seen.join(QStringLiteral(" | "));
+        if (line != expected && differing++ == 0)
+            first = QStringLiteral("round %1: %2").arg(round).arg(line);
+    }
+    EXPECT_EQ(differing, 0) << "first: " << first.toStdString() << "\nexpected: " << expected.toStdString();
+
+    // Disposed while a child frame's callback waits: it reaches nothing.
+    show();
+    f->evaluateJavaScript(QStringLiteral("c.app.onIMOnline('z')"));
+    page->dispose();
+    TestSupport::scheduler().advance(0);
+    TestSupport::processEvents();
+    EXPECT_EQ(sink.calls, QStringList{});
+}
+
 }  // namespace

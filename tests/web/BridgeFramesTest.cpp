@@ -20,6 +20,9 @@ const char kChildFrame[] =
 
 class BridgeFramesTest : public BridgeFixture
 {
+protected:
+    /// The document handles of the bridge still alive: dropped ones too until they are deleted.
+    int handlesAlive() const { return int(m_helper->findChildren<TRVJSOCDocument *>().size()); }
 };
 
 TEST_F(BridgeFramesTest, ACallWhoseArgumentRemovesItsFrameThrowsInsteadOfCrashing)
@@ -214,5 +217,93 @@ TEST_F(BridgeFramesTest, OnlyTheUsersOwnClickOnALinkLeavesForTheBrowser)
         TestSupport::processEvents();
         EXPECT_EQ(opened, c.toBrowser ? QList<QUrl>{away} : QList<QUrl>{});
         EXPECT_EQ(js(QStringLiteral("typeof app.GetToken")).toString(), QStringLiteral("function")) << "the page stays";
+    }
+}
+
+TEST_F(BridgeFramesTest, AnOperationThatCallsThePageRunsItOnlyOutsideAChildFramesCall)
+{
+    // The operations that call a function of the main frame's page, which here removes the
+    // child frame. Called on the child frame's `app`, the page function runs only once the call
+    // has returned (the call gives null): removed inside the call, the frame took the engine
+    // down (a crash in about one call in twenty). Called on the main frame's `app`, it runs at
+    // once and its result comes back; the child frame's document, dropped inside that call, is
+    // deleted only on a later turn. Each row calls on a child frame's `app` many times in this
+    // one process (every round runs, whatever one shows): a crash in one call in twenty shows in
+    // 90 rounds but for a chance of 1 %. The main frame's calls, which nothing makes uncertain,
+    // run a few times.
+    constexpr int kChildFrameRounds = 90;
+    constexpr int kMainFrameRounds = 3;
+    struct Case
+    {
+        const char *call;      // on `app`
+        const char *received;  // what the page function records: its name and its argument
+        bool control;          // the control page's bridge
+        bool returnsResult;    // a main-frame call gives the page function's result
+    } cases[] = {
+        {"clearStorage()", "clearStorage:(null)", false, true},
+        {"clearRemainTimer()", "clearRemainTimer:(null)", false, true},
+        {"AttendeeAudioStatusChange_('{\"userID\":7}')", "AttendeeAudioStatusChange:{\"userID\":7}", false, true},
+        {"RefreshSignInList_('list')", "RefreshSignInList:list", false, true},
+        {"RefreshSignInStatus_('status')", "RefreshSignInStatus:status", false, true},
+        {"MeetingStatusChange(3)", "MeetingStatusChange:3", true, false},
+    };
+    // One document per row; a child frame comes anew for each call (addChild).
+    const QString page = QStringLiteral("var f,c,calls;function addChild(){calls=[];f=document.createElement('iframe');"
+                                        "document.body.appendChild(f);c=f.contentWindow;}"
+                                        "['clearStorage','clearRemainTimer','AttendeeAudioStatusChange','RefreshSignInList',"
+                                        "'RefreshSignInStatus','MeetingStatusChange'].forEach(function(n){"
+                                        "window[n]=function(x){calls.push(n+':'+x);f.remove();return n+' done';};});");
+    const QString state = QStringLiteral("calls.join('|')+', frames '+document.getElementsByTagName('iframe').length");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        if (c.control)
+            make<TRVControlHelper>();
+        else
+            make();
+        show(page);
+        const QString received = QString::fromUtf8(c.received);
+        const QString function = received.section(QLatin1Char(':'), 0, 0);
+        // Every round's steps in one line each; the first round that differs is shown.
+        const auto rounds = [](int count, const QString &expected, const std::function<QString()> &round) {
+            int differing = 0;
+            QString first;
+            for (int i = 0; i < count; ++i) {
+                const QString seen = round();
+                if (seen != expected && differing++ == 0)
+                    first = QStringLiteral("round %1: %2").arg(i).arg(seen);
+            }
+            EXPECT_EQ(differing, 0) << "first: " << first.toStdString() << "\nexpected: " << expected.toStdString();
+        };
+
+        // The child frame's `app`: null now, the page function on a later turn.
+        rounds(kChildFrameRounds,
+               QStringLiteral("documents 2; null; before its turn: , frames 1; after: %1, frames 0; documents 1; own app tok-1").arg(received),
+               [&] {
+                   js(QStringLiteral("addChild()"));
+                   QString seen = QStringLiteral("documents %1; ").arg(m_helper->documentCount());
+                   seen += js(QStringLiteral("(function(){var r=c.app.%1;return r===null?'null':typeof r+' '+r})()").arg(QLatin1String(c.call)))
+                               .toString();
+                   seen += QStringLiteral("; before its turn: ") + js(state).toString();
+                   TestSupport::scheduler().advance(0);
+                   TestSupport::processEvents();
+                   seen += QStringLiteral("; after: ") + js(state).toString();
+                   seen += QStringLiteral("; documents %1").arg(m_helper->documentCount());
+                   return seen + QStringLiteral("; own app ") + js(QStringLiteral("app.GetToken()")).toString();
+               });
+
+        // The main frame's `app`: at once, with the page function's result.
+        rounds(kMainFrameRounds,
+               QStringLiteral("handles 2; %1; %2, frames 0; documents 1; handles 2 in the call's turn, 1 after")
+                   .arg(c.returnsResult ? function + QStringLiteral(" done") : QStringLiteral("null"), received),
+               [&] {
+                   js(QStringLiteral("addChild()"));
+                   QString seen = QStringLiteral("handles %1; ").arg(handlesAlive());
+                   seen += js(QStringLiteral("String(app.%1)").arg(QLatin1String(c.call))).toString();
+                   seen += QStringLiteral("; ") + js(state).toString();
+                   seen += QStringLiteral("; documents %1").arg(m_helper->documentCount());
+                   const int inTheTurn = handlesAlive();
+                   TestSupport::processEvents();
+                   return seen + QStringLiteral("; handles %1 in the call's turn, %2 after").arg(inTheTurn).arg(handlesAlive());
+               });
     }
 }

@@ -1,6 +1,7 @@
-#include "main/TRVBridgeDocuments.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include "platform/Scheduler.h"
+#include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
 
 #include <QEvent>
@@ -172,7 +173,73 @@ const char kGatherOperations[] = R"JS((function (w) {
   return 'gathered';
 })(window))JS";
 
+/// TRVBridgeCalls' state: the calls on child frames' groups in progress and what waits for them.
+struct ChildFrameCalls
+{
+    struct Waiting
+    {
+        QPointer<const QObject> guard;
+        std::function<void()> task;
+    };
+    int inProgress = 0;
+    std::vector<Waiting> waiting;
+};
+
+ChildFrameCalls &childFrameCalls()
+{
+    static SingletonHolder<ChildFrameCalls> holder;
+    return holder.get();
+}
+
+void runWaiting();
+
+void queueWaiting()
+{
+    if (!childFrameCalls().waiting.empty())
+        Scheduler::instance().async([] { runWaiting(); });
+}
+
+void runWaiting()
+{
+    ChildFrameCalls &calls = childFrameCalls();
+    if (calls.inProgress > 0)
+        return;  // a nested event loop inside a call: the call's end queues them again
+    std::vector<ChildFrameCalls::Waiting> due;
+    due.swap(calls.waiting);
+    for (const ChildFrameCalls::Waiting &w : due) {
+        if (w.guard)
+            w.task();
+    }
+}
+
 }  // namespace
+
+bool TRVBridgeCalls::insideChildFrameCall()
+{
+    return childFrameCalls().inProgress > 0;
+}
+
+void TRVBridgeCalls::afterChildFrameCalls(const QObject *guard, std::function<void()> task)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!guard)
+        return;
+    childFrameCalls().waiting.push_back({guard, std::move(task)});
+    if (!insideChildFrameCall())
+        queueWaiting();
+}
+
+TRVBridgeCalls::Scope::Scope()
+{
+    ++childFrameCalls().inProgress;
+}
+
+TRVBridgeCalls::Scope::~Scope()
+{
+    ChildFrameCalls &calls = childFrameCalls();
+    if (--calls.inProgress == 0)
+        queueWaiting();
+}
 
 bool TRVBridgeOperations::event(QEvent *e)
 {
@@ -284,8 +351,9 @@ void TRVBridgeDocuments::exposeTo(QWebFrame *frame)
         return;
     }
     auto *document = new TRVJSOCDocument(this);
+    const bool childFrame = frame->parentFrame() != nullptr;
     for (const Group &g : m_groups)
-        document->add(g.make());
+        document->add(g.make(childFrame));
     frame->addToJavaScriptWindowObject(QStringLiteral("app"), document);
     const QString result = frame->evaluateJavaScript(QLatin1String(kGatherOperations)).toString();
     if (result == QLatin1String("gathered")) {
@@ -319,7 +387,7 @@ QVariantList TRVBridgeDocuments::detachedGroups()
     if (!m_detached) {
         m_detached = new TRVJSOCDocument(this);
         for (const Group &g : m_groups)
-            m_detached->add(g.make());
+            m_detached->add(g.make(false));
     }
     return m_detached->operationGroups();
 }

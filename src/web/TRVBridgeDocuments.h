@@ -15,6 +15,12 @@
 //   later turn of the event loop: the engine may be inside a call of one of them (a page's
 //   argument getter or toString that removes the frame runs while the engine converts the
 //   argument, and the engine then calls the method on the object it had already looked up).
+// - No page script runs inside a call on a child frame's `app` (TRVBridgeCalls): the page may
+//   remove that frame from such script, and the engine does not survive the removal of a frame
+//   whose bridge object is inside a call (a crash in about one call in seven, even with the
+//   groups alive). A child frame's groups count their calls; what would run page script during
+//   one waits until it has returned (the main pages' calls of page functions, the messaging
+//   page's callbacks to its session). The main frame is never removed: its calls stay as they are.
 // Main thread only.
 
 #include <QHash>
@@ -54,6 +60,44 @@ private:
     bool m_connected = true;
 };
 
+/// Calls on the `app` of a child frame's document in progress, across every bridge (main
+/// thread). While one is, no page script may run: the bridges ask insideChildFrameCall() before
+/// they run any and hand it to afterChildFrameCalls() instead.
+class TRVBridgeCalls
+{
+public:
+    /// Whether a call on a child frame's `app` is in progress.
+    static bool insideChildFrameCall();
+    /// Runs `task` on a later turn of the event loop once no call on a child frame's `app` is in
+    /// progress, after the tasks handed over before it; never once `guard` is gone.
+    static void afterChildFrameCalls(const QObject *guard, std::function<void()> task);
+
+    /// One call on a child frame's group, for its whole length (TRVChildFrameOperations).
+    class Scope
+    {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+    };
+};
+
+/// A group made for a child frame's document: the same operations, each call (and each read of
+/// a field) counted by TRVBridgeCalls for its whole length. The engine calls a bridge object's
+/// methods through its qt_metacall, so the count costs the main frame's groups nothing.
+template <typename Ops>
+class TRVChildFrameOperations final : public Ops
+{
+public:
+    using Ops::Ops;
+    int qt_metacall(QMetaObject::Call call, int id, void **arguments) override
+    {
+        const TRVBridgeCalls::Scope scope;
+        return Ops::qt_metacall(call, id, arguments);
+    }
+};
+
 /// One document's hold on a bridge: the operation groups made for that document alone, their
 /// parent. The page sees it only for the moment the fixed gathering script runs.
 class TRVJSOCDocument : public QObject
@@ -81,12 +125,23 @@ class TRVBridgeDocuments : public QObject
 public:
     /// Whether a document of this origin (scheme, host and port only) gets `app`.
     using OriginCheck = std::function<bool(const QUrl &origin)>;
-    using Maker = std::function<TRVBridgeOperations *()>;
+    /// Makes a document's group (`childFrame`: for a child frame's document).
+    using Maker = std::function<TRVBridgeOperations *(bool childFrame)>;
 
     /// `what` and `logTag` name the bridge in its log lines.
     TRVBridgeDocuments(OriginCheck check, const QString &what, quint64 logTag, QObject *parent);
 
-    /// A group every document gets (made anew for each one).
+    /// A group every document gets (made anew for each one): `Ops(owner)`, counted by
+    /// TRVBridgeCalls in child frames (TRVChildFrameOperations).
+    template <typename Ops, typename Owner>
+    void addGroup(Owner *owner)
+    {
+        addGroup(&Ops::staticMetaObject, [owner](bool childFrame) -> TRVBridgeOperations * {
+            if (childFrame)
+                return new TRVChildFrameOperations<Ops>(owner);
+            return new Ops(owner);
+        });
+    }
     void addGroup(const QMetaObject *meta, Maker make);
     QList<const QMetaObject *> groupTypes() const;
     /// Installs `app` at each window-object clear of `frame` and drops its document with it.
