@@ -5,13 +5,17 @@
 // as "token=" or "token: " in free text, after "Bearer", as a JSON pair inside free text, as the
 // value of a {"name":"token","value":...} object or the second member of a ["token", ...] pair,
 // under a name written with zero-width or fullwidth characters, or inside a percent-encoded nested
-// address never survives, whatever the fuzzed text around it. A known value (LogRedaction::Values)
-// of at least 16 characters never survives anywhere in the text.
+// address, after "token:" and a line break, after "BEARER:", as "token%3D" never survives, whatever
+// the fuzzed text around it; nor does the part of such a value that stands before the bound of
+// what the rule reads (LogRedaction::kMaxTextLength). A known value (LogRedaction::Values) of at
+// least 16 characters never survives anywhere in the text, in any letter case, nor does its start
+// before a cut (LogRedaction::cut).
 
 #include "FuzzSupport.h"
 
 #include "core/LogRedaction.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QVariantMap>
@@ -55,17 +59,38 @@ void exercise(const QString &text)
         static const char *const kShapes[] = {
             " token: %1", " Authorization: Bearer %1", " sent {\"Token\":\"%1\"} on", " {\"name\":\"token\",\"value\":\"%1\"}",
             " [\"ContactToken\",\"%1\"]", " https://%1@h.example/", " to\u200Bken=%1", " \uFF54\uFF4F\uFF4B\uFF45\uFF4E: %1",
-            " password\uFF1D%1", " bearer %1"};
+            " password\uFF1D%1", " bearer %1", " token:\n%1", " BEARER: %1", " token%3D%1", " [\"pwd\",\r\n%1]"};
         for (const char *shape : kShapes) {
             const QString planted = text + QString::fromUtf8(shape).arg(kSecret);
             for (const auto context : {LogRedaction::Context::Request, LogRedaction::Context::Reply})
                 FuzzSupport::check(!LogRedaction::describeText(planted, context).contains(kSecret),
                                    "a planted shape in free text is redacted", planted.toUtf8());
         }
-        // A known value, anywhere in the text, as given, percent-encoded or JSON-escaped.
+        // A value that runs into the bound: the part before it is hidden too (one input in eight:
+        // a text at the bound costs far more than the fuzzed text).
+        const int before = 4 + int(size_t(text.size()) % size_t(kSecret.size() - 4));  // of the secret
+        const QString part = kSecret.left(before);
+        if (qHash(text) % 8 == 0 && !text.contains(part)) {
+            const QString filler = QStringLiteral(" token=");
+            QString cut = text.left(LogRedaction::kMaxTextLength / 2) + QLatin1Char(' ');
+            cut += QString(LogRedaction::kMaxTextLength - filler.size() - before - cut.size(), QLatin1Char('w'));
+            cut += filler + kSecret + QStringLiteral(" after");
+            FuzzSupport::check(!LogRedaction::describeText(cut).contains(part), "a value cut at the bound is hidden",
+                               text.toUtf8());
+        }
+
+        // A known value, anywhere in the text, as given, percent-encoded or JSON-escaped, in
+        // capitals too, and its start before a cut.
         const LogRedaction::Values values({kSecret});
-        const QString known = text + kSecret + text + QString::fromLatin1(QUrl::toPercentEncoding(kSecret)) + text;
-        FuzzSupport::check(!values.redact(known).contains(kSecret), "a known value never survives", known.toUtf8());
+        const QString known = text + kSecret + text + QString::fromLatin1(QUrl::toPercentEncoding(kSecret)) + text +
+                              kSecret.toUpper() + text;
+        FuzzSupport::check(!values.redact(known).contains(kSecret, Qt::CaseInsensitive), "a known value never survives",
+                           known.toUtf8());
+        if (!text.contains(part, Qt::CaseInsensitive)) {
+            const QString cutKnown = LogRedaction::cut(text + kSecret + text, text.size() + before);
+            FuzzSupport::check(!values.redact(cutKnown).contains(part, Qt::CaseInsensitive),
+                               "the start of a known value before a cut is hidden", text.toUtf8());
+        }
         // A percent-encoded address with a token, nested in a query value.
         const QString nested = QStringLiteral("https://a.example/r?next=")
                                + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://b.example/?token=") + kSecret))

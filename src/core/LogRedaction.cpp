@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,28 @@ QString foldName(const QString &name)
     return out.normalized(QString::NormalizationForm_KC);
 }
 
+// ---- the bound ----
+
+/// The fixed start of the mark after a cut text.
+QString cutMarkStart()
+{
+    return QStringLiteral("\u2026[cut: ");
+}
+
+/// How many characters a cut at `maxLength` keeps (a surrogate pair stays whole).
+int keptLength(const QString &s, int maxLength)
+{
+    int keep = qMax(0, maxLength);
+    if (keep > 0 && keep < s.size() && s.at(keep - 1).isHighSurrogate())
+        --keep;
+    return keep;
+}
+
+QString cutMark(int total)
+{
+    return cutMarkStart() + QStringLiteral("%1 characters in all]").arg(total);
+}
+
 // ---- free text: pairs wherever they stand ----
 
 constexpr int kMaxNameLength = 64;
@@ -115,39 +138,96 @@ struct Span
     int end;  // past the last character
 };
 
-/// The value that starts at `i` (blanks skipped): a quoted text with its quotes (to the end when
-/// unclosed), an object or list to its matching bracket (to the end when unclosed), else a run up
-/// to a blank or one of ",;}])&" and quotes. {-1, -1} when there is none.
-Span valueAt(const QString &s, int i)
+/// Where each kind of value that can start at a position ends, worked out once per text and kind
+/// (on first use), so that reading a value is one look-up and the whole rule stays linear in the
+/// text's length: a text full of open brackets or quotes is not read to its end once per bracket.
+class TextIndex
 {
-    while (i < s.size() && (s.at(i) == QLatin1Char(' ') || s.at(i) == QLatin1Char('\t')))
-        ++i;
-    if (i >= s.size())
-        return {-1, -1};
-    const QChar first = s.at(i);
-    if (isQuote(first)) {
-        int j = i + 1;
-        while (j < s.size() && s.at(j) != first)
-            j += s.at(j) == QLatin1Char('\\') ? 2 : 1;
-        return {i, qMin(j + 1, int(s.size()))};
-    }
-    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
-        int depth = 0;
-        int j = i;
-        for (; j < s.size(); ++j) {
-            const QChar c = s.at(j);
-            if (c == QLatin1Char('{') || c == QLatin1Char('['))
-                ++depth;
-            else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && --depth == 0)
-                break;
+public:
+    explicit TextIndex(const QString &s) : m_s(s) {}
+
+    /// The value that starts at `i` (blanks and line breaks skipped): a quoted text with its
+    /// quotes (to the end when unclosed), an object or list to its matching bracket (to the end
+    /// when unclosed), else a run up to a blank or one of ",;}])&" and quotes. {-1, -1} when
+    /// there is none.
+    Span valueAt(int i)
+    {
+        const int n = m_s.size();
+        while (i < n && m_s.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            return {-1, -1};
+        const QChar first = m_s.at(i);
+        if (first == QLatin1Char('"') || first == QLatin1Char('\'')) {
+            const std::vector<int> &close = quoteEnds(first);
+            return {i, qMin(close[size_t(i) + 1] + 1, n)};
         }
-        return {i, qMin(j + 1, int(s.size()))};
+        if (first == QLatin1Char('{') || first == QLatin1Char('['))
+            return {i, qMin(closes()[size_t(i)] + 1, n)};
+        const int j = ends(m_bareEnd, [](QChar c) { return endsBareValue(c); })[size_t(i)];
+        return j > i ? Span{i, j} : Span{-1, -1};
     }
-    int j = i;
-    while (j < s.size() && !endsBareValue(s.at(j)))
-        ++j;
-    return j > i ? Span{i, j} : Span{-1, -1};
-}
+
+    /// The first line break at or after `i` (the text's length when there is none).
+    int lineEnd(int i)
+    {
+        return ends(m_lineEnd, [](QChar c) { return c == QLatin1Char('\n'); })[size_t(i)];
+    }
+
+private:
+    /// For each position, the first one at or after it where `stop` holds (the length when none).
+    template <class Stop>
+    const std::vector<int> &ends(std::vector<int> &v, Stop stop)
+    {
+        if (!v.empty())
+            return v;
+        const int n = m_s.size();
+        v.assign(size_t(n) + 1, n);
+        for (int j = n - 1; j >= 0; --j)
+            v[size_t(j)] = stop(m_s.at(j)) ? j : v[size_t(j) + 1];
+        return v;
+    }
+
+    /// A quoted text is read from after its quote to the same quote, a backslash skipping the
+    /// character after it: for each position, where that reading from there ends.
+    const std::vector<int> &quoteEnds(QChar quote)
+    {
+        std::vector<int> &v = quote == QLatin1Char('"') ? m_doubleQuoteEnd : m_singleQuoteEnd;
+        if (!v.empty())
+            return v;
+        const int n = m_s.size();
+        v.assign(size_t(n) + 2, n);
+        for (int j = n - 1; j >= 0; --j) {
+            const QChar c = m_s.at(j);
+            v[size_t(j)] = c == quote ? j : v[size_t(j) + (c == QLatin1Char('\\') ? 2 : 1)];
+        }
+        return v;
+    }
+
+    /// Brackets of either kind match the way a depth count would: each close ends the latest open
+    /// one; one never closed runs to the end.
+    const std::vector<int> &closes()
+    {
+        if (!m_closeOf.empty())
+            return m_closeOf;
+        const int n = m_s.size();
+        m_closeOf.assign(size_t(n), n);
+        std::vector<int> open;
+        for (int j = 0; j < n; ++j) {
+            const QChar c = m_s.at(j);
+            if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+                open.push_back(j);
+            } else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && !open.empty()) {
+                m_closeOf[size_t(open.back())] = j;
+                open.pop_back();
+            }
+        }
+        return m_closeOf;
+    }
+
+    const QString &m_s;
+    std::vector<int> m_doubleQuoteEnd, m_singleQuoteEnd, m_bareEnd, m_lineEnd, m_closeOf;
+};
 
 /// The name that ends right before `end` (blanks skipped): a quoted text without its quotes, or
 /// a run of name characters; at most kMaxNameLength characters. Empty when there is none.
@@ -189,27 +269,28 @@ bool isPlaceholderValue(const QString &s, const Span &v)
 }
 
 /// The value spans of free text to hide (see the header: pairs, schemes, pair lists, name/value
-/// objects), in any order, possibly overlapping.
+/// objects), in any order, possibly overlapping. Linear in the text's length: each value is read
+/// through the text's index, and each name is read at most kMaxNameLength characters back.
 QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
 {
     QList<Span> spans;
+    TextIndex index(s);
     int lastOpen = -1;  // the last "{" with no "}" after it: the start of an innermost object
     for (int i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (isSeparator(c)) {
-            const Span v = valueAt(s, i + 1);
+            const QString name = nameBefore(s, i);
+            if (name.isEmpty() || !LogRedaction::isSecretKey(name, context))
+                continue;
+            const Span v = index.valueAt(i + 1);
             if (v.start < 0 || isPlaceholderValue(s, v))
                 continue;
             if (c == QLatin1Char(':') && s.midRef(v.start, 2) == QLatin1String("//"))
                 continue;  // an address's scheme
-            const QString name = nameBefore(s, i);
-            if (name.isEmpty() || !LogRedaction::isSecretKey(name, context))
-                continue;
             Span hide = v;
             if (!isQuote(s.at(v.start)) && isCredentialHeader(name)) {
                 // "Authorization: Digest a=1, b=2": the whole field value to the line's end.
-                const int eol = s.indexOf(QLatin1Char('\n'), v.start);
-                hide.end = eol < 0 ? s.size() : eol;
+                hide.end = index.lineEnd(v.start);
             }
             spans << hide;
         } else if (c == QLatin1Char('[')) {
@@ -219,15 +300,16 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
                 ++j;
             if (j >= s.size() || !isQuote(s.at(j)))
                 continue;
-            const Span name = valueAt(s, j);
+            const Span name = index.valueAt(j);
             int k = name.end;
             while (k < s.size() && s.at(k).isSpace())
                 ++k;
             if (k >= s.size() || s.at(k) != QLatin1Char(',') || name.end - name.start < 2)
                 continue;
-            const Span v = valueAt(s, k + 1);
-            if (v.start >= 0 && !isPlaceholderValue(s, v) &&
-                LogRedaction::isSecretKey(s.mid(name.start + 1, name.end - name.start - 2), context))
+            if (!LogRedaction::isSecretKey(s.mid(name.start + 1, name.end - name.start - 2), context))
+                continue;
+            const Span v = index.valueAt(k + 1);
+            if (v.start >= 0 && !isPlaceholderValue(s, v))
                 spans << v;
         } else if (c == QLatin1Char('{')) {
             lastOpen = i;
@@ -239,15 +321,25 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
                 if (s.at(k) != QLatin1Char(':'))
                     continue;
                 const QString key = foldName(nameBefore(s, k)).toLower();
-                const Span v = valueAt(s, k + 1);
+                const bool nameMember =
+                    key == QLatin1String("name") || key == QLatin1String("key") || key == QLatin1String("field");
+                const bool valueMember = key == QLatin1String("value") || key == QLatin1String("val");
+                if (!nameMember && !valueMember)
+                    continue;
+                const Span v = index.valueAt(k + 1);
                 if (v.start < 0)
                     continue;
-                if (key == QLatin1String("name") || key == QLatin1String("key") || key == QLatin1String("field")) {
+                if (nameMember) {
                     QString named = s.mid(v.start, qMin(v.end, i) - v.start);
                     if (named.size() >= 2 && isQuote(named.at(0)))
                         named = named.mid(1, named.size() - 2);
+                    else if (named.size() > kMaxNameLength)
+                        // An unquoted run this long is no name ("name:name:name:..."): reading each
+                        // of its tails as one would cost the square of its length, so the object
+                        // is taken as naming a secret.
+                        named = QStringLiteral("token");
                     secretObject = secretObject || LogRedaction::isSecretKey(named, context);
-                } else if (key == QLatin1String("value") || key == QLatin1String("val")) {
+                } else {
                     values << Span{v.start, qMin(v.end, i)};
                 }
             }
@@ -258,16 +350,22 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
             lastOpen = -1;
         }
     }
-    // The word after an authorization scheme: "Bearer x", "Basic x".
+    // The word after an authorization scheme: "Bearer x", "Basic x", also with a colon or an
+    // equals sign after the scheme ("BEARER: x").
     static const char *const kSchemes[] = {"bearer", "basic", "digest", "negotiate"};
     for (const char *scheme : kSchemes) {
         const QLatin1String word(scheme);
         for (int at = s.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
              at = s.indexOf(word, at + word.size(), Qt::CaseInsensitive)) {
-            const int after = at + word.size();
-            if ((at > 0 && s.at(at - 1).isLetterOrNumber()) || after >= s.size() || !s.at(after).isSpace())
+            int after = at + word.size();
+            if (at > 0 && s.at(at - 1).isLetterOrNumber())
                 continue;
-            const Span v = valueAt(s, after);
+            const bool separated = after < s.size() && isSeparator(s.at(after));
+            if (separated)
+                ++after;
+            if (after >= s.size() || (!separated && !s.at(after).isSpace()))
+                continue;
+            const Span v = index.valueAt(after);
             if (v.start >= 0 && !isPlaceholderValue(s, v))
                 spans << v;
         }
@@ -332,10 +430,22 @@ bool looksLikeUrl(const QString &s)
     return scheme > 0 && scheme < 16 && !s.contains(QLatin1Char(' '));
 }
 
+/// "token%3Dx", "token%3Ax": a pair written percent-encoded, read decoded.
+bool holdsEncodedPair(const QString &s)
+{
+    return s.contains(QLatin1String("%3D"), Qt::CaseInsensitive) || s.contains(QLatin1String("%3A"), Qt::CaseInsensitive);
+}
+
 QString redactWords(const QString &s, LogRedaction::Context context);
+QString redactValue(const QString &value, LogRedaction::Context context);
 
 QString redactText(const QString &s, LogRedaction::Context context)
 {
+    // What the rule reads is bounded first: a longer text is cut, its first part cleaned (a value
+    // that runs into the cut is hidden like any value that runs to the text's end) and the cut
+    // marked after it.
+    if (s.size() > LogRedaction::kMaxTextLength)
+        return redactText(s.left(keptLength(s, LogRedaction::kMaxTextLength)), context) + cutMark(s.size());
     if (s.size() < 3 || Nesting::tooDeep())
         return s;
     const Nesting level;
@@ -357,6 +467,8 @@ QString redactText(const QString &s, LogRedaction::Context context)
         out = LogRedaction::describeUrl(s);
     else if (oneWord && s.contains(QLatin1Char('=')))
         out = LogRedaction::describeQuery(s, context);
+    else if (oneWord && holdsEncodedPair(s))
+        out = redactValue(s, context);
     else if (!oneWord)
         out = redactWords(s, context);
     return redactPairs(out, context);
@@ -378,6 +490,8 @@ QString redactWords(const QString &s, LogRedaction::Context context)
             QString clean = word;
             if (looksLikeUrl(word) || word.contains(QLatin1Char('=')))
                 clean = redactText(word, context);
+            else if (holdsEncodedPair(word))
+                clean = redactValue(word, context);
             changed = changed || clean != word;
             out += clean;
         }
@@ -530,6 +644,13 @@ QString LogRedaction::describeQuery(const QString &query, Context context)
     bool changed = false;
     for (QString &p : parts) {
         const int eq = p.indexOf(QLatin1Char('='));
+        if (eq < 0 && holdsEncodedPair(p)) {
+            // "a=1&token%3Dx": a member written encoded.
+            const QString clean = redactValue(p, context);
+            changed = changed || clean != p;
+            p = clean;
+            continue;
+        }
         if (eq <= 0)
             continue;
         QByteArray rawName = p.left(eq).toUtf8();
@@ -602,6 +723,34 @@ QString LogRedaction::describeText(const QString &text, Context context)
     return redactText(text, context);
 }
 
+QString LogRedaction::cut(const QString &text, int maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    return text.left(keptLength(text, maxLength)) + cutMark(text.size());
+}
+
+bool LogRedaction::isBidiControl(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+QString LogRedaction::showingBidiControls(const QString &text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), isBidiControl))
+        return text;
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (isBidiControl(c))
+            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            out += c;
+    }
+    return out;
+}
+
 // ---- known values ----
 
 namespace {
@@ -610,6 +759,21 @@ QString jsonEscaped(const QString &v)
 {
     const QByteArray json = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.mid(2, json.size() - 4));
+}
+}  // namespace
+
+namespace {
+QString caseFolded(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        c = c.toCaseFolded();
+    return out;
+}
+
+bool wordStartsAt(const QString &s, int at)
+{
+    return at == 0 || !s.at(at - 1).isLetterOrNumber();
 }
 }  // namespace
 
@@ -633,8 +797,19 @@ LogRedaction::Values::Values(const QStringList &values)
         escaped.replace(QLatin1Char('/'), QLatin1String("\\/"));  // JSON writers that escape "/"
         if (!forms.contains(escaped))
             forms << escaped;
-        for (const QString &f : forms)
-            m_forms.append(Form{f, wholeWord});
+        for (const QString &f : forms) {
+            Form form{f, wholeWord, caseFolded(f), {}};
+            // The border table of the folded form (Knuth-Morris-Pratt).
+            form.border.assign(size_t(form.folded.size()), 0);
+            for (int k = 1, b = 0; k < form.folded.size(); ++k) {
+                while (b > 0 && form.folded.at(k) != form.folded.at(b))
+                    b = form.border[size_t(b) - 1];
+                if (form.folded.at(k) == form.folded.at(b))
+                    ++b;
+                form.border[size_t(k)] = b;
+            }
+            m_forms.append(std::move(form));
+        }
     }
 }
 
@@ -642,17 +817,62 @@ QString LogRedaction::Values::redact(const QString &text) const
 {
     QString out = text;
     for (const Form &f : m_forms) {
-        int from = 0;
-        for (int at = out.indexOf(f.text, from); at >= 0; at = out.indexOf(f.text, from)) {
+        QString next;
+        int copied = 0;        // the part of `out` before this is in `next`
+        int lastHidden = -1;   // the end of the last value hidden (a placeholder stands before it)
+        for (int at = out.indexOf(f.text, 0, Qt::CaseInsensitive); at >= 0;) {
             const int end = at + f.text.size();
-            if (f.wholeWord && ((at > 0 && out.at(at - 1).isLetterOrNumber()) ||
+            if (f.wholeWord && ((at != lastHidden && !wordStartsAt(out, at)) ||
                                 (end < out.size() && out.at(end).isLetterOrNumber()))) {
-                from = at + 1;
+                at = out.indexOf(f.text, at + 1, Qt::CaseInsensitive);
                 continue;
             }
-            out.replace(at, f.text.size(), placeholder());
-            from = at + placeholder().size();
+            next += out.midRef(copied, at - copied);
+            next += placeholder();
+            copied = lastHidden = end;
+            at = out.indexOf(f.text, end, Qt::CaseInsensitive);
+        }
+        if (copied > 0) {
+            next += out.midRef(copied);
+            out = next;
         }
     }
+    return hideStartsBeforeCuts(out);
+}
+
+QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text) const
+{
+    const QString mark = cutMarkStart();
+    int at = text.indexOf(mark);
+    if (at < 0)
+        return text;
+    QString out;
+    int copied = 0;
+    for (; at >= 0; at = text.indexOf(mark, at + mark.size())) {
+        // The longest start of any form that ends right at the mark.
+        int longest = 0;
+        for (const Form &f : m_forms) {
+            const int n = f.folded.size();
+            int matched = 0;
+            for (int p = qMax(copied, at - (n - 1)); p < at; ++p) {
+                const QChar c = text.at(p).toCaseFolded();
+                while (matched > 0 && (matched == n || f.folded.at(matched) != c))
+                    matched = f.border[size_t(matched) - 1];
+                if (f.folded.at(matched) == c)
+                    ++matched;
+            }
+            while (matched > 0 && f.wholeWord && !wordStartsAt(text, at - matched))
+                matched = f.border[size_t(matched) - 1];
+            longest = qMax(longest, matched);
+        }
+        if (longest == 0)
+            continue;
+        out += text.midRef(copied, at - longest - copied);
+        out += placeholder();
+        copied = at;
+    }
+    if (copied == 0)
+        return text;
+    out += text.midRef(copied);
     return out;
 }

@@ -25,11 +25,14 @@
 // an address or a form, plain or percent-encoded ("next=https%3A%2F%2Fh%2F%3Ftoken%3Dx"), is
 // cleaned the same way (six levels deep at most).
 // Free text (describeText, and any text value with spaces) is cleaned word by word: a word that
-// is an address or holds "name=value" is treated as one. Then, anywhere in the text (quoted or
-// not, whatever comes before): the value after a secret name and ":" or "=" ("token: x",
-// "\"Token\":\"x\"", fullwidth colon and equals sign too), the word after an authorization
-// scheme ("Bearer x", "Basic x"), the second member of a ["<secret name>", x] pair and the
-// "value" of an innermost {"name": "<secret name>", "value": x} object.
+// is an address or holds "name=value" is treated as one, and one holding a percent-encoded "="
+// or ":" ("token%3Dx") is read decoded. Then, anywhere in the text (quoted or not, whatever comes
+// before): the value after a secret name and ":" or "=" ("token: x", "token:" and the value on the
+// next line, "\"Token\":\"x\"", fullwidth colon and equals sign too), the word after an
+// authorization scheme ("Bearer x", "Basic x", "BEARER: x"), the second member of a
+// ["<secret name>", x] pair and the "value" of an innermost {"name": "<secret name>", "value": x}
+// object. This reading is linear in the text's length, and it reads at most kMaxTextLength
+// characters of one text (the rest is cut, see cut).
 //
 // Besides names, the session's own secret values are hidden wherever they stand (Values: the
 // logging path applies them to every line).
@@ -40,6 +43,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <vector>
 
 class LogRedaction
 {
@@ -68,8 +73,27 @@ public:
     /// Header fields as "Name: value" lines joined by ", ", secret values replaced.
     static QString describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
 
+    /// How much of one text the rule reads: a longer text (a page's log line, a text value of a
+    /// reply) is cut there before it is cleaned (see cut), so that no text from outside holds the
+    /// thread that logs it. A value that runs into the cut is hidden as one that runs to the end.
+    static constexpr int kMaxTextLength = 32 * 1024;
+    /// The one way a log text is bounded: `text` when it has at most `maxLength` characters, else
+    /// its first `maxLength` (a surrogate pair is not split) followed by the cut mark
+    /// "…[cut: <length> characters in all]". Values::redact also hides the start of a known value
+    /// that stands right before a cut mark.
+    static QString cut(const QString &text, int maxLength);
+
+    /// Whether `c` is a bidirectional formatting character (U+061C, U+200E, U+200F, U+202A to
+    /// U+202E, U+2066 to U+2069): invisible marks that reorder what follows them.
+    static bool isBidiControl(QChar c);
+    /// The text with each bidirectional formatting character written out as "<U+202E>", so that
+    /// a line quoting outside text reads as it is stored. The logging path applies it to every
+    /// line (with Values, where the line's text is made).
+    static QString showingBidiControls(const QString &text);
+
     /// Known secret values, hidden by value wherever they stand in a text: as given,
-    /// percent-encoded and JSON-escaped. Values shorter than kMinValueLength are ignored (a short
+    /// percent-encoded and JSON-escaped, in any letter case (tokens are hex, written either way),
+    /// and the start of one that a cut mark ends (see cut). Values shorter than kMinValueLength are ignored (a short
     /// value would cut through unrelated numbers and words); a value shorter than
     /// kWholeWordBelow is hidden only where it stands as a whole word (no letter or digit right
     /// before or after it), a longer one wherever it appears. Immutable once made: share it.
@@ -88,7 +112,10 @@ public:
         {
             QString text;
             bool wholeWord;
+            QString folded;            // case-folded, for the start before a cut mark
+            std::vector<int> border;   // border[k]: the longest proper border of folded.left(k + 1)
         };
+        QString hideStartsBeforeCuts(const QString &text) const;
         QList<Form> m_forms;  // longest first
     };
 };

@@ -1,5 +1,6 @@
 #include "core/StringValidate.h"
 
+#include "core/LogRedaction.h"
 #include "platform/TRVLogs.h"
 
 #include <QDesktopServices>
@@ -77,8 +78,7 @@ QString StringValidate::removeWhitespace(const QString &text)
 
 bool StringValidate::isBidiControl(QChar c)
 {
-    const ushort u = c.unicode();
-    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return LogRedaction::isBidiControl(c);
 }
 
 QString StringValidate::withoutBidiControls(const QString &text)
@@ -93,15 +93,7 @@ QString StringValidate::withoutBidiControls(const QString &text)
 
 QString StringValidate::showingBidiControls(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (isBidiControl(c))
-            out += QStringLiteral("<U+%1>").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-        else
-            out += c;
-    }
-    return out;
+    return LogRedaction::showingBidiControls(text);
 }
 
 QString StringValidate::standardPhone(const QString &text)

@@ -38,13 +38,14 @@ public:
 
     /// Whether `c` is a bidirectional formatting character (U+061C, U+200E, U+200F, U+202A to
     /// U+202E, U+2066 to U+2069): invisible marks that reorder what follows them, so that
-    /// "\u202Efdp.exe.mp4" shows as "4pm.exe.pdf".
+    /// "\u202Efdp.exe.mp4" shows as "4pm.exe.pdf". The rule lives with the log rule
+    /// (LogRedaction::isBidiControl), which writes them out in every log line.
     static bool isBidiControl(QChar c);
     /// The text without its bidirectional formatting characters (file names made from outside
     /// text).
     static QString withoutBidiControls(const QString &text);
-    /// The text with each bidirectional formatting character written out as "<U+202E>" (log
-    /// lines that quote outside text: the line reads as it is stored).
+    /// The text with each bidirectional formatting character written out as "<U+202E>"
+    /// (LogRedaction::showingBidiControls: every log line gets it).
     static QString showingBidiControls(const QString &text);
 };
 

@@ -1,6 +1,7 @@
 #include "core/TRVFileTable.h"
 
 #include "platform/Bundle.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TRVLogs.h"
 
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 #include <sqlite3.h>
@@ -146,7 +149,8 @@ bool TRVFileTable::looksDamaged()
 
 bool TRVFileTable::setAside()
 {
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
@@ -164,7 +168,40 @@ bool TRVFileTable::setAside()
     QFile::remove(m_path + QStringLiteral("-journal"));
     TRVLogs::logLevelError(QStringLiteral("download database kept aside as %1; a new one is started").arg(aside),
                            TRVLogs::TagPage);
+    dropOldDamagedCopies(aside);
     return true;
+}
+
+void TRVFileTable::dropOldDamagedCopies(const QString &kept)
+{
+    // "<name>.damaged-<yyyyMMdd-HHmmss>[-<n>]", each with its "-wal" file when it had one.
+    const QFileInfo database(m_path);
+    const QString prefix = database.fileName() + QStringLiteral(".damaged-");
+    static const QRegularExpression copyName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d{1,9}))?$"));
+    struct Copy
+    {
+        QString stamp;
+        int n;
+        QString name;
+    };
+    QList<Copy> others;
+    const QDir dir = database.dir();
+    const QString keptName = QFileInfo(kept).fileName();
+    for (const QString &name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QRegularExpressionMatch m = copyName.match(name.mid(prefix.size()));
+        if (m.hasMatch() && name != keptName)
+            others.append(Copy{m.captured(1), m.captured(2).toInt(), name});
+    }
+    // Newest first: by time, then by the number of a second copy within the same second.
+    std::sort(others.begin(), others.end(), [](const Copy &a, const Copy &b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.n > b.n;
+    });
+    for (int i = kKeptDamagedCopies - 1; i < others.size(); ++i) {
+        const QString path = dir.filePath(others.at(i).name);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        TRVLogs::logLevelInfo(QStringLiteral("old damaged download database %1 removed").arg(path), TRVLogs::TagPage);
+    }
 }
 
 TRVFileTable::~TRVFileTable()

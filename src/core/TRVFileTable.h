@@ -42,6 +42,10 @@ public:
     /// "TalvorineFiles.sqlite" when the setting is missing or names a path).
     static QString defaultDatabasePath();
 
+    /// How many damaged databases set aside are kept beside it (the newest; the copy of this start
+    /// always among them): a database damaged at every start fills no disk.
+    static constexpr int kKeptDamagedCopies = 3;
+
     bool isUsable() const { return m_db && !m_table.isEmpty(); }
     QString databasePath() const { return m_path; }
     QString tableName() const { return m_table; }
@@ -91,7 +95,9 @@ private:
     /// The quick check failed, or SQLite says the file is no database (logged).
     bool looksDamaged();
     /// Renames the database (and its WAL file) to "<name>.damaged-<time>"; false when it cannot.
+    /// Then only the kKeptDamagedCopies newest such copies are kept (this one among them).
     bool setAside();
+    void dropOldDamagedCopies(const QString &kept);
     bool exec(const char *what, const QString &sql);
     QList<TRVFileModel> readRows(Statement &st);
     QString quoted() const;

@@ -42,6 +42,8 @@ QString LogLine::text() const
             d->message = d->secrets->redact(d->message);
             d->secrets.reset();
         }
+        // Outside text quoted in a line cannot reorder it when read.
+        d->message = LogRedaction::showingBidiControls(d->message);
         if (!d->encrypt) {
             d->text = d->prefix + d->message;
             return;

@@ -26,7 +26,8 @@
 #include <vector>
 
 /// A log line: a clear prefix (time, level, tags) and a message, cleaned of the known secret
-/// values `secrets` (when set) and then encrypted by `encrypt` (when set). Copies share one text,
+/// values `secrets` (when set), its bidirectional controls written out
+/// (LogRedaction::showingBidiControls) and then encrypted by `encrypt` (when set). Copies share one text,
 /// made on the first call of text() from whichever thread (an encryptor that gives nothing makes
 /// "<encryption failed>", never the clear message).
 class LogLine

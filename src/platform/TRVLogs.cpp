@@ -85,8 +85,10 @@ void emitLine(const QString &level, quint64 tags, const QString &message, bool i
     // thread when only loggers with their own thread are installed (LogLine). An encryptor that
     // fails gives nothing: never the clear text.
     const qint64 t = Clock::instance().nowMs();
-    // The session's secret values are hidden there too, before the encryption.
-    LogHub::write(LogLine(t, TRVLogs::formatLine(t, level, tags, QString()), message, activeEncryptor(),
+    // The session's secret values are hidden there too, before the encryption; a message longer
+    // than the bound is cut first (the start of a value cut there is hidden as well).
+    LogHub::write(LogLine(t, TRVLogs::formatLine(t, level, tags, QString()),
+                          LogRedaction::cut(message, TRVLogs::kMaxMessageLength), activeEncryptor(),
                           std::move(secretValues)));
 }
 }  // namespace

@@ -10,7 +10,8 @@
 // Every line's message is cleaned of the session's own secret values before it is written (or
 // encrypted): the values registered with setSessionSecret, hidden by value wherever they stand
 // (LogRedaction::Values: at least 6 characters; shorter than 16 only as a whole word). The values
-// in force when the line is logged apply, even when the writer thread makes its text later.
+// in force when the line is logged apply, even when the writer thread makes its text later. A
+// message is cut at kMaxMessageLength characters.
 
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     };
 
     static const char *const kNewLogFileNotification;  // "createNewLogFile_Notification"
+
+    /// The longest message a line keeps: a longer one is cut there (LogRedaction::cut) before the
+    /// session's values are looked for in it.
+    static constexpr int kMaxMessageLength = 64 * 1024;
 
     static void logLevelInfo(const QString &message, quint64 tags);
     static void logLevelError(const QString &message, quint64 tags);

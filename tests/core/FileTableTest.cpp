@@ -6,6 +6,7 @@
 
 #include "core/TRVFileTable.h"
 #include "platform/Bundle.h"
+#include "platform/VirtualTime.h"
 #include "platform/Paths.h"
 #include "platform/TRVLogs.h"
 
@@ -329,4 +330,60 @@ TEST(FileTableTest, ADamagedDatabaseIsKeptAsideAndAFreshOneStarted)
     TRVFileTable t(sound, QStringLiteral("100001"));
     EXPECT_EQ(ids(t.allRows()), QStringList{QStringLiteral("kept")});
     EXPECT_TRUE(QDir(TestSupport::homeDir()).entryList({QStringLiteral("sound.sqlite.damaged-*")}, QDir::Files).isEmpty());
+}
+
+// A database found damaged at every start keeps only the newest kKeptDamagedCopies copies set
+// aside (the copy of this start always among them), each with its journal; copies made within one
+// second are ordered by their number, not as text. Other files are left alone.
+TEST(FileTableTest, OnlyTheNewestDamagedCopiesAreKept)
+{
+    ASSERT_EQ(TRVFileTable::kKeptDamagedCopies, 3);
+    struct Case
+    {
+        const char *name;
+        QStringList planted;  // copies there before the start (after ".damaged-"), each with "-wal"
+        QStringList kept;     // the copies left after it
+    };
+    const QString now = QStringLiteral("20260101-000000");  // the virtual clock below
+    QStringList sameSecond{now};
+    for (int n = 1; n <= 9; ++n)
+        sameSecond << QStringLiteral("%1-%2").arg(now).arg(n);
+    const Case cases[] = {
+        {"the first", {}, {now}},
+        {"older ones", {"20251230-100000", "20251231-100000", "20251229-100000", "20251228-235959"},
+         {now, "20251231-100000", "20251230-100000"}},
+        {"the same second, numbered past 9", sameSecond, {now + "-10", now + "-9", now + "-8"}},
+        {"copies from a clock that was ahead", {"20270101-000000", "20270102-000000", "20270103-000000"},
+         {now, "20270103-000000", "20270102-000000"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::clock().setNowMs(1767225600000LL);  // 2026-01-01 00:00:00 UTC
+        const QString dir = QDir(TestSupport::homeDir()).filePath(QStringLiteral("copies-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = QDir(dir).filePath(QStringLiteral("files.sqlite"));
+        auto plant = [](const QString &file, const QByteArray &bytes) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        for (const QString &p : c.planted) {
+            ASSERT_TRUE(plant(path + QStringLiteral(".damaged-") + p, p.toLatin1()));
+            ASSERT_TRUE(plant(path + QStringLiteral(".damaged-") + p + QStringLiteral("-wal"), "journal"));
+        }
+        ASSERT_TRUE(plant(path + QStringLiteral(".damaged-notes.txt"), "not a copy"));
+        ASSERT_TRUE(plant(path, QByteArray(4096, 'J')));  // no database at all: damaged
+
+        TRVFileTable t(path, QStringLiteral("100001"));
+        ASSERT_TRUE(t.isUsable());
+        QStringList expected{QStringLiteral("files.sqlite.damaged-notes.txt")};
+        for (const QString &k : c.kept) {
+            expected << QStringLiteral("files.sqlite.damaged-") + k;
+            if (c.planted.contains(k))
+                expected << QStringLiteral("files.sqlite.damaged-") + k + QStringLiteral("-wal");
+        }
+        expected.sort();
+        QStringList found = QDir(dir).entryList({QStringLiteral("files.sqlite.damaged-*")}, QDir::Files);
+        found.sort();
+        EXPECT_EQ(found, expected);
+    }
 }

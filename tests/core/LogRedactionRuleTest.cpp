@@ -207,6 +207,16 @@ TEST(LogRedactionRule, FreeTextShapesTable)
         {"\uFF54\uFF4F\uFF4B\uFF45\uFF4E: TK17 b", "TK17", "\uFF54\uFF4F\uFF4B\uFF45\uFF4E: <redacted> b"},
         {"\uFF54oken\uFF1DTK18 c", "TK18", "\uFF54oken\uFF1D<redacted> c"},
         {"{\"\uFF34oken\":\"TK19\"}", "TK19", "{\"\uFF34oken\":\"<redacted>\"}"},
+        // the value on the next line, a scheme with a colon, a percent-encoded pair
+        {"token:\nTK20 next", "TK20", "token:\n<redacted> next"},
+        {"ContactToken:\r\n  TK21", "TK21", "ContactToken:\r\n  <redacted>"},
+        {"said BEARER: TK22 then", "TK22", "said BEARER: <redacted> then"},
+        {"bearer:TK23", "TK23", "bearer:<redacted>"},
+        {"sent token%3DTK24 ok", "TK24", "sent token%3D<redacted> ok"},
+        {"token%3dTK25", "TK25", "token%3D<redacted>"},
+        {"a=1&pwd%3DTK26", "TK26", "a=1&pwd%3D<redacted>"},
+        {"see ticket%3ATK27 x", "TK27", "see ticket:<redacted> x"},
+        {"[\"token\",\n \"TK28\"]", "TK28", "[\"token\",\"<redacted>\"]"},
     };
     for (const Row &r : rows) {
         const QString out = LogRedaction::describeText(QString::fromUtf8(r.text), Ctx::Reply);
@@ -215,7 +225,8 @@ TEST(LogRedactionRule, FreeTextShapesTable)
     }
     // Text that only looks alike keeps every word.
     for (const char *plain : {"at 10:30:15 the call ended", "key: F5 pressed", "https://h.example:8443/p", "name: Alice",
-                              "[\"MeetingId\",\"77\"]", "{\"name\":\"Lang\",\"value\":\"en\"}", "the bearer"})
+                              "[\"MeetingId\",\"77\"]", "{\"name\":\"Lang\",\"value\":\"en\"}", "the bearer",
+                              "at 10%3A30 ok", "a%3Db c", "bearer-less words"})
         EXPECT_EQ(LogRedaction::describeText(QString::fromLatin1(plain), Ctx::Reply), QString::fromLatin1(plain));
 }
 
@@ -235,10 +246,129 @@ TEST(LogRedactionRule, KnownValuesTable)
         {"id 94829151 stays", "id 94829151 stays"},      // a short value inside a longer number
         {"five 12345 stays", "five 12345 stays"},        // under the minimum length
         {"twice 482915 482915", "twice <redacted> <redacted>"},
+        // any letter case (a hex token written in capitals, an encoder's lower-case escapes)
+        {"upper TOK/EN+LONG-VALUE== there", "upper <redacted> there"},
+        {"a?t=tok%2fen%2blong-value%3d%3d", "a?t=<redacted>"},
     };
     for (const Row &r : rows)
         EXPECT_EQ(values.redact(QString::fromLatin1(r.text)), QString::fromLatin1(r.expected)) << r.text;
     EXPECT_TRUE(LogRedaction::Values({QStringLiteral("12345"), QString()}).isEmpty());
+
+    // A hex token in capitals, as a page may write it.
+    const LogRedaction::Values token({QStringLiteral("b9f0c1e2d3a4f5e6b7c8d9e0f1a2b3c4d5e6f7a8")});
+    EXPECT_EQ(token.redact(QStringLiteral("t=B9F0C1E2D3A4F5E6B7C8D9E0F1A2B3C4D5E6F7A8;")), QStringLiteral("t=<redacted>;"));
+
+    // A value that a cut ends: its start is hidden too (a short one only where a word starts).
+    struct CutRow { const char *text; int keep; const char *expected; };
+    const CutRow cuts[] = {
+        {"bare tok/EN+long-value== here", 12, "bare <redacted>\u2026[cut: 29 characters in all]"},
+        {"bare tok/EN+long-value== here", 6, "bare <redacted>\u2026[cut: 29 characters in all]"},
+        {"bare TOK/EN+long-value== here", 9, "bare <redacted>\u2026[cut: 29 characters in all]"},
+        {"code 482915 sent", 8, "code <redacted>\u2026[cut: 16 characters in all]"},
+        {"id 9482915 sent", 7, "id 9482\u2026[cut: 15 characters in all]"},       // not where a word starts
+        {"bare tok/EN+long-value== here", 5, "bare \u2026[cut: 29 characters in all]"},  // cut before it
+        {"bare tok/EN+long-value== here", 25, "bare <redacted> \u2026[cut: 29 characters in all]"},
+    };
+    for (const CutRow &c : cuts)
+        EXPECT_EQ(values.redact(LogRedaction::cut(QString::fromLatin1(c.text), c.keep)), QString::fromUtf8(c.expected))
+            << c.text << " cut at " << c.keep;
+}
+
+// The one bound: a text at the bound is kept as it is; a longer one is cut there (a surrogate pair
+// stays whole) and marked.
+TEST(LogRedactionRule, TheBoundCutsAndMarks)
+{
+    EXPECT_EQ(LogRedaction::cut(QStringLiteral("abcdef"), 6), QStringLiteral("abcdef"));
+    EXPECT_EQ(LogRedaction::cut(QStringLiteral("abcdefg"), 6), QStringLiteral("abcdef\u2026[cut: 7 characters in all]"));
+    const QString pair = QStringLiteral("ab\U0001F600cd");  // a, b, a surrogate pair, c, d
+    EXPECT_EQ(LogRedaction::cut(pair, 3), QStringLiteral("ab\u2026[cut: 6 characters in all]"));
+    EXPECT_EQ(LogRedaction::cut(pair, 4), QStringLiteral("ab\U0001F600\u2026[cut: 6 characters in all]"));
+}
+
+// Each shape that made the rule read a text to its end once per bracket or separator, at 1 MB:
+// the rule reads the first kMaxTextLength characters, hides what it hid before, and marks the cut;
+// a value that runs into the cut is hidden. The bench (LogRedactionBench) shows the cost.
+TEST(LogRedactionRule, LongTextsAreCutBeforeTheRuleReadsThem)
+{
+    constexpr int kMegabyte = 1 << 20;
+    const int bound = LogRedaction::kMaxTextLength;
+    auto repeated = [](const QString &unit, int size) {
+        QString s;
+        s.reserve(size + unit.size());
+        while (s.size() < size)
+            s += unit;
+        s.truncate(size);
+        return s;
+    };
+    const QString mark = QStringLiteral("\u2026[cut: %1 characters in all]").arg(kMegabyte);
+    struct Row
+    {
+        const char *what;
+        QString text;
+        QString expected;
+    };
+    const QString objects = repeated(QStringLiteral(R"({"name":"token","value": )"), kMegabyte);
+    const QString brackets = repeated(QStringLiteral("[{"), kMegabyte);
+    const QString words = repeated(QStringLiteral("the meeting started on time "), kMegabyte);
+    const Row rows[] = {
+        {"pair lists never closed", repeated(QStringLiteral(R"(["token", [)"), kMegabyte),
+         QStringLiteral(R"(["token", <redacted>)") + mark},
+        {"name/value objects never closed", objects, objects.left(bound) + mark},
+        {"secret names chained", repeated(QStringLiteral("token="), kMegabyte), QStringLiteral("token=<redacted>") + mark},
+        {"a credential header without a line end", repeated(QStringLiteral("Cookie: a "), kMegabyte),
+         QStringLiteral("Cookie: <redacted>") + mark},
+        {"open brackets", brackets, brackets.left(bound) + mark},
+        {"one value past the bound", QStringLiteral("token: ") + repeated(QStringLiteral("x"), kMegabyte - 7),
+         QStringLiteral("token: <redacted>") + mark},
+        {"one quoted value past the bound", QStringLiteral(R"({"Token":")") + repeated(QStringLiteral("y"), kMegabyte - 10),
+         QStringLiteral(R"({"Token":"<redacted>)") + mark},
+        {"a value that runs into the cut", repeated(QStringLiteral("w "), bound - 8) + QStringLiteral("pwd=") +
+                                               repeated(QStringLiteral("z"), kMegabyte - bound + 4),
+         repeated(QStringLiteral("w "), bound - 8) + QStringLiteral("pwd=<redacted>") + mark},
+        {"plain words", words, words.left(bound) + mark},
+    };
+    for (const Row &r : rows) {
+        ASSERT_EQ(r.text.size(), kMegabyte) << r.what;
+        for (const auto context : {Ctx::Request, Ctx::Reply})
+            EXPECT_EQ(LogRedaction::describeText(r.text, context), r.expected) << r.what;
+    }
+    // A reply's text value is cut the same way.
+    const QVariantMap reply{{QStringLiteral("Code"), 0}, {QStringLiteral("Data"), rows[0].text}};
+    EXPECT_EQ(LogRedaction::describe(reply, Ctx::Reply),
+              QStringLiteral(R"({"Code":0,"Data":"[\"token\", <redacted>)") + mark + QStringLiteral("\"}"));
+
+    // Under the bound, an unquoted run far longer than any name after "name:" ("name:name:...")
+    // is read as naming a secret: its object's value is hidden.
+    const QString run = repeated(QStringLiteral("name:"), 30000);
+    ASSERT_LT(run.size() + 20, bound);
+    EXPECT_EQ(LogRedaction::describeText(QStringLiteral("{name:") + run + QStringLiteral("x, value: S1}"), Ctx::Reply),
+              QStringLiteral("{name:") + run + QStringLiteral("x, value: <redacted>}"));
+}
+
+// Every line of the one logging path is bounded (a session's value that the cut ends is hidden
+// all the same), its values are found in any letter case, and the bidirectional controls it
+// quotes are written out.
+TEST(LogRedactionRule, TheLoggingPathBoundsEachLineAndShowsItsControls)
+{
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    const QString token = QStringLiteral("b9f0c1e2d3a4f5e6b7c8d9e0f1a2b3c4d5e6f7a8");
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, token);
+    const int bound = TRVLogs::kMaxMessageLength;
+    const QString filler(bound - 20, QLatin1Char('w'));
+    // 17 characters of the token stand before the bound.
+    TRVLogs::logLevelInfo(filler + QStringLiteral(" t=") + token + QStringLiteral(" end"), TRVLogs::TagPage);
+    TRVLogs::logLevelInfo(QStringLiteral("upper ") + token.toUpper(), TRVLogs::TagPage);
+    const QChar rlo(0x202E), lri(0x2066);
+    TRVLogs::logLevelError(QStringLiteral("name ") + rlo + QStringLiteral("gpj.exe and ") + lri + QStringLiteral("x"),
+                           TRVLogs::TagPage);
+    const QStringList lines = log->lines();
+    ASSERT_EQ(lines.size(), 3) << log->all().left(2000).toStdString();
+    EXPECT_TRUE(lines[0].endsWith(filler + QStringLiteral(" t=<redacted>\u2026[cut: %1 characters in all]").arg(bound + 27)))
+        << lines[0].right(200).toStdString();
+    EXPECT_FALSE(lines[0].contains(token.left(4)));
+    EXPECT_TRUE(lines[1].endsWith(QLatin1String("|upper <redacted>"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QLatin1String("|name <U+202E>gpj.exe and <U+2066>x"))) << lines[2].toStdString();
 }
 
 // Every line of the one logging path is cleaned of the values registered when it was logged (also

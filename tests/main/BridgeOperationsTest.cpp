@@ -8,6 +8,7 @@
 
 #include "core/CloudRecord.h"
 #include "core/HostStorage.h"
+#include "core/LogRedaction.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/Tracking.h"
 #include "main/TRVMainNeighbours.h"
@@ -399,6 +400,23 @@ TEST_F(BridgeOperationsTest, WhatPagesPassIsLoggedThroughTheRedactionRule)
         EXPECT_FALSE(log->all().contains(QLatin1String(r.secret))) << r.call << "\n" << log->all().toStdString();
     }
     EXPECT_TRUE(log->contains(QStringLiteral("<redacted>")));
+}
+
+// A toast's text is never logged, only its length. The text here is one that neither the name
+// rule nor the session's values would hide, so only logging the length keeps it out of the log.
+TEST_F(BridgeOperationsTest, AToastsTextIsNeverLoggedOnlyItsLength)
+{
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    TestSupport::ButtonMainWindow mainWindow(QSize(600, 400), QStringLiteral("main"), TestSupport::ButtonMainWindow::Role::ApplicationMain);
+    const QString text = QStringLiteral("Saved as report-7Q2.pdf in Downloads");
+    ASSERT_EQ(LogRedaction::describeText(text), text);
+    js(QStringLiteral("app.appToast('%1')").arg(text));
+    TestSupport::scheduler().advance(3000);
+    EXPECT_EQ(mainWindow.window.findChildren<CTToast *>().size(), 1);
+    EXPECT_FALSE(log->all().contains(QLatin1String("report-7Q2"))) << log->all().toStdString();
+    EXPECT_TRUE(log->contains(QStringLiteral("appToast"))) << log->all().toStdString();
+    EXPECT_TRUE(log->contains(QStringLiteral("%1 characters").arg(text.size())));
 }
 
 TEST(BridgeParsers, ExportFileKeepsItsBoundAndNeverFollowsOrReplaces)

@@ -278,12 +278,20 @@ TEST(LaunchLinkTest, StoredAtOnceAndAnnouncedATenthOfASecondAfterTheFirstWindow)
     TestSupport::scheduler().advance(100);
     ASSERT_EQ(spy.posted.size(), 2);
     EXPECT_EQ(spy.posted.last().value(QStringLiteral("num")), QStringLiteral("3"));
+    // Bidirectional controls in a link's items are written out in both of its lines.
+    app.applicationOpenLinkText(QStringLiteral("talvorine://join?num=4&name=%E2%80%AEfdp.exe"));
+    TestSupport::scheduler().advance(100);
+    ASSERT_EQ(spy.posted.size(), 3);
+    EXPECT_EQ(spy.posted.last().value(QStringLiteral("name")), QString(QChar(0x202E)) + QStringLiteral("fdp.exe"));
 
     const QString text = log->lines().join(QLatin1Char('\n'));
     EXPECT_TRUE(text.contains(QLatin1String("link:{\"num\":\"1\",\"vak\":\"<redacted>\"}")));
     EXPECT_TRUE(text.contains(QLatin1String("linkdelayMethod:")));
     EXPECT_TRUE(text.contains(QLatin1String("link ignored: scheme \"https\"")));
     EXPECT_FALSE(text.contains(QLatin1String("SECRETVAK")));
+    EXPECT_TRUE(text.contains(QLatin1String("link:{\"name\":\"<U+202E>fdp.exe\",\"num\":\"4\"}"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("linkdelayMethod:{\"name\":\"<U+202E>fdp.exe\",\"num\":\"4\"}")));
+    EXPECT_FALSE(text.contains(QChar(0x202E)));
     delete app.currentWindow();
 }
 

@@ -12,11 +12,13 @@
 #include "messaging/TRVRingTone.h"
 #include "messaging/TRVRingWindowController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TRVLogs.h"
 #include "platform/VirtualTime.h"
 
 #include "../main/BridgeFixture.h"
 #include "FakeIMPages.h"
 #include "FakePoster.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +434,23 @@ TEST_F(IMManagerTest, GoneObserversAreDroppedAsOthersComeWithoutAMessage)
 }
 
 // ---- the intake ---------------------------------------------------------------------------------
+
+// The intake's log lines quote the sender's name and the page's texts as they are stored: their
+// bidirectional controls are written out and cannot reorder the line.
+TEST_F(IMManagerTest, TheIntakesLogLinesShowTheirBidiControls)
+{
+    connected();
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    const QString rlo(QChar(0x202E)), pdi(QChar(0x2069));
+    im().onIMReceiveMessages(message({{"Action", 2}, {"UserName", rlo + QStringLiteral("eciffo") + pdi}}));
+    pages->callback(QStringLiteral("onIMError"), rlo + QStringLiteral("61"));
+    const QString all = log->all();
+    EXPECT_TRUE(all.contains(QLatin1String("IMReceive Action:2 UserName:<U+202E>eciffo<U+2069>"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("onIMError<U+202E>61"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(rlo));
+    EXPECT_FALSE(all.contains(pdi));
+}
 
 TEST_F(IMManagerTest, RoutingByActionAndMeeting)
 {
