@@ -121,8 +121,12 @@ class HarnessListener : public ::testing::EmptyTestEventListener
     }
     void OnTestEnd(const ::testing::TestInfo &) override
     {
-        // Flush pending Qt work of the test before dropping the singletons it may point at.
+        // Flush pending Qt work of the test, and delete what it left (deferred deletes, windows),
+        // before dropping the singletons they may point at: a web view deleted after the shared
+        // web network manager was dropped made its page's last request on the deleted manager.
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteWindowsLeftOpen();
         Singletons::resetAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         deleteWindowsLeftOpen();
