@@ -249,12 +249,16 @@ TEST_F(DownloadSafety, AHostFasterThanTheClientIsHeldBackNotBuffered)
     EXPECT_FALSE(r.error.has_value());
     EXPECT_EQ(QFileInfo(r.path).size(), total) << "the whole body still arrives";
     ASSERT_TRUE(held);
-    // What waited unread: the sockets' buffers and the client's read buffer, far below `enough`.
-    // The reply itself held a few times the read buffer at most: Qt's network thread stops
-    // reading at the read buffer's size but hands over what it has read in chunks, which a busy
-    // main thread takes in one go (2-11 MiB seen at load 14; one read buffer on a quiet machine).
-    EXPECT_LT(sentWhileHeld - readBeforeHold, 24ll * 1024 * 1024) << "sent while held: " << sentWhileHeld;
-    EXPECT_LT(task->peakBufferedBytes(), 24ll * 1024 * 1024);
+    // What waited unread: the sockets' buffers and the client's read buffer, well below `enough`,
+    // which the host reaches when nothing holds it back. The reply itself held a few times the
+    // read buffer: Qt's network thread stops reading at the read buffer's size but hands over what
+    // it has read in chunks, which a busy main thread takes in one go (one read buffer on a quiet
+    // machine, 2-11 MiB at load 14, once just over 24 MiB at load 20). The bound sits halfway
+    // between that and what an unbounded reply holds (all of `enough`), so load cannot cross it
+    // and the fault still does.
+    const qint64 bound = enough * 3 / 4;
+    EXPECT_LT(sentWhileHeld - readBeforeHold, bound) << "sent while held: " << sentWhileHeld;
+    EXPECT_LT(task->peakBufferedBytes(), bound);
 }
 
 TEST_F(DownloadSafety, AnHttpErrorEndsTheDownloadWithoutItsBodyOrProgress)
