@@ -132,6 +132,33 @@ protected:
                      v.value(QStringLiteral("Width")), v.value(QStringLiteral("Height")));
     }
     /// Whether the window is mapped (shown) now.
+    /// Starts a session without a keychain and the client, signs the demo account in and waits
+    /// for the main window: `signIn` and `mainId` get the two windows' ids. Skips without
+    /// `import` (the cases that use it take screenshots); the caller returns on a skip or a
+    /// fatal failure.
+    void signInWithoutKeychain(QString &signIn, QString &mainId)
+    {
+        startSession(false);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
+            GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
+        startClient();
+        signIn = waitForSignInWindow();
+        ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+        pause(2000);
+        fillSignIn(clientOf(signIn), false);
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
+                    if (id != signIn && placeOf(id).width() >= 600)
+                        mainId = id;
+                return !mainId.isEmpty();
+            },
+            30000))
+            << client->readAll().toStdString();
+    }
+
     /// Types the demo account into the password page at `page` (the sign-in window's client
     /// area, en-US), ticks Remember when asked, ticks the terms box and, with `submit`, presses
     /// Sign In.
@@ -635,26 +662,10 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
 // panel's Meeting Control menu above its button in the panel (not over the video).
 TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
 {
-    startSession(false);
+    QString signIn, mainId;
+    signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
-    startClient();
-    const QString signIn = waitForSignInWindow();
-    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
-    fillSignIn(clientOf(signIn), false);
-    QString mainId;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
-                if (id != signIn && placeOf(id).width() >= 600)
-                    mainId = id;
-            return !mainId.isEmpty();
-        },
-        30000))
-        << client->readAll().toStdString();
     pause(2500);
     clickIn(placeOf(mainId), 100, 188);  // the meetings page's "Start my meeting"
     QString meeting;
@@ -977,26 +988,10 @@ NoticeInk noticeInk(const QImage &shot, const QRect &area)
 
 TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoad)
 {
-    startSession(false);
+    QString signIn, mainId;
+    signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
-    startClient();
-    const QString signIn = waitForSignInWindow();
-    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
-    fillSignIn(clientOf(signIn), false);
-    QString mainId;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
-                if (id != signIn && placeOf(id).width() >= 600)
-                    mainId = id;
-            return !mainId.isEmpty();
-        },
-        30000))
-        << client->readAll().toStdString();
     pause(2500);  // painted, the pages module in
     const QRect main = placeOf(mainId);
 
@@ -1061,26 +1056,10 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
 // host") is drawn over the main window once the meeting window is gone.
 TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWindowGoes)
 {
-    startSession(false);
+    QString signIn, mainId;
+    signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty())
-        GTEST_SKIP() << "missing import (scripts/deps.sh installs it)";
-    startClient();
-    const QString signIn = waitForSignInWindow();
-    ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
-    fillSignIn(clientOf(signIn), false);
-    QString mainId;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
-                if (id != signIn && placeOf(id).width() >= 600)
-                    mainId = id;
-            return !mainId.isEmpty();
-        },
-        30000))
-        << client->readAll().toStdString();
     pause(4000);  // framed, painted, the pages module in, the messaging session up
     const auto meetingWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
