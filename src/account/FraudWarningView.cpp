@@ -8,7 +8,13 @@
 #include "uikit/KQWindow.h"
 #include "uikit/TRVColor.h"
 #include "uikit/TRVCountdown.h"
+#include "uikit/TRVPresentAnimator.h"
 #include "uikit/TRVViewHelpers.h"
+
+#include <QEvent>
+#include <QPointer>
+
+#include <functional>
 
 namespace {
 const char kTitleKey[] =
@@ -50,13 +56,55 @@ FraudWarningView::~FraudWarningView() = default;
 
 bool FraudWarningView::isCounting() const { return m_timer && m_timer->isRunning(); }
 
-FraudWarningView *FraudWarningView::showOver(QWidget *page)
+namespace {
+/// Runs `run` once `page` is on screen: at once when it is, else at its next show (a page that
+/// is still fading in shows when its fade ends). Dropped with the page.
+class WhenShown : public QObject
+{
+public:
+    WhenShown(QWidget *page, std::function<void()> run) : QObject(page), m_run(std::move(run)) { page->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == parent() && e->type() == QEvent::Show) {
+            auto run = std::move(m_run);
+            deleteLater();
+            parent()->removeEventFilter(this);
+            if (run)
+                run();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> m_run;
+};
+}  // namespace
+
+FraudWarningView *FraudWarningView::showOver(QWidget *page, QWidget *keepInView)
 {
     TRV_ASSERT_MAIN_THREAD();
     auto *view = new FraudWarningView;
     auto *window = new KQWindow(view);
     window->setAttribute(Qt::WA_DeleteOnClose, true);
-    window->runChildMask(page ? page->window() : nullptr);
+    if (keepInView)
+        window->setKeepsInView({keepInView});
+    // Placed over the page as the user sees it: a presented page still fading in is hidden
+    // behind its fading picture (the page under it is what the window holds), so the notice
+    // waits for the page to show.
+    QPointer<KQWindow> w(window);
+    QPointer<QWidget> p(page);
+    const auto run = [w, p] {
+        if (w)
+            w->runChildMask(p ? p->window() : nullptr);
+    };
+    if (page && !page->isVisible() && TRVPresentation::presentingViewController(page)) {
+        QObject::connect(page, &QObject::destroyed, window, &QObject::deleteLater);
+        new WhenShown(page, run);
+    } else {
+        run();
+    }
     return view;
 }
 

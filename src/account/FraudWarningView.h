@@ -5,8 +5,9 @@
 // It has no close button (a close box would let the notice be dismissed before the count ends),
 // no callbacks, and sends nothing to the service.
 //
-// The pages show it 0.5 s after they load, in a KQWindow run with runChildMask over the page's
-// window, so the page cannot be used until the notice is confirmed. 350 x 192. Main thread only.
+// The pages show it 0.5 s after they load (or when the page shows, if its fade-in ends later), in
+// a KQWindow run with runChildMask over the page's window, so the page cannot be used until the
+// notice is confirmed; it stands clear of the page's commit button. 350 x 192. Main thread only.
 
 #include <QWidget>
 
@@ -26,9 +27,11 @@ public:
     FraudWarningView();
     ~FraudWarningView() override;
 
-    /// A new notice in a new KQWindow over `page`'s window (mask over its content). The caller
-    /// keeps no reference; the window deletes itself once closed.
-    static FraudWarningView *showOver(QWidget *page);
+    /// A new notice in a new KQWindow over `page`'s window (mask over its content), shown at once,
+    /// or, for a page still fading in over another, when it shows. `keepInView` (the page's
+    /// next step, its commit button) is never covered, not even wholly. The caller keeps no
+    /// reference; the window deletes itself once closed (or with the page, never shown).
+    static FraudWarningView *showOver(QWidget *page, QWidget *keepInView = nullptr);
 
     void confirmHandler();
     void closeWindow();

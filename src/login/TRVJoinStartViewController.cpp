@@ -98,7 +98,7 @@ TRVJoinStartViewController::TRVJoinStartViewController(QWidget *parent) : QWidge
     };
     _resetCmtBtnState();
     // The anti-fraud notice, over the page's window once the page has been laid out.
-    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });
+    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this, m_commitView->commitButton()); });
 }
 
 TRVTextField *TRVJoinStartViewController::accountTextField() const { return m_phoneCell->phoneTextField(); }

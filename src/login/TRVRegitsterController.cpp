@@ -117,7 +117,7 @@ TRVRegitsterController::TRVRegitsterController(QWidget *parent) : QWidget(parent
     _resetCmtBtnState();
     qApp->installEventFilter(this);  // one filter for the page's life
     // The anti-fraud notice, over the page's window once the page has been laid out.
-    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this); });
+    Scheduler::instance().after(kFraudWarningDelayMs, this, [this] { FraudWarningView::showOver(this, m_commitView->commitButton()); });
 }
 
 TRVRegitsterController::~TRVRegitsterController()

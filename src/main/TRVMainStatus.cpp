@@ -132,6 +132,10 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
     TRV_ASSERT_MAIN_THREAD();
     // 1-3
     statusLog(QStringLiteral("meetingStatus:%1,EndReason:%2").arg(status).arg(endReason));
+    // A failure is told at status 6 and its end (status 7, the same error) follows: the notices
+    // of the 6 are kept for that 7 only.
+    if (status != 7)
+        m_closingNotices.clear();
     // 300 to 302: the bridge's start checks refused the meeting; what the page's join had
     // switched for it goes back now, not at some later meeting.
     if (status == 3 || status == 6 || status == 7 || (status >= 300 && status <= 302))
@@ -204,6 +208,8 @@ void TRVMainViewController::onMeetingStatusChange(unsigned int status, unsigned 
             m_myPopover->close();
     }
     errorStep(meetingError);
+    if (status == 7)
+        m_closingNotices.clear();
     if (status == 6) {
         const int name = failureTrackingName(meeting ? meeting->meetingFromType : 0);
         if (name >= 0)
@@ -306,7 +312,7 @@ void TRVMainViewController::statusEnded(unsigned int endReason)
         m_signVC->close();
         m_signVC = nullptr;
     }
-    if (endReason == 1)
+    if (endReason == 1 && firstNotice(QStringLiteral("RemoveByHost")))
         CTToast::toast(qtTrId("RemoveByHost"));
     _sendMeetingStatus(7);
     bridge.setLeftUsers(std::nullopt);
@@ -350,13 +356,24 @@ void TRVMainViewController::statusWaitingRoom()
         meeting->trackExceptionCode = QStringLiteral("waitingroom_not_avg_5");
 }
 
+bool TRVMainViewController::firstNotice(const QString &key)
+{
+    if (m_closingNotices.contains(key))
+        return false;
+    m_closingNotices.insert(key);
+    return true;
+}
+
 void TRVMainViewController::errorStep(unsigned int error)
 {
     switch (error) {
     case 3:
-        TRVUtil::showMBHubInView(this, qtTrId("MMRError"));
+        if (firstNotice(QStringLiteral("MMRError")))
+            TRVUtil::showMBHubInView(this, qtTrId("MMRError"));
         return;
     case 9: {
+        if (!firstNotice(QStringLiteral("MeetingUserMoreThanLimit1")))
+            return;
         auto *alert = TRVBaseAlertController::alertControllerWithTitle(QString(), qtTrId("MeetingUserMoreThanLimit1"));
         alert->setObjectName(QStringLiteral("userFullAlert"));
         TRVPresentation::presentViewController(this, alert, TRVPresentAnimator::create());
@@ -369,7 +386,7 @@ void TRVMainViewController::errorStep(unsigned int error)
         break;
     }
     const QString toast = meetingErrorToast(error);
-    if (!toast.isEmpty())
+    if (!toast.isEmpty() && firstNotice(toast))
         CTToast::toast(qtTrId(toast.toLatin1().constData()));
 }
 

@@ -28,6 +28,7 @@
 #include "uikit/TRVSmallViews.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -397,6 +398,10 @@ private:
     void statusEnded(unsigned int endReason);
     void statusWaitingRoom();
     void errorStep(unsigned int error);
+    /// True the first time `key` (a notice's text key) is asked for in one meeting attempt's
+    /// closing: a failure (status 6) and the end that follows it (status 7) carry the same error,
+    /// and the user is told once. Every other status starts afresh.
+    bool firstNotice(const QString &key);
     /// The status report's body; empty (nothing to send) when the meeting number is no number.
     QVariantMap meetingStatusBody(int status, qint64 kqUserId) const;
     void sendParticipantReport();
@@ -418,6 +423,7 @@ private:
     QString m_changeNameStr;
     QPointer<QWidget> m_resetPwd;
     bool m_disconnectCleaned = true;
+    QSet<QString> m_closingNotices;  // the notices of this status call, and of the status 6 before a 7
     QPointer<KQWindow> m_settingWin;
     QPointer<QWidget> m_subtitleSettingView;  // the settings view made for the strip last
     QPointer<QWidget> m_timerView;

@@ -5,6 +5,7 @@
 #include "uikit/KQButton.h"
 #include "uikit/TRVDialog.h"
 #include "uikit/TRVImages.h"
+#include "uikit/TRVLayer.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVSuperView.h"
 
@@ -18,6 +19,9 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
+
+#include <cstdlib>
+#include <optional>
 
 namespace {
 // The window's content view: a white panel with rounded corners (the window's edge overlay draws
@@ -121,7 +125,44 @@ bool isControl(const QWidget *w)
 {
     return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) || w->inherits("CTBaseButton");
 }
+
+/// A view that paints its whole bounds opaque: nothing under it shows.
+bool paintsOpaque(const QWidget *w)
+{
+    if (TRVLayer::wantsLayer(w) && TRVLayer::backgroundColor(w).isValid() && TRVLayer::backgroundColor(w).alpha() == 255
+        && TRVLayer::cornerRadius(w) <= 0 && TRVLayer::opacity(w) >= 1.0)
+        return true;
+    return w->autoFillBackground() && w->palette().color(w->backgroundRole()).alpha() == 255;
+}
+
+/// True when `c` lies wholly under an opaque view stacked above it in `top`'s window (a page
+/// presented over the page it belongs to): the user does not see it, so no dialog needs to keep
+/// clear of it.
+bool isCoveredFromAbove(const QWidget *c, const QWidget *top, const QWidget *ignore)
+{
+    for (const QWidget *w = c; w && w != top; w = w->parentWidget()) {
+        const QWidget *p = w->parentWidget();
+        if (!p)
+            break;
+        const QRect mine(c->mapTo(p, QPoint(0, 0)), c->size());
+        const QObjectList &siblings = p->children();
+        for (int i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i > 0 && i < siblings.size(); ++i) {
+            const auto *s = qobject_cast<const QWidget *>(siblings.at(i));
+            if (s && s != ignore && !s->isWindow() && s->isVisible() && s->geometry().contains(mine) && paintsOpaque(s))
+                return true;
+        }
+    }
+    return false;
+}
 }  // namespace
+
+void KQWindow::setKeepsInView(const QList<QWidget *> &controls)
+{
+    m_keepInView.clear();
+    for (QWidget *c : controls)
+        if (c)
+            m_keepInView << QPointer<QWidget>(c);
+}
 
 void KQWindow::keepClearOfParentControls()
 {
@@ -129,35 +170,53 @@ void KQWindow::keepClearOfParentControls()
         return;
     QScreen *screen = m_parent->screen() ? m_parent->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    QList<QRect> controls;
+    struct Control
+    {
+        QRect r;
+        bool inView;  // never met, not even covered wholly
+    };
+    QList<Control> controls;
+    for (const QPointer<QWidget> &c : m_keepInView)
+        if (c && c->window() == m_parent && !c->size().isEmpty())
+            controls << Control{QRect(c->mapToGlobal(QPoint(0, 0)), c->size()), true};
     for (QWidget *c : m_parent->findChildren<QWidget *>()) {
-        if (c->isVisible() && isControl(c) && c->window() == m_parent && !c->size().isEmpty())
-            controls << QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+        if (c->isVisible() && isControl(c) && c->window() == m_parent && !c->size().isEmpty()
+            && !isCoveredFromAbove(c, m_parent, m_maskView))
+            controls << Control{QRect(c->mapToGlobal(QPoint(0, 0)), c->size()), false};
     }
-    // A few rounds: a step clear of one control may cut into another.
-    for (int round = 0; round < 4; ++round) {
-        const QRect mine(pos(), size());
-        int step = 0;
-        for (const QRect &r : controls) {
-            const QRect cut = mine & r;
-            if (cut.isEmpty() || cut == r)
-                continue;  // clear of it, or over all of it
-            if (r.width() > mine.width() || r.height() > mine.height())
+    // Where the window may stand at `top`: on the screen, over each control wholly or not at all,
+    // and clear of those kept in view.
+    const auto fits = [&](int top) {
+        const QRect mine(x(), top, width(), height());
+        if (!area.isNull() && (mine.top() < area.top() || mine.bottom() > area.bottom()))
+            return false;
+        for (const Control &c : controls) {
+            const QRect cut = mine & c.r;
+            if (cut.isEmpty())
+                continue;
+            if (c.inView)
+                return false;
+            if (cut == c.r)
+                continue;  // over all of it
+            if (c.r.width() > mine.width() || c.r.height() > mine.height())
                 continue;  // larger than the window: the ground it stands on, never cut in half
-            // Up so that the dialog ends above the control, or down so that it starts below it,
-            // whichever is the shorter way and stays on the screen.
-            const int up = r.top() - 1 - mine.bottom();
-            const int down = r.bottom() + 1 - mine.top();
-            const bool upFits = area.isNull() || mine.top() + up >= area.top();
-            const bool downFits = area.isNull() || mine.bottom() + down <= area.bottom();
-            step = (upFits && (!downFits || -up <= down)) ? up : downFits ? down : 0;
-            if (step != 0)
-                break;
+            return false;
         }
-        if (step == 0)
-            return;
-        move(x(), y() + step);
-    }
+        return true;
+    };
+    const int centred = y();
+    if (fits(centred))
+        return;
+    // Up so that the window ends just above a control, or down so that it starts just below
+    // one: the nearest place that fits (up when both are as near).
+    std::optional<int> best;
+    for (const Control &c : controls)
+        for (const int top : {c.r.top() - height(), c.r.bottom() + 1})
+            if (fits(top) && (!best || std::abs(top - centred) < std::abs(*best - centred)
+                              || (std::abs(top - centred) == std::abs(*best - centred) && top < *best)))
+                best = top;
+    if (best)
+        move(x(), *best);
 }
 
 void KQWindow::showAndCentre()

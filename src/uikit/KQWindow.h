@@ -15,6 +15,7 @@
 // from the panel's top and right edges, above the dialog view. A click closes the window as the
 // window manager's close does (close(): a close event, then the clean-up above).
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -57,6 +58,10 @@ public:
     bool isAboveFloating() const { return m_aboveFloating; }
     bool isInModalSession() const { return m_loop != nullptr; }
 
+    /// Controls of the parent that a child window shown after this never meets, not even by
+    /// covering them wholly (as it may any other control): the page's next step, say.
+    void setKeepsInView(const QList<QWidget *> &controls);
+
     void setShowsCloseButton(bool shows);
     bool showsCloseButton() const { return m_closeButton != nullptr && !m_closeButton->isHidden(); }
     /// The close box, or null while it was never shown.
@@ -79,14 +84,16 @@ private:
     void detach();
     void removeMask();
     void centreOnScreen();
-    /// A child window over its parent never cuts one of the parent's controls in half: moved up
-    /// (or down) just clear of it.
+    /// A child window over its parent never cuts one of the parent's controls in half (those it
+    /// sees: not those under an opaque page above them) and never meets one kept in view: moved
+    /// up or down to the nearest place that fits on the screen; centred when there is none.
     void keepClearOfParentControls();
     void showAndCentre();
 
     QPointer<QWidget> m_alertContentView;
     QWidget *m_panel = nullptr;
     QPointer<TRVSuperView> m_maskView;
+    QList<QPointer<QWidget>> m_keepInView;
     QPointer<QWidget> m_parent;
     QPoint m_parentPos;
     Mode m_mode = Mode::None;

@@ -30,8 +30,13 @@
 #include "uikit/KQButton.h"
 #include "uikit/KQWindow.h"
 #include "uikit/TRVAnswerButton.h"
+#include "uikit/TRVPresentAnimator.h"
+#include "uikit/TRVViewHelpers.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -128,6 +133,48 @@ TEST_F(SignInDialogs, FraudNoticeHalfASecondAfterTheEntranceCheckAndRegistration
             QTest::mouseClick(notices[0]->confirmBtn(), Qt::LeftButton);
             TestSupport::processEvents();
             EXPECT_TRUE(visibleDialogs<FraudWarningView>().isEmpty());
+        }
+    }
+}
+
+// The notice stands clear of the page's commit button ("Next", "Verify") wherever the sign-in
+// window stands, with the page presented over the sign-in page as in the client (faded in; the
+// sign-in page's own buttons lie hidden under it and are no reason to move).
+TEST_F(SignInDialogs, TheFraudNoticeNeverMeetsThePagesCommitButton)
+{
+    const std::pair<const char *, std::function<QWidget *()>> pages[] = {
+        {"entrance check", [] { return new TRVJoinStartViewController; }},
+        {"registration", [] { return new TRVRegitsterController; }},
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    for (const auto &p : pages) {
+        for (const int top : {0, 20, 55, 90, (area.height() - window.height()) / 2, area.height() - window.height()}) {
+            SCOPED_TRACE(std::string(p.first) + ", window at " + std::to_string(top));
+            auto *signIn = new QWidget;
+            TRVView::setBackgroundColor(signIn, Qt::white);
+            for (int y = 40; y < 460; y += 30)  // the sign-in page's controls, all the way down
+                (new QPushButton(QStringLiteral("under"), signIn))->setGeometry(35, y, 280, 24);
+            window.setCentralWidget(signIn);
+            window.move(area.x() + (area.width() - window.width()) / 2, area.y() + top);
+            window.show();
+            TestSupport::processEvents();
+            QWidget *page = p.second();
+            page->setGeometry(signIn->rect());
+            TRVPresentation::presentViewController(signIn, page, TRVPresentAnimator::create());
+            TestSupport::scheduler().advance(TRVPresentAnimator::kDurationMs + 100);
+            TestSupport::processEvents();
+            const auto notices = visibleDialogs<FraudWarningView>();
+            ASSERT_EQ(notices.size(), 1);
+            auto *next = page->findChild<QWidget *>(QStringLiteral("commitButton"));
+            ASSERT_TRUE(next && next->isVisible());
+            const QRect frame = notices[0]->window()->frameGeometry();
+            const QRect button(next->mapToGlobal(QPoint(0, 0)), next->size());
+            EXPECT_FALSE(frame.intersects(button)) << "notice " << frame.top() << ".." << frame.bottom() << ", button "
+                                                   << button.top() << ".." << button.bottom();
+            EXPECT_TRUE(area.contains(frame));
+            notices[0]->window()->close();
+            TestSupport::processEvents();
         }
     }
 }

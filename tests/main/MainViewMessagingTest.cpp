@@ -579,13 +579,10 @@ TEST_F(MainViewMessagingTest, NoticesOfAClosingMeetingWindowStayOnTheMainWindow)
         TestSupport::processEvents();
         EXPECT_FALSE(sdk.driver.meetingWindow() && sdk.driver.meetingWindow()->isVisible()) << "the meeting window is still up";
         if (c.toast) {
-            // (A failed start tells its error at status 6 and again at 7: the same text twice.)
+            // One notice, however many statuses tell it (a failed start: status 6, then 7 with
+            // the same error).
             const QList<CTToast *> shown = TestSupport::toastWidgets();
-            ASSERT_GE(shown.size(), 1) << "no notice left";
-            for (CTToast *other : shown) {
-                EXPECT_EQ(other->contentLabel()->text(), qtTrId(c.toast));
-                EXPECT_EQ(other->window(), &window);
-            }
+            ASSERT_EQ(shown.size(), 1) << "no notice left, or the same notice stacked";
             QPointer<CTToast> t = shown.first();
             EXPECT_EQ(t->contentLabel()->text(), qtTrId(c.toast));
             EXPECT_EQ(t->window(), &window) << "not over the main window";

@@ -677,6 +677,58 @@ TEST_F(MainFlowsInMeeting, StatusReactionsTable)
     TRVMainWindowPorts::shared().setPoster({});
 }
 
+// A meeting attempt's closing statuses tell each notice once: the failure (6) and the end that
+// follows it (7) carry the same error; the next attempt is told again.
+TEST_F(MainFlowsInMeeting, AFailureAndItsEndTellTheNoticeOnce)
+{
+    QList<QString> hubs;
+    ToastSink::setHubHandler([&hubs](QWidget *, const QString &detail) { hubs << detail; });
+    struct Step
+    {
+        unsigned int status, error, reason;
+    };
+    struct Row
+    {
+        const char *name;
+        QList<Step> steps;
+        QStringList toasts;  // keys, in order
+        int hubs;            // "MMRError" overlays
+        int alerts;          // "MeetingUserMoreThanLimit1" alerts
+    };
+    const Row rows[] = {
+        {"a failed start", {{1, 0, 0}, {6, 8, 0}, {7, 8, 0}}, {"MeetingNotExist"}, 0, 0},
+        {"a failed start, the error only at 6", {{1, 0, 0}, {6, 7, 0}, {7, 0, 0}}, {"MeetingUnStart"}, 0, 0},
+        {"an end alone", {{7, 12, 0}}, {"MeetingLocked"}, 0, 0},
+        {"two failed starts", {{1, 0, 0}, {6, 8, 0}, {7, 8, 0}, {1, 0, 0}, {6, 8, 0}, {7, 8, 0}},
+         {"MeetingNotExist", "MeetingNotExist"}, 0, 0},
+        {"a failure and an end of another error", {{6, 8, 0}, {7, 12, 0}}, {"MeetingNotExist", "MeetingLocked"}, 0, 0},
+        {"a removal that names its error", {{7, 61, 1}}, {"RemoveByHost"}, 0, 0},
+        {"the overlay of a failure", {{6, 3, 0}, {7, 3, 0}}, {}, 1, 0},
+        {"the alert of a full meeting", {{6, 9, 0}, {7, 9, 0}}, {}, 0, 1},
+        {"an end, then a failure of the same error", {{7, 8, 0}, {1, 0, 0}, {6, 8, 0}, {7, 8, 0}},
+         {"MeetingNotExist", "MeetingNotExist"}, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        clearToasts();
+        qDeleteAll(vc->findChildren<TRVBaseAlertController *>());
+        hubs.clear();
+        for (const Step &s : r.steps) {
+            vc->onMeetingStatusChange(s.status, s.error, s.reason);
+            TestSupport::processEvents();
+        }
+        QStringList expected;
+        for (const QString &k : r.toasts)
+            expected << qtTrId(k.toLatin1().constData());
+        EXPECT_EQ(toasts(), expected);
+        EXPECT_EQ(hubs.size(), r.hubs);
+        EXPECT_EQ(alertsShown().size(), r.alerts);
+        TestSupport::scheduler().advance(6000);
+        TestSupport::processEvents();
+    }
+    ToastSink::setHubHandler({});
+}
+
 TEST_F(MainFlowsInMeeting, TheTopBarsInformationButtonWhileAMeetingRuns)
 {
     QPushButton *button = vc->meetingInfoButton();

@@ -3,6 +3,7 @@
 #include "UiTestHelpers.h"
 
 #include "uikit/KQWindow.h"
+#include "uikit/TRVViewHelpers.h"
 #include "uikit/TRVMainWindow.h"
 #include "uikit/TRVSuperView.h"
 
@@ -113,6 +114,53 @@ TEST(KQWindowTest, AChildWindowNeverCutsOneOfItsParentsControlsInHalf)
                                                  << ".." << control.bottom();
     EXPECT_EQ(w.x(), screenCentreFor(w.size()).x());  // only moved up or down
     w.close();
+}
+
+// What the keep-clear rule dodges: the controls the user sees (not those under an opaque page
+// stacked above them), and a control kept in view not even when covered wholly.
+TEST(KQWindowTest, AChildWindowDodgesOnlyTheControlsInSightAndNeverMeetsOneKeptInView)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int dialogTop = screenCentreFor(QSize(360, 220)).y();
+    struct Row
+    {
+        const char *name;
+        int controlTop;     // in screen coordinates
+        bool underOpaque;   // on a page with an opaque page above it
+        bool keptInView;
+        int expectedTop;    // the dialog's
+    };
+    const Row rows[] = {
+        {"cut in half: moved up clear of it", dialogTop + 200, false, false, dialogTop + 200 - 220},
+        {"under an opaque page: not dodged", dialogTop + 200, true, false, dialogTop},
+        {"covered wholly: stays", dialogTop + 50, false, false, dialogTop},
+        {"covered wholly but kept in view: moved the nearer way", dialogTop + 50, false, true, dialogTop + 50 + 40},
+        {"cut in half and kept in view", dialogTop - 20, false, true, dialogTop + 20},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.setGeometry(area.x() + (area.width() - 400) / 2, area.y(), 400, area.height());
+        auto *under = new QWidget(&parent);
+        under->setGeometry(parent.rect());
+        auto *control = new QPushButton(QStringLiteral("Next"), under);
+        control->setGeometry(50, r.controlTop - area.y(), 300, 40);
+        if (r.underOpaque) {
+            auto *page = new QWidget(&parent);  // presented over the page holding the control
+            page->setGeometry(parent.rect());
+            TRVView::setBackgroundColor(page, Qt::white);
+        }
+        parent.show();
+        KQWindow w(makeDialogView());
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        if (r.keptInView)
+            w.setKeepsInView({control});
+        w.runChild(&parent);
+        EXPECT_EQ(w.y(), r.expectedTop);
+        EXPECT_EQ(w.x(), screenCentreFor(w.size()).x());
+        w.close();
+    }
 }
 
 TEST(KQWindowTest, RunNormalCentresAboveFloatingAndSecondRunOnlyRaises)
