@@ -38,6 +38,7 @@ public:
     QColor border{Qt::black};
     double borderWidth = 0.0;
     double cornerRadius = 0.0;
+    int corners = TRVLayer::AllCorners;
     bool masks = false;
     double opacity = 1.0;
 
@@ -72,25 +73,47 @@ LayerState *stateOf(const QWidget *w, bool create)
     return s;
 }
 
+/// Fills the layer's shape, `r` rounded by `radius` at `corners`, as the layer paints it: the
+/// rounded rectangle, then a square over each corner left unrounded.
+void fillLayerShape(QPainter &p, const QRectF &r, double radius, int corners, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, color);
+    if (radius <= 0 || corners == TRVLayer::AllCorners)
+        return;
+    const QSizeF square(qMin(radius, r.width() / 2), qMin(radius, r.height() / 2));
+    const struct { int corner; QPointF at; } squares[] = {
+        {TRVLayer::TopLeft, r.topLeft()},
+        {TRVLayer::TopRight, QPointF(r.right() - square.width(), r.top())},
+        {TRVLayer::BottomLeft, QPointF(r.left(), r.bottom() - square.height())},
+        {TRVLayer::BottomRight, QPointF(r.right() - square.width(), r.bottom() - square.height())},
+    };
+    for (const auto &q : squares)
+        if (!(corners & q.corner))
+            p.fillRect(QRectF(q.at, square), color);
+}
+
 /// A shadow picture of one shape, cut into nine parts: its corners drawn as they are, the
 /// middle row and column stretched over the rest of the size.
 struct ShadowKey
 {
     QSize shape;  // the shape's size the picture was made for (the parity of the real size kept)
     int cornerRadius100;
+    int corners;
     int blur100;
     QPoint offset;
     QRgb color;
     bool operator==(const ShadowKey &o) const
     {
-        return shape == o.shape && cornerRadius100 == o.cornerRadius100 && blur100 == o.blur100 &&
+        return shape == o.shape && cornerRadius100 == o.cornerRadius100 && corners == o.corners && blur100 == o.blur100 &&
                offset == o.offset && color == o.color;
     }
 };
 
 uint qHash(const ShadowKey &k, uint seed = 0)
 {
-    return ::qHash(k.shape.width(), seed) ^ ::qHash(k.shape.height() * 31 + k.cornerRadius100, seed) ^
+    return ::qHash(k.shape.width(), seed) ^ ::qHash(k.shape.height() * 31 + k.cornerRadius100 * 17 + k.corners, seed) ^
            ::qHash(k.blur100 * 131 + k.offset.x() * 7 + k.offset.y(), seed) ^ ::qHash(k.color, seed);
 }
 
@@ -131,7 +154,7 @@ QRectF shadowBounds(const QRectF &r, double blur, QPointF offset)
 /// The shadow of an opaque rounded rectangle of `shape` (at the origin), as the drop shadow
 /// effect makes it from a source whose pixels are that rectangle: the source's alpha moved by
 /// the offset, blurred, filled with the colour. The picture's origin is at `bounds.topLeft()`.
-QImage makeShadow(QSize shape, double cornerRadius, double blur, QPointF offset, const QColor &color)
+QImage makeShadow(QSize shape, double cornerRadius, int corners, double blur, QPointF offset, const QColor &color)
 {
     const QRectF source(QPointF(0, 0), QSizeF(shape));
     const QRect bounds = shadowBounds(source, blur, offset).toAlignedRect();
@@ -140,9 +163,7 @@ QImage makeShadow(QSize shape, double cornerRadius, double blur, QPointF offset,
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing, true);
-        QPainterPath path;
-        path.addRoundedRect(source.translated(offset - QPointF(bounds.topLeft())), cornerRadius, cornerRadius);
-        p.fillPath(path, Qt::black);
+        fillLayerShape(p, source.translated(offset - QPointF(bounds.topLeft())), cornerRadius, corners, Qt::black);
     }
     QImage blurred(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     blurred.fill(0);
@@ -183,7 +204,8 @@ protected:
             QGraphicsDropShadowEffect::draw(painter);
             return;
         }
-        drawShadow(*painter, m_widget->size(), TRVLayer::cornerRadius(m_widget), blur, shift.toPoint(), color());
+        drawShadow(*painter, m_widget->size(), TRVLayer::cornerRadius(m_widget), TRVLayer::maskedCorners(m_widget), blur,
+                   shift.toPoint(), color());
         drawSource(painter);
     }
 
@@ -195,7 +217,7 @@ private:
     }
 
     /// Draws the shadow of a `size` rounded rectangle at the origin of `p`'s coordinates.
-    static void drawShadow(QPainter &p, QSize size, double cornerRadius, double blur, QPoint offset,
+    static void drawShadow(QPainter &p, QSize size, double cornerRadius, int corners, double blur, QPoint offset,
                            const QColor &color)
     {
         if (size.isEmpty() || color.alpha() == 0)
@@ -208,11 +230,11 @@ private:
             return length <= 2 * reach + 2 ? length : 2 * reach + 1 + (length % 2 == 0 ? 1 : 0);
         };
         const QSize patch(patchLength(size.width()), patchLength(size.height()));
-        const ShadowKey key{patch, int(std::lround(cornerRadius * 100)), int(std::lround(blur * 100)), offset,
+        const ShadowKey key{patch, int(std::lround(cornerRadius * 100)), corners, int(std::lround(blur * 100)), offset,
                             color.rgba()};
         ShadowPictures &pictures = shadowPictures();
         const QImage *found = pictures.find(key);
-        const QImage &picture = found ? *found : pictures.keep(key, makeShadow(patch, cornerRadius, blur, offset, color));
+        const QImage &picture = found ? *found : pictures.keep(key, makeShadow(patch, cornerRadius, corners, blur, offset, color));
         const QPoint origin = shadowBounds(QRectF(QPointF(0, 0), QSizeF(patch)), blur, offset).toAlignedRect().topLeft();
         // Columns and rows: [0, a) as they are, [a, a + 1) stretched over what the real size adds,
         // [a + m, end) as they are (m: the one or two middle pixels of the patch).
@@ -305,6 +327,17 @@ void TRVLayer::setCornerRadius(QWidget *w, double radius)
     change(w, [radius](LayerState &s) { s.cornerRadius = qMax(0.0, radius); });
 }
 
+int TRVLayer::maskedCorners(const QWidget *w)
+{
+    const LayerState *s = stateOf(w, false);
+    return s ? s->corners : int(AllCorners);
+}
+
+void TRVLayer::setMaskedCorners(QWidget *w, int corners)
+{
+    change(w, [corners](LayerState &s) { s.corners = corners & AllCorners; });
+}
+
 bool TRVLayer::masksToBounds(const QWidget *w)
 {
     const LayerState *s = stateOf(w, false);
@@ -388,9 +421,7 @@ void TRVLayer::paintBackground(const QWidget *w, QPainter &p)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(w->rect()), s->cornerRadius, s->cornerRadius);
-    p.fillPath(path, s->background);
+    fillLayerShape(p, QRectF(w->rect()), s->cornerRadius, s->corners, s->background);
     p.restore();
 }
 

@@ -80,6 +80,7 @@ TEST(LayerShadow, LooksAsQtsDropShadowOfTheSameView)
         double blur;
         QPointF offset;
         bool squareChildOverCorner;  // an opaque child that covers a rounded corner
+        int corners = TRVLayer::AllCorners;
     };
     QColor panelGrey;
     panelGrey.setRgbF(172 / 255.0, 172 / 255.0, 172 / 255.0, 0.4);
@@ -92,6 +93,9 @@ TEST(LayerShadow, LooksAsQtsDropShadowOfTheSameView)
         {"account view", {220, 64}, 8, QColor(199, 199, 199, 76), 3, {1, 1}, false},
         {"smaller than the corners' reach", {30, 18}, 3, panelGrey, 10, {0, 0}, false},
         {"long and thin", {600, 40}, 3, panelGrey, 10, {2, 1}, false},
+        // The update sheets' panels: a picture over the top, only the lower corners rounded.
+        {"lower corners rounded", {402, 186}, 8, panelGrey, 10, {0, 0}, true,
+         TRVLayer::BottomLeft | TRVLayer::BottomRight},
     };
     for (const Case &c : cases) {
         QWidget host;
@@ -104,6 +108,7 @@ TEST(LayerShadow, LooksAsQtsDropShadowOfTheSameView)
             TRVLayer::setWantsLayer(v, true);
             TRVLayer::setBackgroundColor(v, Qt::white);
             TRVLayer::setCornerRadius(v, c.cornerRadius);
+            TRVLayer::setMaskedCorners(v, c.corners);
             TRVLayer::setShadow(v, c.color, c.blur, c.offset);
             if (c.squareChildOverCorner) {
                 auto *title = new QWidget(v);
@@ -122,7 +127,8 @@ TEST(LayerShadow, LooksAsQtsDropShadowOfTheSameView)
             return all.copy(v->geometry().adjusted(-margin, -margin, margin, margin));
         };
         // A child that covers a rounded corner changes the shape a little (3 levels of 255 at most).
-        EXPECT_LE(largestDifference(around(views[0]), around(views[1])), c.squareChildOverCorner ? 3 : 2) << c.name;
+        const bool coveredRoundCorner = c.squareChildOverCorner && c.corners == TRVLayer::AllCorners;
+        EXPECT_LE(largestDifference(around(views[0]), around(views[1])), coveredRoundCorner ? 3 : 2) << c.name;
     }
 }
 
