@@ -153,11 +153,14 @@ TEST(LayerShadow, UpdateDialogLooksAsBefore)
         if (i == 1)
             useQtShadow(a->panel().alertView);
         pictures[i] = presenter.grab().toImage();
+        // The dialog is on screen: its panel's white in the middle.
+        EXPECT_EQ(pictures[i].pixelColor(400, 200), QColor(Qt::white)) << i;
+        if (i == 0)
+            TestSupport::renderToPng(&presenter, QStringLiteral("layer_shadow_update_dialog"));
         delete a;
     }
     // Its title and buttons views cover the panel's rounded corners: 3 levels of 255 at most.
     EXPECT_LE(largestDifference(pictures[0], pictures[1]), 3);
-    TestSupport::renderToPng(&presenter, QStringLiteral("layer_shadow_presenter"));
 }
 
 // A layer-backed view with an opaque background paints straight into its window's buffer; its
