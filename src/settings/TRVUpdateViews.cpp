@@ -5,6 +5,7 @@
 #include "uikit/TRVColor.h"
 #include "uikit/TRVFont.h"
 #include "uikit/TRVLabel.h"
+#include "uikit/TRVLayer.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -154,6 +155,12 @@ TRVUpdatePanel::TRVUpdatePanel(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
     setFixedSize(kWidth, kHeight);
+    // White, corner radius 8. The top picture covers the upper corners: they stay square, in the
+    // background and in the shape a shadow follows (drawn then from a kept picture of it).
+    TRVLayer::setWantsLayer(this, true);
+    TRVLayer::setBackgroundColor(this, Qt::white);
+    TRVLayer::setCornerRadius(this, 8);
+    TRVLayer::setMaskedCorners(this, TRVLayer::BottomLeft | TRVLayer::BottomRight);
     m_img = new QLabel(this);
     m_img->setObjectName(QStringLiteral("imgView"));
     m_img->setPixmap(topPicture(kWidth));
@@ -173,15 +180,6 @@ TRVUpdatePanel::TRVUpdatePanel(const QString &title, QWidget *parent)
     m_close->setGeometry(kWidth - 16 - 14, 8, 14, 14);
 }
 
-void TRVUpdatePanel::paintEvent(QPaintEvent *)
-{
-    // White, corner radius 8, clipped.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(path, Qt::white);
-}
 
 TRVProgressView::TRVProgressView(QWidget *parent)
     : TRVUpdatePanel(qtTrId("Download progress"), parent)

@@ -67,9 +67,6 @@ public:
     QLabel *title() const { return m_title; }
     TRVAnswerButton *completeX() const { return m_close; }
 
-protected:
-    void paintEvent(QPaintEvent *e) override;
-
 private:
     QLabel *m_img = nullptr;
     QLabel *m_title = nullptr;

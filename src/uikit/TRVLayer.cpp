@@ -1,11 +1,26 @@
 #include "uikit/TRVLayer.h"
 
+#include "platform/Singletons.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
+
+#include <cmath>
+#include <vector>
+
+// The blur QGraphicsDropShadowEffect itself runs (exported by QtWidgets, not in its public
+// headers): the shadows drawn from a layer's shape below are the ones that effect would draw.
+QT_BEGIN_NAMESPACE
+Q_WIDGETS_EXPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
+                                   int transposed);
+QT_END_NAMESPACE
 
 namespace {
 const char kName[] = "trv_layer";
@@ -23,6 +38,7 @@ public:
     QColor border{Qt::black};
     double borderWidth = 0.0;
     double cornerRadius = 0.0;
+    int corners = TRVLayer::AllCorners;
     bool masks = false;
     double opacity = 1.0;
 
@@ -56,6 +72,195 @@ LayerState *stateOf(const QWidget *w, bool create)
         s = new LayerState(const_cast<QWidget *>(w));
     return s;
 }
+
+/// Fills the layer's shape, `r` rounded by `radius` at `corners`, as the layer paints it: the
+/// rounded rectangle, then a square over each corner left unrounded.
+void fillLayerShape(QPainter &p, const QRectF &r, double radius, int corners, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, color);
+    if (radius <= 0 || corners == TRVLayer::AllCorners)
+        return;
+    const QSizeF square(qMin(radius, r.width() / 2), qMin(radius, r.height() / 2));
+    const struct { int corner; QPointF at; } squares[] = {
+        {TRVLayer::TopLeft, r.topLeft()},
+        {TRVLayer::TopRight, QPointF(r.right() - square.width(), r.top())},
+        {TRVLayer::BottomLeft, QPointF(r.left(), r.bottom() - square.height())},
+        {TRVLayer::BottomRight, QPointF(r.right() - square.width(), r.bottom() - square.height())},
+    };
+    for (const auto &q : squares)
+        if (!(corners & q.corner))
+            p.fillRect(QRectF(q.at, square), color);
+}
+
+/// A shadow picture of one shape, cut into nine parts: its corners drawn as they are, the
+/// middle row and column stretched over the rest of the size.
+struct ShadowKey
+{
+    QSize shape;  // the shape's size the picture was made for (the parity of the real size kept)
+    int cornerRadius100;
+    int corners;
+    int blur100;
+    QPoint offset;
+    QRgb color;
+    bool operator==(const ShadowKey &o) const
+    {
+        return shape == o.shape && cornerRadius100 == o.cornerRadius100 && corners == o.corners && blur100 == o.blur100 &&
+               offset == o.offset && color == o.color;
+    }
+};
+
+uint qHash(const ShadowKey &k, uint seed = 0)
+{
+    return ::qHash(k.shape.width(), seed) ^ ::qHash(k.shape.height() * 31 + k.cornerRadius100 * 17 + k.corners, seed) ^
+           ::qHash(k.blur100 * 131 + k.offset.x() * 7 + k.offset.y(), seed) ^ ::qHash(k.color, seed);
+}
+
+/// The shadow pictures made so far, a few of them: every shadowed view of one kind shares its
+/// picture whatever its size.
+struct ShadowPictures
+{
+    static constexpr int kKept = 32;
+    QHash<ShadowKey, QImage> pictures;
+    QList<ShadowKey> order;  // oldest first
+
+    const QImage *find(const ShadowKey &k) const
+    {
+        auto it = pictures.constFind(k);
+        return it == pictures.constEnd() ? nullptr : &it.value();
+    }
+    const QImage &keep(const ShadowKey &k, QImage picture)
+    {
+        if (order.size() >= kKept)
+            pictures.remove(order.takeFirst());
+        order.append(k);
+        return pictures[k] = std::move(picture);
+    }
+};
+
+ShadowPictures &shadowPictures()
+{
+    static SingletonHolder<ShadowPictures> holder;
+    return holder.get();
+}
+
+/// The rectangle the shadow effect covers for a source at `r` (QGraphicsDropShadowEffect's rule).
+QRectF shadowBounds(const QRectF &r, double blur, QPointF offset)
+{
+    return r.united(r.translated(offset).adjusted(-blur, -blur, blur, blur));
+}
+
+/// The shadow of an opaque rounded rectangle of `shape` (at the origin), as the drop shadow
+/// effect makes it from a source whose pixels are that rectangle: the source's alpha moved by
+/// the offset, blurred, filled with the colour. The picture's origin is at `bounds.topLeft()`.
+QImage makeShadow(QSize shape, double cornerRadius, int corners, double blur, QPointF offset, const QColor &color)
+{
+    const QRectF source(QPointF(0, 0), QSizeF(shape));
+    const QRect bounds = shadowBounds(source, blur, offset).toAlignedRect();
+    QImage alpha(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    alpha.fill(0);
+    {
+        QPainter p(&alpha);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        fillLayerShape(p, source.translated(offset - QPointF(bounds.topLeft())), cornerRadius, corners, Qt::black);
+    }
+    QImage blurred(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    blurred.fill(0);
+    {
+        QPainter p(&blurred);
+        qt_blurImage(&p, alpha, blur, false, true, 0);
+    }
+    {
+        QPainter p(&blurred);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(blurred.rect(), color);
+    }
+    return blurred;
+}
+
+/// The layer's drop shadow. A layer-backed view with an opaque background covers its rounded
+/// bounds, so its shadow is that shape's: it is drawn from a picture made once per kind of
+/// shadow, and the view then paints straight into its window's buffer. The drop shadow effect
+/// instead renders the view into a new buffer at each paint and blurs it again (on a view's first
+/// showing 15-25 ms of main thread, most of it the first touch of those buffers' pages). A view
+/// that does not cover its bounds (a clear layer, a picture of its own) keeps that effect's way:
+/// its shadow follows what it paints.
+class LayerShadowEffect : public QGraphicsDropShadowEffect
+{
+public:
+    explicit LayerShadowEffect(QWidget *w) : QGraphicsDropShadowEffect(w), m_widget(w) {}
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QTransform device = painter->deviceTransform();
+        const double blur = blurRadius();
+        const QPointF shift = offset();
+        const bool whole = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                           device.dy() == std::floor(device.dy()) && shift.x() == std::floor(shift.x()) &&
+                           shift.y() == std::floor(shift.y());
+        if (!m_widget || !coversItsBounds(m_widget) || !whole || (blur <= 0 && shift.isNull())) {
+            QGraphicsDropShadowEffect::draw(painter);
+            return;
+        }
+        drawShadow(*painter, m_widget->size(), TRVLayer::cornerRadius(m_widget), TRVLayer::maskedCorners(m_widget), blur,
+                   shift.toPoint(), color());
+        drawSource(painter);
+    }
+
+private:
+    static bool coversItsBounds(const QWidget *w)
+    {
+        const QColor bg = TRVLayer::backgroundColor(w);
+        return TRVLayer::wantsLayer(w) && bg.isValid() && bg.alpha() == 255;
+    }
+
+    /// Draws the shadow of a `size` rounded rectangle at the origin of `p`'s coordinates.
+    static void drawShadow(QPainter &p, QSize size, double cornerRadius, int corners, double blur, QPoint offset,
+                           const QColor &color)
+    {
+        if (size.isEmpty() || color.alpha() == 0)
+            return;
+        // The corners' reach: the rounding, then where the blur no longer tells a corner from a
+        // straight edge (each blur step leaves under 1/255 of a corner's mark after 4 radii).
+        const int reach = int(std::ceil(cornerRadius)) + 4 * int(std::ceil(blur)) + 2;
+        const auto patchLength = [reach](int length) {
+            // Kept to the real length's parity: the blur works on pairs of pixels.
+            return length <= 2 * reach + 2 ? length : 2 * reach + 1 + (length % 2 == 0 ? 1 : 0);
+        };
+        const QSize patch(patchLength(size.width()), patchLength(size.height()));
+        const ShadowKey key{patch, int(std::lround(cornerRadius * 100)), corners, int(std::lround(blur * 100)), offset,
+                            color.rgba()};
+        ShadowPictures &pictures = shadowPictures();
+        const QImage *found = pictures.find(key);
+        const QImage &picture = found ? *found : pictures.keep(key, makeShadow(patch, cornerRadius, corners, blur, offset, color));
+        const QPoint origin = shadowBounds(QRectF(QPointF(0, 0), QSizeF(patch)), blur, offset).toAlignedRect().topLeft();
+        // Columns and rows: [0, a) as they are, [a, a + 1) stretched over what the real size adds,
+        // [a + m, end) as they are (m: the one or two middle pixels of the patch).
+        const auto cuts = [reach, origin](int real, int made, int pictureLength, bool horizontal) {
+            struct Cut { int from, to, length, stretched; };
+            const int lead = (horizontal ? -origin.x() : -origin.y()) + reach;
+            if (real == made)
+                return std::vector<Cut>{{0, 0, pictureLength, pictureLength}};
+            const int middle = made - 2 * reach;
+            const int tail = pictureLength - lead - middle;
+            const int grown = real - 2 * reach;
+            return std::vector<Cut>{{0, 0, lead, lead}, {lead, lead, 1, grown}, {lead + middle, lead + grown, tail, tail}};
+        };
+        const auto columns = cuts(size.width(), patch.width(), picture.width(), true);
+        const auto rows = cuts(size.height(), patch.height(), picture.height(), false);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const auto &r : rows)
+            for (const auto &c : columns)
+                p.drawImage(QRect(origin.x() + c.to, origin.y() + r.to, c.stretched, r.stretched), picture,
+                            QRect(c.from, r.from, c.length, r.length));
+        p.restore();
+    }
+
+    QPointer<QWidget> m_widget;
+};
 
 template <typename F>
 void change(QWidget *w, F f)
@@ -122,6 +327,17 @@ void TRVLayer::setCornerRadius(QWidget *w, double radius)
     change(w, [radius](LayerState &s) { s.cornerRadius = qMax(0.0, radius); });
 }
 
+int TRVLayer::maskedCorners(const QWidget *w)
+{
+    const LayerState *s = stateOf(w, false);
+    return s ? s->corners : int(AllCorners);
+}
+
+void TRVLayer::setMaskedCorners(QWidget *w, int corners)
+{
+    change(w, [corners](LayerState &s) { s.corners = corners & AllCorners; });
+}
+
 bool TRVLayer::masksToBounds(const QWidget *w)
 {
     const LayerState *s = stateOf(w, false);
@@ -161,7 +377,7 @@ void TRVLayer::setShadow(QWidget *w, const QColor &color, double blurRadius, QPo
         return;
     auto *effect = qobject_cast<QGraphicsDropShadowEffect *>(w->graphicsEffect());
     if (!effect) {
-        effect = new QGraphicsDropShadowEffect(w);
+        effect = new LayerShadowEffect(w);
         w->setGraphicsEffect(effect);
     }
     effect->setColor(color);
@@ -205,9 +421,7 @@ void TRVLayer::paintBackground(const QWidget *w, QPainter &p)
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(w->rect()), s->cornerRadius, s->cornerRadius);
-    p.fillPath(path, s->background);
+    fillLayerShape(p, QRectF(w->rect()), s->cornerRadius, s->corners, s->background);
     p.restore();
 }
 

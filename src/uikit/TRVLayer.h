@@ -25,6 +25,11 @@ public:
     static void setBorderWidth(QWidget *w, double width);
     static double cornerRadius(const QWidget *w);
     static void setCornerRadius(QWidget *w, double radius);
+    /// Which corners the corner radius rounds (a layer's masked corners): all four unless set.
+    /// The others stay square, in the background and in the shadow's shape.
+    enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, AllCorners = 15 };
+    static int maskedCorners(const QWidget *w);
+    static void setMaskedCorners(QWidget *w, int corners);
     static bool masksToBounds(const QWidget *w);
     static void setMasksToBounds(QWidget *w, bool on);
     /// 1.0 unless set; applied through an opacity effect.
