@@ -466,8 +466,13 @@ TEST_F(LoginManagerTest, TheSignInUsesNoKeychainAnswerBeforeItReturns)
         QThread::yieldCurrentThread();
     EXPECT_EQ(HeldKeychain::answered() - before, 2);
     EXPECT_FALSE(archived());
-    for (int turn = 0; turn < 4 && !archived(); ++turn)
+    // The write runs on the keychain thread after the read's answer was delivered: its answer
+    // comes when that thread gets to it, which a loaded machine delays past a few turns.
+    t.restart();
+    while (!archived() && t.elapsed() < 5000) {
         deliverAnswers();
+        QThread::yieldCurrentThread();
+    }
     EXPECT_EQ(HeldKeychain::answered() - before, 3);
     EXPECT_TRUE(archived());
     m().setUserInfo(nullptr);
