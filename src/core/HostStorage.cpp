@@ -10,7 +10,6 @@
 #include "platform/TRVLogs.h"
 #include "platform/UserDefaults.h"
 
-
 #include <mutex>
 
 const QString storageProxyKey = QStringLiteral("storageProxy");
@@ -102,7 +101,8 @@ void HostStorage::saveDmgMD5(const QString &md5)
         defaults().removeObject(kDmgMD5);
     else
         defaults().setString(kDmgMD5, md5);
-    Scheduler::instance().background([] { defaults().synchronize(); });
+    // Not synchronize(): it waits for the disk (a settings write with two fdatasyncs), and this
+    // runs in the turn that shows the update's complete sheet. The store writes it from a worker.
 }
 QString HostStorage::getDmgMD() { return text(kDmgMD5); }
 void HostStorage::setAutoLogin(bool v) { setFlag(kAutoLogin, v); }

@@ -7,10 +7,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 TEST(UserDefaults, RegisteredDefaultsAnswerUntilSetAndAreNotStored)
 {
@@ -104,6 +112,85 @@ TEST(UserDefaults, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
             EXPECT_EQ(u->stringForKey(QStringLiteral("other")), QStringLiteral("kept")) << c.name;
         }
     }
+}
+
+namespace {
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+/// The scheduling state of one of this process's threads ('R' running, 'S' sleeping, ...).
+char threadState(pid_t tid)
+{
+    const QByteArray stat = fileText(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    const int close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() ? stat.at(close + 2) : '?';
+}
+}  // namespace
+
+TEST(UserDefaults, ReadsAndChangesNeverWaitForAWriteInProgress)
+{
+    const QString path = Paths::configDir() + QStringLiteral("/busy.ini");
+    QFile::remove(path);
+    UserDefaults d(path);
+    d.setString(QStringLiteral("before"), QStringLiteral("1"));
+    // A write that cannot finish: another holder has the settings file's lock (as a second client
+    // process would), so the writer waits, as it would for a slow disk's fdatasync.
+    QLockFile held(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.lock());
+    std::atomic<pid_t> writerTid{0};
+    auto writer = std::async(std::launch::async, [&] {
+        writerTid = pid_t(::syscall(SYS_gettid));
+        return d.synchronize();
+    });
+    // Until the writer sleeps inside its write.
+    const auto start = std::chrono::steady_clock::now();
+    while (writerTid == 0 || threadState(writerTid) != 'S') {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the writer never started its write";
+        std::this_thread::yield();
+    }
+    auto reader = std::async(std::launch::async, [&] {
+        const bool seen = d.stringForKey(QStringLiteral("before")) == QStringLiteral("1");
+        d.setBool(QStringLiteral("during"), true);
+        d.removeObject(QStringLiteral("before"));
+        return seen && d.boolForKey(QStringLiteral("during")) && !d.contains(QStringLiteral("before"));
+    });
+    const bool readerDone = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(readerDone) << "a read or a change waited for the write";
+    EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the write did not wait for the lock";
+    held.unlock();
+    ASSERT_TRUE(writer.get());
+    if (readerDone) {
+        EXPECT_TRUE(reader.get());
+    }
+    // The changes made during the write go with the next one.
+    ASSERT_TRUE(d.synchronize());
+    const QByteArray text = fileText(path);
+    EXPECT_TRUE(text.contains("during=true")) << text.constData();
+    EXPECT_FALSE(text.contains("before=")) << text.constData();
+}
+
+TEST(UserDefaults, AChangeReachesTheFileFromAWorkerOrWhenTheStoreGoes)
+{
+    const QString path = Paths::configDir() + QStringLiteral("/soon.ini");
+    QFile::remove(path);
+    TestSupport::scheduler().runPending();
+    {
+        UserDefaults d(path);
+        d.setString(QStringLiteral("a"), QStringLiteral("x"));
+        d.setString(QStringLiteral("b"), QStringLiteral("y"));
+        EXPECT_FALSE(fileText(path).contains("a=x")) << "written before the worker ran";
+        EXPECT_EQ(TestSupport::scheduler().runPending(), 1) << "one write for both changes";
+        EXPECT_TRUE(fileText(path).contains("a=x"));
+        EXPECT_TRUE(fileText(path).contains("b=y"));
+        // A change whose write has not run when the store goes is written by the store itself.
+        d.setString(QStringLiteral("a"), QStringLiteral("z"));
+    }
+    EXPECT_TRUE(fileText(path).contains("a=z")) << fileText(path).constData();
+    TestSupport::scheduler().runPending();  // the queued write finds its store gone
+    EXPECT_TRUE(UserDefaults(path).stringForKey(QStringLiteral("a")) == QStringLiteral("z"));
 }
 
 TEST(ArchiveStore, SaveLoadRemoveInTheLogsFolderCreatedWhenMissing)
