@@ -34,6 +34,11 @@ PageFailureGuard *PageFailureGuard::of(QWebView *view)
     return guard;
 }
 
+PageFailureView *PageFailureGuard::failureView() const
+{
+    return m_view;
+}
+
 PageFailureGuard::PageFailureGuard(QWebView *view) : QObject(view), m_webView(view)
 {
     setObjectName(QStringLiteral("pageFailureGuard"));

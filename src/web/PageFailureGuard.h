@@ -61,7 +61,7 @@ public:
     bool engineFailure(const QWebPage::ErrorPageExtensionOption &option, QWebPage::ErrorPageExtensionReturn *output);
 
     /// The notice over the view (null until a first failure).
-    PageFailureView *failureView() const { return m_view; }
+    PageFailureView *failureView() const;
     /// The address that failed and is not loaded yet (empty when none waits to load again).
     QUrl failedAddress() const { return m_failedAddress; }
     /// The kind of the failure shown (meaningful while the notice is visible).
