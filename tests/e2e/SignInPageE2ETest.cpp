@@ -37,10 +37,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
-
 class SignInPageE2E : public DevserviceFixture
 {
 protected:
@@ -50,9 +46,7 @@ protected:
         if (setUpStopped())
             return;
         TestSupport::useRealTime();
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
+        useOwnKeychainService();
         Bundle::mainBundle().setLanguage(QStringLiteral("en"));
         TRVGetConfig::readConfig();
         control(QStringLiteral("reset"), {});
@@ -126,8 +120,8 @@ TEST_F(SignInPageE2E, DemoAccountByPassword)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
-    QTest::keyClicks(page->pwdTextField(), kPassword);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
+    QTest::keyClicks(page->pwdTextField(), Demo::kPassword);
     clickSignIn();
     EXPECT_FALSE(page->hub()->isHidden());
     expectSignedIn();
@@ -139,11 +133,11 @@ TEST_F(SignInPageE2E, SmsSignInWithTheLoggedCode)
         return;
     QTest::mouseClick(page->OptionView()->leftButton(), Qt::LeftButton);
     ASSERT_EQ(page->loginType(), 1u);
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     QTest::mouseClick(page->vcodeCell()->sendMsgButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->vcodeCell()->Countdowning(); }, kWaitMs)) << page->message().toStdString();
     const QString code =
-        control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+        control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(Demo::kMobile).toString();
     ASSERT_EQ(code.size(), 6);
     QTest::keyClicks(page->vcodeField(), code);
     clickSignIn();
@@ -154,7 +148,7 @@ TEST_F(SignInPageE2E, WrongPasswordShowsItsText)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     QTest::keyClicks(page->pwdTextField(), QStringLiteral("not-it"));
     clickSignIn();
     ASSERT_TRUE(signedIn());
@@ -168,7 +162,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     const auto attempt = [&](const QString &password, const QString &picture = QString()) {
         pastRepeatGuard();
         page->pwdTextField()->clear();
@@ -190,7 +184,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
     EXPECT_TRUE(page->message().isEmpty());
     EXPECT_FALSE(page->loginBtn()->enabled());
     const auto answer = [&] {
-        return control(QStringLiteral("pictures"), {}, true).toMap().value(QStringLiteral("pictures")).toMap().value(kMobile).toString();
+        return control(QStringLiteral("pictures"), {}, true).toMap().value(QStringLiteral("pictures")).toMap().value(Demo::kMobile).toString();
     };
     const QString first = answer();
     ASSERT_EQ(first.size(), 4);
@@ -198,7 +192,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
 
     // A wrong picture code: 3009 and a new picture, even with the right password.
     const qint64 shown = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
-    attempt(kPassword, first == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000"));
+    attempt(Demo::kPassword, first == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000"));
     EXPECT_TRUE(page->message().contains(QStringLiteral("3009")) || !page->message().isEmpty()) << page->message().toStdString();
     EXPECT_NE(page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey(), shown);
     EXPECT_EQ(mainWindows, 0);
@@ -206,7 +200,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
     // The new picture's answer, typed in lower case: signed in.
     const QString second = answer();
     ASSERT_EQ(second.size(), 4);
-    attempt(kPassword, second.toLower());
+    attempt(Demo::kPassword, second.toLower());
     expectSignedIn();
 }
 
@@ -256,7 +250,7 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
     if (setUpStopped())
         return;
     const QString newcomer = "1391111" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
-    for (const QString &mobile : {kMobile, newcomer}) {
+    for (const QString &mobile : {Demo::kMobile, newcomer}) {
         SCOPED_TRACE(mobile.toStdString());
         mainWindows = 0;
         auto *join = new TRVJoinStartViewController;
@@ -270,7 +264,7 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
         QTest::qWait(50);
         requestCode(join, mobile);
         ASSERT_TRUE(join->IsSendCode()) << join->message().toStdString();
-        EXPECT_EQ(join->loginType(), mobile == kMobile ? 1u : 2u);
+        EXPECT_EQ(join->loginType(), mobile == Demo::kMobile ? 1u : 2u);
         const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(mobile).toString();
         ASSERT_EQ(code.size(), 6);
         join->vcodeField()->setText(code);
@@ -311,8 +305,8 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         fault(QStringLiteral("auth/loginByPwd"));
         if (page->loginType() != 0)
             page->onLeftClick();
-        page->accountTextField()->setText(kMobile);
-        page->pwdTextField()->setText(kPassword);
+        page->accountTextField()->setText(Demo::kMobile);
+        page->pwdTextField()->setText(Demo::kPassword);
         page->_resetLoginButtonState();
         pastRepeatGuard();
         mainWindows = 0;
@@ -331,7 +325,7 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         fault(QStringLiteral("user/sendLoginVCodeEncode"));
         page->onLeftClick();
         ASSERT_EQ(page->loginType(), 1u);
-        page->accountTextField()->setText(kMobile);
+        page->accountTextField()->setText(Demo::kMobile);
         page->vcodeCell()->tobecomeNormal();
         TestSupport::scheduler().advance(61000);
         page->onSendMsgClick();
@@ -390,15 +384,15 @@ TEST_F(SignInPageE2E, ResetThenSignInWithTheNewPassword)
     if (setUpStopped())
         return;
     const QString fresh = QStringLiteral("Fresh-Pass9");
-    page->accountTextField()->setText(kMobile);
+    page->accountTextField()->setText(Demo::kMobile);
     page->onForgetPasswordClick();
     auto *reset = page->findChild<TRVNewPwdController *>();
     ASSERT_TRUE(reset);
-    EXPECT_EQ(reset->accountTextField()->text(), kMobile);
+    EXPECT_EQ(reset->accountTextField()->text(), Demo::kMobile);
     reset->onSendMsgClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reset->vcodeCell()->Countdowning() || !reset->message().isEmpty(); }, kWaitMs));
     ASSERT_TRUE(reset->vcodeCell()->Countdowning()) << reset->message().toStdString();
-    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(Demo::kMobile).toString();
     reset->vcodeField()->setText(code);
     reset->pwdCell()->secureField()->setText(fresh);
     reset->onCommitClick();
