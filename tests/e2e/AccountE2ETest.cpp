@@ -18,7 +18,6 @@
 #include "app/AppServices.h"
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVSessionManager.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
@@ -66,8 +65,7 @@ protected:
         if (setUpStopped())
             return;
         useOwnKeychainService();
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does

@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include "core/ToastSink.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVAIAssistantController.h"
@@ -46,8 +45,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         controlJson(QStringLiteral("reset"));
         user->UserId = Demo::kUserId;
         user->Email = Demo::kEmail;

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
+#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVSessionManager.h"
 #include "core/TRVUserInfo.h"
@@ -142,6 +143,13 @@ protected:
         }
     }
 
+    /// The client in English (the texts the tests compare are the English ones), with devservice's
+    /// configuration read.
+    static void readConfigInEnglish()
+    {
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        TRVGetConfig::readConfig();
+    }
     /// Gives this test a keychain service of its own, so that it reads back no record that an
     /// earlier test (or one in another process beside it) stored.
     static void useOwnKeychainService()

@@ -42,8 +42,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         meetingNo = QString::number(770000000u + QRandomGenerator::global()->bounded(10000000u));
         user = demoUser();

@@ -13,7 +13,6 @@
 #include "sdkbridge/TRVSDKHelper.h"
 
 #include "core/CloudRecord.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/ToastSink.h"
@@ -43,8 +42,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         control(QStringLiteral("options"), {{QStringLiteral("refuse"), QString()}});
         const quint32 n = QRandomGenerator::global()->bounded(10000000u);

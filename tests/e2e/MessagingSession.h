@@ -13,7 +13,6 @@
 
 #include "app/AppServices.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/ToastSink.h"
@@ -69,8 +68,7 @@ protected:
             return;
         // The client's clock at the real time: the messages' send times are devservice's.
         TestSupport::clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         salt = QRandomGenerator::global()->bounded(1000000u);
         user = demoUser();

@@ -8,7 +8,6 @@
 
 #include "sdkbridge/TRVSDKHelper.h"
 
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVMeetingService.h"
 #include "core/TRVUserInfo.h"
@@ -54,8 +53,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         TRVLogs::setLogDebug(true);
         LogHub::addLogger(log);
         control(QStringLiteral("fault"), {});

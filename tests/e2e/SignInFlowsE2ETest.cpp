@@ -12,7 +12,6 @@
 #include "core/ErrorUtil.h"
 #include "core/TRVMeetingService.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVSessionManager.h"
@@ -62,8 +61,7 @@ protected:
         if (setUpStopped())
             return;
         useOwnKeychainService();
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does
         TRVLoginPages::setMainWindowFactory([this] {

@@ -9,7 +9,6 @@
 #include "UiFixtures.h"
 
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginInfo.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUtilHttp.h"
@@ -37,8 +36,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVLoginPages::setPwdLoginFactory([this] {
             ++signInPages;

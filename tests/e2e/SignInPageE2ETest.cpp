@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "login/TRVCustomHub.h"
@@ -47,8 +46,7 @@ protected:
             return;
         TestSupport::useRealTime();
         useOwnKeychainService();
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does
         TRVLoginPages::setMainWindowFactory([this] {

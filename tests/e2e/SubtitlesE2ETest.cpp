@@ -21,7 +21,6 @@
 #include "subtitles/ZhuanxieEndView.h"
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVMessageMeeting.h"
 #include "core/ToastSink.h"
 #include "messaging/TRVIMManager.h"
@@ -60,8 +59,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         mainWindow.resize(800, 600);
         mainWindow.show();
