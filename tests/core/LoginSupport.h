@@ -79,6 +79,13 @@ public:
             t << r.type;
         return t;
     }
+    QList<qint64> codes() const
+    {
+        QList<qint64> c;
+        for (const auto &r : results)
+            c << r.code;
+        return c;
+    }
 };
 
 struct EventLog : TrackingProvider

@@ -18,7 +18,6 @@
 #include "app/AppServices.h"
 #include "core/ErrorUtil.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVSessionManager.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
@@ -57,12 +56,6 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
-constexpr qint64 kClientTimeoutMs = 30000;
-/// The message of devservice's injected error reply (Code -10002).
-const QString kInjectedMessage = QStringLiteral("injected error");
-
 class AccountE2E : public DevserviceFixture
 {
 protected:
@@ -71,11 +64,8 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        useOwnKeychainService();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         ToastSink::setHandler([](const QString &message) { CTToast::toast(message); });
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does
@@ -148,7 +138,7 @@ protected:
         advance(600);  // past the login manager's repeat guard
         newRootPage();
         const int before = mainWindows;
-        page->accountTextField()->setText(kMobile);
+        page->accountTextField()->setText(Demo::kMobile);
         page->pwdTextField()->setText(password);
         page->_resetLoginButtonState();
         ASSERT_TRUE(page->loginBtn()->enabled());
@@ -213,7 +203,7 @@ TEST_F(AccountE2E, ResetWithTheLoggedCodeSignsOutThenTheNewPasswordSignsIn)
 {
     if (setUpStopped())
         return;
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     ASSERT_EQ(mainWindows, 1);
     ASSERT_TRUE(m().userInfo());
     const QString token = m().userInfo()->Token();
@@ -223,7 +213,7 @@ TEST_F(AccountE2E, ResetWithTheLoggedCodeSignsOutThenTheNewPasswordSignsIn)
     vc->onRestPwdClick();
     QPointer<TRVMainResetPwdController> sheet = vc->findChild<TRVMainResetPwdController *>();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->accountLabel()->text(), kMobile);
+    EXPECT_EQ(sheet->accountLabel()->text(), Demo::kMobile);
     EXPECT_TRUE(sheet->accountLabel()->isReadOnly());
 
     const QString before = loggedSmsCode();
@@ -256,7 +246,7 @@ TEST_F(AccountE2E, ResetWithTheLoggedCodeSignsOutThenTheNewPasswordSignsIn)
     ASSERT_TRUE(settle([&] { return !isSession(token); }, 30000)) << "the session outlived the sign-out";
 
     // The old password no longer signs in; the new one does.
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     EXPECT_EQ(mainWindows, 1);
     EXPECT_FALSE(page->message().isEmpty());
     signIn(fresh);
@@ -285,7 +275,7 @@ TEST_F(AccountE2E, SignedInElsewhereContinueCancelAndCloseBox)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         control(QStringLiteral("reset"), {});
-        control(QStringLiteral("account"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("KickingConfirm"), true}});
+        control(QStringLiteral("account"), {{QStringLiteral("mobile"), Demo::kMobile}, {QStringLiteral("KickingConfirm"), true}});
         mainWindows = 0;
         int asked = 0;
         // The question runs its own modal loop inside the reply's handler: answer it from there.
@@ -299,7 +289,7 @@ TEST_F(AccountE2E, SignedInElsewhereContinueCancelAndCloseBox)
             }
         });
         answerer.start();
-        signIn(kPassword);
+        signIn(Demo::kPassword);
         answerer.stop();
         if (HasFatalFailure())
             return;
@@ -331,8 +321,8 @@ TEST_F(AccountE2E, AccountEndpointsUnderEachFault)
     // A signed-in user as the main view holds one (the reset needs no session of the service).
     const auto signedIn = [] {
         auto user = std::make_shared<TRVUserInfo>();
-        user->IMId = kMobile;
-        user->setToken(QStringLiteral("e2e-token"));
+        user->IMId = Demo::kMobile;
+        user->setToken(kToken);
         TRVLoginManager::sharedManager().setUserInfo(user);
         HostStorage::setHasLogined(true);
     };
@@ -346,7 +336,7 @@ TEST_F(AccountE2E, AccountEndpointsUnderEachFault)
     const auto openSheet = [&] {
         signedIn();
         sheet = new TRVMainResetPwdController;
-        sheet->accountLabel()->setText(kMobile);
+        sheet->accountLabel()->setText(Demo::kMobile);
         TRVPresentation::presentViewController(host->button, sheet, TRVPresentAnimator::create());
         QCoreApplication::processEvents();
     };
@@ -467,7 +457,7 @@ TEST_F(AccountE2E, RenameRefusedShowsTheServicesMessageThenSaves)
 {
     if (setUpStopped())
         return;
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     ASSERT_EQ(mainWindows, 1);
     const QString userId = m().userInfo()->UserId;
     control(QStringLiteral("names"), {{QStringLiteral("refuse"), QStringLiteral("Boss")}, {QStringLiteral("Message"), QStringLiteral("Name already taken")}});
@@ -502,8 +492,8 @@ TEST_F(AccountE2E, RealNameSignInEndsWithTheServicesCommand)
     if (setUpStopped())
         return;
     AppServices::installMessaging();  // the messaging page from the pages module, as at start-up
-    control(QStringLiteral("account"), {{QStringLiteral("mobile"), kMobile}, {QStringLiteral("IDVerifyRequired"), true}});
-    signIn(kPassword, [] { return shown<AuthenticationQRCodeView>() != nullptr; });
+    control(QStringLiteral("account"), {{QStringLiteral("mobile"), Demo::kMobile}, {QStringLiteral("IDVerifyRequired"), true}});
+    signIn(Demo::kPassword, [] { return shown<AuthenticationQRCodeView>() != nullptr; });
     if (HasFatalFailure())
         return;
     EXPECT_EQ(mainWindows, 0);
@@ -517,11 +507,11 @@ TEST_F(AccountE2E, RealNameSignInEndsWithTheServicesCommand)
     EXPECT_EQ(mainWindows, 0);
 
     // The service ends the check and sends Action 45: the sign-in goes on to the main window.
-    const QVariantMap verified = control(QStringLiteral("verifyIdentity"), {{QStringLiteral("mobile"), kMobile}}).toMap();
+    const QVariantMap verified = control(QStringLiteral("verifyIdentity"), {{QStringLiteral("mobile"), Demo::kMobile}}).toMap();
     ASSERT_TRUE(verified.value(QStringLiteral("ok")).toBool());
     ASSERT_TRUE(settle([&] { return mainWindows > 0; }, 40000)) << "Action 45 did not finish the sign-in";
     EXPECT_EQ(mainWindows, 1);
     ASSERT_TRUE(m().userInfo());
     EXPECT_TRUE(isSession(m().userInfo()->Token()));
-    EXPECT_FALSE(control(QStringLiteral("account"), {{QStringLiteral("mobile"), kMobile}}).toMap().value(QStringLiteral("IDVerifyRequired")).toBool());
+    EXPECT_FALSE(control(QStringLiteral("account"), {{QStringLiteral("mobile"), Demo::kMobile}}).toMap().value(QStringLiteral("IDVerifyRequired")).toBool());
 }

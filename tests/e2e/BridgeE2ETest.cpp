@@ -35,8 +35,8 @@ protected:
         TestSupport::useRealTime();
         TRVGetConfig::readConfig();
         auto u = std::make_shared<TRVUserInfo>();
-        u->UserId = QStringLiteral("100001");
-        u->setToken(QStringLiteral("e2e-token"));
+        u->UserId = Demo::kUserId;
+        u->setToken(kToken);
         TRVLoginManager::sharedManager().setUserInfo(u);
         desktop = std::make_unique<TestSupport::DesktopOpens>();
         TRVBridgePage::setAlertPresenter([](const QString &) {});

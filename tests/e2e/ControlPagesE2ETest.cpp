@@ -9,7 +9,6 @@
 #include "TestSupport.h"
 
 #include "core/ToastSink.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVAIAssistantController.h"
@@ -46,12 +45,11 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         controlJson(QStringLiteral("reset"));
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->setToken(QStringLiteral("e2e-token"));
+        user->UserId = Demo::kUserId;
+        user->Email = Demo::kEmail;
+        user->setToken(kToken);
         TRVLoginManager::sharedManager().setUserInfo(user);
         TRVBridgePage::setAlertPresenter([](const QString &) {});
         driverPtr = std::make_unique<VexoSDKDriver>();
@@ -64,21 +62,17 @@ protected:
             w->close();
         DevserviceFixture::TearDown();
     }
-    unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
     void startMeeting()
     {
+        ASSERT_EQ(sdkSignIn(user->Email), 0);
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
-        helper.authorizeSDK();
-        run(500);
-        ASSERT_EQ(helper.sdkLoginWithEmail(user->Email, QStringLiteral("im"), false), 0);
-        run(500);
         TRVMessageMeeting m;
         m.Action = 1;
         m.setMeetingId(QStringLiteral("control-e2e"));
         m.setMeetingNo(QString::number(780000000u + QRandomGenerator::global()->bounded(1000000u)));
         helper.startMeetingWithInfo(m);
         run(1500);
-        ASSERT_EQ(status(), 3u);
+        ASSERT_EQ(meetingStatus(), 3u);
     }
     static QVariant js(QWebView *v, const QString &s) { return v->page()->mainFrame()->evaluateJavaScript(s); }
     VexoSDKUserInfoPtr sdkUser(unsigned int id)

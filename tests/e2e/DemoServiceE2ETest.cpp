@@ -98,7 +98,7 @@ protected:
     int linesPending()
     {
         int n = 0;
-        for (const QJsonValue &v : controlJson(QStringLiteral("im/state"), {}, true).value("pending").toObject().value("13800000001").toArray())
+        for (const QJsonValue &v : controlJson(QStringLiteral("im/state"), {}, true).value("pending").toObject().value(Demo::kMobile).toArray())
             n += v.toObject().value("Text").toString().contains(QStringLiteral("\"IsSubtitleInfo\":true"));
         return n;
     }
@@ -153,7 +153,7 @@ TEST_F(SubtitleDemoE2E, AfterTheSubtitleDemoEndsAnInvitationRings)
     click(endView->endMeetingBtn());
     ASSERT_TRUE(waitFor([&] {
         run(100);
-        return status() != 3u;
+        return meetingStatus() != 3u;
     })) << "the meeting did not end";
     ASSERT_TRUE(waitFor([&] { return controlJson(QStringLiteral("meetings"), {}, true).value("ended").toArray().contains(meetingId); }));
     EXPECT_EQ(linesPending(), 0) << "the ended meeting's lines are still queued";
@@ -218,7 +218,7 @@ TEST(DevserviceRestartE2E, TheSecondStartRestoresTheFirstOnesSession)
 
     ASSERT_TRUE(service.start()) << service.output().toStdString();
     EXPECT_EQ(timeLeft(token), 900) << service.output().toStdString();
-    EXPECT_EQ(call(QStringLiteral("/__control/join"), {}, true).value("names").toObject().value("100001").toString(), QStringLiteral("Renamed"));
+    EXPECT_EQ(call(QStringLiteral("/__control/join"), {}, true).value("names").toObject().value(Demo::kUserId).toString(), QStringLiteral("Renamed"));
     EXPECT_TRUE(service.output().contains(QStringLiteral("saved state restored from"))) << service.output().toStdString();
     service.stop();
 

@@ -3,12 +3,17 @@
 // (TRV_E2E_DATA names its data folder). Without it (a test binary run by hand) the test is
 // skipped. Subclasses call DevserviceFixture::SetUp() first and return when it skipped or failed.
 
+#include "DemoAccount.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
 
 #include "core/Configuration.h"
+#include "core/TRVGetConfig.h"
+#include "core/TRVLoginManager.h"
 #include "core/TRVSessionManager.h"
 #include "core/TRVUserInfo.h"
+#include "platform/sdk/VexoSDK.h"
+#include "sdkbridge/TRVSDKHelper.h"
 #include "platform/Bundle.h"
 #include "platform/TlsTrust.h"
 
@@ -20,6 +25,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include <functional>
 
@@ -37,6 +43,15 @@
 class DevserviceFixture : public ::testing::Test
 {
 protected:
+    /// How long a wait on devservice (a reply, or what follows from one) may take in real time.
+    static constexpr int kWaitMs = 15000;
+    /// The client's request time-out: a reply held this long fails as a time-out.
+    static constexpr qint64 kClientTimeoutMs = 30000;
+    /// The message of devservice's injected error reply (Code -10002).
+    static inline const QString kInjectedMessage = QStringLiteral("injected error");
+    /// The token the tests' signed-in records carry (devservice takes any token it is shown).
+    static inline const QString kToken = QStringLiteral("e2e-token");
+
     void SetUp() override
     {
         m_data = qEnvironmentVariable("TRV_E2E_DATA");
@@ -59,7 +74,7 @@ protected:
 
     /// Until `cond` holds or `ms` of real time have passed (devservice answers in real time),
     /// running the virtual tasks that are due at each turn.
-    bool waitFor(const std::function<bool()> &cond, int ms = 15000)
+    bool waitFor(const std::function<bool()> &cond, int ms = kWaitMs)
     {
         return spinUntil([&] {
             TestSupport::scheduler().runPending();
@@ -68,7 +83,7 @@ protected:
     }
     /// Waits for `done` while replies come in; virtual time moves 1 ms per turn (about four times
     /// real time), enough for the SDK stand-in's steps, far below the client's time-outs.
-    static bool settle(const std::function<bool()> &done, int realMs = 15000)
+    static bool settle(const std::function<bool()> &done, int realMs = kWaitMs)
     {
         QElapsedTimer t;
         t.start();
@@ -87,11 +102,22 @@ protected:
     static std::shared_ptr<TRVUserInfo> demoUser()
     {
         auto user = std::make_shared<TRVUserInfo>();
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->setToken(QStringLiteral("e2e-token"));
+        user->UserId = Demo::kUserId;
+        user->Email = Demo::kEmail;
+        user->UserName = Demo::kUserName;
+        user->setToken(kToken);
         return user;
+    }
+    /// The demo account's session as a start with a stored token restores it, before any reply
+    /// of the service adds to it: its id, name and token, handed to the login manager.
+    static void restoreDemoSession()
+    {
+        auto user = std::make_shared<TRVUserInfo>();
+        user->UserId = Demo::kUserId;
+        user->UserName = Demo::kUserName;
+        user->setToken(kToken);
+        TRVLoginManager::sharedManager().setUserInfo(user);
+        TRVLoginManager::sharedManager().setHasToken(true);
     }
     static void advance(qint64 ms)
     {
@@ -117,6 +143,37 @@ protected:
         }
     }
 
+    /// The client in English (the texts the tests compare are the English ones), with devservice's
+    /// configuration read.
+    static void readConfigInEnglish()
+    {
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
+        TRVGetConfig::readConfig();
+    }
+    /// Gives this test a keychain service of its own, so that it reads back no record that an
+    /// earlier test (or one in another process beside it) stored.
+    static void useOwnKeychainService()
+    {
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Bundle::mainBundle().setInfoForTesting(info);
+    }
+
+    /// The meeting SDK stand-in's meeting status (3: in a meeting).
+    static unsigned int meetingStatus() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
+    /// Signs the SDK stand-in in as the client does after its own sign-in: authorised, then the
+    /// e-mail sign-in, half a second of virtual time after each. The SDK's answer to the sign-in
+    /// (0: accepted).
+    int sdkSignIn(const QString &email = Demo::kEmail)
+    {
+        TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
+        helper.authorizeSDK();
+        run(500);
+        const int refused = helper.sdkLoginWithEmail(email, QStringLiteral("im"), false);
+        run(500);
+        return refused;
+    }
+
     /// Puts devservice back to its start state ("/__control/reset"). It reads the port and the CA
     /// from the data folder and talks on a network manager of its own, so none of the client's
     /// caches (configuration, TLS trust) is filled before the test sets them up.
@@ -137,7 +194,7 @@ protected:
         QNetworkAccessManager nam;
         QNetworkReply *reply = nam.post(request, QByteArray());
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(15000) && finished.isEmpty())
+        if (!finished.wait(kWaitMs) && finished.isEmpty())
             reply->abort();
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         const QString error = reply->errorString();
@@ -166,7 +223,7 @@ protected:
             reply = m_controlNam->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
         }
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        if (!finished.wait(15000) && finished.isEmpty())
+        if (!finished.wait(kWaitMs) && finished.isEmpty())
             ADD_FAILURE() << "control " << path.toStdString() << ": no reply";
         const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
         reply->deleteLater();

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kReplyTimeoutMs = 15000;
-
 struct HttpResult
 {
     bool finished = false;
@@ -71,7 +69,7 @@ protected:
         HttpResult result;
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&result](const QList<QSslError> &errors) { result.sslErrors += errors; });
         QSignalSpy finished(reply, &QNetworkReply::finished);
-        result.finished = finished.wait(kReplyTimeoutMs) || finished.count() > 0;
+        result.finished = finished.wait(kWaitMs) || finished.count() > 0;
         if (!result.finished)
             reply->abort();
         result.error = reply->error();
@@ -97,7 +95,7 @@ TEST_F(DevserviceTest, GetConfigOverVerifiedHttps)
     const QSslConfiguration ssl = TlsTrust::clientConfiguration();
     ASSERT_EQ(ssl.peerVerifyMode(), QSslSocket::VerifyPeer);
     const HttpResult r = post(apiUrl(QStringLiteral("config/getConfig")), {{QStringLiteral("Lang"), QStringLiteral("en-US")}}, ssl);
-    ASSERT_TRUE(r.finished) << "no reply within " << kReplyTimeoutMs << " ms";
+    ASSERT_TRUE(r.finished) << "no reply within " << kWaitMs << " ms";
     ASSERT_EQ(r.error, QNetworkReply::NoError) << r.errorText.toStdString();
     EXPECT_TRUE(r.sslErrors.isEmpty());
     EXPECT_EQ(r.status, 200);

@@ -28,7 +28,7 @@ protected:
         TRVGetConfig::readConfig();
         ASSERT_EQ(controlJson(QStringLiteral("reset")).value(QStringLiteral("ok")), QJsonValue(true));
         m = std::make_unique<TRVDownloadManager>(
-            QStringLiteral("100001"), [this](const QString &fn, const QString &json) {
+            Demo::kUserId, [this](const QString &fn, const QString &json) {
                 if (fn == QLatin1String("handCallBack")) {
                     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
                     events << qMakePair(o.value(QStringLiteral("Event")).toInt(), o.value(QStringLiteral("EventValue")).toInt());

@@ -42,14 +42,10 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         meetingNo = QString::number(770000000u + QRandomGenerator::global()->bounded(10000000u));
-        user->UserId = QStringLiteral("100001");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->setToken(QStringLiteral("e2e-token"));
+        user = demoUser();
         TRVLoginManager::sharedManager().setUserInfo(user);
         driverPtr = std::make_unique<VexoSDKDriver>();
         sdk().initSDK(false);
@@ -75,17 +71,13 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return done; }, 10000));
         return out;
     }
-    unsigned int status() { return sdk().getMeetingService()->getMeetingStatus(); }
     void startMeeting(const TRVMessageMeeting &m)
     {
+        ASSERT_EQ(sdkSignIn(user->Email), 0);
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
-        helper.authorizeSDK();
-        run(500);
-        ASSERT_EQ(helper.sdkLoginWithEmail(user->Email, QStringLiteral("im"), false), 0);
-        run(500);
         helper.startMeetingWithInfo(m);
         run(1500);
-        ASSERT_EQ(status(), 3u);
+        ASSERT_EQ(meetingStatus(), 3u);
     }
     TRVMessageMeeting record(const QString &id) const
     {

@@ -33,12 +33,7 @@ protected:
         TestSupport::useRealTime();
         TRVGetConfig::readConfig();
         controlJson(QStringLiteral("reset"));
-        auto u = std::make_shared<TRVUserInfo>();
-        u->UserId = QStringLiteral("100001");
-        u->UserName = QStringLiteral("Demo User");
-        u->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(u);
-        TRVLoginManager::sharedManager().setHasToken(true);
+        restoreDemoSession();
         vc = new TRVMainViewController;
         vc->resize(900, 600);
         vc->show();
@@ -128,12 +123,7 @@ protected:
             return;
         TRVGetConfig::readConfig();
         controlJson(QStringLiteral("reset"));
-        auto u = std::make_shared<TRVUserInfo>();
-        u->UserId = QStringLiteral("100001");
-        u->UserName = QStringLiteral("Demo User");
-        u->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(u);
-        TRVLoginManager::sharedManager().setHasToken(true);
+        restoreDemoSession();
         TRVMainViewController::setPoster([this](const QString &path, const QVariantMap &body,
                                                 TRVMainViewController::PostSuccess ok, TRVMainViewController::PostFailure fail) {
             TRVUtil::postInfo(
@@ -272,7 +262,7 @@ TEST_F(MainFlowsFaultsE2E, EachFaultOnEachNewEndpointGivesItsOutcomeWithoutAHang
         inject("user/changeName");
         vc->setChangeNameStr(QStringLiteral("Renamed"));
         ASSERT_TRUE(sendAndWait(QStringLiteral("user/changeName"), [&] { vc->changeNamePost(); }, f.pastTimeOut));
-        EXPECT_EQ(login.userInfo()->UserName, QStringLiteral("Demo User"));
+        EXPECT_EQ(login.userInfo()->UserName, Demo::kUserName);
         EXPECT_TRUE(join().value(QStringLiteral("names")).toObject().isEmpty());
         EXPECT_EQ(errorDialogs, f.errorReply ? QStringList{QStringLiteral("ChangeNameView")} : QStringList());
 
@@ -329,8 +319,8 @@ TEST_F(MainFlowsFaultsE2E, ARenameReachesTheAccount)
         return;
     // A real session of the demo account: its password sign-in, then the token the service issued.
     bool signedIn = false;
-    TRVUtilHttp::postInfo({{QStringLiteral("mobile"), TRVLoginInfo::rsaOrEmpty(QStringLiteral("13800000001"))},
-                           {QStringLiteral("Password"), TRVLoginInfo::rsaOrEmpty(QStringLiteral("Demo-1234"))}},
+    TRVUtilHttp::postInfo({{QStringLiteral("mobile"), TRVLoginInfo::rsaOrEmpty(Demo::kMobile)},
+                           {QStringLiteral("Password"), TRVLoginInfo::rsaOrEmpty(Demo::kPassword)}},
                           QStringLiteral("auth/loginByPwd"),
                           [&](const std::shared_ptr<TRVHttpTask> &, const QVariant &) { signedIn = true; },
                           [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { signedIn = true; });

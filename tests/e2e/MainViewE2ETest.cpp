@@ -46,12 +46,7 @@ protected:
         TestSupport::useRealTime();
         TRVGetConfig::readConfig();
         control(QStringLiteral("/__control/reset"));
-        auto u = std::make_shared<TRVUserInfo>();
-        u->UserId = QStringLiteral("100001");
-        u->UserName = QStringLiteral("Demo User");
-        u->setToken(QStringLiteral("e2e-token"));
-        TRVLoginManager::sharedManager().setUserInfo(u);
-        TRVLoginManager::sharedManager().setHasToken(true);
+        restoreDemoSession();
         // The session signs out through its SDK port: a double that counts.
         TRVLoginManager::sharedManager().setSdkPort(sdkPort);
         desktop = std::make_unique<TestSupport::DesktopOpens>();

@@ -4,6 +4,7 @@
 
 #include "FakeIMPages.h"
 #include "messaging/TRVIMManager.h"
+#include "../core/LoginSupport.h"
 #include "DevserviceFixture.h"
 #include "TestSupport.h"
 
@@ -34,16 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kWaitMs = 15000;
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
-
-class Page : public QObject, public TRVLoginDelegate
-{
-public:
-    QList<qint64> types;
-    void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *) override { types << type; }
-};
 
 class MainWindowE2E : public DevserviceFixture
 {
@@ -54,9 +45,7 @@ protected:
         if (setUpStopped())
             return;
         TestSupport::useRealTime();
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
+        useOwnKeychainService();
         TRVGetConfig::readConfig();
         ASSERT_EQ(controlJson("reset").value("ok"), QJsonValue(true));
         TRVIMManager::sharedManager().setPageProvider(std::make_shared<TestSupport::FakeIMPages>());
@@ -67,13 +56,13 @@ protected:
         m.initMeetingSDK();
         ASSERT_TRUE(QTest::qWaitFor([] { return VexoSDK::sharedSDK().getAuthService()->isAuthorized(); }, kWaitMs));
         auto signIn = TRVLoginInfo::initialWith(0);
-        signIn->account = kMobile;
-        signIn->access = kPassword;
+        signIn->account = Demo::kMobile;
+        signIn->access = Demo::kPassword;
         signIn->isRemember = true;
         m.loginWithInfo(signIn);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.types.isEmpty(); }, kWaitMs));
-        ASSERT_EQ(page.types.first(), 0);
-        ASSERT_EQ(HostStorage::fetchAccount(), kMobile);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.types().isEmpty(); }, kWaitMs));
+        ASSERT_EQ(page.types().first(), 0);
+        ASSERT_EQ(HostStorage::fetchAccount(), Demo::kMobile);
         token = m.userInfo()->Token();
         m.setHasToken(true);
     }
@@ -101,7 +90,7 @@ protected:
         return !c->sessionAlert() && TRVLoginManager::sharedManager().userInfo()->Token() != before;
     }
 
-    Page page;
+    LoginTest::Page page;
     QString token;
     QList<QPointer<QWidget>> windows;
 };

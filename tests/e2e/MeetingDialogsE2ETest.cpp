@@ -13,7 +13,6 @@
 #include "sdkbridge/TRVSDKHelper.h"
 
 #include "core/CloudRecord.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/ToastSink.h"
@@ -43,8 +42,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         control(QStringLiteral("options"), {{QStringLiteral("refuse"), QString()}});
         const quint32 n = QRandomGenerator::global()->bounded(10000000u);
@@ -55,7 +53,6 @@ protected:
         VexoSDK::sharedSDK().initSDK(false);
     }
 
-    unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
     QVariantMap meetings() { return control(QStringLiteral("meetings"), {}, true).toMap(); }
 
     /// Starts a meeting of the signed-in user as its host.
@@ -63,20 +60,17 @@ protected:
     {
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
         if (!VexoSDK::sharedSDK().getAuthService()->isLoggedIn()) {
-            helper.authorizeSDK();
-            run(500);
-            ASSERT_EQ(helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
-            run(500);
+            ASSERT_EQ(sdkSignIn(), 0);
         }
         TRVMessageMeeting m;
         m.Action = 1;
-        m.OwnerId = QStringLiteral("100001");
+        m.OwnerId = Demo::kUserId;
         m.setMeetingId(meetingId);
         m.setMeetingNo(meetingNo);
         helper.startMeetingWithInfo(m);
         ASSERT_TRUE(waitFor([&] {
             run(100);
-            return status() == 3u;
+            return meetingStatus() == 3u;
         })) << "the meeting did not start";
         ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
     }
@@ -110,7 +104,7 @@ TEST_F(MeetingDialogsE2E, EndAsHostEndsTheMeetingAndLeaveSendsNothing)
     click(cancel->cancelBtn());
     EXPECT_TRUE(!w0 || !w0->isVisible());
     run(1000);
-    EXPECT_EQ(status(), 3u);
+    EXPECT_EQ(meetingStatus(), 3u);
     delete leave;
 
     auto *view = new EndMeetingView;
@@ -119,7 +113,7 @@ TEST_F(MeetingDialogsE2E, EndAsHostEndsTheMeetingAndLeaveSendsNothing)
     EXPECT_TRUE(!w || !w->isVisible());
     ASSERT_TRUE(waitFor([&] { return meetings().value(QStringLiteral("ended")).toList().contains(meetingId); }));
     run(2000);
-    EXPECT_NE(status(), 3u);
+    EXPECT_NE(meetingStatus(), 3u);
 }
 
 TEST_F(MeetingDialogsE2E, LeaveSendsNothingToTheService)
@@ -129,7 +123,7 @@ TEST_F(MeetingDialogsE2E, LeaveSendsNothingToTheService)
     show(view);
     click(view->leaveMeetingBtn());
     run(2000);
-    EXPECT_NE(status(), 3u);
+    EXPECT_NE(meetingStatus(), 3u);
     run(500);
     EXPECT_FALSE(meetings().value(QStringLiteral("ended")).toList().contains(meetingId));
 }
@@ -149,7 +143,7 @@ TEST_F(MeetingDialogsE2E, EndStillEndsTheMeetingWhateverTheServiceDoes)
         show(view);
         click(view->endMeetingBtn());
         run(2000);
-        EXPECT_NE(status(), 3u);
+        EXPECT_NE(meetingStatus(), 3u);
         TestSupport::scheduler().advance(30000);  // a delayed request gives up at its time-out
         TestSupport::processEvents();
         control(QStringLiteral("fault"), {});

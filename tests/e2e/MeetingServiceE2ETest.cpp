@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 
 #include "core/ToastSink.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVMeetingService.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVUtil.h"
@@ -36,8 +35,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});  // no faults left from another test
     }
 

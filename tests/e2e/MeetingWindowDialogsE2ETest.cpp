@@ -70,12 +70,12 @@ TEST_F(MeetingWindowDialogsE2E, TheMeetingWindowsEndAsksAndEndEndsTheMeetingAtTh
     EndMeetingView *view = shown<EndMeetingView>();
     ASSERT_TRUE(view) << "End did not ask";
     EXPECT_TRUE(view->isHostLayout());
-    EXPECT_EQ(status(), 3u);  // the press never reached the SDK
+    EXPECT_EQ(meetingStatus(), 3u);  // the press never reached the SDK
     click(view->endMeetingBtn());
     ASSERT_TRUE(waitFor([&] { return ended().contains(meetingId(1)); })) << "the meeting was not ended at the service";
     ASSERT_TRUE(waitFor([&] {
         run(100);
-        return status() != 3u;
+        return meetingStatus() != 3u;
     }));
     EXPECT_FALSE(shown<EndMeetingView>());
 }
@@ -182,7 +182,7 @@ TEST_F(MeetingWindowDialogsE2E, RiskWarningsAndDoNotRemindForThisMeetingOnly)
     TRVSDKHelper::sharedHelper().leaveMeetingWithCmd(0);
     ASSERT_TRUE(waitFor([&] {
         run(100);
-        return status() != 3u;
+        return meetingStatus() != 3u;
     }));
     run(3000);
     startAsHost(5);

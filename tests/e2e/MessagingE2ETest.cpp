@@ -55,7 +55,7 @@ TEST_F(MessagingE2E, APushedInvitationRingsAndAcceptStartsTheMeeting)
     EXPECT_FALSE(answer.contains(QStringLiteral("Token")));
     ASSERT_TRUE(waitFor([&] {
         run(100);
-        return status() == 3u;
+        return meetingStatus() == 3u;
     })) << "the meeting did not start";
     const auto started = TRVSDKHelper::sharedHelper().meetingInfo();
     ASSERT_TRUE(started);
@@ -92,7 +92,7 @@ TEST_F(MessagingE2E, ABusyClientAnswersThreeOrFourWithoutRinging)
     push(invitation(QStringLiteral("other-"), 5));
     ASSERT_TRUE(waitFor([&] { return answerActions(4) == QStringList{"3"} && answerActions(5) == QStringList{"4"}; }));
     EXPECT_FALSE(vc->ringVC());
-    EXPECT_EQ(status(), 3u);
+    EXPECT_EQ(meetingStatus(), 3u);
 }
 
 TEST_F(MessagingE2E, RemovalEndsTheMeetingAndASignInElsewhereSignsOut)
@@ -105,7 +105,7 @@ TEST_F(MessagingE2E, RemovalEndsTheMeetingAndASignInElsewhereSignsOut)
         run(100);
         // The toast and the end come in one turn: look after the turn, not only before it.
         told = told || toasts().contains(qtTrId("RemoveByHost"));
-        return status() != 3u;
+        return meetingStatus() != 3u;
     })) << "the removal did not end the meeting";
     EXPECT_TRUE(told);
 

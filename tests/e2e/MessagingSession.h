@@ -13,7 +13,6 @@
 
 #include "app/AppServices.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "core/ToastSink.h"
@@ -69,17 +68,13 @@ protected:
             return;
         // The client's clock at the real time: the messages' send times are devservice's.
         TestSupport::clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         salt = QRandomGenerator::global()->bounded(1000000u);
-        user->UserId = QStringLiteral("100001");
-        user->EnterpriseId = QStringLiteral("77");
-        user->Email = QStringLiteral("demo.user@example.com");
-        user->UserName = QStringLiteral("Demo User");
-        user->IMId = QStringLiteral("13800000001");
+        user = demoUser();
+        user->EnterpriseId = Demo::kEnterpriseId;
+        user->IMId = Demo::kMobile;
         user->ApiTicket = QStringLiteral("e2e-ticket");
-        user->setToken(QStringLiteral("e2e-token"));
         TRVLoginManager::sharedManager().setUserInfo(user);
         TRVLoginManager::sharedManager().setHasToken(true);
         TRVRingTone::setMakerForTesting({}, false);  // rings silently
@@ -110,7 +105,6 @@ protected:
 
     /// Real time passes with virtual time standing still (the page's requests, devservice).
     void settle(int ms) { spinUntil([] { TestSupport::scheduler().runPending(); return false; }, ms); }
-    unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
 
     /// Connects the messaging session and waits until the page reports online.
     void connectOnline()
@@ -189,10 +183,7 @@ protected:
     {
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
         if (!VexoSDK::sharedSDK().getAuthService()->isLoggedIn()) {
-            helper.authorizeSDK();
-            run(500);
-            ASSERT_EQ(helper.sdkLoginWithEmail(user->Email, QStringLiteral("im"), false), 0);
-            run(500);
+            ASSERT_EQ(sdkSignIn(user->Email), 0);
         }
         TRVMessageMeeting m;
         m.Action = 1;
@@ -202,17 +193,13 @@ protected:
         helper.startMeetingWithInfo(m);
         ASSERT_TRUE(waitFor([&] {
             run(100);
-            return status() == 3u;
+            return meetingStatus() == 3u;
         })) << "the meeting did not start";
     }
     /// Signs in to the SDK stand-in without a meeting.
     void sdkSignedIn()
     {
-        TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
-        helper.authorizeSDK();
-        run(500);
-        ASSERT_EQ(helper.sdkLoginWithEmail(user->Email, QStringLiteral("im"), false), 0);
-        run(500);
+        ASSERT_EQ(sdkSignIn(user->Email), 0);
     }
     /// The toasts shown now, on the main window or any other (a toast goes to the window in
     /// front, which may be the meeting window).

@@ -6,7 +6,6 @@
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 
-#include "core/TRVGetConfig.h"
 #include "platform/VirtualTime.h"
 #include "settings/TRVNetworkDetectionService.h"
 #include "settings/TRVNetworkDetectionWindowController.h"
@@ -25,8 +24,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
     }
     void TearDown() override
     {

@@ -8,7 +8,6 @@
 
 #include "sdkbridge/TRVSDKHelper.h"
 
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVMeetingService.h"
 #include "core/TRVUserInfo.h"
@@ -54,8 +53,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         TRVLogs::setLogDebug(true);
         LogHub::addLogger(log);
         control(QStringLiteral("fault"), {});
@@ -73,7 +71,6 @@ protected:
         DevserviceFixture::TearDown();
     }
 
-    unsigned int status() { return sdk().getMeetingService()->getMeetingStatus(); }
     /// Every entry the service stored for the meeting, batch after batch.
     QStringList storedEntries()
     {
@@ -91,27 +88,24 @@ protected:
     void startBookedMeeting(bool openSubtitle = false)
     {
         control(QStringLiteral("bookMeeting"), {{QStringLiteral("MeetingId"), meetingId}, {QStringLiteral("MeetingNo"), meetingNo},
-                                                {QStringLiteral("OwnerId"), QStringLiteral("100001")},
+                                                {QStringLiteral("OwnerId"), Demo::kUserId},
                                                 {QStringLiteral("WithLive"), QStringLiteral("true")}});
+        ASSERT_EQ(sdkSignIn(), 0);
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
-        helper.authorizeSDK();
-        run(500);
-        ASSERT_EQ(helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
-        run(500);
         ASSERT_TRUE(sdk().getAuthService()->isLoggedIn());
 
         TRVMessageMeeting m;
         m.Action = 1;
         m.OrderMode = 1;
-        m.OwnerId = QStringLiteral("100001");
+        m.OwnerId = Demo::kUserId;
         m.setMeetingId(meetingId);
         m.setMeetingNo(meetingNo);
         m.SubtitleAndSummary.OpenSubtitle = openSubtitle;
         helper.startMeetingWithInfo(m);
         // The service answers 6017 (booked, not started); the owner starts it anyway.
-        ASSERT_TRUE(waitFor([&] { return status() == 1u; })) << "the booked meeting was not started";
+        ASSERT_TRUE(waitFor([&] { return meetingStatus() == 1u; })) << "the booked meeting was not started";
         run(700);
-        ASSERT_EQ(status(), 3u);
+        ASSERT_EQ(meetingStatus(), 3u);
         run(600);  // the first batch (the own join) goes out
         ASSERT_TRUE(waitFor([&] { return storedBatches() >= 1; }));
     }

@@ -119,7 +119,7 @@ TEST_F(SecretsInLogsE2E, NoSecretValueReachesAnyLogFile)
 {
     QStringList secrets;
     const QString device = TRVUtil::uuidString();
-    const QString mobile = QStringLiteral("13800000001");
+    const QString mobile = Demo::kMobile;
     const QString password = QStringLiteral("Pw-Secret-7781x");
     const QString smsCode = QStringLiteral("482915");
     const QString newPassword = QStringLiteral("NewPw-Secret-2291y");

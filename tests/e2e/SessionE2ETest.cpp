@@ -2,6 +2,7 @@
 // with the SDK stand-in behind the default SDK port. Real time (the SDK and the service answer
 // within a second); no test waits longer than it must.
 
+#include "../core/LoginSupport.h"
 #include "DevserviceFixture.h"
 #include "TestSupport.h"
 
@@ -29,24 +30,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
-
-class Page : public QObject, public TRVLoginDelegate
-{
-public:
-    QList<qint64> types;
-    QList<qint64> codes;
-    int logouts = 0;
-    void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *m) override
-    {
-        types << type;
-        codes << (m ? m->code : 0);
-    }
-    void onLogoutSuccess() override { ++logouts; }
-};
-
 class SessionE2E : public DevserviceFixture
 {
 protected:
@@ -56,9 +39,7 @@ protected:
         if (setUpStopped())
             return;
         TestSupport::useRealTime();
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
+        useOwnKeychainService();
         TRVGetConfig::readConfig();
         ASSERT_EQ(controlJson("reset").value("ok"), QJsonValue(true));
         m().setDelegate(&page);
@@ -70,7 +51,7 @@ protected:
 
 
     /// Waits until the page has `n` results.
-    bool waitForResults(int n) { return QTest::qWaitFor([&] { return page.types.size() >= n; }, kWaitMs); }
+    bool waitForResults(int n) { return QTest::qWaitFor([&] { return page.types().size() >= n; }, kWaitMs); }
 
     std::shared_ptr<TRVLoginInfo> info(quint64 type, const QString &account, const QString &access, bool remember = false)
     {
@@ -121,7 +102,7 @@ protected:
         EXPECT_EQ(m().userInfo()->Token(), token);
     }
 
-    Page page;
+    LoginTest::Page page;
 };
 
 }  // namespace
@@ -135,19 +116,19 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
     };
     const QString newcomer = "1390000" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
     const std::vector<Case> cases = {
-        {"password", [&] { m().loginWithInfo(info(0, kMobile, kPassword, true)); }},
-        {"SMS code", [&] { m().loginWithInfo(info(1, kMobile, smsCode(kMobile))); }},
+        {"password", [&] { m().loginWithInfo(info(0, Demo::kMobile, Demo::kPassword, true)); }},
+        {"SMS code", [&] { m().loginWithInfo(info(1, Demo::kMobile, smsCode(Demo::kMobile))); }},
         {"registration", [&] { m().loginWithInfo(info(2, newcomer, smsCode(newcomer))); }},
         {"VAK", [&] { m().loginWithVak(controlJson("vak").value("vak").toString()); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        page.types.clear();
+        page.results.clear();
         QTest::qWait(600);  // past the previous attempt's guard
         const QVariant before = HostStorage::unarchiveObjForKey(storageUserInfoKey);
         c.start();
         ASSERT_TRUE(waitForResults(1));
-        EXPECT_EQ(page.types, QList<qint64>{0}) << "code " << page.codes.value(0);
+        EXPECT_EQ(page.types(), QList<qint64>{0}) << "code " << page.codes().value(0);
         ASSERT_TRUE(m().userInfo());
         const QString token = m().userInfo()->Token();
         EXPECT_EQ(controlJson("sessions", {}, true).value("sessions").toObject().contains(token), true);
@@ -155,16 +136,16 @@ TEST_F(SessionE2E, EachSignInKindReachesTypeZeroAndIsRestored)
         expectRestored(token, before);
     }
     // The remembered account stays the password sign-in's: later kinds did not overwrite it.
-    EXPECT_EQ(HostStorage::fetchAccount(), kMobile);
+    EXPECT_EQ(HostStorage::fetchAccount(), Demo::kMobile);
 }
 
 TEST_F(SessionE2E, WrongPasswordAndTrackingPair)
 {
     TrackingRepo::shared().registerWithTrackingProvider(std::make_shared<ProbeTrackingProvider>());
-    m().loginWithInfo(this->info(0, kMobile, "not-the-password"));
+    m().loginWithInfo(this->info(0, Demo::kMobile, "not-the-password"));
     ASSERT_TRUE(waitForResults(1));
-    EXPECT_EQ(page.types, QList<qint64>{1});
-    EXPECT_EQ(page.codes, QList<qint64>{4002});
+    EXPECT_EQ(page.types(), QList<qint64>{1});
+    EXPECT_EQ(page.codes(), QList<qint64>{4002});
     EXPECT_EQ(m().userInfo(), nullptr);
     // Both events of the attempt reach the measurement service.
     QJsonArray pair;
@@ -172,7 +153,7 @@ TEST_F(SessionE2E, WrongPasswordAndTrackingPair)
         [&] {
             pair = QJsonArray();
             for (const QJsonValue &v : controlJson("probeReports", {}, true).value("reports").toArray())
-                if (v.toObject().value("clientId").toString() == kMobile && v.toObject().value("eventCode").toString() == "10")
+                if (v.toObject().value("clientId").toString() == Demo::kMobile && v.toObject().value("eventCode").toString() == "10")
                     pair.append(v);
             return pair.size() >= 2;
         },
@@ -188,31 +169,31 @@ TEST_F(SessionE2E, EveryFaultOnThePasswordSignInGivesTypeOne)
 {
     for (const char *kind : {"error", "malformed", "drop"}) {
         SCOPED_TRACE(kind);
-        page.types.clear();
+        page.results.clear();
         QTest::qWait(600);
         // A connection dropped before any reply byte may be one Qt had kept alive from the last
         // request, and Qt then sends the request again on a new one (up to twice): the fault
         // holds for three requests, so the sign-in sees it however the connection was reused.
         controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", kind}, {"count", "3"}});
-        m().loginWithInfo(info(0, kMobile, kPassword));
+        m().loginWithInfo(info(0, Demo::kMobile, Demo::kPassword));
         ASSERT_TRUE(waitForResults(1)) << "no result: the sign-in hangs";
-        EXPECT_EQ(page.types, QList<qint64>{1});
+        EXPECT_EQ(page.types(), QList<qint64>{1});
         EXPECT_EQ(m().userInfo(), nullptr);
     }
     // A slow reply still ends in a result.
-    page.types.clear();
+    page.results.clear();
     QTest::qWait(600);
     controlJson("fault", {{"path", "auth/loginByPwd"}, {"kind", "delay"}, {"ms", "1500"}});
-    m().loginWithInfo(info(0, kMobile, kPassword));
+    m().loginWithInfo(info(0, Demo::kMobile, Demo::kPassword));
     ASSERT_TRUE(waitForResults(1));
-    EXPECT_EQ(page.types, QList<qint64>{0});
+    EXPECT_EQ(page.types(), QList<qint64>{0});
 }
 
 TEST_F(SessionE2E, SignOutEndsTheToken)
 {
-    m().loginWithInfo(info(0, kMobile, kPassword));
+    m().loginWithInfo(info(0, Demo::kMobile, Demo::kPassword));
     ASSERT_TRUE(waitForResults(1));
-    ASSERT_EQ(page.types, QList<qint64>{0});
+    ASSERT_EQ(page.types(), QList<qint64>{0});
     const QString token = m().userInfo()->Token();
     ASSERT_TRUE(controlJson("sessions", {}, true).value("sessions").toObject().contains(token));
 
@@ -227,9 +208,9 @@ TEST_F(SessionE2E, SignOutEndsTheToken)
 TEST_F(SessionE2E, FreePlanTimeIsFetchedAtSignIn)
 {
     controlJson("account", {{"IsTrial", "true"}, {"CanUseTime", "777"}});
-    m().loginWithInfo(info(0, kMobile, kPassword));
+    m().loginWithInfo(info(0, Demo::kMobile, Demo::kPassword));
     ASSERT_TRUE(waitForResults(1));
-    ASSERT_EQ(page.types, QList<qint64>{0});
+    ASSERT_EQ(page.types(), QList<qint64>{0});
     ASSERT_TRUE(m().userInfo()->IsTrial);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m().userInfo() && m().userInfo()->CanUseTime == 777; }, kWaitMs));
 }

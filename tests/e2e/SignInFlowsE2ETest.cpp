@@ -12,7 +12,6 @@
 #include "core/ErrorUtil.h"
 #include "core/TRVMeetingService.h"
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVReqsLogManager.h"
 #include "core/TRVSessionManager.h"
@@ -47,17 +46,11 @@
 
 namespace {
 
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
 constexpr qint64 kMinute = 60 * 1000;
-constexpr qint64 kClientTimeoutMs = 30000;
 /// ErrorList's English texts of the service's codes, as the pages show them.
 const QString kTooSoon = QStringLiteral("Verification codes are requested too often, please try again later(3010)");
 const QString kCodeRefused = QStringLiteral("The verification code is incorrect or has expired(4003)");
 const QString kServiceBusy = QStringLiteral("Service is busy, please try again later(-10002)");
-/// The message of devservice's injected error reply (Code -10002, whose table text is the generic
-/// one: the pages show the service's message instead).
-const QString kInjectedMessage = QStringLiteral("injected error");
 
 class SignInFlowsE2E : public DevserviceFixture
 {
@@ -67,11 +60,8 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        useOwnKeychainService();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does
         TRVLoginPages::setMainWindowFactory([this] {
@@ -132,7 +122,7 @@ protected:
     /// Asks for an SMS code on the root page; the row counts down on success.
     void requestSmsCode(const QString &expected = TRVLocalized(QStringLiteral("VCodeSendSuccess")))
     {
-        page->accountTextField()->setText(kMobile);
+        page->accountTextField()->setText(Demo::kMobile);
         page->_resetLoginButtonState();  // empties the message line
         page->onSendMsgClick();
         ASSERT_TRUE(settle([&] { return !page->message().isEmpty(); })) << "the code request hangs";
@@ -147,7 +137,7 @@ protected:
             page->pwdTextField()->setText(access);
         else
             page->vcodeField()->setText(access);
-        page->accountTextField()->setText(kMobile);
+        page->accountTextField()->setText(Demo::kMobile);
         page->_resetLoginButtonState();
         ASSERT_TRUE(page->loginBtn()->enabled());
         QTest::mouseClick(page->loginBtn(), Qt::LeftButton);
@@ -222,7 +212,7 @@ TEST_F(SignInFlowsE2E, ResendTooSoonIsRefusedByTheService)
     advanceService(kMinute);
     requestSmsCode();
     EXPECT_TRUE(page->vcodeCell()->Countdowning());
-    signIn(pendingCode(kMobile));
+    signIn(pendingCode(Demo::kMobile));
     expectSignedInOnce();
 }
 
@@ -249,7 +239,7 @@ TEST_F(SignInFlowsE2E, CodeThatNoLongerCountsIsRefusedThenANewOneSignsIn)
         newRootPage();
         smsMode();
         requestSmsCode();
-        const QString code = pendingCode(kMobile);
+        const QString code = pendingCode(Demo::kMobile);
         ASSERT_EQ(code.size(), 6);
         const QString wrong = code == QLatin1String("111111") ? QStringLiteral("222222") : QStringLiteral("111111");
         for (int i = 0; i < c.misses; ++i) {
@@ -264,7 +254,7 @@ TEST_F(SignInFlowsE2E, CodeThatNoLongerCountsIsRefusedThenANewOneSignsIn)
         advanceService(kMinute);
         advance(61000);
         requestSmsCode();
-        signIn(pendingCode(kMobile));
+        signIn(pendingCode(Demo::kMobile));
         expectSignedInOnce();
     }
 }
@@ -275,12 +265,12 @@ TEST_F(SignInFlowsE2E, LongUnseenDeviceSwitchesToSmsSignIn)
 {
     if (setUpStopped())
         return;
-    control(QStringLiteral("unseen"), {{QStringLiteral("mobile"), kMobile}});
+    control(QStringLiteral("unseen"), {{QStringLiteral("mobile"), Demo::kMobile}});
     passwordMode();
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     // Into SMS mode with the number carried over, an empty message line and the toast.
     EXPECT_EQ(page->loginType(), 1u);
-    EXPECT_EQ(page->accountTextField()->text(), kMobile);
+    EXPECT_EQ(page->accountTextField()->text(), Demo::kMobile);
     EXPECT_TRUE(page->message().isEmpty()) << page->message().toStdString();
     QStringList toasts;
     for (CTToast *t : window.findChildren<CTToast *>())
@@ -291,7 +281,7 @@ TEST_F(SignInFlowsE2E, LongUnseenDeviceSwitchesToSmsSignIn)
     expectNobodySignedIn();
     // The SMS code proves the device.
     requestSmsCode();
-    signIn(pendingCode(kMobile));
+    signIn(pendingCode(Demo::kMobile));
     expectSignedInOnce();
 }
 
@@ -301,7 +291,7 @@ TEST_F(SignInFlowsE2E, ServiceAsksForANewPasswordAtFirstSignIn)
         return;
     control(QStringLiteral("account"), {{QStringLiteral("UpdatePwd"), QStringLiteral("true")}});
     passwordMode();
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     auto *prompt = page->findChild<TRVFirstViewController *>();
     ASSERT_TRUE(prompt) << "the first sign-in prompt, not the main window";
     EXPECT_EQ(mainWindows, 0);
@@ -312,12 +302,12 @@ TEST_F(SignInFlowsE2E, ServiceAsksForANewPasswordAtFirstSignIn)
     advance(TRVPresentAnimator::kDurationMs + 100);
     auto *reset = page->findChild<TRVNewPwdController *>();
     ASSERT_TRUE(reset);
-    EXPECT_EQ(reset->accountTextField()->text(), kMobile);
+    EXPECT_EQ(reset->accountTextField()->text(), Demo::kMobile);
     reset->onSendMsgClick();
     ASSERT_TRUE(settle([&] { return !reset->message().isEmpty(); }));
     ASSERT_TRUE(reset->vcodeCell()->Countdowning()) << reset->message().toStdString();
     const QString fresh = QStringLiteral("Fresh-Pass9");
-    reset->vcodeField()->setText(pendingCode(kMobile));
+    reset->vcodeField()->setText(pendingCode(Demo::kMobile));
     reset->pwdCell()->secureField()->setText(fresh);
     reset->onCommitClick();
     QPointer<TRVNewPwdController> alive(reset);
@@ -341,11 +331,11 @@ TEST_F(SignInFlowsE2E, CancelDuringASlowSignInLeavesAnOlderCodeRequestRunning)
     fault(QStringLiteral("user/sendLoginVCodeEncode"), QStringLiteral("delay"), 800);
     fault(QStringLiteral("auth/loginByPwd"), QStringLiteral("delay"), 30000);
     smsMode();
-    page->accountTextField()->setText(kMobile);
+    page->accountTextField()->setText(Demo::kMobile);
     page->onSendMsgClick();
     passwordMode();
     advance(600);
-    page->pwdTextField()->setText(kPassword);
+    page->pwdTextField()->setText(Demo::kPassword);
     page->_resetLoginButtonState();
     QTest::mouseClick(page->loginBtn(), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return m().hasLoginTask(); })) << "the sign-in request never left";
@@ -365,7 +355,7 @@ TEST_F(SignInFlowsE2E, CancelDuringASlowSignInLeavesAnOlderCodeRequestRunning)
     EXPECT_FALSE(m().restoreUserInfo());
     // The next sign-in runs normally.
     control(QStringLiteral("fault"), {});
-    signIn(kPassword);
+    signIn(Demo::kPassword);
     expectSignedInOnce();
 }
 
@@ -432,14 +422,14 @@ TEST_F(SignInFlowsE2E, CodeRegistrationAndResetEndpointsUnderEachFault)
         {"sign-in page SMS code", "user/sendLoginVCodeEncode",
          [&] {
              smsMode();
-             page->accountTextField()->setText(kMobile);
+             page->accountTextField()->setText(Demo::kMobile);
              message = [&] { return page->message(); };
          },
          [&] { page->onSendMsgClick(); }, sendFailed, kInjectedMessage},
         {"picture refresh", "auth/getLoginVCodeEncode",
          [&] {
              passwordMode();
-             page->accountTextField()->setText(kMobile);
+             page->accountTextField()->setText(Demo::kMobile);
              pictureKey = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
              message = [&] { return page->message(); };
          },
@@ -482,7 +472,7 @@ TEST_F(SignInFlowsE2E, CodeRegistrationAndResetEndpointsUnderEachFault)
          [&] { reg->onCommitClick(); }, signUpFailed, kInjectedMessage},
         {"reset code", "user/sendRestPwdVCodeEncode",
          [&] {
-             page->accountTextField()->setText(kMobile);
+             page->accountTextField()->setText(Demo::kMobile);
              page->onForgetPasswordClick();
              reset = page->findChild<TRVNewPwdController *>();
              current = reset;
@@ -491,7 +481,7 @@ TEST_F(SignInFlowsE2E, CodeRegistrationAndResetEndpointsUnderEachFault)
          [&] { reset->onSendMsgClick(); }, sendFailed, kInjectedMessage},
         {"reset", "user/restPassword",
          [&] {
-             page->accountTextField()->setText(kMobile);
+             page->accountTextField()->setText(Demo::kMobile);
              page->onForgetPasswordClick();
              reset = page->findChild<TRVNewPwdController *>();
              current = reset;
@@ -567,7 +557,7 @@ TEST_F(SignInFlowsE2E, PictureRefreshTooOftenShowsTheServiceMessage)
     if (setUpStopped())
         return;
     passwordMode();
-    page->accountTextField()->setText(kMobile);
+    page->accountTextField()->setText(Demo::kMobile);
     for (int i = 0; i < 5; ++i) {
         const qint64 shown = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
         page->getCodeData();

@@ -2,16 +2,15 @@
 // nothing else (an older slow request still answers), and the start page's configuration
 // request, stored error and launch links.
 
+#include "../core/LoginSupport.h"
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginInfo.h"
 #include "core/TRVLoginManager.h"
-#include "core/TRVLoginDelegate.h"
 #include "core/TRVUtilHttp.h"
 #include "login/TRVAlterViewController.h"
 #include "login/TRVCustomHub.h"
@@ -29,14 +28,6 @@
 
 namespace {
 
-/// Records what the sign-in step reports.
-class Results : public QObject, public TRVLoginDelegate
-{
-public:
-    QList<qint64> types;
-    void onLoginReturn(qint64 type, const TRVLoginCallbackInfo *) override { types << type; }
-};
-
 class SignInKitE2E : public DevserviceFixture
 {
 protected:
@@ -45,8 +36,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVLoginPages::setPwdLoginFactory([this] {
             ++signInPages;
@@ -86,13 +76,13 @@ TEST_F(SignInKitE2E, OverlayCancelStopsOnlyTheSignInRequest)
 {
     if (setUpStopped())
         return;
-    const QString mobile = QStringLiteral("13800000001");
+    const QString mobile = Demo::kMobile;
     control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("user/sendLoginVCodeEncode")},
                                       {QStringLiteral("kind"), QStringLiteral("delay")}, {QStringLiteral("ms"), 1500}});
     control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("auth/loginByPwd")},
                                       {QStringLiteral("kind"), QStringLiteral("delay")}, {QStringLiteral("ms"), 1500}});
     TRVLoginManager &m = TRVLoginManager::sharedManager();
-    Results page;
+    LoginTest::Page page;
     m.addLoginObserver(&page);
 
     // An older slow request (an SMS code), then the slow password sign-in.
@@ -103,7 +93,7 @@ TEST_F(SignInKitE2E, OverlayCancelStopsOnlyTheSignInRequest)
         [&](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) { olderFailed = true; });
     auto info = TRVLoginInfo::initialWith(0);
     info->account = mobile;
-    info->access = QStringLiteral("Demo-1234");
+    info->access = Demo::kPassword;
     m.loginWithInfo(info);
     ASSERT_TRUE(m.hasLoginTask());
 
@@ -122,7 +112,7 @@ TEST_F(SignInKitE2E, OverlayCancelStopsOnlyTheSignInRequest)
     EXPECT_TRUE(olderAnswered);  // the older request ran to its end
     EXPECT_FALSE(olderFailed);
     spin([] { return false; }, 300);
-    EXPECT_FALSE(page.types.contains(0)) << "a cancelled sign-in signs nobody in";
+    EXPECT_FALSE(page.types().contains(0)) << "a cancelled sign-in signs nobody in";
     EXPECT_FALSE(m.userInfo());
     EXPECT_FALSE(HostStorage::hasLogined());
 

@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 
 #include "core/HostStorage.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "login/TRVCustomHub.h"
@@ -37,10 +36,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-const QString kMobile = QStringLiteral("13800000001");
-const QString kPassword = QStringLiteral("Demo-1234");
-
 class SignInPageE2E : public DevserviceFixture
 {
 protected:
@@ -50,11 +45,8 @@ protected:
         if (setUpStopped())
             return;
         TestSupport::useRealTime();
-        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-        info.insert("KEYCHAIN_SERVICE", "trv-e2e-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Bundle::mainBundle().setInfoForTesting(info);
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        useOwnKeychainService();
+        readConfigInEnglish();
         control(QStringLiteral("reset"), {});
         TRVSDKHelper::installAsSessionPort();  // as the application's launch does
         TRVLoginPages::setMainWindowFactory([this] {
@@ -126,8 +118,8 @@ TEST_F(SignInPageE2E, DemoAccountByPassword)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
-    QTest::keyClicks(page->pwdTextField(), kPassword);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
+    QTest::keyClicks(page->pwdTextField(), Demo::kPassword);
     clickSignIn();
     EXPECT_FALSE(page->hub()->isHidden());
     expectSignedIn();
@@ -139,11 +131,11 @@ TEST_F(SignInPageE2E, SmsSignInWithTheLoggedCode)
         return;
     QTest::mouseClick(page->OptionView()->leftButton(), Qt::LeftButton);
     ASSERT_EQ(page->loginType(), 1u);
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     QTest::mouseClick(page->vcodeCell()->sendMsgButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->vcodeCell()->Countdowning(); }, kWaitMs)) << page->message().toStdString();
     const QString code =
-        control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+        control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(Demo::kMobile).toString();
     ASSERT_EQ(code.size(), 6);
     QTest::keyClicks(page->vcodeField(), code);
     clickSignIn();
@@ -154,7 +146,7 @@ TEST_F(SignInPageE2E, WrongPasswordShowsItsText)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     QTest::keyClicks(page->pwdTextField(), QStringLiteral("not-it"));
     clickSignIn();
     ASSERT_TRUE(signedIn());
@@ -168,7 +160,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
 {
     if (setUpStopped())
         return;
-    QTest::keyClicks(page->accountTextField(), kMobile);
+    QTest::keyClicks(page->accountTextField(), Demo::kMobile);
     const auto attempt = [&](const QString &password, const QString &picture = QString()) {
         pastRepeatGuard();
         page->pwdTextField()->clear();
@@ -190,7 +182,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
     EXPECT_TRUE(page->message().isEmpty());
     EXPECT_FALSE(page->loginBtn()->enabled());
     const auto answer = [&] {
-        return control(QStringLiteral("pictures"), {}, true).toMap().value(QStringLiteral("pictures")).toMap().value(kMobile).toString();
+        return control(QStringLiteral("pictures"), {}, true).toMap().value(QStringLiteral("pictures")).toMap().value(Demo::kMobile).toString();
     };
     const QString first = answer();
     ASSERT_EQ(first.size(), 4);
@@ -198,7 +190,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
 
     // A wrong picture code: 3009 and a new picture, even with the right password.
     const qint64 shown = page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey();
-    attempt(kPassword, first == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000"));
+    attempt(Demo::kPassword, first == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000"));
     EXPECT_TRUE(page->message().contains(QStringLiteral("3009")) || !page->message().isEmpty()) << page->message().toStdString();
     EXPECT_NE(page->VcodeImage()->pixmap(Qt::ReturnByValue).cacheKey(), shown);
     EXPECT_EQ(mainWindows, 0);
@@ -206,7 +198,7 @@ TEST_F(SignInPageE2E, ThreeWrongPasswordsThenPictureCode)
     // The new picture's answer, typed in lower case: signed in.
     const QString second = answer();
     ASSERT_EQ(second.size(), 4);
-    attempt(kPassword, second.toLower());
+    attempt(Demo::kPassword, second.toLower());
     expectSignedIn();
 }
 
@@ -256,7 +248,7 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
     if (setUpStopped())
         return;
     const QString newcomer = "1391111" + QString::number(QDateTime::currentMSecsSinceEpoch() % 10000).rightJustified(4, '0');
-    for (const QString &mobile : {kMobile, newcomer}) {
+    for (const QString &mobile : {Demo::kMobile, newcomer}) {
         SCOPED_TRACE(mobile.toStdString());
         mainWindows = 0;
         auto *join = new TRVJoinStartViewController;
@@ -270,7 +262,7 @@ TEST_F(EntranceCheckE2E, KnownAndNewNumberSignIn)
         QTest::qWait(50);
         requestCode(join, mobile);
         ASSERT_TRUE(join->IsSendCode()) << join->message().toStdString();
-        EXPECT_EQ(join->loginType(), mobile == kMobile ? 1u : 2u);
+        EXPECT_EQ(join->loginType(), mobile == Demo::kMobile ? 1u : 2u);
         const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(mobile).toString();
         ASSERT_EQ(code.size(), 6);
         join->vcodeField()->setText(code);
@@ -311,8 +303,8 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         fault(QStringLiteral("auth/loginByPwd"));
         if (page->loginType() != 0)
             page->onLeftClick();
-        page->accountTextField()->setText(kMobile);
-        page->pwdTextField()->setText(kPassword);
+        page->accountTextField()->setText(Demo::kMobile);
+        page->pwdTextField()->setText(Demo::kPassword);
         page->_resetLoginButtonState();
         pastRepeatGuard();
         mainWindows = 0;
@@ -331,7 +323,7 @@ TEST_F(SignInPageE2E, EachEndpointUnderEachFaultKind)
         fault(QStringLiteral("user/sendLoginVCodeEncode"));
         page->onLeftClick();
         ASSERT_EQ(page->loginType(), 1u);
-        page->accountTextField()->setText(kMobile);
+        page->accountTextField()->setText(Demo::kMobile);
         page->vcodeCell()->tobecomeNormal();
         TestSupport::scheduler().advance(61000);
         page->onSendMsgClick();
@@ -390,15 +382,15 @@ TEST_F(SignInPageE2E, ResetThenSignInWithTheNewPassword)
     if (setUpStopped())
         return;
     const QString fresh = QStringLiteral("Fresh-Pass9");
-    page->accountTextField()->setText(kMobile);
+    page->accountTextField()->setText(Demo::kMobile);
     page->onForgetPasswordClick();
     auto *reset = page->findChild<TRVNewPwdController *>();
     ASSERT_TRUE(reset);
-    EXPECT_EQ(reset->accountTextField()->text(), kMobile);
+    EXPECT_EQ(reset->accountTextField()->text(), Demo::kMobile);
     reset->onSendMsgClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reset->vcodeCell()->Countdowning() || !reset->message().isEmpty(); }, kWaitMs));
     ASSERT_TRUE(reset->vcodeCell()->Countdowning()) << reset->message().toStdString();
-    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(kMobile).toString();
+    const QString code = control(QStringLiteral("codes"), {}, true).toMap().value(QStringLiteral("codes")).toMap().value(Demo::kMobile).toString();
     reset->vcodeField()->setText(code);
     reset->pwdCell()->secureField()->setText(fresh);
     reset->onCommitClick();

@@ -32,12 +32,7 @@ namespace {
 
 using Error = TRVUserInfo::DecryptError;
 
-constexpr int kReplyTimeoutMs = 15000;
 const QString kCId = QStringLiteral("AAAABBBBCCCCDDDDEEEEFFFFGGGGHHHH");
-// The demo account of devservice.
-const QString kMobile = QStringLiteral("13800000001");
-const QString kUserId = QStringLiteral("100001");
-const QString kEnterpriseId = QStringLiteral("77");
 
 struct Reply
 {
@@ -73,9 +68,9 @@ protected:
         }
         QSignalSpy finished(reply, &QNetworkReply::finished);
         Reply out;
-        if (!finished.wait(kReplyTimeoutMs) && finished.isEmpty()) {
+        if (!finished.wait(kWaitMs) && finished.isEmpty()) {
             reply->abort();
-            ADD_FAILURE() << path.toStdString() << ": no reply within " << kReplyTimeoutMs << " ms";
+            ADD_FAILURE() << path.toStdString() << ": no reply within " << kWaitMs << " ms";
         }
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.errorText = reply->errorString();
@@ -104,15 +99,15 @@ protected:
     /// The record of the demo account, as the sign-in builds it.
     void expectDemoRecord(const QJsonObject &readable)
     {
-        EXPECT_EQ(readable.value(QStringLiteral("CheckMobile")).toString(), kMobile);
+        EXPECT_EQ(readable.value(QStringLiteral("CheckMobile")).toString(), Demo::kMobile);
         EXPECT_EQ(readable.value(QStringLiteral("CheckDeviceUUID")).toString(), m_device);
         const std::optional<TRVUserInfo> user = TRVUserInfo::fromJSON(readable.value(QStringLiteral("Data")));
         ASSERT_TRUE(user);
-        EXPECT_EQ(user->UserId, kUserId);
-        EXPECT_EQ(user->EnterpriseId, kEnterpriseId);
-        EXPECT_EQ(user->IMId, kMobile);
-        EXPECT_EQ(user->UserName, QStringLiteral("Demo User"));
-        EXPECT_EQ(user->Email, QStringLiteral("demo.user@example.com"));
+        EXPECT_EQ(user->UserId, Demo::kUserId);
+        EXPECT_EQ(user->EnterpriseId, Demo::kEnterpriseId);
+        EXPECT_EQ(user->IMId, Demo::kMobile);
+        EXPECT_EQ(user->UserName, Demo::kUserName);
+        EXPECT_EQ(user->Email, Demo::kEmail);
         EXPECT_EQ(user->HaveContacts, QStringLiteral("1"));
         EXPECT_EQ(user->MeetingCapability, 100);
         EXPECT_FALSE(user->IsTrial);
@@ -123,10 +118,10 @@ protected:
         EXPECT_FALSE(user->ContactToken.isEmpty());
         // The session token is one the service issued to this account.
         EXPECT_EQ(user->Token().size(), 32);
-        EXPECT_EQ(sessions().value(user->Token()), QJsonValue(kUserId));
+        EXPECT_EQ(sessions().value(user->Token()), QJsonValue(Demo::kUserId));
         // Both ends derive the same messaging password.
         const QString imToken = QString::fromLatin1(
-            QCryptographicHash::hash((kUserId + kEnterpriseId).toUtf8(), QCryptographicHash::Md5).toHex().left(20));
+            QCryptographicHash::hash((Demo::kUserId + Demo::kEnterpriseId).toUtf8(), QCryptographicHash::Md5).toHex().left(20));
         EXPECT_EQ(user->imToken(), imToken);
         EXPECT_EQ(readable.value(QStringLiteral("Data")).toObject().value(QStringLiteral("imToken")).toString(), imToken);
     }
@@ -168,7 +163,7 @@ TEST_F(SignInReplyE2E, EveryWordDecryptsIntoTheDemoRecord)
             EXPECT_FALSE(data.contains(QStringLiteral("Options")));
         }
         Error error = Error::NoData;
-        const std::optional<QJsonObject> readable = TRVUserInfo::decryptRequestInfo(QJsonObject{}, data, kMobile, &error);
+        const std::optional<QJsonObject> readable = TRVUserInfo::decryptRequestInfo(QJsonObject{}, data, Demo::kMobile, &error);
         ASSERT_TRUE(readable);
         EXPECT_EQ(error, Error::None);
         expectDemoRecord(*readable);
@@ -178,7 +173,7 @@ TEST_F(SignInReplyE2E, EveryWordDecryptsIntoTheDemoRecord)
     const QJsonObject random = signInData(QString(), QString(), QString());
     EXPECT_NE(random.value(QStringLiteral("CId")).toString(), kCId);
     EXPECT_TRUE(random.contains(QStringLiteral("Options")));
-    const std::optional<QJsonObject> readable = TRVUserInfo::decryptRequestInfo(QJsonObject{}, random, kMobile);
+    const std::optional<QJsonObject> readable = TRVUserInfo::decryptRequestInfo(QJsonObject{}, random, Demo::kMobile);
     ASSERT_TRUE(readable);
     expectDemoRecord(*readable);
 }
@@ -195,19 +190,19 @@ TEST_F(SignInReplyE2E, SpoiledShortAndMismatchedBlocksAreRefused)
             SCOPED_TRACE(std::string("word ") + word + " tamper " + c.tamper);
             const QJsonObject data = signInData(QLatin1String(word), QLatin1String(c.tamper));
             Error error = Error::None;
-            EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, data, kMobile, &error));
+            EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, data, Demo::kMobile, &error));
             EXPECT_EQ(error, c.error);
         }
     }
     // Unprotected replies carry the binding in clear, and it is checked all the same.
     for (const Case &c : {Case{"mobile", Error::MobileMismatch}, Case{"device", Error::DeviceMismatch}}) {
         Error error = Error::None;
-        EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, signInData(QStringLiteral("0"), QLatin1String(c.tamper)), kMobile, &error));
+        EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, signInData(QStringLiteral("0"), QLatin1String(c.tamper)), Demo::kMobile, &error));
         EXPECT_EQ(error, c.error) << c.tamper;
     }
     // Protected without a cipher: nothing readable.
     Error error = Error::None;
-    EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, signInData(QStringLiteral("1")), kMobile, &error));
+    EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, signInData(QStringLiteral("1")), Demo::kMobile, &error));
     EXPECT_EQ(error, Error::NotAnObject);
 
     // A sound reply for another account (the attempt's number differs) or another device.
@@ -216,7 +211,7 @@ TEST_F(SignInReplyE2E, SpoiledShortAndMismatchedBlocksAreRefused)
     EXPECT_EQ(error, Error::MobileMismatch);
     QJsonObject otherDevice = signInData(QStringLiteral("179"));
     HostStorage::saveUUID(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, otherDevice, kMobile, &error));
+    EXPECT_FALSE(TRVUserInfo::decryptRequestInfo(QJsonObject{}, otherDevice, Demo::kMobile, &error));
     EXPECT_EQ(error, Error::DeviceMismatch);
 
     // A request the service cannot answer gets a plain error and makes no session.

@@ -7,7 +7,6 @@
 #include "TestSupport.h"
 
 #include "account/AuthenticationQRCodeView.h"
-#include "core/TRVGetConfig.h"
 #include "platform/Bundle.h"
 #include "settings/TRVNetworkDetectionService.h"
 
@@ -27,8 +26,7 @@ protected:
         if (setUpStopped())
             return;
         TestSupport::useRealTime();  // the probes measure real requests
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
     }
     int hits(const QString &path)

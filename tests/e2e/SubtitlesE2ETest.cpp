@@ -21,7 +21,6 @@
 #include "subtitles/ZhuanxieEndView.h"
 #include "uikit/KQLabel.h"
 #include "uikit/KQWindow.h"
-#include "core/TRVGetConfig.h"
 #include "core/TRVMessageMeeting.h"
 #include "core/ToastSink.h"
 #include "messaging/TRVIMManager.h"
@@ -60,8 +59,7 @@ protected:
         DevserviceFixture::SetUp();
         if (setUpStopped())
             return;
-        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
-        TRVGetConfig::readConfig();
+        readConfigInEnglish();
         control(QStringLiteral("fault"), {});
         mainWindow.resize(800, 600);
         mainWindow.show();
@@ -107,7 +105,7 @@ protected:
     {
         const QString password =
             QString::fromLatin1(QCryptographicHash::hash("10000177", QCryptographicHash::Md5).toHex()).left(20);
-        return channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), QStringLiteral("13800000001")}, {QStringLiteral("imToken"), password}},
+        return channel(QStringLiteral("/im/login"), {{QStringLiteral("IMId"), Demo::kMobile}, {QStringLiteral("imToken"), password}},
                        false)
             .value(QStringLiteral("Session"))
             .toString();
@@ -275,27 +273,23 @@ protected:
             TestSupport::processEvents();
         }
     }
-    unsigned int status() { return VexoSDK::sharedSDK().getMeetingService()->getMeetingStatus(); }
     void startAsHost(bool transcription)
     {
         TRVSDKHelper &helper = TRVSDKHelper::sharedHelper();
         if (!VexoSDK::sharedSDK().getAuthService()->isLoggedIn()) {
-            helper.authorizeSDK();
-            run(500);
-            ASSERT_EQ(helper.sdkLoginWithEmail(QStringLiteral("demo.user@example.com"), QStringLiteral("im"), false), 0);
-            run(500);
+            ASSERT_EQ(sdkSignIn(), 0);
         }
         const quint32 n = QRandomGenerator::global()->bounded(10000000u);
         TRVMessageMeeting m;
         m.Action = 1;
-        m.OwnerId = QStringLiteral("100001");
+        m.OwnerId = Demo::kUserId;
         m.setMeetingId(QStringLiteral("e2e-sub-meeting-%1").arg(n));
         m.setMeetingNo(QString::number(760000000u + n));
         m.SubtitleAndSummary.OpenSummary = transcription;
         helper.startMeetingWithInfo(m);
         ASSERT_TRUE(spinUntil([&] {
             run(100);
-            return status() == 3u;
+            return meetingStatus() == 3u;
         })) << "the meeting did not start";
         ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
         ASSERT_TRUE(helper.meetingInfo());
