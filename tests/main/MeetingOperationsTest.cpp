@@ -243,10 +243,11 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
                               {QStringLiteral("DisableAudio"), true},
                               {QStringLiteral("DisableVideo"), !videoOffBefore}}));
             ASSERT_EQ(sdk.helper.meetingInfo()->MeetingNo(), QLatin1String(e.number));  // the record was taken
-            if (e.booked && e.answer)
+            if (e.booked && e.answer) {
                 ASSERT_TRUE(canJoin.reply(canJoinPath, QJsonDocument::fromJson(e.answer).toVariant().toMap()));
-            else if (e.booked)
+            } else if (e.booked) {
                 ASSERT_TRUE(canJoin.fail(canJoinPath));
+            }
             TestSupport::scheduler().advance(5000);
             ASSERT_EQ(status() == 3u, e.starts);
             EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);

@@ -86,12 +86,13 @@ TEST_F(SdkBridgeMeeting, TheBookingCheckReadsItsCodeStrictly)
         const bool starts = row.kind == TestSupport::CodeRow::Success;
         EXPECT_EQ(status() == 1u, starts);
         const QStringList toasts = ToastSink::shownMessages();
-        if (starts)
+        if (starts) {
             EXPECT_FALSE(toasts.contains(message));
-        else if (said)
+        } else if (said) {
             EXPECT_EQ(toasts.value(toasts.size() - 1), message);
-        else if (row.kind == TestSupport::CodeRow::Unreadable)
+        } else if (row.kind == TestSupport::CodeRow::Unreadable) {
             EXPECT_EQ(toasts.value(toasts.size() - 1), TRVMeetingService::networkErrorText());
+        }
         if (starts) {
             run();
             helper.leaveMeetingWithCmd(1);
