@@ -375,8 +375,9 @@ TEST_F(DesktopE2E, TheWindowManagersCloseOfTheSignInWindowEndsTheProcess)
         startClient(c.args);
         const QString id = waitForSignInWindow();
         ASSERT_FALSE(id.isEmpty()) << client->readAll().toStdString();
-        if (c.settled)
+        if (c.settled) {
             EXPECT_TRUE(settledWindow(id, 30000, [](const QImage &p) { return whiteShare(p) > 0.5; }));
+        }
         ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id}).exitCode, 0);
         const qint64 ms = msUntilExit();
         EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after the close";
