@@ -133,40 +133,50 @@ protected:
         }
         return QImage::fromData(p.readAllStandardOutput(), "PPM");
     }
-    /// Until `area` of the screen shows the same picture in two grabs in a row (each grab takes a
-    /// good part of a second: what was still being drawn or moving would differ) and `drawn`
-    /// holds for it. False after `timeoutMs`.
+    // Each look at the screen runs `import`, which costs the machine a good tenth of a second:
+    // looks are spaced so that they leave the client, which is being waited for, most of it.
+    static constexpr int kLookMs = 100;
+    /// Until `area` of the screen shows what `drawn` asks for or, without `drawn`, the same picture
+    /// in two grabs in a row (what was still being drawn or moving would differ; a grab takes a
+    /// good part of a second on a busy machine). False after `timeoutMs`.
     bool settledArea(const QRect &area, int timeoutMs = 10000, const std::function<bool(const QImage &)> &drawn = {})
     {
+        QElapsedTimer t;
+        t.start();
         QImage last;
-        return spinUntil(
-            [&] {
-                const QImage now = grab(area);
-                const bool same = !now.isNull() && now == last && (!drawn || drawn(now));
-                last = now;
-                return same;
-            },
-            timeoutMs);
+        while (t.elapsed() <= timeoutMs) {
+            const QImage now = grab(area);
+            if (!now.isNull() && (drawn ? drawn(now) : now == last))
+                return true;
+            last = now;
+            pause(kLookMs);
+        }
+        return false;
     }
-    /// Until the window is on the screen as it stays: mapped, at the same place and with the same
-    /// picture in two looks in a row, and `drawn` holds for its picture. False after `timeoutMs`.
-    bool settledWindow(const QString &id, int timeoutMs = 10000, const std::function<bool(const QImage &)> &drawn = {})
+    /// Until the window is on the screen as it stays: mapped, at the same place in two looks in a
+    /// row, and drawn: its picture as `drawn` asks for or, without `drawn` (or with `still`), the
+    /// same picture in two looks in a row (and as `drawn` asks). False after `timeoutMs`.
+    bool settledWindow(const QString &id, int timeoutMs = 10000, const std::function<bool(const QImage &)> &drawn = {},
+                       bool still = false)
     {
+        QElapsedTimer t;
+        t.start();
         QRect lastPlace;
         QImage last;
-        return spinUntil(
-            [&] {
-                bool mapped = false;
-                const QRect place = placeOf(id, &mapped);
-                if (!mapped)
-                    return false;
+        while (t.elapsed() <= timeoutMs) {
+            bool mapped = false;
+            const QRect place = placeOf(id, &mapped);
+            if (mapped && place == lastPlace) {
                 const QImage now = grab(place);
-                const bool same = place == lastPlace && !now.isNull() && now == last && (!drawn || drawn(now));
-                lastPlace = place;
+                const bool stillEnough = (drawn && !still) || now == last;
+                if (!now.isNull() && stillEnough && (!drawn || drawn(now)))
+                    return true;
                 last = now;
-                return same;
-            },
-            timeoutMs);
+            }
+            lastPlace = mapped ? place : QRect();
+            pause(kLookMs);
+        }
+        return false;
     }
     /// A window drawn by the client rather than left as the screen was: not one colour all over.
     static bool notBlank(const QImage &picture)
@@ -256,7 +266,7 @@ protected:
         QString menu;
         if (!spinUntil([&] { return !(menu = popupBesides(known)).isEmpty(); }, timeoutMs))
             return QString();
-        return settledWindow(menu, timeoutMs, notBlank) ? menu : QString();
+        return settledWindow(menu, timeoutMs, notBlank, true) ? menu : QString();
     }
     /// The share of `picture`'s pixels (every third of each third row) that are white.
     static double whiteShare(const QImage &picture)
@@ -982,7 +992,7 @@ TEST_F(DesktopE2E, TheSignInWindowsNetworkIconOpensNetworkDetection)
     ASSERT_TRUE(spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
                           10000))
         << "the network icon opened nothing";
-    settledWindow(detection.first(), 10000, notBlank);
+    settledWindow(detection.first(), 10000, notBlank, true);
     const QRect tool = placeOf(detection.first());
     const QImage shot = screenShot(QStringLiteral("signin-network-detection"));
     ASSERT_FALSE(shot.isNull());
@@ -1016,7 +1026,7 @@ TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
         },
         30000))
         << client->readAll().toStdString();
-    settledWindow(question, 10000, notBlank);
+    settledWindow(question, 10000, notBlank, true);
     const QRect q = placeOf(question);
     const QImage shot = screenShot(QStringLiteral("signin-useronline"));
     ASSERT_FALSE(shot.isNull());
@@ -1080,14 +1090,14 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
         return !menuId.isEmpty();
     }, 5000);
     if (!menuId.isEmpty())
-        settledWindow(menuId, 10000, notBlank);
+        settledWindow(menuId, 10000, notBlank, true);
     if (!menuId.isEmpty()) {
         const QRect menu = placeOf(menuId);
         clickIn(menu, 50, 198 + 15);  // "Network detection"
         QStringList detection;
         if (spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
                       10000)) {
-            settledWindow(detection.first(), 10000, notBlank);
+            settledWindow(detection.first(), 10000, notBlank, true);
             const QRect tool = placeOf(detection.first());
             const QImage shot = screenShot(QStringLiteral("signin-bordered-dialog"));
             savePart(shot, tool.adjusted(-60, -60, 60, 60).intersected(QRect(0, 0, shot.width(), shot.height())),
@@ -1120,7 +1130,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     // lands on the alert's cover and does nothing). The first click goes to the middle of the
     // button found drawn: its grey top and bottom edges, 20-40 apart with white between, down a
     // column 30 left of the window's middle, the same in two looks in a row.
-    ASSERT_TRUE(settledWindow(mainId, 30000, notBlank));
+    ASSERT_TRUE(settledWindow(mainId, 30000, notBlank, true));
     const QRect w = placeOf(mainId);
     int okDy = -1;
     {
@@ -1278,7 +1288,7 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
             return !controlId.isEmpty();
         },
         15000));
-    settledWindow(controlId, 10000, notBlank);
+    settledWindow(controlId, 10000, notBlank, true);
     const QRect place = placeOf(controlId);
     const QRect controlPage = place.adjusted(0, 60, 0, 0).intersected(QRect(0, 0, 1440, 900));
     ink = {};
@@ -1370,7 +1380,7 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
         EXPECT_GT(changed, 300) << "no notice over the main window after the meeting window went";
         savePart(shot, mainPlace, lookPath(QStringLiteral("%1-notice-on-main-window.png").arg(QString::fromLatin1(round.name))));
         // The notice's time (it shows 2 s, then fades): until the middle is as before it again.
-        EXPECT_TRUE(spinUntil([&] { return changedIn(mainBefore, screenShot(QStringLiteral("%1-main-later").arg(QString::fromLatin1(round.name)))) < 20; },
+        EXPECT_TRUE(spinUntil([&] { return changedIn(mainBefore, grab(QRect(0, 0, 1440, 900))) < 20; },
                               15000))
             << "the notice stayed";
     }
