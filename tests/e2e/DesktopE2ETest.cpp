@@ -97,18 +97,96 @@ protected:
 
     void pause(int ms) { spinUntil([] { return false; }, ms); }
     int xdotool(const QStringList &args) { return x.run(QStringLiteral("xdotool"), args).exitCode; }
+    // Every xdotool call ends (its requests handled by the X server) before the next starts, and
+    // the client reads its X events in order: a press after a move, keys after the press that
+    // focused a field, are seen in that order with no wait between them. What comes of an action
+    // (a window, a menu, pixels) is waited for where the case needs it.
+    /// How long the pointer rests before its button is pressed: the window under it has had the
+    /// enter and the move (hover) on its way in, as under a hand; short, not a wait for a result.
+    static constexpr int kRestMs = 50;
     /// A click at a point of `area` (X pixels) as a pointer does it: moved there, then pressed.
     void clickIn(const QRect &area, int px, int py)
     {
         xdotool({QStringLiteral("mousemove"), QString::number(area.x() + px), QString::number(area.y() + py)});
-        pause(300);
+        pause(kRestMs);
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        pause(700);
     }
-    void typeText(const QString &text)
+    void typeText(const QString &text) { xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text}); }
+    /// The window the window manager has active (it has the keyboard).
+    QString activeWindow() { return x.run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).out.trimmed(); }
+
+    /// `area` of the screen (X pixels) as it is now, straight from the display (no file).
+    QImage grab(const QRect &area)
     {
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-        pause(300);
+        const QRect r = area.intersected(QRect(0, 0, 1440, 900));
+        if (r.isEmpty())
+            return QImage();
+        QProcess p;
+        p.setProcessEnvironment(x.environment());
+        p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                                           QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+                                           QStringLiteral("+repage"), QStringLiteral("ppm:-")});
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return QImage();
+        }
+        return QImage::fromData(p.readAllStandardOutput(), "PPM");
+    }
+    // Each look at the screen runs `import`, which costs the machine a good tenth of a second:
+    // looks are spaced so that they leave the client, which is being waited for, most of it.
+    static constexpr int kLookMs = 100;
+    /// Until `area` of the screen shows what `drawn` asks for or, without `drawn`, the same picture
+    /// in two grabs in a row (what was still being drawn or moving would differ; a grab takes a
+    /// good part of a second on a busy machine). False after `timeoutMs`.
+    bool settledArea(const QRect &area, int timeoutMs = 10000, const std::function<bool(const QImage &)> &drawn = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        QImage last;
+        while (t.elapsed() <= timeoutMs) {
+            const QImage now = grab(area);
+            if (!now.isNull() && (drawn ? drawn(now) : now == last))
+                return true;
+            last = now;
+            pause(kLookMs);
+        }
+        return false;
+    }
+    /// Until the window is on the screen as it stays: mapped, at the same place in two looks in a
+    /// row, and drawn: its picture as `drawn` asks for or, without `drawn` (or with `still`), the
+    /// same picture in two looks in a row (and as `drawn` asks). False after `timeoutMs`.
+    bool settledWindow(const QString &id, int timeoutMs = 10000, const std::function<bool(const QImage &)> &drawn = {},
+                       bool still = false)
+    {
+        QElapsedTimer t;
+        t.start();
+        QRect lastPlace;
+        QImage last;
+        while (t.elapsed() <= timeoutMs) {
+            bool mapped = false;
+            const QRect place = placeOf(id, &mapped);
+            if (mapped && place == lastPlace) {
+                const QImage now = grab(place);
+                const bool stillEnough = (drawn && !still) || now == last;
+                if (!now.isNull() && stillEnough && (!drawn || drawn(now)))
+                    return true;
+                last = now;
+            }
+            lastPlace = mapped ? place : QRect();
+            pause(kLookMs);
+        }
+        return false;
+    }
+    /// A window drawn by the client rather than left as the screen was: not one colour all over.
+    static bool notBlank(const QImage &picture)
+    {
+        const QRgb first = picture.pixel(0, 0);
+        for (int yy = 0; yy < picture.height(); yy += 3)
+            for (int xx = 0; xx < picture.width(); xx += 3)
+                if (picture.pixel(xx, yy) != first)
+                    return true;
+        return false;
     }
 
     /// A window's own place on the screen (X pixels, without the window manager's frame).
@@ -122,16 +200,83 @@ protected:
     }
     /// A window's own place on the screen as the X server has it (xdotool's position of a framed
     /// window is off by the frame's offset, so clientOf serves only as a click origin).
-    QRect placeOf(const QString &id)
+    QRect placeOf(const QString &id, bool *mapped = nullptr)
     {
         const QString info = x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out;
+        if (mapped)
+            *mapped = info.contains(QLatin1String("IsViewable"));
         QMap<QString, int> v;
         for (const QString &line : info.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             v.insert(line.section(QLatin1Char(':'), 0, 0).trimmed(), line.section(QLatin1Char(':'), 1).trimmed().toInt());
         return QRect(v.value(QStringLiteral("Absolute upper-left X")), v.value(QStringLiteral("Absolute upper-left Y")),
                      v.value(QStringLiteral("Width")), v.value(QStringLiteral("Height")));
     }
-    /// Whether the window is mapped (shown) now.
+    /// Until the sign-in window stands drawn (its white page) where it stays and has the
+    /// keyboard: what is typed after a click in one of its fields reaches that field.
+    bool signInReady(const QString &id)
+    {
+        return settledWindow(id, 30000, [](const QImage &p) { return whiteShare(p) > 0.5; })
+               && spinUntil([&] { return activeWindow() == id; }, 10000);
+    }
+    /// The meetings page is in the main window (the pages module loaded, the page drawn): the
+    /// "Start my meeting" button's blue at 34-185, 174-203 of its picture.
+    static bool meetingsPageShown(const QImage &picture)
+    {
+        int blue = 0, all = 0;
+        for (int yy = 176; yy < 202 && yy < picture.height(); yy += 2)
+            for (int xx = 36; xx < 184 && xx < picture.width(); xx += 2, ++all) {
+                const QColor c = picture.pixelColor(xx, yy);
+                blue += c.blue() > 200 && c.red() < 100;
+            }
+        return all && blue > all / 2;
+    }
+    /// Until the main window stands where it stays with its meetings page drawn.
+    bool mainReady(const QString &id) { return settledWindow(id, 30000, meetingsPageShown); }
+    /// Until the meeting window stands where it stays, drawn (its dark ground).
+    bool meetingReady(const QString &id)
+    {
+        return settledWindow(id, 30000, [](const QImage &p) { return darkShare(p) > 0.5; });
+    }
+    static double darkShare(const QImage &picture)
+    {
+        int dark = 0, all = 0;
+        for (int yy = 0; yy < picture.height(); yy += 3)
+            for (int xx = 0; xx < picture.width(); xx += 3, ++all)
+                dark += qGray(picture.pixel(xx, yy)) < 80;
+        return all ? double(dark) / all : 0;
+    }
+    /// A window of the client's on screen besides `known` that is no tooltip (a tooltip is one
+    /// line, under 30 high; the tray entry's menu of two entries is 50): an open menu or popup;
+    /// empty when there is none.
+    QString popupBesides(const QStringList &known)
+    {
+        for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
+            if (known.contains(id))
+                continue;
+            const QRect r = placeOf(id);
+            if (r.width() >= 60 && r.height() >= 40)
+                return id;
+        }
+        return QString();
+    }
+    /// Until a menu besides `known` is open and drawn (a menu grabs the keyboard as it shows); its
+    /// id, empty after `timeoutMs`.
+    QString openedMenu(const QStringList &known, int timeoutMs = 10000)
+    {
+        QString menu;
+        if (!spinUntil([&] { return !(menu = popupBesides(known)).isEmpty(); }, timeoutMs))
+            return QString();
+        return settledWindow(menu, timeoutMs, notBlank, true) ? menu : QString();
+    }
+    /// The share of `picture`'s pixels (every third of each third row) that are white.
+    static double whiteShare(const QImage &picture)
+    {
+        int white = 0, all = 0;
+        for (int yy = 0; yy < picture.height(); yy += 3)
+            for (int xx = 0; xx < picture.width(); xx += 3, ++all)
+                white += qGray(picture.pixel(xx, yy)) > 240;
+        return all ? double(white) / all : 0;
+    }
     /// Starts a session without a keychain and the client, signs the demo account in and waits
     /// for the main window: `signIn` and `mainId` get the two windows' ids. Skips without
     /// `import` (the cases that use it take screenshots); the caller returns on a skip or a
@@ -146,7 +291,7 @@ protected:
         startClient();
         signIn = waitForSignInWindow();
         ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-        pause(2000);
+        ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
         fillSignIn(clientOf(signIn), false);
         ASSERT_TRUE(spinUntil(
             [&] {
@@ -228,20 +373,21 @@ TEST_F(DesktopE2E, TheWindowManagersCloseOfTheSignInWindowEndsTheProcess)
     {
         const char *name;
         QStringList args;
-        int settleMs;
+        bool settled;
     };
     const Case cases[] = {
-        {"at once", {}, 0},
-        {"link pending", {QStringLiteral("--"), QStringLiteral("talvorine://join?num=88")}, 0},
-        {"settled", {}, 1500},
+        {"at once", {}, false},
+        {"link pending", {QStringLiteral("--"), QStringLiteral("talvorine://join?num=88")}, false},
+        {"settled", {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         startClient(c.args);
         const QString id = waitForSignInWindow();
         ASSERT_FALSE(id.isEmpty()) << client->readAll().toStdString();
-        if (c.settleMs)
-            spinUntil([] { return false; }, c.settleMs);
+        if (c.settled) {
+            EXPECT_TRUE(settledWindow(id, 30000, [](const QImage &p) { return whiteShare(p) > 0.5; }));
+        }
         ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id}).exitCode, 0);
         const qint64 ms = msUntilExit();
         EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after the close";
@@ -284,7 +430,7 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
                                                 QStringLiteral("8"), QStringLiteral("click"), QStringLiteral("3")})
                   .exitCode,
               0);
-    pause(500);
+    ASSERT_FALSE(openedMenu({signIn, iconId}).isEmpty()) << "the tray entry's menu did not open";
     x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     const qint64 ms = msUntilExit();
     EXPECT_GE(ms, 0) << "still running " << kExitMs / 1000 << " s after Quit";
@@ -301,7 +447,7 @@ TEST_F(DesktopE2E, AtScaleTwoTheSignInWindowFitsTheScreen)
     startClient({}, {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}});
     const QString id = waitForSignInWindow();
     ASSERT_FALSE(id.isEmpty()) << client->readAll().toStdString();
-    pause(1500);  // mapped, framed and painted
+    settledWindow(id, 30000, [](const QImage &p) { return whiteShare(p) > 0.5; });  // mapped, framed and painted
     const QRect frame = frameOf(id);
     SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).toStdString());
     EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
@@ -337,7 +483,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = clientOf(signIn);
     ASSERT_EQ(page.size(), QSize(350, 500));
     // The password page (en-US): account field, password field, the remember box, the terms box,
@@ -365,7 +511,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     };
     QString mainId;
     ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow(600)).isEmpty(); }, 30000)) << client->readAll().toStdString();
-    pause(2000);
+    EXPECT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     screenShot(QStringLiteral("remember-main-window"));
 
     const QString iconId = trayIcon();
@@ -374,7 +520,7 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
     ASSERT_EQ(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                     QStringLiteral("click"), QStringLiteral("3")}),
               0);
-    pause(1000);
+    ASSERT_FALSE(openedMenu({signIn, mainId, iconId}).isEmpty()) << "the tray entry's menu did not open";
     screenShot(QStringLiteral("remember-tray-menu"));
     xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     // (The 3 s of the quit itself are TheTraysQuitEndsTheProcess's; here the restore matters.)
@@ -395,7 +541,16 @@ TEST_F(DesktopE2E, RememberedSignInIsRestoredByTheNextStart)
         30000))
         << client->readAll().toStdString();
     EXPECT_FALSE(signInShowed) << "the sign-in window showed";
-    pause(3000);
+    // Framed, placed and drawn: the selected tab's blue under the title bar.
+    settledWindow(mainId, 30000, [](const QImage &p) {
+        int blue = 0;
+        for (int yy = 0; yy < 140 && yy < p.height(); ++yy)
+            for (int xx = 0; xx < p.width(); ++xx) {
+                const QColor c = p.pixelColor(xx, yy);
+                blue += c.blue() > 200 && c.red() < 60 && c.green() < 140;
+            }
+        return blue > 40;
+    });
     const QRect frame = frameOf(mainId);
     SCOPED_TRACE(QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).toStdString());
     EXPECT_TRUE(QRect(0, 0, 1440, 900).contains(frame));
@@ -424,7 +579,7 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = clientOf(signIn);
     // The password page (en-US): account, password, the terms box, Sign In.
     fillSignIn(page, false);
@@ -439,7 +594,7 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
         },
         30000))
         << client->readAll().toStdString();
-    pause(2000);  // framed, painted, the pages module in
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     const QRect first = placeOf(mainId);
     const QRect frame = frameOf(mainId);
     SCOPED_TRACE(QStringLiteral("first %1,%2 %3x%4").arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height()).toStdString());
@@ -451,18 +606,23 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
         SCOPED_TRACE(how == TrayClick ? "tray click" : "tray menu Show");
         ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), mainId}).exitCode, 0);
         ASSERT_TRUE(spinUntil([&] { return !isMapped(mainId); }, 10000)) << "the close did not hide the window";
-        pause(500);
+        // Kept as a fixed rest: the tray entry's right-click within a few hundred ms of the hide
+        // shows the window again instead of opening the menu (seen on every run; the window
+        // stays hidden without the click), and nothing on the display or from the service tells
+        // when that stops.
+        if (how == TrayMenuShow)
+            pause(500);
         if (how == TrayClick) {
             xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                   QStringLiteral("click"), QStringLiteral("1")});
         } else {
             xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
                   QStringLiteral("click"), QStringLiteral("3")});
-            pause(700);
+            ASSERT_FALSE(openedMenu({mainId, iconId}).isEmpty()) << "the tray entry's menu did not open";
             xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
         }
         ASSERT_TRUE(spinUntil([&] { return isMapped(mainId); }, 10000)) << "not shown again";
-        pause(1000);  // the window manager's placement and any late move
+        settledWindow(mainId);  // the window manager's placement and any late move
         EXPECT_EQ(placeOf(mainId), first);
     }
     screenShot(QStringLiteral("main-window-after-three-reshows"));
@@ -474,7 +634,7 @@ TEST_F(DesktopE2E, TheMainWindowComesBackToItsPlaceFromTheTray)
     const QPoint name(first.right() - 67, first.top() + 27);
     const auto clickScreen = [&](const QPoint &p) {
         xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        pause(200);
+        pause(kRestMs);
         xdotool({QStringLiteral("click"), QStringLiteral("1")});
     };
     // The open menu: the client's window on screen that is neither the main window nor the tray
@@ -527,7 +687,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = clientOf(signIn);
     fillSignIn(page, false);
     // The main window replaces the sign-in window (no tray here: it is the client's only window).
@@ -541,8 +701,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
         },
         30000))
         << client->readAll().toStdString();
-    pause(2500);  // framed, painted, the pages module in
-    const auto activeWindow = [&] { return x.run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).out.trimmed(); };
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     const auto meetingWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
             const QSize s = placeOf(id).size();
@@ -573,7 +732,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     openLink(QStringLiteral("talvorine://join?num=8880002"));
     QString meeting;
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
-    pause(1500);
+    EXPECT_TRUE(meetingReady(meeting));
     checkInFront(meeting, "join");
 
     // 2. A toast over the meeting window in front: a join answered late (an unknown number's
@@ -605,7 +764,10 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
                                       {QStringLiteral("kind"), QStringLiteral("delay")},
                                       {QStringLiteral("ms"), QStringLiteral("2500")}});
     openLink(QStringLiteral("talvorine://join?num=8889999"));
-    pause(300);
+    // The client has the link when the join is out (the reply is held), and the main window then
+    // in front.
+    EXPECT_TRUE(spinUntil([&] { return faultsServed(QStringLiteral("meeting/joinmeeting")) >= 1; }, 10000)) << "the join is not out";
+    spinUntil([&] { return activeWindow() == mainId; }, 3000);
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), meeting});
     EXPECT_GT(toastOver(meeting, meetingAlone, "meeting-toast"), 300) << "no toast drawn over the meeting window";
     EXPECT_EQ(activeWindow(), meeting);
@@ -613,45 +775,52 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     // 3. A join answered 503 says so in a toast (over the main window, which the link brought
     // forward).
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
-    pause(700);
+    settledWindow(mainId);
     const QImage mainBefore = screenShot(QStringLiteral("main-before-toast"));
     control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("meeting/joinMeeting")},
                                       {QStringLiteral("kind"), QStringLiteral("error")},
                                       {QStringLiteral("status"), QStringLiteral("503")}});
     openLink(QStringLiteral("talvorine://join?num=8880001"));
-    pause(300);
     EXPECT_GT(toastOver(mainId, mainBefore, "main-503-toast"), 300) << "the failed join said nothing";
     control(QStringLiteral("fault"), {{QStringLiteral("path"), QString()}, {QStringLiteral("kind"), QString()}});
 
     // 4. The participant's close leaves; the host's meeting, started from the meetings page.
     ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), meeting}).exitCode, 0);
     ASSERT_TRUE(spinUntil([&] { return meetingWindow().isEmpty(); }, 10000)) << "the participant's close did not leave";
-    pause(1500);
-    const QRect mainPlace = placeOf(mainId);
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
-    pause(500);
+    ASSERT_TRUE(mainReady(mainId));
+    const QRect mainPlace = placeOf(mainId);
     screenShot(QStringLiteral("meeting-main-window"));
     // The meetings page's "Start my meeting": the button of the "My meeting room" card (34-185,
     // 174-203 in the page's first layout).
     clickIn(mainPlace, 100, 188);
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
-    pause(1500);
+    EXPECT_TRUE(meetingReady(meeting));
     checkInFront(meeting, "start");
 
     // 5. The host's close box asks what the leave menu asks; nothing ends meanwhile.
     const QImage open = screenShot(QStringLiteral("meeting-host-before-close"));
     ASSERT_EQ(x.run(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), meeting}).exitCode, 0);
-    pause(1500);
-    EXPECT_TRUE(isMapped(meeting)) << "the host's close left the meeting at once";
-    const QImage asked = screenShot(QStringLiteral("meeting-host-close-asks"));
     const QRect host = placeOf(meeting);
-    // The question: the leave menu's red "End Meeting" entry above the toolbar's right half.
+    // The question: the leave menu's red "End Meeting" entry above the toolbar's right half,
+    // taken again until it shows.
+    QImage asked;
     int red = 0;
-    for (int yy = host.bottom() - 72 - 130; yy < host.bottom() - 72; ++yy)
-        for (int xx = host.center().x(); xx <= host.right(); ++xx) {
-            const QColor c = asked.pixelColor(xx, yy), o = open.pixelColor(xx, yy);
-            red += c.red() > 200 && c.green() < 90 && c.blue() < 90 && !(o.red() > 200 && o.green() < 90 && o.blue() < 90);
-        }
+    spinUntil(
+        [&] {
+            asked = screenShot(QStringLiteral("meeting-host-close-asks"));
+            red = 0;
+            for (int yy = host.bottom() - 72 - 130; yy < host.bottom() - 72; ++yy)
+                for (int xx = host.center().x(); xx <= host.right(); ++xx) {
+                    const QColor c = asked.pixelColor(xx, yy), o = open.pixelColor(xx, yy);
+                    red += c.red() > 200 && c.green() < 90 && c.blue() < 90 && !(o.red() > 200 && o.green() < 90 && o.blue() < 90);
+                }
+            return red > 500;
+        },
+        10000);
+    // The question stands drawn in the meeting window, which stays.
+    settledArea(host);
+    EXPECT_TRUE(isMapped(meeting)) << "the host's close left the meeting at once";
     EXPECT_GT(red, 500) << "no question shown";
     client->terminate();
     client->waitForFinished(kExitMs);
@@ -666,7 +835,7 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
     signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    pause(2500);
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     clickIn(placeOf(mainId), 100, 188);  // the meetings page's "Start my meeting"
     QString meeting;
     ASSERT_TRUE(spinUntil(
@@ -678,7 +847,7 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
         },
         30000))
         << client->readAll().toStdString();
-    pause(1500);
+    EXPECT_TRUE(meetingReady(meeting));
 
     const auto near = [](const QColor &c, QRgb want, int tolerance = 12) {
         const QColor w(want);
@@ -700,14 +869,21 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
     const auto resizeTo = [&](int width) {
         xdotool({QStringLiteral("windowsize"), meeting, QString::number(width), QStringLiteral("600")});
         spinUntil([&] { return placeOf(meeting).width() == width; }, 5000);
-        pause(800);
+        settledWindow(meeting);  // laid out and drawn at the new width
     };
 
     resizeTo(960);
     // Participants: the third of eight buttons centred in 960 (84 wide, 6 apart).
     const int cw = 8 * 90 - 6;
     clickIn(placeOf(meeting), (960 - cw) / 2 + 2 * 90 + 42, 600 - 36);
-    pause(800);
+    // The panel's dark column drawn (the check below looks at it again at each width).
+    spinUntil(
+        [&] {
+            const QRect w = placeOf(meeting);
+            const QImage column = grab(QRect(w.left() + 960 - 130, w.top() + 300, 1, 1));
+            return !column.isNull() && near(column.pixelColor(0, 0), 0x26272B);
+        },
+        10000);
     for (int width : {960, 800}) {
         SCOPED_TRACE(width);
         resizeTo(width);
@@ -724,30 +900,49 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
         const QPoint more(w.left() + end.first - 6 - 42, w.top() + w.height() - 36);
         EXPECT_TRUE(near(shot.pixelColor(more - QPoint(0, 18)), 0x323439, 16)) << "no More left of End";  // above its title
 
-        // More's menu opens above More.
+        // More's menu opens above More (drawn in the meeting window). The screen is taken
+        // until the menu stands drawn there (or 10 s passed), then looked at.
+        const QRect screen(0, 0, 1440, 900);
+        const auto moreMenuPixels = [&](const QImage &menu) {
+            int n = 0;
+            for (int yy = more.y() - 36 - 140; yy < more.y() - 36; ++yy)
+                for (int xx = more.x() - 40; xx <= more.x() + 40; ++xx)
+                    n += near(menu.pixelColor(xx, yy), 0x2F3035, 6) || near(menu.pixelColor(xx, yy), 0x323439, 6);
+            return n;
+        };
+        const QRect moreMenuArea(more.x() - 40, more.y() - 36 - 140, 81, 140);
         clickIn(w, more.x() - w.left(), more.y() - w.top());
+        settledArea(screen, 10000, [&](const QImage &now) { return moreMenuPixels(now) > 2000; });
         const QImage menu = screenShot(QStringLiteral("meeting-panel-%1-more").arg(width));
-        int menuPixels = 0;
-        for (int yy = more.y() - 36 - 140; yy < more.y() - 36; ++yy)
-            for (int xx = more.x() - 40; xx <= more.x() + 40; ++xx)
-                menuPixels += near(menu.pixelColor(xx, yy), 0x2F3035, 6) || near(menu.pixelColor(xx, yy), 0x323439, 6);
+        const int menuPixels = moreMenuPixels(menu);
         EXPECT_GT(menuPixels, 2000) << "More's menu is not above More";
         clickIn(w, more.x() - w.left(), more.y() - w.top());  // closes it
+        EXPECT_TRUE(settledArea(moreMenuArea, 10000, [&](const QImage &now) { return now != menu.copy(moreMenuArea); }))
+            << "More's menu stayed open";
 
         // Meeting Control (the panel's bottom bar, right button): its menu above it, in the panel.
         const QPoint control(w.left() + width - 260 + 130 + 60, w.top() + 600 - 48 + 8 + 16);
+        const auto inPanelPixels = [&](const QImage &controlMenu) {
+            int n = 0;
+            for (int yy = control.y() - 16 - 130; yy < control.y() - 20; ++yy)
+                for (int xx = w.left() + width - 260; xx < w.left() + width; ++xx)
+                    n += near(controlMenu.pixelColor(xx, yy), 0x323439, 6);
+            return n;
+        };
         clickIn(w, control.x() - w.left(), control.y() - w.top());
+        settledArea(screen, 10000, [&](const QImage &now) { return inPanelPixels(now) > 2000; });
         const QImage controlMenu = screenShot(QStringLiteral("meeting-panel-%1-control").arg(width));
-        int inPanel = 0, overVideo = 0;
-        for (int yy = control.y() - 16 - 130; yy < control.y() - 20; ++yy) {
-            for (int xx = w.left() + width - 260; xx < w.left() + width; ++xx)
-                inPanel += near(controlMenu.pixelColor(xx, yy), 0x323439, 6);
+        const int inPanel = inPanelPixels(controlMenu);
+        int overVideo = 0;
+        for (int yy = control.y() - 16 - 130; yy < control.y() - 20; ++yy)
             for (int xx = w.left(); xx < w.left() + width - 260; ++xx)
                 overVideo += near(controlMenu.pixelColor(xx, yy), 0x2F3035, 2) && !near(shot.pixelColor(xx, yy), 0x2F3035, 2);
-        }
         EXPECT_GT(inPanel, 2000) << "no control menu above Meeting Control";
         EXPECT_LT(overVideo, 50) << "the control menu opened over the video";
         clickIn(w, control.x() - w.left(), control.y() - w.top());  // closes it
+        const QRect controlMenuArea(w.left(), control.y() - 16 - 130, width, 110);
+        EXPECT_TRUE(settledArea(controlMenuArea, 10000, [&](const QImage &now) { return now != controlMenu.copy(controlMenuArea); }))
+            << "the control menu stayed open";
     }
     client->terminate();
     client->waitForFinished(kExitMs);
@@ -787,7 +982,7 @@ TEST_F(DesktopE2E, TheSignInWindowsNetworkIconOpensNetworkDetection)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = placeOf(signIn);
     const QImage before = screenShot(QStringLiteral("signin-topright"));
     savePart(before, QRect(page.right() - 79, page.top(), 80, 40), lookPath(QStringLiteral("signin-topright.png")), 4);
@@ -797,7 +992,7 @@ TEST_F(DesktopE2E, TheSignInWindowsNetworkIconOpensNetworkDetection)
     ASSERT_TRUE(spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
                           10000))
         << "the network icon opened nothing";
-    pause(1000);
+    settledWindow(detection.first(), 10000, notBlank, true);
     const QRect tool = placeOf(detection.first());
     const QImage shot = screenShot(QStringLiteral("signin-network-detection"));
     ASSERT_FALSE(shot.isNull());
@@ -817,7 +1012,7 @@ TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = clientOf(signIn);
     fillSignIn(page, false);
     // The question: the client's 350 x 170 window.
@@ -831,7 +1026,7 @@ TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
         },
         30000))
         << client->readAll().toStdString();
-    pause(1000);
+    settledWindow(question, 10000, notBlank, true);
     const QRect q = placeOf(question);
     const QImage shot = screenShot(QStringLiteral("signin-useronline"));
     ASSERT_FALSE(shot.isNull());
@@ -843,11 +1038,15 @@ TEST_F(DesktopE2E, TheSignedInElsewhereQuestionShowsItsCloseBox)
             dark += shot.pixelColor(xx, yy).lightness() < 180;
     EXPECT_GT(dark, 6) << "no close box";
     EXPECT_TRUE(hasDarkEdge(shot, q)) << "no border around the question";
-    // A click on the close box: the question goes, the sign-in window stays.
+    // A click on the close box: the question goes, the sign-in window stays and no sign-in that
+    // pushes the other device out is made (no session issued after the question).
+    const auto sessionsIssued = [&] { return controlJson(QStringLiteral("sessions"), {}, true).value(QStringLiteral("sessions")).toObject().size(); };
+    const int sessionsBefore = sessionsIssued();
     clickIn(q, q.width() - 22, 22);
     EXPECT_TRUE(spinUntil([&] { return !isMapped(question); }, 10000)) << "the close box closed nothing";
-    pause(2000);
+    settledWindow(signIn, 10000, [](const QImage &p) { return whiteShare(p) > 0.5; });
     EXPECT_TRUE(isMapped(signIn));
+    EXPECT_EQ(sessionsIssued(), sessionsBefore) << "the close box signed in";
     client->terminate();
     client->waitForFinished(kExitMs);
 }
@@ -866,7 +1065,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
-    pause(2000);
+    ASSERT_TRUE(signInReady(signIn)) << "the sign-in window is not drawn or has no keyboard";
     const QRect page = clientOf(signIn);
     fillSignIn(page, true);
     const auto mainWindow = [&] {
@@ -877,7 +1076,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     };
     QString mainId;
     ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
-    pause(3000);  // painted, the pages module in, the record stored
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     // A dialog over the white main window: network detection from the settings menu.
     const QRect first = placeOf(mainId);
     clickIn(QRect(0, 0, 1440, 900), first.right() - 134, first.top() + 27);
@@ -890,13 +1089,15 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
         }
         return !menuId.isEmpty();
     }, 5000);
+    if (!menuId.isEmpty())
+        settledWindow(menuId, 10000, notBlank, true);
     if (!menuId.isEmpty()) {
         const QRect menu = placeOf(menuId);
         clickIn(menu, 50, 198 + 15);  // "Network detection"
         QStringList detection;
         if (spinUntil([&] { return !(detection = x.findWindows(QStringLiteral("--name"), QStringLiteral("^Network detection"))).isEmpty(); },
                       10000)) {
-            pause(1000);
+            settledWindow(detection.first(), 10000, notBlank, true);
             const QRect tool = placeOf(detection.first());
             const QImage shot = screenShot(QStringLiteral("signin-bordered-dialog"));
             savePart(shot, tool.adjusted(-60, -60, 60, 60).intersected(QRect(0, 0, shot.width(), shot.height())),
@@ -914,7 +1115,7 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     ASSERT_FALSE(iconId.isEmpty());
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"), QStringLiteral("8"),
           QStringLiteral("click"), QStringLiteral("3")});
-    pause(1000);
+    ASSERT_FALSE(openedMenu({mainId, iconId}).isEmpty()) << "the tray entry's menu did not open";
     xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     ASSERT_TRUE(client->waitForFinished(20000)) << "still running 20 s after Quit";
 
@@ -926,9 +1127,41 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
     ASSERT_TRUE(spinUntil([&] { return !(mainId = mainWindow()).isEmpty(); }, 30000)) << "the session was not restored";
     // The alert (400 wide, centred on the window; its one button centred in its bottom 66): a
     // picture of it, then clicks down the window's middle until the OK is hit (a click beside it
-    // lands on the alert's cover and does nothing).
-    pause(3000);
+    // lands on the alert's cover and does nothing). The first click goes to the middle of the
+    // button found drawn: its grey top and bottom edges, 20-40 apart with white between, down a
+    // column 30 left of the window's middle, the same in two looks in a row.
+    ASSERT_TRUE(settledWindow(mainId, 30000, notBlank, true));
     const QRect w = placeOf(mainId);
+    int okDy = -1;
+    {
+        int last = -2;
+        spinUntil(
+            [&] {
+                const int from = 40;
+                const QImage column = grab(QRect(w.center().x() - 30, w.center().y() + from, 1, 170));
+                int found = -1;
+                for (int top = 0; top < column.height() && found < 0; ++top) {
+                    if (qGray(column.pixel(0, top)) >= 230)
+                        continue;
+                    for (int bottom = top + 20; bottom <= top + 40 && bottom < column.height(); ++bottom) {
+                        if (qGray(column.pixel(0, bottom)) >= 230)
+                            continue;
+                        bool whiteBetween = true;
+                        for (int yy = top + 3; yy <= bottom - 3 && whiteBetween; ++yy)
+                            whiteBetween = qGray(column.pixel(0, yy)) > 240;
+                        if (whiteBetween) {
+                            found = from + (top + bottom) / 2;
+                            break;
+                        }
+                    }
+                }
+                const bool same = found >= 0 && found == last;
+                last = found;
+                okDy = found;
+                return same;
+            },
+            15000);
+    }
     savePart(screenShot(QStringLiteral("restore-unreachable-alert")), w, lookPath(QStringLiteral("signin-restore-unreachable.png")));
     const auto signInUp = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$")))
@@ -937,6 +1170,10 @@ TEST_F(DesktopE2E, AStoredSessionOutlivesAStartWithoutTheService)
         return false;
     };
     bool backToSignIn = false;
+    if (okDy > 0) {
+        clickIn(QRect(0, 0, 1440, 900), w.center().x(), w.center().y() + okDy);
+        backToSignIn = spinUntil(signInUp, 3500);
+    }
     for (int dy = 60; dy <= 200 && !backToSignIn; dy += 10) {
         clickIn(QRect(0, 0, 1440, 900), w.center().x(), w.center().y() + dy);
         backToSignIn = spinUntil(signInUp, 3500);  // the sign-out takes 1 s and the SDK's answer
@@ -992,7 +1229,7 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
     signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    pause(2500);  // painted, the pages module in
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
     const QRect main = placeOf(mainId);
 
     // 1. Feedback (settings menu) while the service drops the page's connection.
@@ -1000,6 +1237,7 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
                                       {QStringLiteral("kind"), QStringLiteral("drop")},
                                       {QStringLiteral("count"), QStringLiteral("1000")}});
     clickIn(QRect(0, 0, 1440, 900), main.right() - 140, main.top() + 27);
+    ASSERT_FALSE(openedMenu({mainId}).isEmpty()) << "the gear opened no menu";
     clickIn(QRect(0, 0, 1440, 900), main.right() - 217, main.top() + 168);
     // The sheet: 402 x 240 of page under its title, centred over the main window.
     const QRect sheetPage(main.center().x() - 190, main.center().y() - 60, 380, 200);
@@ -1016,6 +1254,16 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
     // 2. Meeting Control (the meeting's Invite) while the service drops the control page. The
     // sheet's close box first (its top right corner).
     clickIn(QRect(0, 0, 1440, 900), main.center().x() + 177, main.center().y() - 131);
+    // The sheet gone: its white no longer covers the page's grey ground below the meeting cards.
+    EXPECT_TRUE(settledArea(QRect(main.center() + QPoint(140, 110), QSize(20, 20)), 10000,
+                            [](const QImage &ground) {
+                                for (int yy = 0; yy < ground.height(); ++yy)
+                                    for (int xx = 0; xx < ground.width(); ++xx)
+                                        if (qGray(ground.pixel(xx, yy)) < 230 || qGray(ground.pixel(xx, yy)) > 251)
+                                            return false;
+                                return true;
+                            }))
+        << "the sheet's close box did not close it";
     const auto meetingWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
             const QSize s = placeOf(id).size();
@@ -1030,7 +1278,7 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
     clickIn(main, 100, 188);  // the meetings page's "Start my meeting"
     QString meeting;
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
-    pause(1500);
+    EXPECT_TRUE(meetingReady(meeting));
     clickIn(placeOf(meeting), 524, 564);  // Invite, in the toolbar
     QString controlId;
     ASSERT_TRUE(spinUntil(
@@ -1040,7 +1288,7 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
             return !controlId.isEmpty();
         },
         15000));
-    pause(1500);
+    settledWindow(controlId, 10000, notBlank, true);
     const QRect place = placeOf(controlId);
     const QRect controlPage = place.adjusted(0, 60, 0, 0).intersected(QRect(0, 0, 1440, 900));
     ink = {};
@@ -1060,7 +1308,10 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
     signInWithoutKeychain(signIn, mainId);
     if (IsSkipped() || HasFatalFailure())
         return;
-    pause(4000);  // framed, painted, the pages module in, the messaging session up
+    // Framed, drawn, the pages module in, the messaging session up (polling the service).
+    ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
+    ASSERT_TRUE(spinUntil([&] { return controlJson(QStringLiteral("im/state"), {}, true).value(QStringLiteral("polls")).toInt() > 0; }, 30000))
+        << "the messaging session did not start";
     const auto meetingWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
             const QSize size = placeOf(id).size();
@@ -1099,13 +1350,20 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.name);
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
-        pause(1000);
+        settledWindow(mainId, 10000, meetingsPageShown);
         const QImage mainBefore = screenShot(QStringLiteral("%1-main-before").arg(QString::fromLatin1(round.name)));
         // The meetings page's "Start my meeting" (the "My meeting room" card's button).
         clickIn(mainPlace, 100, 188);
         QString meeting;
         ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
-        pause(2500);  // in the meeting: its subtitle group asked, the window in front
+        // In the meeting: its subtitle group asked (the service knows this meeting), the window in
+        // front.
+        const auto subtitleMeeting = [&] {
+            return controlJson(QStringLiteral("meetings"), {}, true).value(QStringLiteral("subtitleMeeting")).toString();
+        };
+        EXPECT_TRUE(spinUntil([&] { return !subtitleMeeting().isEmpty(); }, 15000)) << "the meeting asked for no subtitle group";
+        spinUntil([&] { return activeWindow() == meeting; }, 10000);
+        meetingReady(meeting);
         round.end();
         ASSERT_TRUE(spinUntil([&] { return meetingWindow().isEmpty(); }, 15000)) << "the meeting window stayed";
         // The notice over the main window now that the meeting window is gone (it shows 2 s,
@@ -1121,7 +1379,10 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
             3000);
         EXPECT_GT(changed, 300) << "no notice over the main window after the meeting window went";
         savePart(shot, mainPlace, lookPath(QStringLiteral("%1-notice-on-main-window.png").arg(QString::fromLatin1(round.name))));
-        pause(4500);  // the notice's time
+        // The notice's time (it shows 2 s, then fades): until the middle is as before it again.
+        EXPECT_TRUE(spinUntil([&] { return changedIn(mainBefore, grab(QRect(0, 0, 1440, 900))) < 20; },
+                              15000))
+            << "the notice stayed";
     }
     client->terminate();
     client->waitForFinished(kExitMs);
