@@ -353,7 +353,7 @@ TEST_F(AnswerButton, PointerClickIsDeliveredOnce)
 {
     host.resize(200, 60);
     UiTest::showOffscreen(&host);
-    enter(b);
+    enterAnswer(b);
     click();
     EXPECT_EQ(clicks, 1);
     // Released after the pointer left: no click from either path.
@@ -384,7 +384,7 @@ TEST_F(AnswerButton, SelectedTabIgnoresKeyboardAndClick)
 TEST_F(AnswerButton, CheckableButtonMirrorsTheSelection)
 {
     b->setCheckable(true);
-    enter(b);
+    enterAnswer(b);
     click();
     EXPECT_TRUE(b->isChecked());
     b->setButtonState(TRVAnswerButtonStateNormal);
