@@ -1,3 +1,4 @@
+#include "PaintProbe.h"
 #include "TestSupport.h"
 
 #include "settings/TRVUpdateViews.h"
@@ -8,26 +9,6 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-/// Records the size of the device its content lands on.
-class PaintProbe : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QSize deviceSize;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QPaintDevice *target = p.paintEngine()->paintDevice();
-        deviceSize = QSize(target->width(), target->height());
-    }
-};
-
-}  // namespace
 
 // The sheets' panels carry the sheet's shadow (blur 10). They paint their white through the
 // layer, so the shadow comes from a kept picture of their shape and they paint straight into the
@@ -42,7 +23,7 @@ TEST(UpdatePanelsLook, PanelsPaintStraightIntoTheWindowsBuffer)
         panel->move(80, 80);
         TRVView::setTRVCorner(panel);
         EXPECT_EQ(TRVLayer::maskedCorners(panel), TRVLayer::BottomLeft | TRVLayer::BottomRight) << kind;
-        auto *probe = new PaintProbe(panel);
+        auto *probe = new TestSupport::PaintProbe(panel);
         probe->setGeometry(150, 130, 40, 20);
         host.show();
         QCoreApplication::processEvents();

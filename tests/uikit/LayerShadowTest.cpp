@@ -1,3 +1,4 @@
+#include "PaintProbe.h"
 #include "TestSupport.h"
 #include "UiTestHelpers.h"
 
@@ -46,23 +47,6 @@ void useQtShadow(QWidget *w)
     qt->setOffset(TRVLayer::shadowOffset(w));
     w->setGraphicsEffect(qt);
 }
-
-/// Records the size of the device its content is painted on.
-class PaintProbe : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    QSize deviceSize;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const QPaintDevice *target = p.paintEngine()->paintDevice();  // not the widget: where it lands
-        deviceSize = QSize(target->width(), target->height());
-        p.fillRect(rect().adjusted(4, 4, -4, -4), QColor(30, 90, 200));
-    }
-};
 
 }  // namespace
 
@@ -191,7 +175,7 @@ TEST(LayerShadow, OpaqueLayerPaintsStraightIntoTheWindowsBuffer)
             TRVLayer::setBackgroundColor(v, c.background);
         TRVLayer::setCornerRadius(v, 3);
         TRVLayer::setShadow(v, QColor(0, 0, 0, 100), 10, QPointF(0, 0));
-        auto *probe = new PaintProbe(v);
+        auto *probe = new TestSupport::PaintProbe(v, QColor(30, 90, 200));
         probe->setGeometry(10, 10, 100, 50);
         UiTest::showOffscreen(&host);
         const QPixmap shot = host.grab();
