@@ -140,8 +140,9 @@ void TRVMainViewController::getOption()
                            if (const auto user = login.userInfo())
                                user->OpenSubtitle = data.value(QStringLiteral("OpenSubtitle")).toBool();
                            login.setAuthorizeAMiner(data.value(QStringLiteral("AuthorizeAMiner")).toBool());
-                           if (VexoSDKAudioSetting *a = audioSetting())
-                               a->enableMuteMicJoinVoip(data.value(QStringLiteral("MuteAudio")).toBool());
+                           // The user's own choice: a join that has the setting switched puts it back after.
+                           if (audioSetting())
+                               TRVSDKHelper::sharedHelper().setOwnMuteMicJoin(data.value(QStringLiteral("MuteAudio")).toBool());
                        });
 }
 

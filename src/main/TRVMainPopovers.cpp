@@ -47,11 +47,6 @@ QString setting(const char *key, const QString &fallback = QString())
     return v.isEmpty() ? fallback : v;
 }
 
-VexoSDKAudioSetting *audioSetting()
-{
-    return TRVSDKHelper::sharedHelper().sdk().getSettingService()->getAudioSetting();
-}
-
 /// Deletes `dir`'s contents and itself without following a symbolic link anywhere (a link is
 /// removed as an entry, never entered).
 void removeTreeNoFollow(const QString &dir)
@@ -451,7 +446,7 @@ void TRVMainPopovers::fechAudioInfo()
 {
     const auto user = TRVLoginManager::sharedManager().userInfo();
     const QVariantMap params{{QStringLiteral("Token"), user ? user->Token() : QString()},
-                             {QStringLiteral("MuteAudio"), audioSetting()->isMuteMicWhenJoinMeetingOn() ? QStringLiteral("true") : QStringLiteral("false")}};
+                             {QStringLiteral("MuteAudio"), TRVSDKHelper::sharedHelper().ownMuteMicJoin() ? QStringLiteral("true") : QStringLiteral("false")}};
     QPointer<TRVMainPopovers> self(this);
     TRVUtil::postInfo(
         params, QStringLiteral("user/setOption"),
@@ -463,7 +458,7 @@ void TRVMainPopovers::fechAudioInfo()
                 return;
             const QVariant v = m.Data.toMap().value(QStringLiteral("MuteAudio"));
             const bool on = v.userType() == QMetaType::QString ? v.toString() == QLatin1String("true") || v.toString() == QLatin1String("1") : v.toBool();
-            audioSetting()->enableMuteMicJoinVoip(on);
+            TRVSDKHelper::sharedHelper().setOwnMuteMicJoin(on);
         },
         [](const std::shared_ptr<TRVHttpTask> &, const TRVHttpError &) {});
 }

@@ -334,7 +334,8 @@ void TRVSDKHelper::onVexoSDKLogout()
 void TRVSDKHelper::sdklogout()
 {
     TRV_ASSERT_MAIN_THREAD();
-    const bool muted = m_sdk->getSettingService()->getAudioSetting()->isMuteMicWhenJoinMeetingOn();
+    // The user's own choice, not a join's switch still standing.
+    const bool muted = ownMuteMicJoin();
     fechAudioInfo(muted, [](bool) {});
     Scheduler::instance().cancel(m_logoutStep);
     m_logoutStep = Scheduler::instance().after(1000, this, [this] {

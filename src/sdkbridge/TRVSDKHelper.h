@@ -166,13 +166,11 @@ public:
     /// it: the restore after the meeting goes back to `own`. The first note stands until the
     /// restore takes it, so a later step of the same join (the page bridge, then this bridge's
     /// join step) never overwrites it with the value an earlier step had already switched.
-    void noteOwnMuteMicJoin(bool own)
-    {
-        if (m_isChangeMuteMicJoinVoip)
-            return;
-        m_isChangeMuteMicJoinVoip = true;
-        m_ChangeMuteMicValue = !own;
-    }
+    /// While an earlier join's mute-on-join put-back is still pending (kRestoreMicMs), the
+    /// setting still holds that join's switch: the note takes the value the put-back holds (the
+    /// user's own) instead of `own`, and cancels it, so this join's own restore puts it back and
+    /// nothing switches under the join while it begins.
+    void noteOwnMuteMicJoin(bool own);
     void noteOwnVideoOffJoin(bool own)
     {
         if (m_isChangeVideoJoinVoip)
@@ -180,9 +178,16 @@ public:
         m_isChangeVideoJoinVoip = true;
         m_ChangeVideoJoinVoip = !own;
     }
+    /// The user's own mute-on-join: what a note or a pending put-back holds while a join has the
+    /// setting switched, else the setting itself. Whatever reports the user's choice reads this.
+    bool ownMuteMicJoin() const;
+    /// The user's own mute-on-join chosen (the service's stored option, the user's switch): while
+    /// a join holds the setting switched it becomes what the restore puts back, else it is set.
+    void setOwnMuteMicJoin(bool mute);
     /// Puts back what noteOwnMuteMicJoin / noteOwnVideoOffJoin noted and takes the notes:
     /// video-off-on-join at once, mute-on-join kRestoreMicMs later (a join that has just begun
-    /// still reads it). Nothing when nothing was noted. Every end of a join runs it, whoever
+    /// still reads it; until then the pending put-back holds the user's value, see
+    /// noteOwnMuteMicJoin). Nothing when nothing was noted. Every end of a join runs it, whoever
     /// switched the setting: the meeting's statuses 3, 6 and 7 and the start checks' 300 to 302
     /// (in onMeetingStatusChange), and each way that starts no meeting before the SDK reports
     /// anything: the booking check's refusal, an action that is neither a start nor a join, a
@@ -382,6 +387,9 @@ private:
     bool m_ChangeMuteMicValue = false;
     bool m_isChangeVideoJoinVoip = false;
     bool m_ChangeVideoJoinVoip = false;
+    /// The pending mute-on-join put-back of restoreOwnJoinSettings (0: none) and its value.
+    Scheduler::TaskId m_muteMicRestore = 0;
+    bool m_muteMicRestoreValue = false;
     bool m_isVoiceControl = false;
     bool m_cTokenExpired = false;
     bool m_isStaring = false;

@@ -25,16 +25,61 @@ constexpr qint64 kMinimumSeconds = 60;
 
 }  // namespace
 
+void TRVSDKHelper::noteOwnMuteMicJoin(bool own)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_isChangeMuteMicJoinVoip)
+        return;
+    if (m_muteMicRestore) {
+        // An earlier join's put-back has not run: the setting still reads that join's switch.
+        // This join takes the put-back over (its own restore does it, when this join ends).
+        Scheduler::instance().cancel(m_muteMicRestore);
+        m_muteMicRestore = 0;
+        own = m_muteMicRestoreValue;
+    }
+    m_isChangeMuteMicJoinVoip = true;
+    m_ChangeMuteMicValue = !own;
+}
+
+bool TRVSDKHelper::ownMuteMicJoin() const
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_isChangeMuteMicJoinVoip)
+        return !m_ChangeMuteMicValue;
+    if (m_muteMicRestore)
+        return m_muteMicRestoreValue;
+    VexoSDKSettingService *s = m_sdk->getSettingService();
+    return s && s->getAudioSetting()->isMuteMicWhenJoinMeetingOn();
+}
+
+void TRVSDKHelper::setOwnMuteMicJoin(bool mute)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (m_isChangeMuteMicJoinVoip) {
+        m_ChangeMuteMicValue = !mute;
+        return;
+    }
+    if (m_muteMicRestore) {
+        m_muteMicRestoreValue = mute;
+        return;
+    }
+    if (VexoSDKSettingService *s = m_sdk->getSettingService())
+        s->getAudioSetting()->enableMuteMicJoinVoip(mute);
+}
+
 void TRVSDKHelper::restoreOwnJoinSettings()
 {
     TRV_ASSERT_MAIN_THREAD();
     if (m_isChangeMuteMicJoinVoip) {
         m_isChangeMuteMicJoinVoip = false;
-        const bool mute = !m_ChangeMuteMicValue;
-        logMeeting(QStringLiteral("mute-on-join back to %1").arg(int(mute)));
-        Scheduler::instance().after(kRestoreMicMs, this, [this, mute] {
+        // Until the put-back runs it holds the user's value (a join in between notes it).
+        m_muteMicRestoreValue = !m_ChangeMuteMicValue;
+        logMeeting(QStringLiteral("mute-on-join back to %1").arg(int(m_muteMicRestoreValue)));
+        Scheduler::instance().cancel(m_muteMicRestore);
+        m_muteMicRestore = Scheduler::instance().after(kRestoreMicMs, this, [this] {
+            m_muteMicRestore = 0;
             if (VexoSDKSettingService *s = m_sdk->getSettingService())
-                s->getAudioSetting()->enableMuteMicJoinVoip(mute);
+                s->getAudioSetting()->enableMuteMicJoinVoip(m_muteMicRestoreValue);
         });
     }
     if (m_isChangeVideoJoinVoip) {

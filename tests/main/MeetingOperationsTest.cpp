@@ -263,6 +263,58 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
             }
         }
     }
+    // A booked join refused, then tried again while the first one's mute-on-join put-back
+    // (TRVSDKHelper::kRestoreMicMs) is still pending, or after it ran: the second join takes the
+    // user's own value, not the first one's switch. A second refusal leaves the user's own; a
+    // second join that goes ahead keeps the switch until its meeting has read it (the stand-in
+    // connects in 1.5 s here, so the first put-back would fall inside the join) and restores
+    // the user's own after it.
+    struct Retry { const char *what; qint64 afterMs; bool secondStarts; };
+    const Retry retries[] = {
+        {"refused, again after 500 ms, refused", 500, false},
+        {"refused, again after 1000 ms, refused", 1000, false},
+        {"refused, again after 5000 ms, refused", 5000, false},
+        {"refused, again after 500 ms, goes ahead", 500, true},
+        {"refused, again after 1000 ms, goes ahead", 1000, true},
+        {"refused, again after 5000 ms, goes ahead", 5000, true},
+    };
+    const qint64 connectDelayMs = sdk.driver.script().connectDelayMs;
+    sdk.driver.script().connectDelayMs = 1500;
+    audio->enableAutoJoinVoip(true);
+    const QString bookedJoin = meetingJson({{QStringLiteral("OrderMode"), 1},
+                                            {QStringLiteral("FromType"), QStringLiteral("2")},
+                                            {QStringLiteral("DisableAudio"), true}});
+    const QVariantMap refused = QJsonDocument::fromJson(R"({"Code":2001,"Message":"Not yet"})").toVariant().toMap();
+    const QVariantMap goAhead = QJsonDocument::fromJson(R"({"Code":0})").toVariant().toMap();
+    for (const Retry &r : retries) {
+        for (const bool muteBefore : {false, true}) {
+            SCOPED_TRACE(std::string(r.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off"));
+            audio->enableMuteMicJoinVoip(muteBefore);
+            join(bookedJoin);
+            ASSERT_TRUE(canJoin.reply(canJoinPath, refused));
+            TestSupport::scheduler().advance(r.afterMs);
+            join(bookedJoin);
+            ASSERT_TRUE(canJoin.reply(canJoinPath, r.secondStarts ? goAhead : refused));
+            TestSupport::scheduler().advance(5000);
+            ASSERT_EQ(status() == 3u, r.secondStarts);
+            if (r.secondStarts) {
+                // The meeting read the join's switch: the microphone came in muted.
+                const VexoSDKUserInfoPtr me =
+                    sdk.sdk.getMeetingService()->getMeetingActionController()->getUserByUserID(TRVSDKHelper::fetchMyselfID());
+                ASSERT_TRUE(me);
+                EXPECT_EQ(me->getAudioStatus(), int(VexoSDKAudioStatus_Muted));
+                sdk.helper.leaveMeetingWithCmd(0);
+                TestSupport::scheduler().advance(5000);
+                ASSERT_NE(status(), 3u);
+            }
+            TestSupport::scheduler().advance(10000);
+            EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+            EXPECT_EQ(sdk.helper.ownMuteMicJoin(), muteBefore);
+            EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+        }
+    }
+    sdk.driver.script().connectDelayMs = connectDelayMs;
+
     // A page's join while a meeting runs starts nothing: its switch goes back at once, and the
     // running meeting keeps going.
     sdk.helper.startMeetingWithInfo([] {

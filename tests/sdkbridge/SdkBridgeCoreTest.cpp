@@ -343,6 +343,52 @@ TEST_F(SdkBridgeCore, MuteChoiceIsReportedOnlyWithATokenAndWithItsRealOutcome)
     EXPECT_FALSE(sdk.getAuthService()->isLoggedIn());
 }
 
+// While a join holds mute-on-join switched (its note, then the 2 s until the put-back), the
+// user's own choice is the one noted: the sign-out stores that one, and a choice made meanwhile
+// (the service's stored option, the user's switch) is what the restore puts back.
+TEST_F(SdkBridgeCore, AJoinsSwitchIsNeverTakenForTheUsersOwnMuteChoice)
+{
+    VexoSDKAudioSetting *audio = sdk.getSettingService()->getAudioSetting();
+    auto storedBySignOut = [&] {
+        http.clear();
+        helper.sdklogout();
+        const int n = http.count(QStringLiteral("user/setOption"));
+        const QString sent = n == 1 ? http.sent.back().body.value(QStringLiteral("MuteAudio")).toString() : QString();
+        run(1000);  // the sign-out itself runs, within the put-back's 2 s
+        return sent;
+    };
+    struct Row { const char *what; bool pending; bool chosen; };
+    const Row rows[] = {
+        {"while the join runs, the user keeps off", false, false},
+        {"while the join runs, the user turns it on", false, true},
+        {"before the put-back, the user keeps off", true, false},
+        {"before the put-back, the user turns it on", true, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        signIn();
+        audio->enableMuteMicJoinVoip(false);
+        helper.noteOwnMuteMicJoin(false);  // a join with DisableAudio switches it on
+        audio->enableMuteMicJoinVoip(true);
+        if (r.pending)
+            helper.restoreOwnJoinSettings();
+        EXPECT_FALSE(helper.ownMuteMicJoin());
+        EXPECT_EQ(storedBySignOut(), QStringLiteral("false"));
+        helper.setOwnMuteMicJoin(r.chosen);
+        EXPECT_EQ(helper.ownMuteMicJoin(), r.chosen);
+        EXPECT_TRUE(audio->isMuteMicWhenJoinMeetingOn());  // the join's switch stands meanwhile
+        helper.restoreOwnJoinSettings();
+        run(TRVSDKHelper::kRestoreMicMs);
+        EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), r.chosen);
+        EXPECT_EQ(helper.ownMuteMicJoin(), r.chosen);
+    }
+    // No join holds it: the choice is the setting, at once.
+    helper.setOwnMuteMicJoin(true);
+    EXPECT_TRUE(audio->isMuteMicWhenJoinMeetingOn());
+    helper.setOwnMuteMicJoin(false);
+    EXPECT_FALSE(audio->isMuteMicWhenJoinMeetingOn());
+}
+
 // The stored mute choice is done only on a Code that reads as 0 (else the switch goes back).
 TEST_F(SdkBridgeCore, OnlyTheCodeZeroStoresTheMuteChoice)
 {
