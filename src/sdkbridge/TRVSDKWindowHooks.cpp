@@ -125,12 +125,21 @@ bool TRVSDKWindowHooks::buttonSendAction(Button *button, const QString &action, 
             return false;
         }
     }
-    // 7. Recording by an unbound personal owner: the binding prompt, and the recording starts.
+    // 7. Recording by an unbound personal owner: the action goes on to the SDK, and the binding
+    // prompt ("Local recording has started, ...") follows when the click has started a recording.
+    // The one button starts and stops: what it did is read from the SDK's recording state after
+    // its action (on the next turn), so a stop, or a start the SDK refused, offers nothing.
     if (action == QLatin1String("onRecordButtonClicked:")) {
         const auto user = TRVLoginManager::sharedManager().userInfo();
         const auto meeting = TRVSDKHelper::sharedHelper().meetingInfo();
-        if (user && meeting && !user->BindingMerrow && user->IsPersonal && user->UserId == meeting->OwnerId)
-            NotificationCenter::defaultCenter().post(QString::fromLatin1(kShowBindingRecord));
+        const auto recording = [] { return VexoSDK::sharedSDK().getMeetingService()->getRecordController()->isRecording(); };
+        if (button && user && meeting && !user->BindingMerrow && user->IsPersonal && user->UserId == meeting->OwnerId
+            && !recording()) {
+            Scheduler::instance().async(button, [recording] {
+                if (recording())
+                    NotificationCenter::defaultCenter().post(QString::fromLatin1(kShowBindingRecord));
+            });
+        }
     }
     return true;
 }

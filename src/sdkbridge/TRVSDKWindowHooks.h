@@ -4,7 +4,7 @@
 // connection banner hidden, the window titled with the application's name, the participant id
 // hidden in the meeting-information window, end and leave presses turned into the client's own
 // end-meeting dialog, the custom live button turned into the client's live-stream flow, sharing
-// refused when the host disabled it, the cloud-drive binding prompt on recording, and the SDK
+// refused when the host disabled it, the cloud-drive binding prompt when a recording starts, and the SDK
 // views that the main window works with captured into the bridge.
 //
 // Recognition is by the SDK's class names (VexoSDKUI::sdkClassName), never by Qt class names,

@@ -204,23 +204,82 @@ TEST_F(HooksTest, ActionRules)
     meetingRecord->NoSharing = false;
     EXPECT_TRUE(TRVSDKWindowHooks::buttonSendAction(&share, QStringLiteral("onShareButtonClicked:"), window()));
 
-    // Recording: the binding prompt only for an unbound personal owner; the recording is sent always.
+    // Recording: the binding prompt only for an unbound personal owner; the recording is sent
+    // always (the meeting window's own Record button: it starts, and the same button stops).
     struct Rec
     {
         bool bound, personal, owner;
         int prompts;
     };
     const Rec recs[] = {{false, true, true, 1}, {true, true, true, 0}, {false, false, true, 0}, {false, true, false, 0}};
+    VexoSDKRecordController *recorder = meeting()->getRecordController();
+    KQToolbarButton *recordButton = window()->toolbarButton(VexoSDKButtonType_Record);
+    ASSERT_TRUE(recordButton);
     for (const Rec &r : recs) {
         bindings = 0;
         user->BindingMerrow = r.bound;
         user->IsPersonal = r.personal;
         meetingRecord->OwnerId = r.owner ? user->UserId : QStringLiteral("999");
-        VexoSDKUI::KQButton record;
-        record.setText(QStringLiteral("Record"));
-        EXPECT_TRUE(TRVSDKWindowHooks::buttonSendAction(&record, QStringLiteral("onRecordButtonClicked:"), window()));
+        ASSERT_FALSE(recorder->isRecording());
+        recordButton->click();
+        run();
+        EXPECT_TRUE(recorder->isRecording());
         EXPECT_EQ(bindings, r.prompts);
+        recordButton->click();
+        run();
+        EXPECT_FALSE(recorder->isRecording());
     }
+}
+
+TEST_F(HooksTest, TheBindingPromptFollowsOnlyAClickThatStartedARecording)
+{
+    // The one Record button starts and stops: the prompt says a recording has just started, so
+    // what the click did decides (the SDK's recording state after it), never a count of clicks.
+    int bindings = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(QString::fromLatin1(TRVSDKWindowHooks::kShowBindingRecord),
+                                                                       [&](const Notification &) { ++bindings; });
+    startAsHost();
+    user->BindingMerrow = false;
+    user->IsPersonal = true;
+    helper.meetingInfo()->OwnerId = user->UserId;
+    VexoSDKRecordController *recorder = meeting()->getRecordController();
+    KQToolbarButton *recordButton = window()->toolbarButton(VexoSDKButtonType_Record);
+    ASSERT_TRUE(recordButton);
+    struct Step
+    {
+        const char *what;
+        bool refused;  // the SDK refuses the start (no permission)
+        bool recordingAfter;
+        int prompts;
+    };
+    const Step steps[] = {
+        {"start", false, true, 1},
+        {"stop", false, false, 0},
+        {"start again", false, true, 1},
+        {"stop again", false, false, 0},
+        {"a start the SDK refuses", true, false, 0},
+        {"start after the refusal", false, true, 1},
+        {"stop after it", false, false, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        bindings = 0;
+        if (s.refused)
+            driver.script().forcedErrorsOnce.insert(QStringLiteral("startRecording"), VexoSDKError_NoPermission);
+        recordButton->click();
+        run();
+        EXPECT_EQ(recorder->isRecording(), s.recordingAfter);
+        EXPECT_EQ(bindings, s.prompts);
+    }
+    // A recording started elsewhere (the SDK's own call): the button's click stops it, no prompt.
+    bindings = 0;
+    ASSERT_EQ(recorder->startRecording(), VexoSDKError_Success);
+    run();
+    recordButton->click();
+    run();
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(bindings, 0);
+    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(HooksTest, EndPressInTheMeetingWindowOpensTheDialogAndNeverReachesTheSdk)
