@@ -54,7 +54,7 @@ public:
     /// `maxLines` lines are kept (the line break that would open the next one and all after it go;
     /// 0: no line bound; LF, U+2028 and U+2029 break lines), and at most `maxLength` UTF-16 units,
     /// cut between characters (never inside a surrogate pair). A text within the bounds is
-    /// returned as it is. The one bound of shown outside text (subtitle pieces, toasts).
+    /// returned as it is. The bound subtitle pieces and toasts share.
     static QString boundedText(const QString &text, int maxLength, int maxCombiningRun = kMaxCombiningRun,
                                int maxLines = 0);
     /// Combining marks kept after one base character: written languages stack two or three; a
