@@ -96,6 +96,43 @@ QString StringValidate::showingBidiControls(const QString &text)
     return LogRedaction::showingBidiControls(text);
 }
 
+QString StringValidate::boundedText(const QString &text, int maxLength, int maxCombiningRun, int maxLines)
+{
+    const auto breaksLine = [](uint c) { return c == 0x0A || c == 0x2028 || c == 0x2029; };
+    // Fast path: short enough, no marks (nothing from U+0300 on) and few enough lines.
+    bool plain = text.size() <= maxLength;
+    int breaks = 0;
+    for (int i = 0; plain && i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c >= 0x300 || (maxLines > 0 && c == 0x0A && ++breaks >= maxLines))
+            plain = false;
+    }
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(qMin(int(text.size()), qMax(0, maxLength)));
+    int run = 0;
+    int lines = 1;
+    for (int i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        const uint cp = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        if (maxLines > 0 && breaksLine(cp) && ++lines > maxLines)
+            break;
+        const QChar::Category cat = QChar::category(cp);
+        const bool combining = cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                               cat == QChar::Mark_Enclosing;
+        run = combining ? run + 1 : 0;
+        if (run <= maxCombiningRun) {
+            if (out.size() + units > maxLength)
+                break;
+            out += text.midRef(i, units);
+        }
+        i += units;
+    }
+    return out;
+}
+
 QString StringValidate::standardPhone(const QString &text)
 {
     if (text.contains(QLatin1Char(' ')) || text.size() <= 6)

@@ -47,6 +47,19 @@ public:
     /// The text with each bidirectional formatting character written out as "<U+202E>"
     /// (LogRedaction::showingBidiControls: every log line gets it).
     static QString showingBidiControls(const QString &text);
+
+    /// Outside text bounded before a view lays it out (laying out a text of tens of thousands of
+    /// characters, lines or marks on one base holds the main thread for seconds): at most
+    /// `maxCombiningRun` combining marks follow one base character (more are dropped), at most
+    /// `maxLines` lines are kept (the line break that would open the next one and all after it go;
+    /// 0: no line bound; LF, U+2028 and U+2029 break lines), and at most `maxLength` UTF-16 units,
+    /// cut between characters (never inside a surrogate pair). A text within the bounds is
+    /// returned as it is. The bound subtitle pieces and toasts share.
+    static QString boundedText(const QString &text, int maxLength, int maxCombiningRun = kMaxCombiningRun,
+                               int maxLines = 0);
+    /// Combining marks kept after one base character: written languages stack two or three; a
+    /// base with thousands of marks takes seconds to lay out.
+    static constexpr int kMaxCombiningRun = 8;
 };
 
 /// Case changes and debugging prints (the string "Category" helpers).

@@ -206,7 +206,7 @@ void TRVMainViewController::changeNamePost()
                            }
                            if (const auto user = TRVLoginManager::sharedManager().userInfo())
                                user->UserName = name;
-                           m_iconView->setUserName(name);  // the top bar shows the name now
+                           showUserName();  // the top bar shows the name now
                            CTToast::toast(qtTrId("save success"));
                            if (m_changeNameWin) {
                                m_changeNameWin->stopNormal();

@@ -205,12 +205,11 @@ void TRVMainViewController::_initSubviews()
     m_settingButton->setToolTip(qtTrId("Setting"));
     m_settingButton->setAccessibleName(qtTrId("Setting"));
     bar->addWidget(m_settingButton);
-    const auto user = TRVLoginManager::sharedManager().userInfo();
     m_iconView = new TRVPullButton(m_navigationView);
     m_iconView->setObjectName(QStringLiteral("iconView"));
     m_iconView->pullButton()->setFont(TRVFont::systemFontOfSize(14));
     m_iconView->pullButton()->setNormalColor(TRVColor::colorWithHex(0x555555));
-    m_iconView->setUserName(user ? user->UserName : QString());
+    showUserName();
     m_iconView->setCursor(Qt::PointingHandCursor);
     m_iconView->setFocusPolicy(Qt::TabFocus);
     bar->addWidget(m_iconView);
@@ -371,6 +370,13 @@ void TRVMainViewController::joinObserverLists()
     TRVIMManager::sharedManager().setMsgDelegate(this, this);
     TRVIMManager::sharedManager().addMessageObserver(this, this);
     TRVSDKHelper::sharedHelper().addSDKLiveStreamHelperObserver(this);
+}
+
+void TRVMainViewController::showUserName()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    const auto user = TRVLoginManager::sharedManager().userInfo();
+    m_iconView->setUserName(user ? user->UserName : QString());
 }
 
 void TRVMainViewController::initInfo()

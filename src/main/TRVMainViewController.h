@@ -139,6 +139,10 @@ public:
     // ---- observer lists ----
     /// The restored session's joins, after the SDK sign-in.
     void initInfo();
+    /// The session's user record was replaced or its name changed (a rename, a restored start's
+    /// fresh record, a refreshed one): the top bar shows the record's name now. The one way the
+    /// top bar learns the name.
+    void showUserName();
     bool hasJoinedObserverLists() const { return m_joinedLists; }
 
     /// Hides the bar's "Loading…" and its spinner for good (the pages are there, failed, or the
@@ -225,6 +229,8 @@ public:
     static constexpr qint64 kInviteFlagClearMs = 32000;
     static constexpr const char *kInviteAnswerPath = "message/inviteAnswer";
     static constexpr const char *kGetOptionPath = "user/getOption";
+    /// A called device's name in its call-out result toast: at most this many UTF-16 units.
+    static constexpr int kMaxDeviceNameShown = 64;
 
     // ---- meeting flows: joining by link, in-meeting windows, check-in, options, reports ----
     // (one source file each: TRVMainJoin, TRVMainWindows, TRVMainAccount, TRVMainStatus,

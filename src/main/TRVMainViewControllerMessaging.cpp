@@ -414,7 +414,8 @@ void TRVMainViewController::processSIP()
         // A device without an address shows no result of its own.
         if (!entry.value(QStringLiteral("ip")).toString().isEmpty() && (result == 2 || result == 3)) {
             const QString why = ErrorUtil::exchangeError(result == 3 ? 80004 : 80003).value_or(QString());
-            CTToast::toast(entry.value(QStringLiteral("name")).toString() + why);
+            // The device's name (outside text) bounded on its own, so the reason after it stays.
+            CTToast::toast(CTToast::shownText(entry.value(QStringLiteral("name")).toString(), kMaxDeviceNameShown) + why);
         }
         logIM(QStringLiteral("H323CalloutStatus: %1").arg(result));
     }

@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 
 namespace {
@@ -340,6 +341,10 @@ void TRVMainWindowController::handleVtokenReply(const QVariant &replyValue, cons
         return;
     }
     m.setUserInfo(std::make_shared<TRVUserInfo>(*user));
+    // The window shows the stored record's name until now: the fresh record's (a rename made
+    // elsewhere or in the last session) reaches the top bar.
+    if (m_mainView)
+        m_mainView->showUserName();
     if (user->KickingConfirm) {
         bool confirmed = false;
         QPointer<TRVMainWindowController> guard(this);
@@ -451,6 +456,8 @@ void TRVMainWindowController::handleRefreshReply(const QVariant &replyValue, con
             return;
         }
         TRVLoginManager::sharedManager().setUserInfo(std::make_shared<TRVUserInfo>(*user));
+        if (m_mainView)
+            m_mainView->showUserName();
         TRVLoginManager::sharedManager().archiveUserRecordLater(account);
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kContactTokenRefreshed));
         if (user->ContactExpires > 0)
@@ -752,24 +759,50 @@ void TRVMainWindowController::createLive()
     TRVWindowLevel::setLevel(w, 8);
     m_controlLiveWVc = w;  // cleared with the window (its close button)
     // Not over the control window when that is open: beside it.
-    if (m_controlWVc) {
-        const QRect other = m_controlWVc->frameGeometry();
-        const QSize frame = w->size() + (other.size() - m_controlWVc->size());
-        const QScreen *screen = m_controlWVc->screen() ? m_controlWVc->screen() : QGuiApplication::primaryScreen();
-        w->move(besideFrame(other, frame, screen ? screen->availableGeometry() : QRect()));
-    }
+    placeBeside(w, m_controlWVc);
     AppDelegate::showWindow(w);
 }
+
+void TRVMainWindowController::placeBeside(QWidget *w, QWidget *other)
+{
+    if (!other || !other->isVisible())
+        return;
+    const QRect frame = other->frameGeometry();
+    const QSize size = w->size() + (frame.size() - other->size());  // the other's frame around it
+    const QScreen *screen = other->screen() ? other->screen() : QGuiApplication::primaryScreen();
+    w->move(besideFrame(frame, size, screen ? screen->availableGeometry() : QRect()));
+}
+
+namespace {
+/// One axis of the offset place: `pos` moved by `offset` (down or right, else up or left when that
+/// moves it further) within [first, last]: wholly inside when it fits there, else its start edge
+/// at most one offset in from the area's start (on the screen, never where the other one starts).
+int offsetAlong(int pos, int size, int first, int last, int offset)
+{
+    const int fitLast = last + 1 - size;
+    const int hi = fitLast >= first ? fitLast : first + offset;
+    const auto clamped = [&](int v) { return std::max(first, std::min(v, hi)); };
+    const int forward = clamped(pos + offset);
+    if (std::abs(forward - pos) >= offset / 2)
+        return forward;
+    const int back = clamped(pos - offset);
+    return std::abs(back - pos) > std::abs(forward - pos) ? back : forward;
+}
+}  // namespace
 
 QPoint TRVMainWindowController::besideFrame(const QRect &other, const QSize &size, const QRect &area)
 {
     constexpr int kGap = 12;
-    const int top = other.top();
-    QRect r(QPoint(other.right() + 1 + kGap, top), size);  // on the right
+    constexpr int kOffset = 48;
+    QRect r(QPoint(other.right() + 1 + kGap, other.top()), size);  // on the right
     if (area.isValid() && r.right() > area.right()) {
         r.moveRight(other.left() - 1 - kGap);  // on the left
-        if (r.left() < area.left())
-            r.moveTopLeft(other.topLeft() + QPoint(48, 48));  // no room beside: down and right
+        if (r.left() < area.left()) {
+            // No room beside: down and to the right of its corner (up and to the left where that
+            // is further), on the screen.
+            return QPoint(offsetAlong(other.left(), size.width(), area.left(), area.right(), kOffset),
+                          offsetAlong(other.top(), size.height(), area.top(), area.bottom(), kOffset));
+        }
     }
     if (area.isValid()) {
         r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
@@ -792,6 +825,8 @@ void TRVMainWindowController::loadControlWindow()
     QWidget *w = openPage(QStringLiteral("control"));
     TRVWindowLevel::setLevel(w, TRVWindowLevel::kFloating);
     m_controlWVc = w;
+    // Not over the live settings window when that is shown: beside it.
+    placeBeside(w, m_controlLiveWVc);
     // Whenever the window closes (its button, the notification, the meeting's end), the service
     // hears of it; the window goes with its close.
     const QString meetingId = meeting ? meeting->MeetingId() : QString();

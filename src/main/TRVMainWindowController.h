@@ -116,9 +116,14 @@ public:
     Q_INVOKABLE void onManageLiveButtonClicked();
     void createLive();
     /// Where a page window of frame size `size` opens next to the open window `other` (both as
-    /// frames): beside it on the right, else on the left, else down and to the right of its
-    /// corner; always inside `area` (the screen's available area).
+    /// frames): beside it on the right, else on the left (not covering it), else offset from its
+    /// corner, down and to the right (up and to the left where that moves it further): inside
+    /// `area` (the screen's available area) where it fits, and with its top-left corner inside
+    /// `area` always, never on the other's.
     static QPoint besideFrame(const QRect &other, const QSize &size, const QRect &area);
+    /// Moves the page window `w`, not yet shown, beside `other` (besideFrame on `other`'s screen)
+    /// when `other` is shown; the live settings and control windows open so beside each other.
+    static void placeBeside(QWidget *w, QWidget *other);
     /// Opens (or brings to the front) the participant-control window; its close reports
     /// "meeting/closeMeetingControl".
     void loadControlWindow();

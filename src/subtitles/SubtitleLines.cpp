@@ -31,35 +31,7 @@ QString removePunctuation(const QString &text)
 
 QString boundedText(const QString &text)
 {
-    // Fast path: short enough and no marks at all.
-    bool marks = false;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300) {
-            marks = true;
-            break;
-        }
-    }
-    if (!marks && text.size() <= kMaxPieceLength)
-        return text;
-    QString out;
-    out.reserve(qMin(int(text.size()), kMaxPieceLength));
-    int run = 0;
-    for (int i = 0; i < text.size();) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const int units = pair ? 2 : 1;
-        const uint cp = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
-        const QChar::Category cat = QChar::category(cp);
-        const bool combining = cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
-                               cat == QChar::Mark_Enclosing;
-        run = combining ? run + 1 : 0;
-        if (run <= kMaxCombiningRun) {
-            if (out.size() + units > kMaxPieceLength)
-                break;
-            out += text.midRef(i, units);
-        }
-        i += units;
-    }
-    return out;
+    return StringValidate::boundedText(text, kMaxPieceLength, kMaxCombiningRun);
 }
 
 SubtitlesMessageModel lineFromText(const QString &text)

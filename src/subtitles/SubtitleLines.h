@@ -5,6 +5,7 @@
 // ("IsPGS" "0") fixes the sentence, and the holder keeps the turn's finished text. The list works
 // on the record's own members (no copies of the list). Main thread only.
 
+#include "core/StringValidate.h"
 #include "core/SubtitlesMessageModel.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ constexpr int kMaxRowLength = 300;
 constexpr int kMaxPieceLength = 1000;
 /// At most this many combining marks follow one base character (more are dropped at intake):
 /// written languages stack two or three; a base with thousands of marks takes seconds to lay out.
-constexpr int kMaxCombiningRun = 8;
+constexpr int kMaxCombiningRun = StringValidate::kMaxCombiningRun;
 
 /// `text` bounded as above: at most kMaxCombiningRun combining marks in a row, then at most
 /// kMaxPieceLength UTF-16 units. Text within the bounds is returned as it is.

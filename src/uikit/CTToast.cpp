@@ -1,5 +1,6 @@
 #include "uikit/CTToast.h"
 
+#include "core/StringValidate.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -151,10 +152,19 @@ CTToast::CTToast(const QRect &frame, const QString &text, QWidget *parent) : QWi
     config(text);
 }
 
-void CTToast::config(const QString &text)
+QString CTToast::shownText(const QString &text, int maxLength)
+{
+    const QString shown = StringValidate::boundedText(text, maxLength, StringValidate::kMaxCombiningRun, kMaxTextLines);
+    if (shown.size() == text.size())
+        return text;
+    return shown + QChar(0x2026);
+}
+
+void CTToast::config(const QString &outsideText)
 {
     const double W = width();
     const double H = height();
+    const QString text = shownText(outsideText);
     m_contentLabel = new CTToastLabel(text, this);
     // Fitting size for the proposed (W - 40, 50): wrapped at W - 40.
     const QFontMetricsF fm(m_contentLabel->font());
@@ -275,7 +285,7 @@ SingletonHolder<ShownToastWindows> &shownToastWindows()
 }
 }  // namespace
 
-CTToastWindow::CTToastWindow(const QString &text) : QWidget(nullptr), m_text(text)
+CTToastWindow::CTToastWindow(const QString &text) : QWidget(nullptr), m_text(CTToast::shownText(text))
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
                    | Qt::WindowDoesNotAcceptFocus);
@@ -284,7 +294,7 @@ CTToastWindow::CTToastWindow(const QString &text) : QWidget(nullptr), m_text(tex
     setAttribute(Qt::WA_DeleteOnClose, true);
     setFont(toastFont(15));
     const QFontMetricsF fm(font());
-    const QRectF fit = fm.boundingRect(QRectF(0, 0, kMaxWidth - 40, 10000), Qt::TextWordWrap | Qt::AlignHCenter, text);
+    const QRectF fit = fm.boundingRect(QRectF(0, 0, kMaxWidth - 40, 10000), Qt::TextWordWrap | Qt::AlignHCenter, m_text);
     resize(qBound(kMinWidth, int(std::ceil(fit.width())) + 40, kMaxWidth),
            qMax(kMinHeight, int(std::ceil(fit.height())) + 30));
 }

@@ -49,8 +49,8 @@ class CTToast : public QWidget
 {
     Q_OBJECT
 public:
-    /// Shows `text` over the application's main window (TRVMainWindow). Without a main window, or
-    /// with one of zero size, only an error line is logged.
+    /// Shows `text` (bounded, shownText) over the application's main window (TRVMainWindow).
+    /// Without a main window, or with one of zero size, only an error line is logged.
     static void toast(const QString &text);
 
     CTToast(const QRect &frame, const QString &text, QWidget *parent = nullptr);
@@ -69,6 +69,17 @@ public:
     static constexpr qint64 kVisibleMs = 2000;
     static constexpr qint64 kFadeMs = 2000;
     static constexpr quint64 kLogTag = 8192;
+
+    /// A toast lays out at most this many UTF-16 units of its text, in at most kMaxTextLines lines
+    /// (a toast is a sentence or two; a page's or the service's text of 1 MB held the main thread
+    /// for 15 s in layout).
+    static constexpr int kMaxTextLength = 500;
+    static constexpr int kMaxTextLines = 10;
+    /// The text a toast shows for `text` (toasts and toast windows alike): bounded as above
+    /// (StringValidate::boundedText) and, when something was cut, ending in "…". A text within
+    /// the bounds is shown as it is. A caller that puts outside text before its own words bounds
+    /// that part with a smaller `maxLength`, so the cut never takes its words.
+    static QString shownText(const QString &text, int maxLength = kMaxTextLength);
 
     void dismiss();
 
@@ -121,5 +132,6 @@ private:
     Scheduler::TaskId m_dismissTask = 0;
 };
 
-/// Shows `text` in a floating toast window of its own, centred on the screen.
+/// Shows `text` (bounded as a toast's, CTToast::shownText) in a floating toast window of its own,
+/// centred on the screen.
 void toastString(const QString &text);

@@ -635,6 +635,27 @@ TEST_F(MainWindowFlow, RefreshReplyTable)
     }
 }
 
+// The top bar shows the session's fresh record's name: a restored start shows the stored record's
+// name until the silent sign-in's record comes (a rename made in the last session or elsewhere),
+// and a refreshed record's name the same.
+TEST_F(MainWindowFlow, TheTopBarShowsTheFreshRecordsName)
+{
+    TRVLoginManager::sharedManager().userInfo()->UserName = QStringLiteral("Old Name");
+    TRVMainWindowController *c = openForSilentSignIn();
+    TRVPullButton *bar = c->mainViewController()->iconView();
+    EXPECT_EQ(bar->userName(), QStringLiteral("Old Name"));
+    QVariantMap renamed = goodUser(now() + 3600);
+    renamed.insert(QStringLiteral("UserName"), QStringLiteral("New Name"));
+    ASSERT_TRUE(net.reply("auth/loginByVToken", signInReply(renamed)));
+    ASSERT_EQ(TRVLoginManager::sharedManager().userInfo()->UserName, QStringLiteral("New Name"));
+    EXPECT_EQ(bar->userName(), QStringLiteral("New Name"));
+
+    renamed.insert(QStringLiteral("UserName"), QStringLiteral("Newer Name"));
+    c->runToken();
+    ASSERT_TRUE(net.reply("auth/refreshCToken", signInReply(renamed)));
+    EXPECT_EQ(bar->userName(), QStringLiteral("Newer Name"));
+}
+
 TEST_F(MainWindowFlow, TokenNotificationsShowOneAlertPerWindow)
 {
     TRVLoginManager::sharedManager().setHasToken(false);
@@ -1045,6 +1066,78 @@ TEST(PageWindowPlace, BesideTheOpenOne)
         EXPECT_EQ(at, r.at);
         EXPECT_TRUE(area.contains(QRect(at, size)));
         EXPECT_NE(at, r.other.topLeft());
+    }
+}
+
+// No room beside on a small screen (windows wider or taller than its available area): offset from
+// the open one's corner, its own top-left corner on the screen and never on the other's (the
+// clamp to the area used to put it back exactly over the other). Where the screen has room beside,
+// the two do not overlap.
+TEST(PageWindowPlace, OffsetOnASmallScreenBesideOnALargeOne)
+{
+    const QSize size(860, 670);  // a page window with its frame
+    struct Row
+    {
+        const char *name;
+        QRect area;
+        QRect other;
+        QPoint at;
+        bool beside;
+    };
+    const Row rows[] = {
+        {"800 x 600, the other at the corner", QRect(0, 0, 800, 600), QRect(QPoint(0, 0), size), QPoint(48, 48), false},
+        {"800 x 600, the other offset", QRect(0, 0, 800, 600), QRect(QPoint(48, 48), size), QPoint(0, 0), false},
+        {"800 x 600 under a panel, the other at the corner", QRect(0, 30, 800, 570), QRect(QPoint(0, 30), size), QPoint(48, 78), false},
+        {"1366 x 728, the other centred", QRect(0, 0, 1366, 728), QRect(QPoint(253, 29), size), QPoint(301, 58), false},
+        {"1366 x 728, the other at the far corner", QRect(0, 0, 1366, 728), QRect(QPoint(506, 58), size), QPoint(458, 10), false},
+        {"1920 x 1040, the other on the left", QRect(0, 0, 1920, 1040), QRect(QPoint(0, 100), size), QPoint(872, 100), true},
+        {"1920 x 1040, the other on the right", QRect(0, 0, 1920, 1040), QRect(QPoint(1060, 100), size), QPoint(188, 100), true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QPoint at = TRVMainWindowController::besideFrame(r.other, size, r.area);
+        EXPECT_EQ(at, r.at);
+        EXPECT_TRUE(r.area.contains(at));
+        EXPECT_NE(at, r.other.topLeft());
+        EXPECT_EQ(!QRect(at, size).intersects(r.other), r.beside);
+        if (r.area.width() >= size.width() && r.area.height() >= size.height()) {
+            EXPECT_TRUE(r.area.contains(QRect(at, size)));
+        }
+    }
+}
+
+// The live settings window and Meeting Control, whichever opens first, never open one exactly over
+// the other: on the offscreen screen (800 x 600, smaller than both) the second is offset and its
+// corner is on the screen.
+TEST_F(MeetingHooks, LiveSettingsAndMeetingControlOpenApart)
+{
+    TRVLoginManager::sharedManager().userInfo()->AllowCustomLive = true;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool liveFirst : {true, false}) {
+        SCOPED_TRACE(liveFirst ? "live settings first" : "Meeting Control first");
+        if (liveFirst) {
+            c->createLive();
+            c->loadControlWindow();
+        } else {
+            c->loadControlWindow();
+            c->createLive();
+        }
+        ASSERT_TRUE(c->controlLiveWVc());
+        ASSERT_TRUE(c->controlWVc());
+        TestSupport::processEvents();
+        const QRect live = c->controlLiveWVc()->frameGeometry();
+        const QRect control = c->controlWVc()->frameGeometry();
+        const QRect first = liveFirst ? live : control;
+        const QRect second = liveFirst ? control : live;
+        EXPECT_NE(second.topLeft(), first.topLeft());
+        EXPECT_GE(std::max(std::abs(second.left() - first.left()), std::abs(second.top() - first.top())), 24)
+            << "first at " << first.x() << "," << first.y() << "; second at " << second.x() << "," << second.y();
+        EXPECT_TRUE(area.contains(second.topLeft()));
+        c->controlWVc()->close();
+        c->controlLiveWVc()->close();
+        TestSupport::processEvents();
+        ASSERT_FALSE(c->controlWVc());
+        ASSERT_FALSE(c->controlLiveWVc());
     }
 }
 

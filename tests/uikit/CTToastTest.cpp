@@ -350,3 +350,59 @@ TEST_F(MainWindowFixture, AToastOverAWindowWithAPanelIsNotCoveredByIt)
     CTToast *second = toasts().last();
     EXPECT_LE((second->contentLabel()->geometry().center() - second->rect().center()).manhattanLength(), 2);
 }
+
+// A toast lays out a bounded text whatever it is handed (a page's appToast, a service message):
+// at most kMaxTextLength units in kMaxTextLines lines, ending in "…" when cut; a short message
+// stays whole. Counted on what the toast lays out (its box's text) and its box's height, for
+// texts of 1 MB; the floating toast window the same.
+TEST_F(MainWindowFixture, AToastLaysOutABoundedText)
+{
+    const QString marks = QStringLiteral("a") + QString(30000, QChar(0x0301));
+    const QString tenLines = QStringLiteral("line\n").repeated(CTToast::kMaxTextLines - 1) + QStringLiteral("line");
+    const QString message = QStringLiteral("The meeting is crowded during peak hours, please try again later(10086)");
+    struct Row
+    {
+        const char *name;
+        QString in;
+        bool whole;
+    } rows[] = {
+        {"a short service message", message, true},
+        {"as many lines as it may have", tenLines, true},
+        {"the longest text it shows whole", QString(CTToast::kMaxTextLength, QLatin1Char('x')), true},
+        {"one line more", tenLines + QStringLiteral("\nmore"), false},
+        {"one unit more", QString(CTToast::kMaxTextLength + 1, QLatin1Char('x')), false},
+        {"1 MB of lines", QStringLiteral("a\n").repeated(512 * 1024), false},
+        {"1 MB of words", QStringLiteral("word ").repeated(200 * 1024), false},
+        {"lines of U+2028", (QStringLiteral("a") + QChar(0x2028)).repeated(100000), false},
+        {"30,000 marks on a base", marks, false},
+    };
+    // The box holds at most the bounded text's lines, wrapped at the window's width less 40 (the
+    // toast's font is 14 points).
+    QFont font = QApplication::font();
+    font.setPointSize(14);
+    const QFontMetricsF fm(font);
+    const int wrapped = int(std::ceil(CTToast::kMaxTextLength * fm.maxWidth() / double(window.frameGeometry().width() - 40)));
+    const double maxBoxHeight = (wrapped + CTToast::kMaxTextLines) * fm.lineSpacing() + 20 + 2;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        CTToast::toast(r.in);
+        ASSERT_FALSE(toasts().isEmpty());
+        CTToast *t = toasts().last();
+        const QString shown = t->contentLabel()->text();
+        EXPECT_LE(shown.size(), CTToast::kMaxTextLength + 1);
+        EXPECT_LE(shown.count(QLatin1Char('\n')) + shown.count(QChar(0x2028)), CTToast::kMaxTextLines - 1);
+        if (r.whole) {
+            EXPECT_EQ(shown, r.in);
+        } else {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(r.in.startsWith(shown.chopped(1)));
+        }
+        EXPECT_LE(t->contentLabel()->height(), maxBoxHeight);
+        delete t;
+
+        CTToastWindow *w = CTToastWindow::show(r.in);
+        EXPECT_EQ(w->text(), shown);
+        delete w;
+    }
+    EXPECT_EQ(CTToast::shownText(QString(40, QLatin1Char('n')), 10), QString(10, QLatin1Char('n')) + QChar(0x2026));
+}
