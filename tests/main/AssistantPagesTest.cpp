@@ -258,17 +258,24 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
         {"the binding page to another origin", "the binding page", elsewhere.baseUrl() + QStringLiteral("/away")},
         {"the binding page to the mini-app address", "the binding page", w->loadedAddress()},
     };
+    // A navigation by a script's click on a link (the engine decides it inside the click).
+    auto goBy = [&](const QString &to) {
+        return frame->evaluateJavaScript(QStringLiteral("var a = document.createElement('a'); a.href = '%1';"
+                                                        "document.body.appendChild(a); a.click(); 'asked'")
+                                             .arg(to));
+    };
     for (const Row &r : refused) {
         SCOPED_TRACE(r.what);
         if (!shown().contains(QLatin1String(r.from))) {
             // The mini-app page's own return to the binding page (a bridge origin) goes.
-            frame->evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(binding));
+            goBy(binding);
             ASSERT_TRUE(spinUntil([&] { return shown().contains(QLatin1String("the binding page")); }, 15000));
         }
         const int before = refusals();
         const int miniBefore = miniAsked;
-        frame->evaluateJavaScript(QStringLiteral("location.href = '%1'").arg(r.to));
-        ASSERT_TRUE(spinUntil([&] { return refusals() > before; }, 15000));
+        const QVariant ran = goBy(r.to);
+        ASSERT_TRUE(spinUntil([&] { return refusals() > before; }, 15000))
+            << ran.toString().toStdString() << " " << elsewhere.requests().size() << " " << frame->url().toString().toStdString() << "\n" << log->all().toStdString();
         TestSupport::processEvents();
         EXPECT_TRUE(shown().contains(QLatin1String(r.from))) << shown().toStdString();
         EXPECT_EQ(miniAsked, miniBefore);
