@@ -20,7 +20,8 @@
 //    away: the document shown before stays, at its own address, so a reload never asks for the
 //    file again.
 // For Network and Server the failed address is kept with a blank document at it (the engine's
-// error page never shows), and it loads again on a click on the notice, when the view is shown
+// error page never shows; a stopped reply's part, or the document shown before a reply that never
+// started, stays under the notice), and it loads again on a click on the notice, when the view is shown
 // again (a tab chosen, a window opened) and when TRVReachabilityMonitor reports the network
 // back; nothing reloads on a timer. A main-frame load that succeeds takes the notice away.
 //
