@@ -68,8 +68,10 @@ void PageFailureGuard::watchPage()
         watchManager();
         return;
     }
-    if (m_page)
+    if (m_page) {
         disconnect(m_page, nullptr, this, nullptr);
+        disconnect(m_page->mainFrame(), nullptr, this, nullptr);
+    }
     m_page = page;
     m_serverErrors.clear();
     connect(page, &QWebPage::loadStarted, this, [this] { loadStarted(); });
