@@ -44,6 +44,13 @@ DevResponse withFault(ServiceState &state, const DevRequest &request, const std:
     DevResponse r = handler();
     if (fault.kind == QLatin1String("delay"))
         r.delayMs = fault.ms;
+    if (fault.kind == QLatin1String("stall")) {
+        // The status and half the body (Content-Length the whole), then silence until reset.
+        r.cutAfterBytes = r.body.size() / 2;
+        r.stallAfterCut = true;
+    }
+    if (fault.kind == QLatin1String("hang"))
+        r.delayMs = FaultData::kHangMs;  // no status at all until reset or shutdown
     return r;
 }
 

@@ -1,11 +1,15 @@
 // The meeting services of the client's request catalogue, the IP service, the IP report, the log
 // upload and the quality-feedback collection, plus fault injection for them:
 //
-//   POST /__control/fault       path=<endpoint or address path> kind=delay|error|malformed|drop|portal
+//   POST /__control/fault       path=<endpoint or address path>
+//                               kind=delay|error|malformed|drop|portal|stall|hang
 //                               [ms=<delay, 0..30000>] [status=<HTTP status, 100..599>]
 //                               [count=<times, 1..1000, default 1>]
 //                               (path "" or kind "" clears every fault; any other bad field: 400)
 //                               A delay ends early at /__control/reset and when the server stops.
+//                               stall: the status line, the headers and half the body, then
+//                               silence; hang: nothing at all (no status); both until
+//                               /__control/reset or the server stops.
 //   GET  /__control/fault       {"served": {key: n}}: the faults served per key, counted when the
 //                               request arrives (before a delay's pause); reset empties it
 //   GET  /__control/meetings    the area's state as JSON (ended meetings, options, uploads, ...)
@@ -63,9 +67,10 @@ std::optional<FaultData::Fault> parseFault(const DevRequest &r, QString *error)
     FaultData::Fault f;
     f.kind = r.field(QStringLiteral("kind"));
     static const QStringList kinds{QStringLiteral("delay"), QStringLiteral("error"), QStringLiteral("malformed"),
-                                   QStringLiteral("drop"), QStringLiteral("portal")};
+                                   QStringLiteral("drop"), QStringLiteral("portal"), QStringLiteral("stall"),
+                                   QStringLiteral("hang")};
     if (!kinds.contains(f.kind)) {
-        *error = QStringLiteral("kind must be one of delay, error, malformed, drop, portal");
+        *error = QStringLiteral("kind must be one of delay, error, malformed, drop, portal, stall, hang");
         return std::nullopt;
     }
     const std::optional<qint64> ms = boundedField(r, "ms", 0, 0, FaultData::kMaxDelayMs);

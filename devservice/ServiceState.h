@@ -238,9 +238,11 @@ struct FaultData
 {
     /// The longest delay a fault may inject; a longer one is refused.
     static constexpr qint64 kMaxDelayMs = 30000;
+    /// How long a "hang" holds its reply back: past any client's time-out (reset and shutdown end it).
+    static constexpr qint64 kHangMs = 10LL * 60 * 1000;
     struct Fault
     {
-        QString kind;  // "delay", "error", "malformed", "drop", "portal"
+        QString kind;  // "delay", "error", "malformed", "drop", "portal", "stall", "hang"
         qint64 ms = 0;
         int status = 500;
         int count = 1;

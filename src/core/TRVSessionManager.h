@@ -242,6 +242,9 @@ public:
     /// Hook for the TLS settings of every request (the extra certificate authority).
     static void setRequestPreparer(std::function<void(QNetworkRequest &)> preparer);
 
+    /// The time-out of the client's service calls (the whole request, redirects included), and
+    /// of a web view's main-frame page that never starts or never ends (PageFailureGuard).
+    static constexpr qint64 kRequestTimeoutMs = 30000;
     static constexpr int kMaxRedirects = 16;
     /// The longest JSON reply read (bytes): past it the reply is aborted and the call fails with
     /// DataLengthExceedsMaximum, before the body is held whole. Downloads stream to their file
@@ -270,7 +273,7 @@ private:
 
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
     bool m_ignoreCache = false;
-    qint64 m_timeoutMs = 30000;
+    qint64 m_timeoutMs = kRequestTimeoutMs;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     struct Restricted { QByteArray name, value; QList<QUrl> origins; };
     QList<Restricted> m_restricted;

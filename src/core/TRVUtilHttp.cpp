@@ -199,7 +199,7 @@ std::shared_ptr<TRVSessionManager> TRVUtilHttp::initialNetworkSetting()
         proxy = TRVProxyInfo::unarchive();
     auto m = setHttpProxy(proxy);
     installHeaders(*m);
-    m->setTimeoutMs(30000);
+    m->setTimeoutMs(TRVSessionManager::kRequestTimeoutMs);
     sharedUtil().setManager(m);
     return m;
 }

@@ -8,6 +8,7 @@
 #include "platform/TRVLogs.h"
 #include "uikit/CTBaseButton.h"
 #include "uikit/TRVImages.h"
+#include "web/WebClientLoad.h"
 
 #include <QWebFrame>
 #include <QWebView>
@@ -47,7 +48,7 @@ void MRWWebWindowController::setupUI()
     // The mini-app address carries the platform's key: only which page is logged.
     TRVLogs::logLevelInfo(bound ? QStringLiteral("cloud drive: the binding page") : QStringLiteral("cloud drive: the mini-app page"),
                           TRVLogs::TagPage);
-    m_webview->page()->mainFrame()->load(QUrl(m_address));
+    WebClientLoad::load(m_webview->page(), QUrl(m_address));
 
     m_close = new CTBaseButton(QRect(kWidth - 16 - 13, 15, 13, 13), this);
     m_close->setObjectName(QStringLiteral("window_close"));

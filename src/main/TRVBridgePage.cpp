@@ -8,6 +8,7 @@
 #include "platform/TRVLogs.h"
 #include "web/PageFailureGuard.h"
 #include "web/TRVBridgeDocuments.h"
+#include "web/WebClientLoad.h"
 #include "web/WebLook.h"
 #include "web/WebNetwork.h"
 
@@ -61,7 +62,7 @@ TRVBridgePage::TRVBridgePage(QObject *parent)
     WebLook::apply(this);
     // The view's failure guard watches each load from its start (a 5xx document is found at
     // its end); the view is set after the page is made.
-    connect(this, &QWebPage::loadStarted, this, [this] { PageFailureGuard::of(qobject_cast<QWebView *>(view())); });
+    connect(this, &QWebPage::loadStarted, this, [this] { PageFailureGuard::loadStartedIn(qobject_cast<QWebView *>(view())); });
 }
 
 void TRVBridgePage::setAlertPresenter(AlertPresenter presenter) { presenters().alert = std::move(presenter); }
@@ -148,6 +149,10 @@ bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequ
 {
     const QUrl url = request.url();
     if (!frame || frame != mainFrame())
+        return QWebPage::acceptNavigationRequest(frame, request, type);
+    // The client's own load (WebClientLoad, marked at its call): not a page's navigation, so any
+    // origin the client chose (the cloud-drive window's mini-app page).
+    if (WebClientLoad::take(this, frame, url))
         return QWebPage::acceptNavigationRequest(frame, request, type);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("about") || scheme == QLatin1String("data") || TRVPageAddress::isBridgeOrigin(url))

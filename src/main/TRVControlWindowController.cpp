@@ -11,6 +11,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/TRVImages.h"
 #include "uikit/TRVViewHelpers.h"
+#include "web/WebClientLoad.h"
 
 #include <QCloseEvent>
 #include <QWebFrame>
@@ -64,7 +65,7 @@ TRVControlWindowController::TRVControlWindowController(QWidget *parent)
     m_webview->setGeometry(0, kTitleHeight, kWidth, kHeight - kTitleHeight);
     TRVSDKHelper::sharedHelper().addSDKMeetingStatusObserver(this);
     m_helper = std::make_unique<TRVControlHelper>(m_webview);
-    m_webview->page()->mainFrame()->load(QUrl(TRVPageAddress::pageUrl(QStringLiteral("control"))));
+    WebClientLoad::load(m_webview->page(), QUrl(TRVPageAddress::pageUrl(QStringLiteral("control"))));
     TRVIMManager::sharedManager().addMessageObserver(this, this);
 }
 

@@ -12,6 +12,7 @@
 #include "messaging/TRVIMPage.h"
 
 #include "core/CustomHTTPProtocol.h"
+#include "web/WebClientLoad.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -132,7 +133,7 @@ public:
         auto *jar = new FeedbackCookieJar;
         manager->setCookieJar(jar);  // the manager owns the jar
         jar->clear();
-        web->page()->mainFrame()->load(QUrl(address));
+        WebClientLoad::load(web->page(), QUrl(address));
         return web;
     }
 

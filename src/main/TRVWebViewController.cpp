@@ -16,6 +16,7 @@
 #include "web/PageFailureView.h"
 #include "web/WebLook.h"
 #include "web/WebNetwork.h"
+#include "web/WebClientLoad.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -60,7 +61,7 @@ void TRVWebViewController::loadUrl(const QString &address)
     if (auto *page = qobject_cast<TRVBridgePage *>(m_webview->page()))
         page->setCustomUserAgent(UserDefaults::standard().stringForKey(QLatin1String(kWebUserAgentKey)));
     PageFailureGuard::of(m_webview);
-    m_webview->page()->mainFrame()->load(QUrl(address));
+    WebClientLoad::load(m_webview->page(), QUrl(address));
 }
 
 void TRVWebViewController::webviewReload()

@@ -13,6 +13,7 @@
 #include "uikit/KQLabel.h"
 #include "uikit/TRVColor.h"
 #include "uikit/TRVImages.h"
+#include "web/WebClientLoad.h"
 
 #include <QCloseEvent>
 #include <QJsonDocument>
@@ -53,7 +54,7 @@ TRVWindowContoller::TRVWindowContoller(const QString &htmlUrl, QWidget *parent)
         SingleInstance::sharedInstance().addObserver(m_helper.get(), [] {});
     layoutContent();
     // 8: the page.
-    m_webView->page()->mainFrame()->load(QUrl(m_htmlUrl));
+    WebClientLoad::load(m_webView->page(), QUrl(m_htmlUrl));
     // 9: the notification of this page.
     NotificationCenter &center = NotificationCenter::defaultCenter();
     if (samePage(m_htmlUrl, "voiceControl")) {

@@ -2,10 +2,12 @@
 
 #include "core/TRVLoginPresenter.h"
 #include "core/TRVMeetingService.h"
+#include "core/TRVSessionManager.h"
 #include "platform/Bundle.h"
 #include "platform/Scheduler.h"
 #include "platform/TRVLogs.h"
 #include "web/PageFailureView.h"
+#include "web/WebClientLoad.h"
 
 #include <QEvent>
 #include <QNetworkAccessManager>
@@ -34,6 +36,15 @@ PageFailureGuard *PageFailureGuard::of(QWebView *view)
     return guard;
 }
 
+void PageFailureGuard::loadStartedIn(QWebView *view)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    const bool had = view && view->findChild<PageFailureGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    PageFailureGuard *guard = of(view);
+    if (guard && !had)
+        guard->loadStarted();  // later loads reach it through its own connection
+}
+
 PageFailureView *PageFailureGuard::failureView() const
 {
     return m_view;
@@ -57,12 +68,16 @@ void PageFailureGuard::watchPage()
         watchManager();
         return;
     }
-    if (m_page)
+    if (m_page) {
         disconnect(m_page, nullptr, this, nullptr);
+        disconnect(m_page->mainFrame(), nullptr, this, nullptr);
+    }
     m_page = page;
     m_serverErrors.clear();
     connect(page, &QWebPage::loadStarted, this, [this] { loadStarted(); });
     connect(page, &QWebPage::loadFinished, this, [this](bool ok) { loadFinished(ok); });
+    // The load's new document is in the frame (its address is the frame's).
+    connect(page->mainFrame(), &QWebFrame::urlChanged, this, [this] { m_committed = true; });
     watchManager();
 }
 
@@ -179,6 +194,33 @@ void PageFailureGuard::loadStarted()
 {
     watchManager();
     m_serverErrors.clear();
+    // A page whose reply never starts, or never ends, has the service calls' time-out: then the
+    // network notice with its reload, never a blank view for good.
+    m_committed = false;
+    Scheduler::instance().cancel(m_timeoutId);
+    m_timeoutId = Scheduler::instance().after(TRVSessionManager::kRequestTimeoutMs, this, [this] { timedOut(); });
+}
+
+void PageFailureGuard::timedOut()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    m_timeoutId = 0;
+    if (!m_page)
+        return;
+    QWebFrame *main = m_page->mainFrame();
+    // The document came whole and only its parts still load: the page shows, nothing to say.
+    if (m_committed && main->evaluateJavaScript(QStringLiteral("document.readyState")).toString() != QLatin1String("loading"))
+        return;
+    const QUrl address = m_committed ? main->url() : main->requestedUrl();
+    TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (no whole reply in %2 s)")
+                               .arg(shown(address))
+                               .arg(TRVSessionManager::kRequestTimeoutMs / 1000),
+                           TRVLogs::TagH5);
+    m_page->triggerAction(QWebPage::Stop);
+    Failure f;
+    f.kind = Kind::Network;
+    f.error = TRVHttpError::make(TRVHttpError::TimedOut, QStringLiteral("the page's reply did not end in time"));
+    show(f, address, true);
 }
 
 void PageFailureGuard::replyFinished(QNetworkReply *reply)
@@ -186,7 +228,7 @@ void PageFailureGuard::replyFinished(QNetworkReply *reply)
     if (!reply || !m_page || reply->request().originatingObject() != m_page->mainFrame())
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 500 && status <= 599)
+    if (status >= 400 && status <= 599)
         m_serverErrors.insert(withoutFragment(reply->url()), status);
 }
 
@@ -197,6 +239,8 @@ void PageFailureGuard::loadFinished(bool ok)
     const QUrl address = m_page->mainFrame()->url();
     const int serverStatus = ok ? m_serverErrors.value(withoutFragment(address), 0) : 0;
     m_serverErrors.clear();
+    Scheduler::instance().cancel(m_timeoutId);
+    m_timeoutId = 0;
     if (serverStatus) {
         // The server's own error page: the client's notice over it, and the address to load again.
         TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (HTTP %2 with a body)").arg(shown(address)).arg(serverStatus),
@@ -226,7 +270,7 @@ void PageFailureGuard::retry(const char *why)
                           TRVLogs::TagH5);
     m_view->setRetrying(true);
     watchPage();
-    m_page->mainFrame()->load(m_failedAddress);
+    WebClientLoad::load(m_page, m_failedAddress);
 }
 
 bool PageFailureGuard::eventFilter(QObject *watched, QEvent *event)

@@ -5,19 +5,23 @@
 //
 // Three kinds of failure, each told as what it is:
 //  - Network: the engine's network failure (no connection, refused, reset, time-out, TLS, proxy),
-//    and a reply whose connection ended before its body did (the engine reports it as an HTTP
-//    "error" with the reply's own status, 200 included). The notice says the service client's
+//    a reply whose connection ended before its body did (the engine reports it as an HTTP
+//    "error" with the reply's own status, 200 included), and a main-frame reply that never starts
+//    or never ends: TRVSessionManager::kRequestTimeoutMs (the service calls' time-out, on the
+//    Scheduler) after the load started with its document not whole, the load stops. The notice says the service client's
 //    transport text (TRVMeetingService::failureText: the proxy's two texts or the network text).
 //  - Server: the service answered with an HTTP error (4xx or 5xx without a body the engine
-//    shows) or a main-frame document with a 5xx status (its body is the server's error page, not
-//    the client's page). The notice says the service could not give the page, with the status.
+//    shows) or a main-frame document with a 4xx or 5xx status (its body is the server's error
+//    text, not the client's page). The notice says the service could not give the page, with the
+//    status.
 //  - CannotShow: a response the engine cannot display (a file of a type it has no view for,
 //    such as application/octet-stream) or any other engine refusal. The notice says the page
 //    cannot be shown here; nothing loads again by itself, and the click only takes the notice
 //    away: the document shown before stays, at its own address, so a reload never asks for the
 //    file again.
 // For Network and Server the failed address is kept with a blank document at it (the engine's
-// error page never shows), and it loads again on a click on the notice, when the view is shown
+// error page never shows; a stopped reply's part, or the document shown before a reply that never
+// started, stays under the notice), and it loads again on a click on the notice, when the view is shown
 // again (a tab chosen, a window opened) and when TRVReachabilityMonitor reports the network
 // back; nothing reloads on a timer. A main-frame load that succeeds takes the notice away.
 //
@@ -51,6 +55,10 @@ public:
     /// The guard of `view` (made and attached on first use; null for a null view). It follows
     /// the view's current page.
     static PageFailureGuard *of(QWebView *view);
+    /// For the view's page, as a main-frame load starts: the guard (made now when the view has
+    /// none) watches this load from its start, its time-out included (a guard made during the
+    /// page's loadStarted is not yet among that signal's receivers).
+    static void loadStartedIn(QWebView *view);
 
     /// A failure the engine reports for a main frame (its error domain, number and text).
     static Failure classify(QWebPage::ErrorDomain domain, int error, const QString &text);
@@ -82,6 +90,7 @@ private:
     void watchManager();
     void loadStarted();
     void loadFinished(bool ok);
+    void timedOut();
     void replyFinished(QNetworkReply *reply);
     void show(const Failure &failure, const QUrl &address, bool retryable);
     void clicked();
@@ -92,5 +101,7 @@ private:
     QPointer<PageFailureView> m_view;
     QUrl m_failedAddress;
     Kind m_kind = Kind::Network;
-    QHash<QUrl, int> m_serverErrors;  // main-frame addresses answered with a 5xx in this load
+    QHash<QUrl, int> m_serverErrors;  // main-frame addresses answered with a 4xx or 5xx in this load
+    quint64 m_timeoutId = 0;          // the running load's time-out (Scheduler)
+    bool m_committed = false;         // the running load's document is in the frame
 };

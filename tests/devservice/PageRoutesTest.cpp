@@ -144,6 +144,40 @@ TEST_F(PageRoutesTest, FaultsReachEveryPage)
     }
 }
 
+// A page's reply that never ends (stall: the status, the whole body's length and half the body,
+// then silence) or never starts (hang: held back past any client's time-out); both once, then the
+// page again.
+TEST_F(PageRoutesTest, StallAndHangFaultsHoldAPagesReply)
+{
+    const QString path = QStringLiteral("/h5/win/contact");
+    const DevResponse plain = router.dispatch(req(QStringLiteral("GET"), path));
+    ASSERT_GT(plain.body.size(), 100);
+    for (const char *kind : {"stall", "hang"}) {
+        SCOPED_TRACE(kind);
+        const DevResponse set = router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/fault"),
+                                                    {{QStringLiteral("path"), path}, {QStringLiteral("kind"), QLatin1String(kind)}}));
+        ASSERT_EQ(set.status, 200) << set.body.toStdString();
+        const DevResponse faulted = router.dispatch(req(QStringLiteral("GET"), path));
+        EXPECT_EQ(faulted.status, 200);
+        EXPECT_EQ(faulted.body, plain.body);  // the length announced is the whole page's
+        if (QLatin1String(kind) == QLatin1String("stall")) {
+            EXPECT_EQ(faulted.cutAfterBytes, plain.body.size() / 2);
+            EXPECT_TRUE(faulted.stallAfterCut);
+            EXPECT_EQ(faulted.delayMs, 0);
+        } else {
+            EXPECT_EQ(faulted.cutAfterBytes, -1);
+            EXPECT_GE(faulted.delayMs, 10LL * 60 * 1000);
+        }
+        const DevResponse next = router.dispatch(req(QStringLiteral("GET"), path));
+        EXPECT_EQ(next.cutAfterBytes, -1);
+        EXPECT_EQ(next.delayMs, 0);
+    }
+    EXPECT_EQ(router.dispatch(req(QStringLiteral("POST"), QStringLiteral("/__control/fault"),
+                                  {{QStringLiteral("path"), path}, {QStringLiteral("kind"), QStringLiteral("sulk")}}))
+                  .status,
+              400);
+}
+
 // Each page in the language the client asks for ("Lang"; the page asks app.getLang() again),
 // with a heading of its own kind and its texts in both languages; none puts text into the DOM
 // through innerHTML.

@@ -3,12 +3,15 @@
 // mini-app address, its fixed size), with pictures of both.
 
 #include "BridgeFixture.h"
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
 
 #include "core/ToastSink.h"
 #include "main/MRWWebWindowController.h"
 #include "main/TRVAIAssistantController.h"
 #include "main/TRVBridgeArguments.h"
 #include "platform/Bundle.h"
+#include "platform/TRVLogs.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/CTBaseButton.h"
 
@@ -195,6 +198,90 @@ TEST_F(CloudDriveWindowTest, ABoundUserSeesTheBindingPageAnUnboundOneTheMiniApp)
     for (int i = 0; i < 6; ++i)
         seen.insert(m_window->uuid());
     EXPECT_GT(seen.size(), 1u);
+}
+
+// The unbound user's window through its own load: the mini-app page (another origin than the
+// bridge's, by design) loads and shows; the client's load is its own, not a page's navigation.
+// What a page starts is still held to the bridge origins: neither the mini-app page nor the
+// binding page may take the main frame elsewhere by script, the binding page not even to the
+// mini-app address the client itself loaded; the mini-app's return to the binding page goes.
+TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLeave)
+{
+    FakeHttpServer service{FakeHttpServer::Scheme::Https};
+    FakeHttpServer elsewhere{FakeHttpServer::Scheme::Https};
+    const QString miniBase = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
+    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+    info.insert(QStringLiteral("MINI_APP_BASE_URL"), miniBase);
+    Bundle::mainBundle().setInfoForTesting(info);
+    m_user->IsVip = true;
+    m_user->H5Domain = service.baseUrl();  // the bridge origin: https://127.0.0.1:<port>
+    m_user->BindingMerrow = false;
+    int miniAsked = 0;
+    service.route(QStringLiteral("/miniapp/middle/index.html"), [&](const FakeRequest &) {
+        ++miniAsked;
+        return FakeReply::html("<html><body style='margin:0;background:#fff'><p>the mini-app page</p>"
+                               "<div style='margin:40px;height:120px;background:#2f6bff'></div></body></html>");
+    });
+    service.route(QStringLiteral("/win/merrow"), FakeReply::html("<html><body><p>the binding page</p></body></html>"));
+    elsewhere.route(QStringLiteral("/away"), FakeReply::html("<html><body><p>somewhere else</p></body></html>"));
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    auto refusals = [&] { return log->lines().filter(QStringLiteral("page navigation refused")).size(); };
+
+    MRWWebWindowController *w = open();
+    w->setAttribute(Qt::WA_DontShowOnScreen);
+    w->show();
+    QWebFrame *frame = w->webview()->page()->mainFrame();
+    auto shown = [&] { return frame->toPlainText(); };
+    ASSERT_TRUE(spinUntil([&] { return shown().contains(QLatin1String("the mini-app page")); }, 15000)) << log->all().toStdString();
+    EXPECT_EQ(refusals(), 0);
+    EXPECT_EQ(frame->url().host(), QStringLiteral("localhost"));
+    EXPECT_EQ(frame->url().path(), QStringLiteral("/miniapp/middle/index.html"));
+    EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
+    // Shown in the window: its blue block under the close button, not a white window.
+    TestSupport::processEvents();
+    const QImage img(TestSupport::renderToPng(w, QStringLiteral("cloud_drive_mini_app")));
+    ASSERT_FALSE(img.isNull());
+    const qreal dpr = qreal(img.width()) / w->width();
+    EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+
+    const QString binding = TRVPageAddress::pageUrl(QStringLiteral("merrow"));
+    struct Row
+    {
+        const char *what;
+        const char *from;  // the document that starts it
+        QString to;
+    };
+    const Row refused[] = {
+        {"the mini-app page to another origin", "the mini-app page", elsewhere.baseUrl() + QStringLiteral("/away")},
+        {"the binding page to another origin", "the binding page", elsewhere.baseUrl() + QStringLiteral("/away")},
+        {"the binding page to the mini-app address", "the binding page", w->loadedAddress()},
+    };
+    // A navigation by a script's click on a link (the engine decides it inside the click).
+    auto goBy = [&](const QString &to) {
+        return frame->evaluateJavaScript(QStringLiteral("var a = document.createElement('a'); a.href = '%1';"
+                                                        "document.body.appendChild(a); a.click(); 'asked'")
+                                             .arg(to));
+    };
+    for (const Row &r : refused) {
+        SCOPED_TRACE(r.what);
+        if (!shown().contains(QLatin1String(r.from))) {
+            // The mini-app page's own return to the binding page (a bridge origin) goes.
+            goBy(binding);
+            ASSERT_TRUE(spinUntil([&] { return shown().contains(QLatin1String("the binding page")); }, 15000));
+        }
+        const int before = refusals();
+        const int miniBefore = miniAsked;
+        const QVariant ran = goBy(r.to);
+        ASSERT_TRUE(spinUntil([&] { return refusals() > before; }, 15000))
+            << ran.toString().toStdString() << " " << elsewhere.requests().size() << " " << frame->url().toString().toStdString() << "\n" << log->all().toStdString();
+        TestSupport::processEvents();
+        EXPECT_TRUE(shown().contains(QLatin1String(r.from))) << shown().toStdString();
+        EXPECT_EQ(miniAsked, miniBefore);
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST(MiniAppAddressTest, OnlyTheSyntaxCharactersOfTheTitleAndAddressAreEncoded)

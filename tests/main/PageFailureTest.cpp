@@ -1,9 +1,11 @@
 // Every web view of the client meets a page it cannot show the same way (PageFailureGuard): one
 // table of the view kinds (a tab, the feedback sheet, the control and live-stream windows, the
-// modal control window, the cloud-drive window, the assistant page) against the failure kinds (a
-// dropped connection, a reply cut after its status line, a file the engine cannot display, a
-// server error page with a body): the client's notice in words that say what happened, never
-// the engine's error page, and what loads again.
+// modal control window, the cloud-drive window, the assistant page), each made as the client
+// makes it (the pages module's makers) and never given a guard by the test, against the failure
+// kinds (a dropped connection, a reply cut after its status line, a reply that stalls after part
+// of its body or never starts, a file the engine cannot display, a server error page with a body,
+// a 4xx reply with a body): the client's notice in words that say what happened, never the
+// engine's error page, and what loads again.
 
 #include "BridgeFixture.h"
 
@@ -15,6 +17,7 @@
 #include "main/TRVPageKit.h"
 #include "main/TRVWebViewController.h"
 #include "main/TRVWindowContoller.h"
+#include "core/TRVSessionManager.h"
 #include "sdkbridge/TRVSDKHelper.h"
 #include "uikit/KQLabel.h"
 #include "web/PageFailureGuard.h"
@@ -30,7 +33,7 @@
 
 namespace {
 
-enum class Mode { Up, Drop, Cut, File, ServerPage };
+enum class Mode { Up, Drop, Cut, Stall, Hang, StuckPart, File, ServerPage, NotFoundPage };
 
 class PageFailureTest : public BridgeFixture
 {
@@ -50,6 +53,8 @@ protected:
                                    QStringLiteral("/win/merrow"),   QStringLiteral("/assistant/")};
         for (const QString &path : paths)
             server.route(path, [this](const FakeRequest &) { return reply(); });
+        // A part of the page (its picture) that never comes.
+        server.route(QStringLiteral("/stuck.png"), [](const FakeRequest &) { return FakeReply::hang(); });
         server.route(QStringLiteral("/files/report.bin"), [this](const FakeRequest &) {
             ++fileAsked;
             return FakeReply::file(QByteArray(4096, 'x'));
@@ -70,13 +75,22 @@ protected:
             return FakeReply::html("<html><body style='background:white'><p>the service page</p></body></html>");
         case Mode::Drop:
             return FakeReply::drop();
-        case Mode::Cut: {
-            FakeReply r = FakeReply::partial(FakeReply::Cut, "<html><body><p>" + QByteArray(8000, 'a') + "</p></body></html>", 64);
+        case Mode::Cut:
+        case Mode::Stall: {
+            FakeReply r = FakeReply::partial(mode == Mode::Cut ? FakeReply::Cut : FakeReply::Stall,
+                                             "<html><body><p>" + QByteArray(8000, 'a') + "</p></body></html>",
+                                             mode == Mode::Cut ? 64 : 4000);
             r.contentType = "text/html; charset=utf-8";
             return r;
         }
+        case Mode::Hang:
+            return FakeReply::hang();
+        case Mode::StuckPart:
+            return FakeReply::html("<html><body style='background:white'><p>the service page</p><img src='/stuck.png'></body></html>");
         case Mode::ServerPage:
             return FakeReply::html("<html><body><h1>Internal Server Error</h1><p>trace 0xdead</p></body></html>", 500);
+        case Mode::NotFoundPage:
+            return FakeReply::json(R"({"Code":-10002,"Message":"injected error"})", 404);
         }
         return FakeReply::drop();
     }
@@ -109,12 +123,15 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
         const char *what;
         std::function<Made()> make;
     };
+    // Each view as the client makes it: the pages module's makers (the modal control window has
+    // none: its own constructor, as its opener would call it).
     const ViewKind views[] = {
-        {"tab", [] {
+        {"tab", [&] {
              Made m;
-             auto *page = new TRVScheduleController;
-             m.top.reset(page);
-             m.view = page->webview();
+             m.top = std::make_unique<QWidget>();
+             m.top->resize(700, 500);
+             QWidget *tab = pages->makePageView(TRVPageKind::Schedule, m.top.get());
+             m.view = tab ? tab->findChild<QWebView *>() : nullptr;
              return m;
          }},
         {"feedback sheet", [&] {
@@ -125,18 +142,16 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
                                                                        TRVPageAddress::pageUrl(QStringLiteral("feedback"))));
              return m;
          }},
-        {"control window", [] {
+        {"control window", [&] {
              Made m;
-             auto *w = new TRVWindowContoller;
-             m.top.reset(w);
-             m.view = w->webview();
+             m.top.reset(pages->makePageWindow(TRVPageAddress::pageUrl(QStringLiteral("control"))));
+             m.view = m.top ? m.top->findChild<QWebView *>() : nullptr;
              return m;
          }},
-        {"live stream window", [] {
+        {"live stream window", [&] {
              Made m;
-             auto *w = new TRVWindowContoller(TRVPageAddress::pageUrl(QStringLiteral("create_live")));
-             m.top.reset(w);
-             m.view = w->webview();
+             m.top.reset(pages->makePageWindow(TRVPageAddress::pageUrl(QStringLiteral("create_live"))));
+             m.view = m.top ? m.top->findChild<QWebView *>() : nullptr;
              return m;
          }},
         {"modal control window", [] {
@@ -146,19 +161,19 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
              m.view = w->webview();
              return m;
          }},
-        {"cloud-drive window", [] {
+        {"cloud-drive window", [&] {
              Made m;
-             auto *w = new MRWWebWindowController;
-             m.top.reset(w);
-             m.view = w->webview();
+             m.top.reset(pages->makeCloudDriveWindow());
+             m.view = m.top ? m.top->findChild<QWebView *>() : nullptr;
              return m;
          }},
-        {"assistant page", [] {
+        {"assistant page", [&] {
              Made m;
              m.top = std::make_unique<QWidget>();
              m.top->resize(700, 500);
-             auto *ai = new TRVAIAssistantController(m.top.get());
-             m.view = ai->webview();
+             pages->presentAIAssistant(m.top.get());
+             auto *ai = m.top->findChild<TRVAIAssistantController *>();
+             m.view = ai ? ai->webview() : nullptr;
              return m;
          }},
     };
@@ -174,9 +189,12 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
     const FailureKind failures[] = {
         {"connection dropped", Mode::Drop, Kind::Network, TRVMeetingService::networkErrorText()},
         {"reply cut after its status line", Mode::Cut, Kind::Network, TRVMeetingService::networkErrorText()},
+        {"reply stalled after part of its body", Mode::Stall, Kind::Network, TRVMeetingService::networkErrorText()},
+        {"reply that never starts", Mode::Hang, Kind::Network, TRVMeetingService::networkErrorText()},
         {"a file the engine cannot display", Mode::File, Kind::CannotShow, TRVLocalized(QStringLiteral("PageCannotShow"))},
         {"server error page with a body", Mode::ServerPage, Kind::Server,
          TRVLocalized(QStringLiteral("PageServerError")).arg(500)},
+        {"4xx reply with a body", Mode::NotFoundPage, Kind::Server, TRVLocalized(QStringLiteral("PageServerError")).arg(404)},
     };
 
     for (const ViewKind &v : views) {
@@ -188,15 +206,30 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
             ASSERT_TRUE(made.view);
             made.top->setAttribute(Qt::WA_DontShowOnScreen);
             made.top->show();
-            PageFailureGuard *guard = PageFailureGuard::of(made.view);
+            // The view's own guard, as the client attached it; the test never makes one.
+            auto guardOf = [&] { return made.view->findChild<PageFailureGuard *>(QString(), Qt::FindDirectChildrenOnly); };
+            PageFailureGuard *guard = nullptr;
             auto noticeUp = [&] {
-                return guard->failureView() && guard->failureView()->isVisible() && !guard->failureView()->isRetrying();
+                guard = guardOf();
+                return guard && guard->failureView() && guard->failureView()->isVisible() && !guard->failureView()->isRetrying();
             };
             if (f.mode == Mode::File) {
                 // The page is up; it goes to a file of its own origin that no view can show.
                 ASSERT_TRUE(spinUntil([&] { return text(made.view).contains(QLatin1String("the service page")); }, 15000));
                 made.view->page()->mainFrame()->evaluateJavaScript(
                     QStringLiteral("location.href = '%1/files/report.bin'").arg(server.baseUrl()));
+            }
+            if (f.mode == Mode::Stall || f.mode == Mode::Hang) {
+                // Nothing more comes: the notice waits for the service calls' time-out, no less.
+                if (f.mode == Mode::Stall)
+                    ASSERT_TRUE(spinUntil([&] { return text(made.view).contains(QLatin1String("aaaa")); }, 15000));
+                else
+                    ASSERT_TRUE(spinUntil([&] { return asked > 0; }, 15000));
+                TestSupport::processEvents();
+                TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs - 1);
+                TestSupport::processEvents();
+                EXPECT_FALSE(noticeUp());
+                TestSupport::scheduler().advance(1);
             }
             ASSERT_TRUE(spinUntil(noticeUp, 15000));
             PageFailureView *notice = guard->failureView();
@@ -209,7 +242,7 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
             // leaves a blank document, a server's error page stays under the notice.
             const QString shown = text(made.view);
             EXPECT_FALSE(shown.contains(QLatin1String("Failed to load"))) << shown.toStdString();
-            if (f.kind == Kind::Network) {
+            if (f.kind == Kind::Network && f.mode != Mode::Stall) {
                 EXPECT_TRUE(shown.trimmed().isEmpty()) << shown.left(200).toStdString();
             }
             EXPECT_TRUE(notice->isVisible());
@@ -237,8 +270,10 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
             } else {
                 // The failed address waits, under a blank document (or the server's page, covered);
                 // a click loads it again, and once it loads the notice goes.
-                EXPECT_EQ(guard->failedAddress().path(), made.view->url().path());
+                if (f.mode != Mode::Hang)  // a reply that never started left the frame where it was
+                    EXPECT_EQ(guard->failedAddress().path(), made.view->url().path());
                 EXPECT_FALSE(guard->failedAddress().isEmpty());
+                EXPECT_EQ(guard->failedAddress().port(), server.port());
                 mode = Mode::Up;
                 const int before = asked;
                 QTest::mouseClick(notice, Qt::LeftButton, Qt::NoModifier, notice->rect().center());
@@ -252,4 +287,31 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
             TestSupport::processEvents();
         }
     }
+}
+
+// A page that came whole while one of its parts (a picture) never comes is shown: the time-out
+// says nothing over it, and its load goes on.
+TEST_F(PageFailureTest, APageWhosePartNeverComesStaysWithoutANotice)
+{
+    ASSERT_TRUE(TRVPageModule::shared().load());
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+    mode = Mode::StuckPart;
+    QWidget top;
+    top.resize(700, 500);
+    top.setAttribute(Qt::WA_DontShowOnScreen);
+    QWidget *tab = pages->makePageView(TRVPageKind::Schedule, &top);
+    ASSERT_TRUE(tab);
+    auto *view = tab->findChild<QWebView *>();
+    ASSERT_TRUE(view);
+    top.show();
+    ASSERT_TRUE(spinUntil([&] { return text(view).contains(QLatin1String("the service page")); }, 15000));
+    ASSERT_TRUE(server.waitForRequests(2, 15000));  // the page, then its picture
+    TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs * 2);
+    TestSupport::processEvents();
+    auto *guard = view->findChild<PageFailureGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(guard);
+    EXPECT_FALSE(guard->failureView() && guard->failureView()->isVisible());
+    EXPECT_TRUE(guard->failedAddress().isEmpty());
+    EXPECT_TRUE(text(view).contains(QLatin1String("the service page")));
 }

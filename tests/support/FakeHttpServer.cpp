@@ -168,7 +168,8 @@ FakeHttpServer::FakeHttpServer(Scheme scheme)
 FakeHttpServer::~FakeHttpServer()
 {
     m_server.close();
-    for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>()) {
+    // Direct children only: a TLS connection's own transport socket is its child and goes with it.
+    for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly)) {
         disconnect(s, nullptr, this, nullptr);
         s->abort();
         delete s;
@@ -267,7 +268,8 @@ FakeHttpProxy::~FakeHttpProxy()
     m_server.close();
     for (QTcpSocket *s : findChildren<QTcpSocket *>())
         disconnect(s, nullptr, this, nullptr);
-    for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>()) {
+    // Direct children only: a TLS connection's own transport socket is its child and goes with it.
+    for (QTcpSocket *s : m_server.findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly)) {
         disconnect(s, nullptr, this, nullptr);
         s->abort();
         delete s;
