@@ -11,6 +11,9 @@
 #include <QWebFrame>
 #include <QWebSecurityOrigin>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 // Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
@@ -173,7 +176,8 @@ const char kGatherOperations[] = R"JS((function (w) {
   return 'gathered';
 })(window))JS";
 
-/// TRVBridgeCalls' state: the calls on child frames' groups in progress and what waits for them.
+/// TRVBridgeCalls' state: the calls on child frames' groups in progress and what waits for them
+/// (one queue, in the order handed over, drained by at most one queued task).
 struct ChildFrameCalls
 {
     struct Waiting
@@ -182,6 +186,7 @@ struct ChildFrameCalls
         std::function<void()> task;
     };
     int inProgress = 0;
+    bool drainQueued = false;
     std::vector<Waiting> waiting;
 };
 
@@ -195,20 +200,31 @@ void runWaiting();
 
 void queueWaiting()
 {
-    if (!childFrameCalls().waiting.empty())
-        Scheduler::instance().async([] { runWaiting(); });
+    ChildFrameCalls &calls = childFrameCalls();
+    if (calls.waiting.empty() || calls.drainQueued)
+        return;
+    calls.drainQueued = true;
+    Scheduler::instance().async([] { runWaiting(); });
 }
 
 void runWaiting()
 {
     ChildFrameCalls &calls = childFrameCalls();
+    calls.drainQueued = false;
     if (calls.inProgress > 0)
         return;  // a nested event loop inside a call: the call's end queues them again
     std::vector<ChildFrameCalls::Waiting> due;
     due.swap(calls.waiting);
-    for (const ChildFrameCalls::Waiting &w : due) {
-        if (w.guard)
-            w.task();
+    for (size_t i = 0; i < due.size(); ++i) {
+        if (calls.inProgress > 0) {
+            // A task opened a nested event loop in which a child frame's call began: the rest
+            // waits, ahead of what was handed over since.
+            calls.waiting.insert(calls.waiting.begin(), std::make_move_iterator(due.begin() + i),
+                                 std::make_move_iterator(due.end()));
+            return;
+        }
+        if (due[i].guard)
+            due[i].task();
     }
 }
 
@@ -227,6 +243,55 @@ void TRVBridgeCalls::afterChildFrameCalls(const QObject *guard, std::function<vo
     childFrameCalls().waiting.push_back({guard, std::move(task)});
     if (!insideChildFrameCall())
         queueWaiting();
+}
+
+void TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!guard)
+        return;
+    if (!insideChildFrameCall() && childFrameCalls().waiting.empty()) {
+        task();
+        return;
+    }
+    afterChildFrameCalls(guard, std::move(task));
+}
+
+int TRVBridgeCalls::waitingCount() { return int(childFrameCalls().waiting.size()); }
+
+bool TRVBridgeCalls::drainQueued() { return childFrameCalls().drainQueued; }
+
+bool TRVBridgeCalls::actsOnWindows(const QMetaMethod &method)
+{
+    const char *tag = method.tag();
+    return tag && *tag && std::strcmp(tag, "TRV_ACTS_ON_WINDOWS") == 0;
+}
+
+void TRVBridgeCalls::deferCall(const QObject *group, const QMetaMethod &method, void **arguments,
+                               std::function<void(void **)> invoke)
+{
+    // Copies of the arguments, each as its parameter's type. The operations take QVariant: the
+    // copy is then the argument itself, passed on as it is; another type is passed as its data.
+    struct Saved
+    {
+        std::vector<QVariant> values;
+        std::vector<bool> asVariant;
+    };
+    auto saved = std::make_shared<Saved>();
+    for (int i = 0; i < method.parameterCount(); ++i) {
+        const int type = method.parameterType(i);
+        const bool asVariant = type == QMetaType::QVariant;
+        saved->asVariant.push_back(asVariant);
+        saved->values.push_back(asVariant ? *static_cast<const QVariant *>(arguments[i + 1]) : QVariant(type, arguments[i + 1]));
+    }
+    afterChildFrameCalls(group, [saved, invoke = std::move(invoke)] {
+        std::vector<void *> argv(saved->values.size() + 1, nullptr);  // [0]: no result wanted
+        for (size_t i = 0; i < saved->values.size(); ++i) {
+            QVariant &v = saved->values[i];
+            argv[i + 1] = saved->asVariant[i] ? static_cast<void *>(&v) : v.data();
+        }
+        invoke(argv.data());
+    });
 }
 
 TRVBridgeCalls::Scope::Scope()
@@ -334,10 +399,16 @@ void TRVBridgeDocuments::watch(QWebFrame *frame)
     if (!frame)
         return;
     QPointer<QWebFrame> f(frame);
-    connect(frame, &QObject::destroyed, this, [this, frame] { drop(frame); });
+    m_serials.insert(frame, ++m_lastSerial);
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+        m_serials.remove(frame);
+        drop(frame);
+    });
     connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
-        if (f)
-            exposeTo(f);
+        if (!f)
+            return;
+        m_serials.insert(f, ++m_lastSerial);
+        exposeTo(f);
     });
 }
 
