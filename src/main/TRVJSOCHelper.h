@@ -26,7 +26,10 @@
 //   calls the page function once that call has returned, on a later turn, and gives null; so
 //   the operations that call a page function (clearStorage, clearRemainTimer, the three with a
 //   trailing "_", the control page's MeetingStatusChange) give null when called on a child
-//   frame's `app`, and the page function's result on the main frame's.
+//   frame's `app`, and the page function's result on the main frame's. A page function that
+//   waited is dropped when the main frame holds another document by then. The operations marked
+//   TRV_ACTS_ON_WINDOWS (they may close, hide or focus a window or load a page) run whole on a
+//   later turn when called on a child frame's `app`, which gets their empty result.
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
 #include "main/TRVBridgeArguments.h"

@@ -267,10 +267,10 @@ TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
         TestSupport::processEvents();
         ASSERT_EQ(page->documentCount(), 2);
         f->evaluateJavaScript(QLatin1String(c.script));
-        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QLatin1String(c.before));
+        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.before));
         TestSupport::scheduler().advance(0);
         TestSupport::processEvents();
-        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QLatin1String(c.after));
+        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.after));
         page->dispose();
         TestSupport::processEvents();
     }
