@@ -12,6 +12,7 @@
 #include <QWebSecurityOrigin>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 
 namespace {
@@ -187,7 +188,11 @@ struct ChildFrameCalls
     };
     int inProgress = 0;
     bool drainQueued = false;
-    std::vector<Waiting> waiting;
+    std::deque<Waiting> waiting;
+    /// What the drain in progress took (a turn's share: what is handed over meanwhile waits for
+    /// the next turn); a drain that a task's nested event loop runs goes on with it first.
+    std::deque<Waiting> draining;
+    bool empty() const { return waiting.empty() && draining.empty(); }
 };
 
 ChildFrameCalls &childFrameCalls()
@@ -201,7 +206,7 @@ void runWaiting();
 void queueWaiting()
 {
     ChildFrameCalls &calls = childFrameCalls();
-    if (calls.waiting.empty() || calls.drainQueued)
+    if (calls.empty() || calls.drainQueued)
         return;
     calls.drainQueued = true;
     Scheduler::instance().async([] { runWaiting(); });
@@ -211,21 +216,18 @@ void runWaiting()
 {
     ChildFrameCalls &calls = childFrameCalls();
     calls.drainQueued = false;
-    if (calls.inProgress > 0)
-        return;  // a nested event loop inside a call: the call's end queues them again
-    std::vector<ChildFrameCalls::Waiting> due;
-    due.swap(calls.waiting);
-    for (size_t i = 0; i < due.size(); ++i) {
-        if (calls.inProgress > 0) {
-            // A task opened a nested event loop in which a child frame's call began: the rest
-            // waits, ahead of what was handed over since.
-            calls.waiting.insert(calls.waiting.begin(), std::make_move_iterator(due.begin() + i),
-                                 std::make_move_iterator(due.end()));
-            return;
-        }
-        if (due[i].guard)
-            due[i].task();
+    if (calls.draining.empty())
+        calls.draining.swap(calls.waiting);
+    // A call on a child frame's `app` in progress (a nested event loop inside it, or one a task
+    // opened): the rest waits, and that call's end queues the drain again.
+    while (!calls.draining.empty() && calls.inProgress == 0) {
+        ChildFrameCalls::Waiting w = std::move(calls.draining.front());
+        calls.draining.pop_front();
+        if (w.guard)
+            w.task();
     }
+    if (!calls.waiting.empty() && calls.inProgress == 0)
+        queueWaiting();
 }
 
 }  // namespace
@@ -250,14 +252,14 @@ void TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task)
     TRV_ASSERT_MAIN_THREAD();
     if (!guard)
         return;
-    if (!insideChildFrameCall() && childFrameCalls().waiting.empty()) {
+    if (!insideChildFrameCall() && childFrameCalls().empty()) {
         task();
         return;
     }
     afterChildFrameCalls(guard, std::move(task));
 }
 
-int TRVBridgeCalls::waitingCount() { return int(childFrameCalls().waiting.size()); }
+int TRVBridgeCalls::waitingCount() { return int(childFrameCalls().waiting.size() + childFrameCalls().draining.size()); }
 
 bool TRVBridgeCalls::drainQueued() { return childFrameCalls().drainQueued; }
 
