@@ -40,7 +40,6 @@
 #include <functional>
 #include <vector>
 
-class QMetaMethod;
 class QWebFrame;
 
 #ifndef Q_MOC_RUN
