@@ -34,6 +34,7 @@
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVPageAddress.h"
+#include "platform/Scheduler.h"
 
 #include <QApplication>
 #include <QWebFrame>
@@ -292,3 +293,67 @@ BENCHMARK(BM_ScriptBridgeInstallPerDocument)->Unit(benchmark::kMillisecond)->Min
 }  // namespace
 
 #include "ScriptBridgeBench.moc"
+
+// What waits on child frames' calls (TRVBridgeCalls) is one queue drained by at most one queued
+// task per turn. A page's loop of child-frame calls while one page function waits, against the
+// same loop with nothing waiting; the two alternate, and each is timed until the scheduler is
+// idle again (the main thread's CPU time). "ratio" = waiting / nothing waiting. A second figure:
+// a loop whose every child call defers a page function, per call. When every call's end queued a
+// task of its own, 100,000 such calls held the main thread 11.0 s.
+void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
+{
+    constexpr int kCalls = 20000;
+    ensureApplication();
+    signIn();
+    QWebView view;
+    TRVJSOCHelper helper(&view);
+    QWebFrame *frame = view.page()->mainFrame();
+    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                  "var c=f.contentWindow,runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};"
+                                  "</script></body></html>"),
+                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+    QCoreApplication::processEvents();
+    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
+        state.SkipWithError("the child frame has no app");
+        return;
+    }
+    auto *real = dynamic_cast<QtScheduler *>(&Scheduler::instance());
+    if (!real) {
+        state.SkipWithError("not the client's own scheduler");
+        return;
+    }
+    QtScheduler &scheduler = *real;
+    const size_t idle = scheduler.trackedTaskCount();
+    const auto timed = [&](const QString &script) {
+        const qint64 t = threadNs();
+        frame->evaluateJavaScript(script);
+        while (scheduler.trackedTaskCount() > idle)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return threadNs() - t;
+    };
+    const QString scripts[3] = {
+        QStringLiteral("c.app.clearStorage();for(var i=0;i<%1;++i)c.app.getLang();").arg(kCalls),
+        QStringLiteral("for(var i=0;i<%1;++i)c.app.getLang();").arg(kCalls),
+        QStringLiteral("for(var i=0;i<%1;++i)c.app.clearRemainTimer();").arg(kCalls),
+    };
+    qint64 ns[3] = {};
+    int turn = 0;
+    for (auto _ : state) {
+        for (int j = 0; j < 3; ++j) {
+            const int i = (turn + j) % 3;
+            ns[i] += timed(scripts[i]);
+        }
+        ++turn;
+    }
+    const double loops = double(state.iterations());
+    const double ratio = ns[1] > 0 ? double(ns[0]) / double(ns[1]) : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["waiting_ms"] = double(ns[0]) / loops / 1e6;
+    state.counters["nothing_waiting_ms"] = double(ns[1]) / loops / 1e6;
+    state.counters["every_call_defers_ns_per_call"] = double(ns[2]) / loops / kCalls;
+    std::printf("child frame calls: %d getLang with one page function waiting %.1f ms, with nothing waiting %.1f ms, ratio %.2f; "
+                "%d calls that each defer a page function %.1f ms (%.0f ns per call)\n",
+                kCalls, double(ns[0]) / loops / 1e6, double(ns[1]) / loops / 1e6, ratio, kCalls, double(ns[2]) / loops / 1e6,
+                double(ns[2]) / loops / kCalls);
+}
+BENCHMARK(BM_ChildFrameCallsWhileAPageFunctionWaits)->Unit(benchmark::kMillisecond)->Iterations(5);

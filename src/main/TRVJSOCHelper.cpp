@@ -265,18 +265,28 @@ QVariant TRVJSOCHelper::ocCallJs(const QString &name, const QVariant &param)
     }
     const QString text = (param.isNull() || !param.isValid()) ? QStringLiteral("(null)") : TRVBridgeArguments::textOf(param);
     const QString script = fn + QLatin1Char('(') + ScriptText::literal(text) + QLatin1Char(')');
-    if (TRVBridgeCalls::insideChildFrameCall()) {
-        // The page function could remove the child frame whose `app` is inside its call, which
-        // the engine does not survive: it runs once that call has returned.
-        TRVBridgeCalls::afterChildFrameCalls(this, [this, script] {
-            if (QWebPage *p = page())
-                p->mainFrame()->evaluateJavaScript(script);
-        });
-        return QVariant();
-    }
     QWebPage *p = page();
     if (!p)
         return QVariant();
+    if (TRVBridgeCalls::insideChildFrameCall()) {
+        // The page function could remove the child frame whose `app` is inside its call, which
+        // the engine does not survive: it runs once that call has returned, in the document the
+        // main frame holds now (dropped when another one came meanwhile: what was meant for one
+        // document never reaches the next, even of the same origin).
+        const quint64 document = m_documents->documentSerial(p->mainFrame());
+        TRVBridgeCalls::afterChildFrameCalls(this, [this, script, document, fn] {
+            QWebPage *now = page();
+            if (!now)
+                return;
+            if (m_documents->documentSerial(now->mainFrame()) != document) {
+                TRVLogs::logLevelInfo(QStringLiteral("page function %1 dropped: the page changed before it could run").arg(fn),
+                                      TRVLogs::TagPage);
+                return;
+            }
+            now->mainFrame()->evaluateJavaScript(script);
+        });
+        return QVariant();
+    }
     return p->mainFrame()->evaluateJavaScript(script);
 }
 

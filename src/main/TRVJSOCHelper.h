@@ -26,7 +26,10 @@
 //   calls the page function once that call has returned, on a later turn, and gives null; so
 //   the operations that call a page function (clearStorage, clearRemainTimer, the three with a
 //   trailing "_", the control page's MeetingStatusChange) give null when called on a child
-//   frame's `app`, and the page function's result on the main frame's.
+//   frame's `app`, and the page function's result on the main frame's. A page function that
+//   waited is dropped when the main frame holds another document by then. The operations marked
+//   TRV_ACTS_ON_WINDOWS (they may close, hide or focus a window or load a page) run whole on a
+//   later turn when called on a child frame's `app`, which gets their empty result.
 // Main thread only. The bridge never keeps its page alive (the view is held weakly).
 
 #include "main/TRVBridgeArguments.h"
@@ -347,7 +350,7 @@ public:
     Q_INVOKABLE QString GetClientInfo(const QVariant &a = QVariant()) { return live() ? h()->GetClientInfo(a) : QString(); }
     Q_INVOKABLE int isSDKLoginSuccess(const QVariant &a = QVariant()) { return live() ? h()->isSDKLoginSuccess(a) : int(); }
     Q_INVOKABLE QString getRSAStringHandler(const QVariant &a = QVariant()) { return live() ? h()->getRSAStringHandler(a) : QString(); }
-    Q_INVOKABLE void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant()) { if (live()) h()->RequestError(code, msg); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void RequestError(const QVariant &code = QVariant(), const QVariant &msg = QVariant()) { if (live()) h()->RequestError(code, msg); }
     Q_INVOKABLE int getCloudRecordAccess() { return live() ? h()->getCloudRecordAccess() : int(); }
     Q_INVOKABLE QString encryptionConfig(const QVariant &a = QVariant()) { return live() ? h()->encryptionConfig(a) : QString(); }
     Q_INVOKABLE QString setUserAgent(const QVariant &a = QVariant()) { return live() ? h()->setUserAgent(a) : QString(); }
@@ -363,17 +366,17 @@ class TRVJSOCMeetingOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void JoinMeeting(const QVariant &a = QVariant()) { if (live()) h()->JoinMeeting(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void JoinMeeting(const QVariant &a = QVariant()) { if (live()) h()->JoinMeeting(a); }
     Q_INVOKABLE void EnablePlayChimeWhenEnterOrExit(const QVariant &a = QVariant()) { if (live()) h()->EnablePlayChimeWhenEnterOrExit(a); }
-    Q_INVOKABLE void SkipToMeeting(const QVariant &a = QVariant()) { if (live()) h()->SkipToMeeting(a); }
-    Q_INVOKABLE void jumpToSchedule(const QVariant &a = QVariant()) { if (live()) h()->jumpToSchedule(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void SkipToMeeting(const QVariant &a = QVariant()) { if (live()) h()->SkipToMeeting(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void jumpToSchedule(const QVariant &a = QVariant()) { if (live()) h()->jumpToSchedule(a); }
     Q_INVOKABLE int getMeetingStatusHandler(const QVariant &a = QVariant()) { return live() ? h()->getMeetingStatusHandler(a) : int(); }
     Q_INVOKABLE QVariant MeetingStatusChange(const QVariant &a = QVariant()) { return live() ? h()->MeetingStatusChange(a) : QVariant(); }
     Q_INVOKABLE void UnMuteVideo(const QVariant &a = QVariant()) { if (live()) h()->UnMuteVideo(a); }
     Q_INVOKABLE void MuteVideo(const QVariant &a = QVariant()) { if (live()) h()->MuteVideo(a); }
     Q_INVOKABLE int isUserDeprompt(const QVariant &a = QVariant()) { return live() ? h()->isUserDeprompt(a) : int(); }
     Q_INVOKABLE QString GetBroadcastStatus(const QVariant &a = QVariant()) { return live() ? h()->GetBroadcastStatus(a) : QString(); }
-    Q_INVOKABLE void StartLiveStream(const QVariant &a = QVariant()) { if (live()) h()->StartLiveStream(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void StartLiveStream(const QVariant &a = QVariant()) { if (live()) h()->StartLiveStream(a); }
     Q_INVOKABLE int PromptORDeprompt(const QVariant &userId = QVariant(), const QVariant &type = QVariant()) { return live() ? h()->PromptORDeprompt(userId, type) : int(); }
 };
 
@@ -404,12 +407,12 @@ public:
     using TRVJSOCOperations::TRVJSOCOperations;
     Q_INVOKABLE int CanUnMuteBySelf(const QVariant &a = QVariant()) { return live() ? h()->CanUnMuteBySelf(a) : int(); }
     Q_INVOKABLE int playChimeWhenEnterOrExit(const QVariant &a = QVariant()) { return live() ? h()->playChimeWhenEnterOrExit(a) : int(); }
-    Q_INVOKABLE int JoinVoiceMeeting(const QVariant &a = QVariant()) { return live() ? h()->JoinVoiceMeeting(a) : int(); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS qint64 JoinVoiceMeeting(const QVariant &a = QVariant()) { return live() ? h()->JoinVoiceMeeting(a) : 0; }
     Q_INVOKABLE QString GetVoiceMeetingID(const QVariant &a = QVariant()) { return live() ? h()->GetVoiceMeetingID(a) : QString(); }
     Q_INVOKABLE int saveChatHistory(const QVariant &a = QVariant()) { return live() ? h()->saveChatHistory(a) : int(); }
-    Q_INVOKABLE int CloseVoiceControl(const QVariant &a = QVariant()) { return live() ? h()->CloseVoiceControl(a) : int(); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS qint64 CloseVoiceControl(const QVariant &a = QVariant()) { return live() ? h()->CloseVoiceControl(a) : 0; }
     Q_INVOKABLE QVariant GetQuestionList(const QVariant &a = QVariant()) { return live() ? h()->GetQuestionList(a) : QVariant(); }
-    Q_INVOKABLE void openNativeSetting(const QVariant &a = QVariant()) { if (live()) h()->openNativeSetting(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void openNativeSetting(const QVariant &a = QVariant()) { if (live()) h()->openNativeSetting(a); }
     Q_INVOKABLE QVariant joinMeetInfoHandler() { return live() ? h()->joinMeetInfoHandler() : QVariant(); }
     Q_INVOKABLE QString GetLocalRecordingCount(const QVariant &a = QVariant()) { return live() ? h()->GetLocalRecordingCount(a) : QString(); }
     Q_INVOKABLE void ShowLocalRecording(const QVariant &a = QVariant()) { if (live()) h()->ShowLocalRecording(a); }
@@ -427,8 +430,8 @@ public:
     Q_INVOKABLE void CancleDownloadFile(const QVariant &a = QVariant()) { if (live()) h()->CancleDownloadFile(a); }
     Q_INVOKABLE void DeleteDownloadedFile(const QVariant &a = QVariant()) { if (live()) h()->DeleteDownloadedFile(a); }
     Q_INVOKABLE QString getFileStatus(const QVariant &a = QVariant()) { return live() ? h()->getFileStatus(a) : QString(); }
-    Q_INVOKABLE void RegistrationMerrow(const QVariant &a = QVariant()) { if (live()) h()->RegistrationMerrow(a); }
-    Q_INVOKABLE void updateUserInfoHandler(const QVariant &a = QVariant()) { if (live()) h()->updateUserInfoHandler(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void RegistrationMerrow(const QVariant &a = QVariant()) { if (live()) h()->RegistrationMerrow(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void updateUserInfoHandler(const QVariant &a = QVariant()) { if (live()) h()->updateUserInfoHandler(a); }
 };
 
 /// Page operations: subtitles, tracking, console and page store.
@@ -437,11 +440,11 @@ class TRVJSOCSubtitleOps : public TRVJSOCOperations
     Q_OBJECT
 public:
     using TRVJSOCOperations::TRVJSOCOperations;
-    Q_INVOKABLE void onSubtitlesConfigChange(const QVariant &a = QVariant()) { if (live()) h()->onSubtitlesConfigChange(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void onSubtitlesConfigChange(const QVariant &a = QVariant()) { if (live()) h()->onSubtitlesConfigChange(a); }
     Q_INVOKABLE QString getSubtitlesConfig(const QVariant &a = QVariant()) { return live() ? h()->getSubtitlesConfig(a) : QString(); }
-    Q_INVOKABLE void ShowRealTimeTranscription() { if (live()) h()->ShowRealTimeTranscription(); }
-    Q_INVOKABLE void ShowRealTimeSubtitles() { if (live()) h()->ShowRealTimeSubtitles(); }
-    Q_INVOKABLE void showSubtitlesView() { if (live()) h()->showSubtitlesView(); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void ShowRealTimeTranscription() { if (live()) h()->ShowRealTimeTranscription(); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void ShowRealTimeSubtitles() { if (live()) h()->ShowRealTimeSubtitles(); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void showSubtitlesView() { if (live()) h()->showSubtitlesView(); }
     Q_INVOKABLE void shortProcessReportHandler(const QVariant &a = QVariant()) { if (live()) h()->shortProcessReportHandler(a); }
     Q_INVOKABLE void writeLogs(const QVariant &a = QVariant()) { if (live()) h()->writeLogs(a); }
     Q_INVOKABLE void log_(const QVariant &a = QVariant()) { if (live()) h()->log_(a); }
@@ -460,9 +463,9 @@ public:
     using TRVJSOCOperations::TRVJSOCOperations;
     Q_INVOKABLE int copyText(const QVariant &a = QVariant()) { return live() ? h()->copyText(a) : int(); }
     Q_INVOKABLE void appToast(const QVariant &a = QVariant()) { if (live()) h()->appToast(a); }
-    Q_INVOKABLE void turnOnTimer(const QVariant &a = QVariant()) { if (live()) h()->turnOnTimer(a); }
-    Q_INVOKABLE void closeFeedBack(const QVariant &a = QVariant()) { if (live()) h()->closeFeedBack(a); }
-    Q_INVOKABLE void GetAIAssistantURL(const QVariant &a = QVariant()) { if (live()) h()->GetAIAssistantURL(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void turnOnTimer(const QVariant &a = QVariant()) { if (live()) h()->turnOnTimer(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void closeFeedBack(const QVariant &a = QVariant()) { if (live()) h()->closeFeedBack(a); }
+    Q_INVOKABLE TRV_ACTS_ON_WINDOWS void GetAIAssistantURL(const QVariant &a = QVariant()) { if (live()) h()->GetAIAssistantURL(a); }
     Q_INVOKABLE void OpenUrl(const QVariant &a = QVariant()) { if (live()) h()->OpenUrl(a); }
     Q_INVOKABLE void OpenLocalBrowser(const QVariant &a = QVariant()) { if (live()) h()->OpenLocalBrowser(a); }
     Q_INVOKABLE void downloadPars(const QVariant &a = QVariant()) { if (live()) h()->downloadPars(a); }

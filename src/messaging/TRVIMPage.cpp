@@ -34,18 +34,15 @@ void TRVIMPageOps::forward(const char *name, const QString &text)
 {
     if (!live())
         return;
-    if (TRVBridgeCalls::insideChildFrameCall()) {
-        // The session may call into the page from a callback, and the page could then remove the
-        // child frame whose `app` is inside this call, which the engine does not survive: the
-        // callback reaches the session once the call has returned (nothing once disposed).
-        TRVBridgeCalls::afterChildFrameCalls(m_page, [page = m_page, callback = QString::fromLatin1(name), text] {
-            if (TRVIMPageSink *sink = page->sink())
-                sink->pageCallback(callback, text);
-        });
-        return;
-    }
-    if (TRVIMPageSink *sink = m_page->sink())
-        sink->pageCallback(QString::fromLatin1(name), text);
+    // The session may call into the page from a callback, and the page could then remove a
+    // child frame whose `app` is inside a call, which the engine does not survive: inside such a
+    // call the callback reaches the session once the call has returned; and a callback while
+    // earlier ones wait goes behind them, so the session sees them in the page's order (nothing
+    // once disposed).
+    TRVBridgeCalls::inOrder(m_page, [page = m_page, callback = QString::fromLatin1(name), text] {
+        if (TRVIMPageSink *sink = page->sink())
+            sink->pageCallback(callback, text);
+    });
 }
 
 TRVIMPage::TRVIMPage(TRVIMPageSink *sink)

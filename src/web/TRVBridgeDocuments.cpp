@@ -11,6 +11,10 @@
 #include <QWebFrame>
 #include <QWebSecurityOrigin>
 
+#include <cstring>
+#include <deque>
+#include <memory>
+
 namespace {
 
 // Run in a checked frame right after the document's handle (TRVJSOCDocument) was put on `app`
@@ -173,7 +177,8 @@ const char kGatherOperations[] = R"JS((function (w) {
   return 'gathered';
 })(window))JS";
 
-/// TRVBridgeCalls' state: the calls on child frames' groups in progress and what waits for them.
+/// TRVBridgeCalls' state: the calls on child frames' groups in progress and what waits for them
+/// (one queue, in the order handed over, drained by at most one queued task).
 struct ChildFrameCalls
 {
     struct Waiting
@@ -182,7 +187,12 @@ struct ChildFrameCalls
         std::function<void()> task;
     };
     int inProgress = 0;
-    std::vector<Waiting> waiting;
+    bool drainQueued = false;
+    std::deque<Waiting> waiting;
+    /// What the drain in progress took (a turn's share: what is handed over meanwhile waits for
+    /// the next turn); a drain that a task's nested event loop runs goes on with it first.
+    std::deque<Waiting> draining;
+    bool empty() const { return waiting.empty() && draining.empty(); }
 };
 
 ChildFrameCalls &childFrameCalls()
@@ -195,21 +205,29 @@ void runWaiting();
 
 void queueWaiting()
 {
-    if (!childFrameCalls().waiting.empty())
-        Scheduler::instance().async([] { runWaiting(); });
+    ChildFrameCalls &calls = childFrameCalls();
+    if (calls.empty() || calls.drainQueued)
+        return;
+    calls.drainQueued = true;
+    Scheduler::instance().async([] { runWaiting(); });
 }
 
 void runWaiting()
 {
     ChildFrameCalls &calls = childFrameCalls();
-    if (calls.inProgress > 0)
-        return;  // a nested event loop inside a call: the call's end queues them again
-    std::vector<ChildFrameCalls::Waiting> due;
-    due.swap(calls.waiting);
-    for (const ChildFrameCalls::Waiting &w : due) {
+    calls.drainQueued = false;
+    if (calls.draining.empty())
+        calls.draining.swap(calls.waiting);
+    // A call on a child frame's `app` in progress (a nested event loop inside it, or one a task
+    // opened): the rest waits, and that call's end queues the drain again.
+    while (!calls.draining.empty() && calls.inProgress == 0) {
+        ChildFrameCalls::Waiting w = std::move(calls.draining.front());
+        calls.draining.pop_front();
         if (w.guard)
             w.task();
     }
+    if (!calls.waiting.empty() && calls.inProgress == 0)
+        queueWaiting();
 }
 
 }  // namespace
@@ -227,6 +245,55 @@ void TRVBridgeCalls::afterChildFrameCalls(const QObject *guard, std::function<vo
     childFrameCalls().waiting.push_back({guard, std::move(task)});
     if (!insideChildFrameCall())
         queueWaiting();
+}
+
+void TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!guard)
+        return;
+    if (!insideChildFrameCall() && childFrameCalls().empty()) {
+        task();
+        return;
+    }
+    afterChildFrameCalls(guard, std::move(task));
+}
+
+int TRVBridgeCalls::waitingCount() { return int(childFrameCalls().waiting.size() + childFrameCalls().draining.size()); }
+
+bool TRVBridgeCalls::drainQueued() { return childFrameCalls().drainQueued; }
+
+bool TRVBridgeCalls::actsOnWindows(const QMetaMethod &method)
+{
+    const char *tag = method.tag();
+    return tag && *tag && std::strcmp(tag, "TRV_ACTS_ON_WINDOWS") == 0;
+}
+
+void TRVBridgeCalls::deferCall(const QObject *group, const QMetaMethod &method, void **arguments,
+                               std::function<void(void **)> invoke)
+{
+    // Copies of the arguments, each as its parameter's type. The operations take QVariant: the
+    // copy is then the argument itself, passed on as it is; another type is passed as its data.
+    struct Saved
+    {
+        std::vector<QVariant> values;
+        std::vector<bool> asVariant;
+    };
+    auto saved = std::make_shared<Saved>();
+    for (int i = 0; i < method.parameterCount(); ++i) {
+        const int type = method.parameterType(i);
+        const bool asVariant = type == QMetaType::QVariant;
+        saved->asVariant.push_back(asVariant);
+        saved->values.push_back(asVariant ? *static_cast<const QVariant *>(arguments[i + 1]) : QVariant(type, arguments[i + 1]));
+    }
+    afterChildFrameCalls(group, [saved, invoke = std::move(invoke)] {
+        std::vector<void *> argv(saved->values.size() + 1, nullptr);  // [0]: no result wanted
+        for (size_t i = 0; i < saved->values.size(); ++i) {
+            QVariant &v = saved->values[i];
+            argv[i + 1] = saved->asVariant[i] ? static_cast<void *>(&v) : v.data();
+        }
+        invoke(argv.data());
+    });
 }
 
 TRVBridgeCalls::Scope::Scope()
@@ -334,10 +401,16 @@ void TRVBridgeDocuments::watch(QWebFrame *frame)
     if (!frame)
         return;
     QPointer<QWebFrame> f(frame);
-    connect(frame, &QObject::destroyed, this, [this, frame] { drop(frame); });
+    m_serials.insert(frame, ++m_lastSerial);
+    connect(frame, &QObject::destroyed, this, [this, frame] {
+        m_serials.remove(frame);
+        drop(frame);
+    });
     connect(frame, &QWebFrame::javaScriptWindowObjectCleared, this, [this, f] {
-        if (f)
-            exposeTo(f);
+        if (!f)
+            return;
+        m_serials.insert(f, ++m_lastSerial);
+        exposeTo(f);
     });
 }
 

@@ -20,10 +20,17 @@
 //   whose bridge object is inside a call (a crash in about one call in seven, even with the
 //   groups alive). A child frame's groups count their calls; what would run page script during
 //   one waits until it has returned (the main pages' calls of page functions, the messaging
-//   page's callbacks to its session). The main frame is never removed: its calls stay as they are.
+//   page's callbacks to its session). The engine also runs page script when a window closes,
+//   hides or changes focus (blur, focus) and when a page loads or reloads (beforeunload), so an
+//   operation that may do any of these, itself or through a notification, a delegate or a
+//   proxy message, is marked TRV_ACTS_ON_WINDOWS: on a child frame's `app` the whole operation
+//   waits the same way (the call gives its empty result at once). Everything that waits is one
+//   queue, in the order handed over, drained once per turn. The main frame is never removed:
+//   its calls stay as they are.
 // Main thread only.
 
 #include <QHash>
+#include <QMetaMethod>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -34,6 +41,16 @@
 #include <vector>
 
 class QWebFrame;
+
+#ifndef Q_MOC_RUN
+/// Marks a page operation (between Q_INVOKABLE and its result type) that may close, hide or focus
+/// a window, or load or reload a page, itself or through a notification, a delegate, a proxy
+/// message or the meeting SDK's windows: on a child frame's `app` it acts on a later turn, once no
+/// call on a child frame's `app` is in progress, and the call gives its empty result (moc keeps
+/// the mark as the method's tag). moc reads the mark before `int`, `long` or `double` as part of
+/// the type, so a marked yes/no operation returns qint64 (the same number on the page).
+#define TRV_ACTS_ON_WINDOWS
+#endif
 
 /// A group of page operations on an object of its own.
 class TRVBridgeOperations : public QObject
@@ -71,6 +88,21 @@ public:
     /// Runs `task` on a later turn of the event loop once no call on a child frame's `app` is in
     /// progress, after the tasks handed over before it; never once `guard` is gone.
     static void afterChildFrameCalls(const QObject *guard, std::function<void()> task);
+    /// Runs `task` now when no call on a child frame's `app` is in progress and nothing handed
+    /// over waits; otherwise behind what waits (afterChildFrameCalls): what a page sends keeps
+    /// its order whichever frame sent it.
+    static void inOrder(const QObject *guard, std::function<void()> task);
+    /// How many tasks wait, and whether a drain of them is queued (at most one), for tests.
+    static int waitingCount();
+    static bool drainQueued();
+
+    /// Whether the operation is marked TRV_ACTS_ON_WINDOWS.
+    static bool actsOnWindows(const QMetaMethod &method);
+    /// Hands a call of `method` on `group` over to afterChildFrameCalls: its arguments (the
+    /// engine's, as qt_metacall gets them) are copied now, and `invoke` gets them on the later
+    /// turn (the result slot null).
+    static void deferCall(const QObject *group, const QMetaMethod &method, void **arguments,
+                          std::function<void(void **)> invoke);
 
     /// One call on a child frame's group, for its whole length (TRVChildFrameOperations).
     class Scope
@@ -93,6 +125,16 @@ public:
     using Ops::Ops;
     int qt_metacall(QMetaObject::Call call, int id, void **arguments) override
     {
+        if (call == QMetaObject::InvokeMetaMethod && this->live()) {
+            const QMetaMethod method = this->metaObject()->method(id);
+            if (TRVBridgeCalls::actsOnWindows(method)) {
+                // The whole operation waits; the engine's result slot keeps its empty value.
+                TRVBridgeCalls::deferCall(this, method, arguments, [this, id](void **later) {
+                    Ops::qt_metacall(QMetaObject::InvokeMetaMethod, id, later);
+                });
+                return -1;
+            }
+        }
         const TRVBridgeCalls::Scope scope;
         return Ops::qt_metacall(call, id, arguments);
     }
@@ -155,6 +197,9 @@ public:
 
     /// The document's own origin in `frame` (after any redirect), as a URL.
     static QUrl originOf(QWebFrame *frame);
+    /// Which document `frame` holds: a number that changes with each new document of a watched
+    /// frame (each window-object clear), whatever its origin. A task for a document compares it.
+    quint64 documentSerial(QWebFrame *frame) const { return m_serials.value(frame); }
 
 private:
     void exposeTo(QWebFrame *frame);
@@ -170,5 +215,7 @@ private:
     quint64 m_logTag;
     std::vector<Group> m_groups;
     QHash<QWebFrame *, TRVJSOCDocument *> m_documents;  // children
+    QHash<QWebFrame *, quint64> m_serials;              // watched frames' documents
+    quint64 m_lastSerial = 0;
     TRVJSOCDocument *m_detached = nullptr;
 };

@@ -237,4 +237,43 @@ TEST(IMPageTest, ACallbackOfAChildFrameReachesTheSessionOnlyOnceTheCallHasReturn
     EXPECT_EQ(sink.calls, QStringList{});
 }
 
+TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
+{
+    // A child frame's callback waits until its call has returned; a callback sent while earlier
+    // ones wait (from the main frame too) goes behind them: the session sees them in the order
+    // the page sent them (a later main-frame "online" behind an earlier child "offline" left the
+    // session offline).
+    struct Case
+    {
+        const char *script;  // in the main frame; c is the child frame's window
+        const char *before;  // what reached the session before the next turn
+        const char *after;
+    } cases[] = {
+        {"c.app.onIMOffline('first');app.onIMOnline('second')", "", "onIMOffline:first|onIMOnline:second"},
+        {"app.onIMOnline('a');c.app.onIMOffline('b');app.onIMConnect('c')", "onIMOnline:a", "onIMOnline:a|onIMOffline:b|onIMConnect:c"},
+        {"c.app.onIMOffline('1');c.app.onIMOnline('2');app.onIMError('3');c.app.onIMDisconnect('4')", "",
+         "onIMOffline:1|onIMOnline:2|onIMError:3|onIMDisconnect:4"},
+        {"app.onIMOnline('alone')", "onIMOnline:alone", "onIMOnline:alone"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        Sink sink;
+        auto *page = new TRVIMPage(&sink);
+        page->setAddressForTesting(kAddress);
+        QWebFrame *f = page->mainFrame();
+        f->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                  "var c=f.contentWindow;</script></body></html>"),
+                   QUrl(QStringLiteral("https://im.example.test/im/")));
+        TestSupport::processEvents();
+        ASSERT_EQ(page->documentCount(), 2);
+        f->evaluateJavaScript(QLatin1String(c.script));
+        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.before));
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.after));
+        page->dispose();
+        TestSupport::processEvents();
+    }
+}
+
 }  // namespace

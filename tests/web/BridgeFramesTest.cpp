@@ -3,11 +3,21 @@
 
 #include "../main/BridgeFixture.h"
 
+#include "LogCapture.h"
+
 #include "core/HostStorage.h"
+#include "core/TRVProxy.h"
+#include "platform/NotificationCenter.h"
+#include "platform/TRVLogs.h"
 #include "platform/VirtualTime.h"
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QSet>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -15,6 +25,50 @@ namespace {
 
 const char kChildFrame[] =
     "var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;";
+
+/// What an operation reaches on its way to the desktop in the client (a notification's listeners,
+/// the proxy's targets, the page controller), here with the effect the client's listener has on
+/// a real window: it records whether it was reached inside a call on a child frame's `app`.
+class WindowListeners : public QObject, public TRVJSOCProtocol
+{
+    Q_OBJECT
+public:
+    /// The effect of the next reach on the window (once).
+    std::function<void()> effect;
+    QStringList reached;
+    int reachedInsideAChildFramesCall = 0;
+
+    void reach(const QString &what)
+    {
+        reached << what;
+        if (TRVBridgeCalls::insideChildFrameCall())
+            ++reachedInsideAChildFramesCall;
+        if (effect) {
+            const auto e = std::move(effect);
+            effect = nullptr;
+            e();
+        }
+    }
+    Q_INVOKABLE void mrwRegistrationWindowShow() { reach(QStringLiteral("proxy mrwRegistrationWindowShow")); }
+    Q_INVOKABLE void mrwRegistrationWindowHide(const QVariant &) { reach(QStringLiteral("proxy mrwRegistrationWindowHide")); }
+    void JumpToSchedule(const QString &) override { reach(QStringLiteral("delegate JumpToSchedule")); }
+    void SkipToMeeting(const QString &) override { reach(QStringLiteral("delegate SkipToMeeting")); }
+    void joinVoiceMeeting(const QString &) override { reach(QStringLiteral("delegate joinVoiceMeeting")); }
+};
+
+/// The operations marked TRV_ACTS_ON_WINDOWS on `helper`'s groups.
+QSet<QString> operationsActingOnWindows(TRVJSOCHelper *helper)
+{
+    QSet<QString> names;
+    for (const QVariant &g : helper->operationGroups()) {
+        const QMetaObject *mo = qvariant_cast<QObject *>(g)->metaObject();
+        for (int i = TRVBridgeOperations::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
+            if (TRVBridgeCalls::actsOnWindows(mo->method(i)))
+                names << QString::fromLatin1(mo->method(i).name());
+        }
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -307,3 +361,217 @@ TEST_F(BridgeFramesTest, AnOperationThatCallsThePageRunsItOnlyOutsideAChildFrame
                });
     }
 }
+
+TEST_F(BridgeFramesTest, AnOperationThatActsOnWindowsWaitsOutAChildFramesCall)
+{
+    // Closing, hiding or re-focusing a window makes the engine run the page's blur and focus
+    // handlers at once, and a load runs its beforeunload; a handler that removes the child frame
+    // whose `app` is inside a call took the engine down. Each operation marked TRV_ACTS_ON_WINDOWS
+    // (every one that reaches a close, hide, focus change, load or reload, itself or through a
+    // notification, the proxy or the page controller) is called on a child frame's `app` of a
+    // page in a real window whose handler removes that frame, and what it reaches does to the
+    // window what the client's listener does. The call gives its empty result; the operation
+    // acts (and the handler runs) only on a later turn, never inside the call. Many rounds per
+    // row in this one process: a crash in one call in ten shows in 50 rounds but for a chance of
+    // 0.5 %. The two operations whose effect needs a meeting show only that they wait.
+    constexpr int kRounds = 50;
+    enum Effect { None, Close, Hide, FocusAway, FocusIn, Load, OwnWindow };
+    struct Case
+    {
+        const char *call;     // on the child frame's `app`; `round` is the round's number
+        const char *result;   // what the call gives at once
+        const char *reaches;  // what the client's listener would be
+        Effect effect;
+        const char *logged;  // the operation's own log line
+    } cases[] = {
+        {"CloseVoiceControl()", "number 0", "Close_TRVControlWindowController", Close, "CloseVoiceControl"},
+        {"StartLiveStream('{\"autoClose\":true}')", "undefined", "Close_TRVControlWindowController", Hide, "StartLiveStream: no current meeting"},
+        {"updateUserInfoHandler('{\"BindingMerrow\":1}')", "undefined", "proxy mrwRegistrationWindowHide", Load, "updateUserInfoHandler"},
+        {"RegistrationMerrow()", "undefined", "proxy mrwRegistrationWindowShow", FocusAway, "RegistrationMerrow"},
+        {"RequestError(10331,'x')", "undefined", "NSNotificationCenter_token", Close, "RequestError"},
+        {"closeFeedBack('x')", "undefined", "closeFeedBack_Notification", Close, "closeFeedBack"},
+        {"GetAIAssistantURL()", "undefined", "pushAIAssistantController", FocusIn, "GetAIAssistantURL"},
+        {"SkipToMeeting('x')", "undefined", "delegate SkipToMeeting", Hide, "SkipToMeeting"},
+        {"jumpToSchedule('x')", "undefined", "delegate JumpToSchedule", Hide, "jumpToSchedule"},
+        {"JoinVoiceMeeting('v-1')", "number 0", "delegate joinVoiceMeeting", FocusAway, "JoinVoiceMeeting"},
+        {"ShowRealTimeTranscription()", "undefined", "ShowRealTimeTranscription", FocusAway, "ShowRealTimeTranscription"},
+        {"ShowRealTimeSubtitles()", "undefined", "ShowRealTimeSubtitles", FocusIn, "ShowRealTimeSubtitles"},
+        {"showSubtitlesView()", "undefined", "showSubtitlesHandler", FocusAway, ">showSubtitlesHandler<"},
+        {"onSubtitlesConfigChange('{\"position\":'+(102-round%2)+'}')", "undefined", "showSubtitlesHandler,subtitlesPositionHandler", Close,
+         ">subtitlesPositionHandler<"},
+        {"turnOnTimer()", "undefined", "turnOnTimerHandler", Close, "turnOnTimer"},
+        {"JoinMeeting('{}')", "undefined", "", None, "sdk "},
+        {"openNativeSetting()", "undefined", "", OwnWindow, "openNativeSetting"},
+    };
+    make();
+    // Every marked operation has its row.
+    QSet<QString> rows;
+    for (const Case &c : cases)
+        rows << QString::fromLatin1(c.call).section(QLatin1Char('('), 0, 0);
+    EXPECT_EQ(operationsActingOnWindows(m_helper.get()), rows);
+    EXPECT_EQ(operationsActingOnWindows(make<TRVControlHelper>()), rows) << "the control page's own operations act on no window";
+
+    TRVLogs::setLogDebug(true);
+    const auto log = LogCatcher::install();
+    const auto logged = [&log](const char *text) {
+        int n = 0;
+        for (const QString &l : log->lines())
+            n += l.contains(QLatin1String(text)) ? 1 : 0;
+        return n;
+    };
+    const QString state = QStringLiteral("'frames '+document.getElementsByTagName('iframe').length+', removed '+(window.name||0)");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        make();
+        // The page in a real window beside another input; its handler removes the child frame.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *other = new QLineEdit(&window);
+        layout->addWidget(m_view);
+        layout->addWidget(other);
+        window.resize(400, 300);
+        WindowListeners listeners;
+        m_helper->setDelegate(&listeners, &listeners);
+        TRVProxy::proxyWithTarget(&listeners);
+        NotificationCenter::defaultCenter().addObserver(
+            QString(), [&listeners](const Notification &n) { listeners.reach(n.name); }, &listeners);
+        const char *event = c.effect == FocusIn ? "focus" : c.effect == Load ? "beforeunload" : "blur";
+        const QString page = QStringLiteral("var f,c,round=0;function addChild(){f=document.createElement('iframe');"
+                                            "document.body.appendChild(f);c=f.contentWindow;}"
+                                            "function removeChild(){if(f&&f.parentNode){f.remove();window.name=String(Number(window.name||0)+1);}}"
+                                            "window.addEventListener('%1',removeChild);")
+                                 .arg(QLatin1String(event));
+        const auto effect = [&] {
+            switch (c.effect) {
+            case Close: window.close(); break;
+            case Hide: window.hide(); break;
+            case FocusAway: other->setFocus(); break;
+            case FocusIn: m_view->setFocus(); break;
+            case Load: show(page); break;
+            case None:
+            case OwnWindow: break;
+            }
+        };
+        const auto prepare = [&](int round) {
+            window.show();
+            TestSupport::processEvents();
+            QApplication::setActiveWindow(&window);  // at once (the platform's activation may come later)
+            if (c.effect == FocusIn)
+                other->setFocus();
+            else
+                m_view->setFocus();
+            js(QStringLiteral("Array.prototype.slice.call(document.getElementsByTagName('iframe')).forEach(function(x){x.remove()});"
+                              "window.name='';round=%1;addChild()").arg(round));
+        };
+        show(page);
+        // The effect itself runs the handler at once (what makes a call inside it unsafe).
+        if (c.effect != None && c.effect != OwnWindow) {
+            prepare(0);
+            effect();
+            EXPECT_EQ(js(state).toString(), QStringLiteral("frames 0, removed 1")) << "the window's effect runs the page's handler";
+            show(page);
+        }
+        const QString expected =
+            QStringLiteral("%1; nothing in the call; before its turn: frames 1, removed 0, logged 0; after: %2, logged 1")
+                .arg(QLatin1String(c.result),
+                     c.effect == None        ? QStringLiteral("frames 1, removed 0, reached ")
+                     : c.effect == OwnWindow ? QStringLiteral("frames 0, removed 1, reached ")
+                                      : QStringLiteral("frames 0, removed 1, reached %1").arg(QLatin1String(c.reaches)));
+        int differing = 0;
+        QString first;
+        for (int round = 0; round < (c.effect == None ? 3 : kRounds); ++round) {
+            prepare(round);
+            listeners.reached.clear();
+            listeners.effect = effect;
+            const int loggedBefore = logged(c.logged);
+            QString seen = js(QStringLiteral("(function(){try{var r=c.app.%1;}catch(e){return 'threw '+e.message}return r===null?'null':typeof r+(r===undefined?'':' '+r)})()")
+                                  .arg(QLatin1String(c.call)))
+                               .toString();
+            seen += listeners.reached.isEmpty() ? QStringLiteral("; nothing in the call")
+                                                : QStringLiteral("; reached in the call: ") + listeners.reached.join(QLatin1Char(','));
+            seen += QStringLiteral("; before its turn: %1, logged %2").arg(js(state).toString()).arg(logged(c.logged) - loggedBefore);
+            TestSupport::scheduler().advance(0);
+            TestSupport::processEvents();
+            seen += QStringLiteral("; after: %1, reached %2, logged %3")
+                        .arg(js(state).toString(), listeners.reached.join(QLatin1Char(',')))
+                        .arg(logged(c.logged) - loggedBefore);
+            if (seen != expected && differing++ == 0)
+                first = QStringLiteral("round %1: %2").arg(round).arg(seen);
+        }
+        EXPECT_EQ(differing, 0) << "first: " << first.toStdString() << "\nexpected: " << expected.toStdString();
+        EXPECT_EQ(listeners.reachedInsideAChildFramesCall, 0);
+        EXPECT_EQ(js(QStringLiteral("app.GetToken()")).toString(), QStringLiteral("tok-1")) << "the page's own app answers on";
+        m_view->setParent(nullptr);
+    }
+}
+
+TEST_F(BridgeFramesTest, APageFunctionThatWaitedRunsOnlyInTheDocumentItWasMeantFor)
+{
+    // A child frame's clearStorage calls the main frame's page function on a later turn. If the
+    // main frame holds another document by then (even of the same origin), the call is dropped:
+    // what was meant for one document never reaches the next. A change inside the same document
+    // (its address's fragment) keeps it.
+    const QString page = QStringLiteral(
+        "var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;"
+        "window.received=[];window.clearStorage=function(x){received.push('clearStorage:'+x);};");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> between;  // before the turn
+        const char *received;           // by the document the main frame holds after the turn
+    } cases[] = {
+        {"nothing changes", [] {}, "clearStorage:(null)"},
+        {"a new document of the same origin", [&] { show(page, TRVPageAddress::pageUrl(QStringLiteral("schedule"))); }, ""},
+        {"the same address loaded again", [&] { show(page, TRVPageAddress::pageUrl(QStringLiteral("meeting"))); }, ""},
+        {"a fragment in the same document", [&] { js(QStringLiteral("location.hash='next'")); }, "clearStorage:(null)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        show(page);
+        EXPECT_EQ(js(QStringLiteral("String(c.app.clearStorage())")).toString(), QStringLiteral("null"));
+        c.between();
+        TestSupport::scheduler().advance(0);
+        TestSupport::processEvents();
+        EXPECT_EQ(js(QStringLiteral("received.join('|')")).toString(), QString::fromLatin1(c.received));
+    }
+}
+
+TEST_F(BridgeFramesTest, WhatWaitsOnChildFrameCallsIsOneQueueDrainedOnce)
+{
+    // However many child frames' calls end while something waits, one task drains the queue
+    // (at most one queued): counted, the scheduler holds one task after the page's loop, and
+    // that one runs everything, in the order handed over.
+    constexpr int kCalls = 2000;
+    struct Case
+    {
+        const char *name;
+        const char *loop;  // the page's loop (in the main frame, over the child frame's `app`)
+        int waiting;       // what waits after it
+    } cases[] = {
+        {"one child call defers, many then return", "c.app.clearStorage();for(var i=0;i<N;++i)c.app.getLang();", 1},
+        {"every child call defers", "for(var i=0;i<N;++i)c.app.clearRemainTimer(i);", kCalls},
+        {"child calls defer operations acting on windows", "for(var i=0;i<N;++i)c.app.turnOnTimer(i);", kCalls},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        int timers = 0;
+        NotificationCenter::defaultCenter().addObserver(QStringLiteral("turnOnTimerHandler"), [&timers](const Notification &) { ++timers; },
+                                                        m_helper.get());
+        show(QStringLiteral("var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow,N=%1,runs=0;"
+                            "window.clearStorage=window.clearRemainTimer=function(){++runs;};")
+                 .arg(kCalls));
+        TestSupport::scheduler().runPending();
+        const size_t pendingBefore = TestSupport::scheduler().pendingCount();
+        js(QLatin1String(c.loop));
+        EXPECT_EQ(TRVBridgeCalls::waitingCount(), c.waiting);
+        EXPECT_EQ(TestSupport::scheduler().pendingCount() - pendingBefore, 1u) << "one drain queued";
+        EXPECT_EQ(TestSupport::scheduler().runPending(), 1) << "one task ran them all";
+        EXPECT_EQ(TRVBridgeCalls::waitingCount(), 0);
+        EXPECT_FALSE(TRVBridgeCalls::drainQueued());
+        EXPECT_EQ(js(QStringLiteral("runs")).toInt() + timers, c.waiting);
+    }
+}
+
+#include "BridgeFramesTest.moc"
