@@ -68,8 +68,11 @@ public:
     /// user info replaced; everything else as it was.
     static QString describeUrl(const QString &url);
     /// Free text from outside (a page's log line, a toast, an argument): JSON, an address or a
-    /// form as above, else each word that is an address or holds "name=value".
-    static QString describeText(const QString &text, Context context = Context::Request);
+    /// form as above, else each word that is an address or holds "name=value". At most
+    /// `maxLength` characters of it are read (kMaxTextLength at most): a longer text is cut there
+    /// by the rule itself, as any text the rule reads (see kMaxTextLength); a caller that bounds
+    /// what it logs passes its bound here rather than cutting the text before the rule reads it.
+    static QString describeText(const QString &text, Context context = Context::Request, int maxLength = kMaxTextLength);
     /// Header fields as "Name: value" lines joined by ", ", secret values replaced.
     static QString describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
 
@@ -112,10 +115,10 @@ public:
         {
             QString text;
             bool wholeWord;
-            QString folded;            // case-folded, for the start before a cut mark
+            QString folded;            // case-folded (as the line is), what is looked for
             std::vector<int> border;   // border[k]: the longest proper border of folded.left(k + 1)
         };
-        QString hideStartsBeforeCuts(const QString &text) const;
+        QString hideStartsBeforeCuts(const QString &text, const QString &folded) const;
         QList<Form> m_forms;  // longest first
     };
 };
