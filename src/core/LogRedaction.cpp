@@ -602,7 +602,15 @@ QString redactWords(const QString &s, LogRedaction::Context context);
 QString redactValue(const QString &value, LogRedaction::Context context);
 bool isNameMember(const QString &key);
 bool isValueMember(const QString &key);
-QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool endsAtCut);
+QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool inCutJson);
+
+/// How a text the rule reads ends.
+enum class TextEnd
+{
+    Whole,      // as it was written
+    Cut,        // where a cut ended it
+    InCutJson,  // it is a text value of a JSON text that a cut ended (and may be the one cut)
+};
 
 /// An address that runs into the end of a cut text: when the last word of `s` holds "://" (plain,
 /// with escaped slashes, or percent-encoded once or twice) and nothing after it ends the
@@ -930,17 +938,19 @@ QString compactJson(const QVariant &value)
 }
 
 /// The rule over one text. `maxLength`: how much of it is read (a longer one is cut there first
-/// and marked); `endsAtCut`: the text ends where a cut ended it (it, or the JSON text it was read
-/// from), so that JSON left open at its end is made whole and read as JSON (wholeCutJson).
+/// and marked); `end`: where the text ends. JSON left open at the end of a text that a cut ended
+/// (or of a text value of such JSON) is made whole and read as JSON (wholeCutJson); an address
+/// that runs into the cut loses its authority (hideAddressAtEnd: wholeCutJson does it for the
+/// text value the cut fell in).
 QString redactText(const QString &s, LogRedaction::Context context, int maxLength = LogRedaction::kMaxTextLength,
-                   bool endsAtCut = false)
+                   TextEnd end = TextEnd::Whole)
 {
     // What the rule reads is bounded first: a longer text is cut, its first part cleaned (a value
     // that runs into the cut is hidden like any value that runs to the text's end, JSON left open
     // at the cut is read as JSON) and the cut marked after it.
     maxLength = qBound(0, maxLength, LogRedaction::kMaxTextLength);
     if (s.size() > maxLength)
-        return redactText(s.left(keptLength(s, maxLength)), context, maxLength, true) + cutMark(s.size());
+        return redactText(s.left(keptLength(s, maxLength)), context, maxLength, TextEnd::Cut) + cutMark(s.size());
     if (s.size() < 3 || Nesting::tooDeep())
         return s;
     const Nesting level;
@@ -950,13 +960,13 @@ QString redactText(const QString &s, LogRedaction::Context context, int maxLengt
         const QJsonDocument doc = QJsonDocument::fromJson(s.toUtf8(), &err);
         if (err.error == QJsonParseError::NoError && !doc.isNull()) {
             const QVariant before = doc.toVariant();
-            const QVariant after = redactVariant(before, context, endsAtCut);
+            const QVariant after = redactVariant(before, context, false);
             if (after == before)
                 return s;
             return compactJson(after);
         }
     }
-    if (endsAtCut) {
+    if (end != TextEnd::Whole) {
         if (const std::optional<WholeJson> whole = wholeCutJson(s)) {
             QJsonParseError err{};
             const QJsonDocument doc = QJsonDocument::fromJson(whole->text.toUtf8(), &err);
@@ -970,7 +980,7 @@ QString redactText(const QString &s, LogRedaction::Context context, int maxLengt
         }
     }
     QString in = s;
-    if (endsAtCut)
+    if (end == TextEnd::Cut)
         hideAddressAtEnd(in);
     if (json)
         return redactPairs(in, context);  // cut short or not quite JSON: its pairs as free text
@@ -1094,11 +1104,12 @@ bool LogRedaction::isSecretKey(const QString &name, Context context)
 }
 
 namespace {
-/// The rule over a value; `endsAtCut`: its texts come from a JSON text that a cut ended (see
+/// The rule over a value; `inCutJson`: it was read from a JSON text that a cut ended (see
 /// redactText).
-QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool endsAtCut)
+QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool inCutJson)
 {
     using R = LogRedaction;
+    const TextEnd end = inCutJson ? TextEnd::InCutJson : TextEnd::Whole;
     switch (value.userType()) {
     case QMetaType::QVariantMap: {
         QVariantMap m = value.toMap();
@@ -1106,7 +1117,7 @@ QVariant redactVariant(const QVariant &value, LogRedaction::Context context, boo
         for (auto it = m.begin(); it != m.end(); ++it)
             it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
                              ? QVariant(R::placeholder())
-                             : redactVariant(it.value(), context, endsAtCut);
+                             : redactVariant(it.value(), context, inCutJson);
         return m;
     }
     case QMetaType::QVariantHash: {
@@ -1115,7 +1126,7 @@ QVariant redactVariant(const QVariant &value, LogRedaction::Context context, boo
         for (auto it = m.begin(); it != m.end(); ++it)
             it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
                              ? QVariant(R::placeholder())
-                             : redactVariant(it.value(), context, endsAtCut);
+                             : redactVariant(it.value(), context, inCutJson);
         return m;
     }
     case QMetaType::QVariantList: {
@@ -1124,20 +1135,20 @@ QVariant redactVariant(const QVariant &value, LogRedaction::Context context, boo
         const bool pair = l.size() >= 2 && l.at(0).userType() == QMetaType::QString &&
                           R::isSecretKey(l.at(0).toString(), context);
         for (int i = 0; i < l.size(); ++i)
-            l[i] = pair && i == 1 ? QVariant(R::placeholder()) : redactVariant(l.at(i), context, endsAtCut);
+            l[i] = pair && i == 1 ? QVariant(R::placeholder()) : redactVariant(l.at(i), context, inCutJson);
         return l;
     }
     case QMetaType::QStringList: {
         QStringList l = value.toStringList();
         const bool pair = l.size() >= 2 && R::isSecretKey(l.at(0), context);
         for (int i = 0; i < l.size(); ++i)
-            l[i] = pair && i == 1 ? R::placeholder() : redactText(l.at(i), context, R::kMaxTextLength, endsAtCut);
+            l[i] = pair && i == 1 ? R::placeholder() : redactText(l.at(i), context, R::kMaxTextLength, end);
         return l;
     }
     case QMetaType::QString:
-        return redactText(value.toString(), context, R::kMaxTextLength, endsAtCut);
+        return redactText(value.toString(), context, R::kMaxTextLength, end);
     case QMetaType::QByteArray:
-        return redactText(QString::fromUtf8(value.toByteArray()), context, R::kMaxTextLength, endsAtCut).toUtf8();
+        return redactText(QString::fromUtf8(value.toByteArray()), context, R::kMaxTextLength, end).toUtf8();
     default:
         return value;
     }

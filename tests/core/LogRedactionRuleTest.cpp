@@ -456,10 +456,16 @@ TEST(LogRedactionRule, EveryShapeIsHiddenShortAndAcrossTheCut)
     const QString open = QString(bound - 40, QLatin1Char('w')) +
                          QStringLiteral(R"( {"name":"Lang","value":"en-US-and-some-more-text"})");
     EXPECT_TRUE(LogRedaction::describeText(open).contains(QLatin1String(R"({"name":"Lang","value":"en-US-and-some)")));
-    const QString json = QStringLiteral(R"({"a":"keep-me","Token":")") + QString(bound, QLatin1Char('t')) + QStringLiteral("\"}");
+    const QString json = QStringLiteral(R"({"a":"https://meet.example","Token":")") + QString(bound, QLatin1Char('t')) +
+                         QStringLiteral("\"}");
     EXPECT_EQ(LogRedaction::describeText(json),
-              QStringLiteral(R"({"Token":"<redacted>","a":"keep-me"})") +
+              QStringLiteral(R"({"Token":"<redacted>","a":"https://meet.example"})") +
                   QStringLiteral("\u2026[cut: %1 characters in all]").arg(json.size()));
+    // An address the cut ends inside its authority loses it; one the cut does not end keeps it.
+    const QString address = QString(bound - 20, QLatin1Char('w')) + QStringLiteral(" https://meet.example and on");
+    EXPECT_EQ(LogRedaction::describeText(address),
+              address.left(bound - 11) + QStringLiteral("<redacted>\u2026[cut: %1 characters in all]").arg(address.size()));
+    EXPECT_EQ(LogRedaction::describeText(address.left(bound)), address.left(bound));
 }
 
 // What a caller bounds itself it passes to the rule, which cuts and marks it the same way.
