@@ -665,9 +665,10 @@ struct WholeJson
 };
 
 /// `t` read as the start of a JSON object or list that a cut ended: the text made whole (a
-/// string, key or member left open closed, a number or word left open read as null, a comma left
-/// dangling dropped, every open bracket closed), or nothing when `t` does not read as such a start
-/// (text that is no JSON, or a whole value with more after it). What is still open at the cut and
+/// string, key or member left open closed, a number or word the cut ended kept when it reads
+/// whole and else read as null, a comma left dangling dropped, every open bracket closed), or
+/// nothing when `t` does not read as such a start (text that is no JSON, or a whole value with
+/// more after it). What is still open at the cut and
 /// could hold a secret is hidden: the "value" (or "val") members of every object left open whose
 /// "name" (or "key", "field") member is missing or was itself cut (an object whose whole name
 /// member names a secret is the JSON rule's, as in any text). Linear in the text's length.
