@@ -4,13 +4,18 @@
 // lines in one run (the writer thread drained between blocks, outside the time), and gives the
 // counter "ratio" = encrypted / plain (goal: at most 2). The encryption itself runs on the file
 // logger's writer thread, and so does the cleaning of the session's secret values
-// (BM_LogLineRatioSignedIn: the same with a signed-in session's eight values registered).
+// (BM_LogLineRatioSignedIn: the same with a signed-in session's eight values registered;
+// BM_KnownValuesRatio: that cleaning alone, against the any-case search it replaced).
 
 #include "core/AES.h"
+#include "core/LogRedaction.h"
 #include "platform/FileLogger.h"
 #include "platform/TRVLogs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <chrono>
 #include <utility>
@@ -105,11 +110,57 @@ void runLogLineRatio(benchmark::State &state, bool signedIn)
     LogHub::removeAllLoggers();
 }
 void BM_LogLineRatio(benchmark::State &state) { runLogLineRatio(state, false); }
+
+// The cleaning of one line of BM_LogLineRatioSignedIn by the session's eight values
+// (LogRedaction::Values::redact, on the writer thread), against the way it searched before: each
+// form of each value looked for in any letter case (QString::indexOf with Qt::CaseInsensitive,
+// which folds every character it compares, once per form). Alternating blocks of 2,000 lines in
+// one run; "ratio" = redact / any-case search, and both times per line ("redact_us", "anycase_us").
+void BM_KnownValuesRatio(benchmark::State &state)
+{
+    const QStringList secrets{QStringLiteral("b9f0c1e2d3a4f5e6b7c8d9e0f1a2b3c4d5e6f7a8"), QStringLiteral("ct-7d2e9f01a4b5c6d7e8f9"),
+                              QStringLiteral("tk-1a2b3c4d5e6f7a8b9c0d"), QStringLiteral("0f1e2d3c4b5a69788796"),
+                              QStringLiteral("739104"), QStringLiteral("proxy-pass-4471"), QStringLiteral("482915"),
+                              QStringLiteral("live_88123_sk_9a8b7c6d5e")};
+    const LogRedaction::Values values(secrets);
+    // The forms Values looks for: each value as given, percent-encoded and JSON-escaped.
+    QStringList forms;
+    for (const QString &v : secrets) {
+        forms << v << QString::fromLatin1(QUrl::toPercentEncoding(v));
+        const QByteArray json = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        forms << QString::fromUtf8(json.mid(2, json.size() - 4));
+    }
+    forms.removeDuplicates();
+    const QString message = QStringLiteral("request user/getConfig finished in 123 ms, code 0, meeting 8812345678 joined");
+    constexpr int kBlock = 2000;
+    double redactNs = 0, anyCaseNs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            benchmark::DoNotOptimize(values.redact(message));
+        auto t1 = std::chrono::steady_clock::now();
+        redactNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            int found = 0;
+            for (const QString &f : forms)
+                found += message.indexOf(f, 0, Qt::CaseInsensitive) >= 0;
+            benchmark::DoNotOptimize(found);
+        }
+        t1 = std::chrono::steady_clock::now();
+        anyCaseNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    }
+    const double lines = double(state.iterations()) * kBlock;
+    state.counters["redact_us"] = redactNs / lines / 1000;
+    state.counters["anycase_us"] = anyCaseNs / lines / 1000;
+    state.counters["ratio"] = redactNs / anyCaseNs;
+}
 void BM_LogLineRatioSignedIn(benchmark::State &state) { runLogLineRatio(state, true); }
 }  // namespace
 
 BENCHMARK(BM_LogLineRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LogLineRatioSignedIn)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_KnownValuesRatio)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_LogLinePlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LogLineEncrypted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptLogMsgOnly)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,9 @@
 // under a name written with zero-width or fullwidth characters, or inside a percent-encoded nested
 // address, after "token:" and a line break, after "BEARER:", as "token%3D" never survives, whatever
 // the fuzzed text around it; nor does the part of such a value that stands before the bound of
-// what the rule reads (LogRedaction::kMaxTextLength). A known value (LogRedaction::Values) of at
+// what the rule reads (LogRedaction::kMaxTextLength), in free text or in a JSON text, whichever
+// way round a name/value object's members come, nested in a JSON string or under a "\u"-escaped
+// name. A known value (LogRedaction::Values) of at
 // least 16 characters never survives anywhere in the text, in any letter case, nor does its start
 // before a cut (LogRedaction::cut).
 
@@ -16,6 +18,7 @@
 #include "core/LogRedaction.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 #include <QVariantMap>
@@ -59,7 +62,9 @@ void exercise(const QString &text)
         static const char *const kShapes[] = {
             " token: %1", " Authorization: Bearer %1", " sent {\"Token\":\"%1\"} on", " {\"name\":\"token\",\"value\":\"%1\"}",
             " [\"ContactToken\",\"%1\"]", " https://%1@h.example/", " to\u200Bken=%1", " \uFF54\uFF4F\uFF4B\uFF45\uFF4E: %1",
-            " password\uFF1D%1", " bearer %1", " token:\n%1", " BEARER: %1", " token%3D%1", " [\"pwd\",\r\n%1]"};
+            " password\uFF1D%1", " bearer %1", " token:\n%1", " BEARER: %1", " token%3D%1", " [\"pwd\",\r\n%1]",
+            " {\"value\":\"%1\",\"name\":\"password\"}", " {\\\"pwd\\\":\\\"%1\\\"}", " \\u0074oken=%1",
+            " {\"Message\":\"{\\\"name\\\":\\\"pwd\\\",\\\"value\\\":\\\"%1\\\"}\"}", " {\"name\":\"token\",\"value\":{\"a\":\"%1\"}}"};
         for (const char *shape : kShapes) {
             const QString planted = text + QString::fromUtf8(shape).arg(kSecret);
             for (const auto context : {LogRedaction::Context::Request, LogRedaction::Context::Reply})
@@ -77,6 +82,45 @@ void exercise(const QString &text)
             cut += filler + kSecret + QStringLiteral(" after");
             FuzzSupport::check(!LogRedaction::describeText(cut).contains(part), "a value cut at the bound is hidden",
                                text.toUtf8());
+        }
+
+        // Each shape planted across the bound, in free text and in a JSON text (the fuzzed text
+        // in one member, the shape in the next): the cut falls `into` characters into the secret
+        // (or just after it), and what stands before the cut never survives (one input in eight).
+        const int into = 4 + int(size_t(text.size()) % size_t(kSecret.size()));
+        const QString kept = kSecret.left(qMin(into, int(kSecret.size())));
+        if (qHash(text) % 8 == 1 && !text.contains(kept)) {
+            static const char *const kFreeShapes[] = {
+                " token: %1 after", " {\"name\":\"password\",\"value\":\"%1\"} after",
+                " {\"value\":\"%1\",\"name\":\"password\"} after", " [\"ticket\",\"%1\"] after", " Bearer %1 after",
+                " https://u:%1@h.example/ after", " https://%1@h.example/", " {\"name\":\"token\",\"value\":{\"a\":\"%1\"}}",
+                " {\"Message\":\"{\\\"name\\\":\\\"pwd\\\",\\\"value\\\":\\\"%1\\\"}\"}", " {\\\"\\u0074oken\\\":\\\"%1\\\"}",
+                " said {\\\"pwd\\\":\\\"%1\\\"}"};
+            static const char *const kJsonShapes[] = {
+                "\"name\":\"password\",\"value\":\"%1\",\"x\":1}", "\"value\":\"%1\",\"name\":\"password\"}",
+                "\"List\":[[\"ticket\",\"%1\"]]}", "\"\\u0074oken\":\"%1\"}", "\"Data\":\"{\\\"ApiTicket\\\":\\\"%1\\\"}\"}",
+                "\"Message\":\"w {\\\"value\\\":\\\"%1\\\",\\\"name\\\":\\\"pwd\\\"}\"}", "\"url\":\"https://u:%1@h.example/\"}"};
+            const int bound = LogRedaction::kMaxTextLength;
+            const QString head = text.left(bound / 2);
+            const QByteArray quoted = QJsonDocument(QJsonArray{head}).toJson(QJsonDocument::Compact);
+            const QString headJson = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));  // the quoted text
+            for (const char *shape : kFreeShapes) {
+                const QString planted = QString::fromUtf8(shape).arg(kSecret);
+                QString free = head + QLatin1Char(' ');
+                free += QString(qMax(0, bound - int(free.size()) - planted.indexOf(kSecret) - into), QLatin1Char('w'));
+                free += planted + QString(64, QLatin1Char('z'));
+                FuzzSupport::check(!LogRedaction::describeText(free, LogRedaction::Context::Reply).contains(kept),
+                                   "a shape across the cut is hidden", free.toUtf8());
+            }
+            for (const char *shape : kJsonShapes) {
+                const QString planted = QString::fromUtf8(shape).arg(kSecret);
+                QString json = QStringLiteral("{\"t\":") + headJson + QStringLiteral(",\"pad\":\"");
+                const QString after = QStringLiteral("\",") + planted;
+                json += QString(qMax(0, bound - int(json.size()) - int(after.indexOf(kSecret)) - into), QLatin1Char('w'));
+                json += after;
+                FuzzSupport::check(!LogRedaction::describeText(json, LogRedaction::Context::Reply).contains(kept),
+                                   "a JSON shape across the cut is hidden", json.toUtf8());
+            }
         }
 
         // A known value, anywhere in the text, as given, percent-encoded or JSON-escaped, in

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -168,6 +169,12 @@ public:
         return j > i ? Span{i, j} : Span{-1, -1};
     }
 
+    /// Where the quote at `i` closes (the text's length when it never does).
+    int quoteEnd(int i) { return quoteEnds(m_s.at(i))[size_t(i) + 1]; }
+
+    /// Where the bracket at `i` closes (the text's length when it never does).
+    int closeOf(int i) { return closes()[size_t(i)]; }
+
     /// The first line break at or after `i` (the text's length when there is none).
     int lineEnd(int i)
     {
@@ -268,22 +275,161 @@ bool isPlaceholderValue(const QString &s, const Span &v)
     return t == LogRedaction::placeholder();
 }
 
+/// Text read one level of backslash escapes deeper, as JSON (and script) strings write them:
+/// "\"" is a quote, "\\" a backslash, "\u0074" a "t", "\n" a line break; any other escaped
+/// character stands for itself, a backslash at the end for nothing. `from[i]` is where the
+/// escape (or character) that made character i starts in the text read; `from[size]` is its
+/// length, so that [from[a], from[b]) is what characters a to b came from.
+struct Unescaped
+{
+    QString text;
+    std::vector<int> from;
+};
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+/// The code unit of "\uXXXX" when `s` holds one at `i` (at the backslash), else -1.
+int unicodeEscapeAt(const QString &s, int i)
+{
+    if (i + 6 > s.size())
+        return -1;
+    if (s.at(i) != QLatin1Char('\\') || s.at(i + 1) != QLatin1Char('u'))
+        return -1;
+    int v = 0;
+    for (int k = i + 2; k < i + 6; ++k) {
+        const int h = hexValue(s.at(k));
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
+Unescaped unescaped(const QString &s)
+{
+    Unescaped u;
+    const int n = s.size();
+    u.text.reserve(n);
+    u.from.reserve(size_t(n) + 1);
+    for (int i = 0; i < n;) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('\\')) {
+            u.text += c;
+            u.from.push_back(i++);
+            continue;
+        }
+        if (i + 1 >= n)
+            break;  // a backslash at the end
+        QChar out = s.at(i + 1);
+        int length = 2;
+        switch (out.unicode()) {
+        case 'n': out = QLatin1Char('\n'); break;
+        case 'r': out = QLatin1Char('\r'); break;
+        case 't': out = QLatin1Char('\t'); break;
+        case 'b': out = QLatin1Char('\b'); break;
+        case 'f': out = QLatin1Char('\f'); break;
+        case 'u': {
+            const int code = unicodeEscapeAt(s, i);
+            if (code >= 0) {
+                out = QChar(ushort(code));
+                length = 6;
+            }
+            break;
+        }
+        default: break;
+        }
+        u.text += out;
+        u.from.push_back(i);
+        i += length;
+    }
+    u.from.push_back(n);
+    return u;
+}
+
+/// What the object rule of free text knows of one open bracket (see secretSpans).
+struct OpenBracket
+{
+    OpenBracket(int at, bool object) : at(at), object(object) {}
+    int at;
+    bool object;
+    bool named = false;        // it has a "name" (or "key", "field") member
+    bool namesSecret = false;  // ... that names a secret
+    bool nameRunsOn = false;   // ... whose value runs to the end of the text (it may go on past a cut)
+    QList<Span> values;        // its "value" (or "val") members
+};
+
 /// The value spans of free text to hide (see the header: pairs, schemes, pair lists, name/value
 /// objects), in any order, possibly overlapping. Linear in the text's length: each value is read
 /// through the text's index, and each name is read at most kMaxNameLength characters back.
-QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
+/// A name/value object counts by its own members (the members of the objects and lists inside it
+/// count for those); one still open at the end of the text (the text may have been cut there)
+/// has its "value" hidden unless a whole "name" member names no secret. `escapedLater`: the
+/// text is read again one level of escapes deeper (Unescaped), so a value that starts with a
+/// backslash (an escaped quote: "\"pwd\":\"x\"") is left to that reading.
+QList<Span> secretSpans(const QString &s, LogRedaction::Context context, bool escapedLater)
 {
     QList<Span> spans;
     TextIndex index(s);
-    int lastOpen = -1;  // the last "{" with no "}" after it: the start of an innermost object
-    for (int i = 0; i < s.size(); ++i) {
+    const int n = s.size();
+    std::vector<OpenBracket> open;  // each close ends the latest open bracket, as TextIndex matches them
+    const auto hideObject = [&](const OpenBracket &o, bool atEnd) {
+        if (!o.object || !(o.namesSecret || (atEnd && (!o.named || o.nameRunsOn))))
+            return;
+        for (const Span &v : o.values)
+            if (v.end > v.start && !isPlaceholderValue(s, v))
+                spans << v;
+    };
+    for (int i = 0; i < n; ++i) {
         const QChar c = s.at(i);
         if (isSeparator(c)) {
             const QString name = nameBefore(s, i);
+            if (c == QLatin1Char(':') && !open.empty() && open.back().object) {
+                // A member of the innermost open object: {"name": "<secret name>", "value": x}.
+                OpenBracket &o = open.back();
+                const QString key = foldName(name).toLower();
+                const bool nameMember =
+                    key == QLatin1String("name") || key == QLatin1String("key") || key == QLatin1String("field");
+                const bool valueMember = key == QLatin1String("value") || key == QLatin1String("val");
+                const Span v = nameMember || valueMember ? index.valueAt(i + 1) : Span{-1, -1};
+                const int close = index.closeOf(o.at);
+                if (v.start >= 0 && v.start < close) {
+                    const int end = qMin(v.end, close);
+                    if (nameMember) {
+                        const bool quoted = isQuote(s.at(v.start));
+                        const int closingQuote = quoted ? index.quoteEnd(v.start) : -1;
+                        QString named;
+                        if (quoted)
+                            named = s.mid(v.start + 1, qMin(closingQuote, end) - v.start - 1);
+                        else if (end - v.start > kMaxNameLength)
+                            // An unquoted run this long is no name ("name:name:name:..."): reading each
+                            // of its tails as one would cost the square of its length, so the object
+                            // is taken as naming a secret.
+                            named = QStringLiteral("token");
+                        else
+                            named = s.mid(v.start, end - v.start);
+                        // A name that runs to the end of the text may go on past a cut.
+                        o.nameRunsOn = o.nameRunsOn || (close == n && (quoted ? closingQuote >= n : v.end >= n));
+                        o.named = true;
+                        o.namesSecret = o.namesSecret || LogRedaction::isSecretKey(named, context);
+                    } else {
+                        o.values << Span{v.start, end};
+                    }
+                }
+            }
             if (name.isEmpty() || !LogRedaction::isSecretKey(name, context))
                 continue;
             const Span v = index.valueAt(i + 1);
-            if (v.start < 0 || isPlaceholderValue(s, v))
+            if (v.start < 0 || isPlaceholderValue(s, v) || (escapedLater && s.at(v.start) == QLatin1Char('\\')))
                 continue;
             if (c == QLatin1Char(':') && s.midRef(v.start, 2) == QLatin1String("//"))
                 continue;  // an address's scheme
@@ -294,62 +440,34 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
             }
             spans << hide;
         } else if (c == QLatin1Char('[')) {
+            open.emplace_back(i, false);
             // ["<secret name>", value]
             int j = i + 1;
-            while (j < s.size() && s.at(j).isSpace())
+            while (j < n && s.at(j).isSpace())
                 ++j;
-            if (j >= s.size() || !isQuote(s.at(j)))
+            if (j >= n || !isQuote(s.at(j)))
                 continue;
             const Span name = index.valueAt(j);
             int k = name.end;
-            while (k < s.size() && s.at(k).isSpace())
+            while (k < n && s.at(k).isSpace())
                 ++k;
-            if (k >= s.size() || s.at(k) != QLatin1Char(',') || name.end - name.start < 2)
+            if (k >= n || s.at(k) != QLatin1Char(',') || name.end - name.start < 2)
                 continue;
             if (!LogRedaction::isSecretKey(s.mid(name.start + 1, name.end - name.start - 2), context))
                 continue;
             const Span v = index.valueAt(k + 1);
-            if (v.start >= 0 && !isPlaceholderValue(s, v))
+            if (v.start >= 0 && !isPlaceholderValue(s, v) && !(escapedLater && s.at(v.start) == QLatin1Char('\\')))
                 spans << v;
         } else if (c == QLatin1Char('{')) {
-            lastOpen = i;
-        } else if (c == QLatin1Char('}') && lastOpen >= 0) {
-            // An innermost object: {"name": "<secret name>", "value": x} in either order.
-            bool secretObject = false;
-            QList<Span> values;
-            for (int k = lastOpen + 1; k < i; ++k) {
-                if (s.at(k) != QLatin1Char(':'))
-                    continue;
-                const QString key = foldName(nameBefore(s, k)).toLower();
-                const bool nameMember =
-                    key == QLatin1String("name") || key == QLatin1String("key") || key == QLatin1String("field");
-                const bool valueMember = key == QLatin1String("value") || key == QLatin1String("val");
-                if (!nameMember && !valueMember)
-                    continue;
-                const Span v = index.valueAt(k + 1);
-                if (v.start < 0)
-                    continue;
-                if (nameMember) {
-                    QString named = s.mid(v.start, qMin(v.end, i) - v.start);
-                    if (named.size() >= 2 && isQuote(named.at(0)))
-                        named = named.mid(1, named.size() - 2);
-                    else if (named.size() > kMaxNameLength)
-                        // An unquoted run this long is no name ("name:name:name:..."): reading each
-                        // of its tails as one would cost the square of its length, so the object
-                        // is taken as naming a secret.
-                        named = QStringLiteral("token");
-                    secretObject = secretObject || LogRedaction::isSecretKey(named, context);
-                } else {
-                    values << Span{v.start, qMin(v.end, i)};
-                }
-            }
-            if (secretObject)
-                for (const Span &v : values)
-                    if (v.end > v.start && !isPlaceholderValue(s, v))
-                        spans << v;
-            lastOpen = -1;
+            open.emplace_back(i, true);
+        } else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && !open.empty()) {
+            hideObject(open.back(), false);
+            open.pop_back();
         }
     }
+    // Whatever object is still open at the end (the text may have been cut there).
+    for (const OpenBracket &o : open)
+        hideObject(o, true);
     // The word after an authorization scheme: "Bearer x", "Basic x", also with a colon or an
     // equals sign after the scheme ("BEARER: x").
     static const char *const kSchemes[] = {"bearer", "basic", "digest", "negotiate"};
@@ -360,10 +478,10 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
             int after = at + word.size();
             if (at > 0 && s.at(at - 1).isLetterOrNumber())
                 continue;
-            const bool separated = after < s.size() && isSeparator(s.at(after));
+            const bool separated = after < n && isSeparator(s.at(after));
             if (separated)
                 ++after;
-            if (after >= s.size() || (!separated && !s.at(after).isSpace()))
+            if (after >= n || (!separated && !s.at(after).isSpace()))
                 continue;
             const Span v = index.valueAt(after);
             if (v.start >= 0 && !isPlaceholderValue(s, v))
@@ -373,28 +491,72 @@ QList<Span> secretSpans(const QString &s, LogRedaction::Context context)
     return spans;
 }
 
-/// Free text with the spans of secretSpans replaced ("<redacted>", quoted where the value was).
+/// A part of a text to replace by the placeholder (an empty one: the placeholder goes there).
+struct Range
+{
+    int start;
+    int end;
+};
+
+/// What of `s` secretSpans hides: a quoted value's inside (its quotes stay), any other whole.
+void addHiddenRanges(const QString &s, LogRedaction::Context context, bool escapedLater, const std::vector<int> *from,
+                     std::vector<Range> &out)
+{
+    for (const Span &v : secretSpans(s, context, escapedLater)) {
+        Range r{v.start, v.end};
+        const QChar q = s.at(v.start);
+        if (isQuote(q)) {
+            r.start = v.start + 1;
+            if (v.end - v.start >= 2 && s.at(v.end - 1) == q)
+                r.end = v.end - 1;  // else a quote left open (the text cut short): to the end
+        }
+        if (from)
+            r = Range{(*from)[size_t(r.start)], (*from)[size_t(r.end)]};
+        out.push_back(r);
+    }
+}
+
+/// Free text with the spans of secretSpans replaced by "<redacted>" (inside the quotes where the
+/// value was quoted). A text with backslashes is also read with its escapes read (JSON held in a
+/// JSON string, "\u0074oken"), level by level, kMaxNesting levels at most; what each reading
+/// hides is hidden in the text where it stands.
 QString redactPairs(const QString &s, LogRedaction::Context context)
 {
-    QList<Span> spans = secretSpans(s, context);
-    if (spans.isEmpty())
+    std::vector<Range> hide;
+    bool escaped = s.contains(QLatin1Char('\\'));
+    addHiddenRanges(s, context, escaped, nullptr, hide);
+    if (escaped) {
+        Unescaped level = unescaped(s);
+        for (int depth = 1; depth <= kMaxNesting; ++depth) {
+            escaped = depth < kMaxNesting && level.text.contains(QLatin1Char('\\'));
+            addHiddenRanges(level.text, context, escaped, &level.from, hide);
+            if (!escaped)
+                break;
+            Unescaped deeper = unescaped(level.text);
+            for (int &at : deeper.from)
+                at = level.from[size_t(at)];
+            level = std::move(deeper);
+        }
+    }
+    if (hide.empty())
         return s;
-    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    std::sort(hide.begin(), hide.end(), [](const Range &a, const Range &b) {
+        return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
     QString out;
     out.reserve(s.size());
-    int at = 0;
-    for (const Span &v : spans) {
-        if (v.start < at)
-            continue;  // inside a span already hidden
-        out += s.midRef(at, v.start - at);
-        const QChar q = s.at(v.start);
-        if (!isQuote(q))
-            out += LogRedaction::placeholder();
-        else if (v.end - v.start >= 2 && s.at(v.end - 1) == q)
-            out += q + LogRedaction::placeholder() + q;
-        else
-            out += q + LogRedaction::placeholder();  // a quote left open (text cut short)
-        at = v.end;
+    int at = 0;        // the part of `s` before this is in `out` (or hidden)
+    int lastEnd = -1;  // the end of the last part hidden
+    for (const Range &r : hide) {
+        if (r.start < lastEnd || (r.start == lastEnd && r.start == r.end)) {
+            // Inside or overlapping the last part hidden: that part grows.
+            at = qMax(at, r.end);
+            lastEnd = qMax(lastEnd, r.end);
+            continue;
+        }
+        out += s.midRef(at, r.start - at);
+        out += LogRedaction::placeholder();
+        at = lastEnd = r.end;
     }
     out += s.midRef(at);
     return out;
@@ -438,39 +600,401 @@ bool holdsEncodedPair(const QString &s)
 
 QString redactWords(const QString &s, LogRedaction::Context context);
 QString redactValue(const QString &value, LogRedaction::Context context);
+bool isNameMember(const QString &key);
+bool isValueMember(const QString &key);
+QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool inCutJson);
 
-QString redactText(const QString &s, LogRedaction::Context context)
+/// How a text the rule reads ends.
+enum class TextEnd
+{
+    Whole,      // as it was written
+    Cut,        // where a cut ended it
+    InCutJson,  // it is a text value of a JSON text that a cut ended (and may be the one cut)
+};
+
+/// An address that runs into the end of a cut text: when the last word of `s` holds "://" (plain,
+/// with escaped slashes, or percent-encoded once or twice) and nothing after it ends the
+/// authority ("/", "?", "#", "@", plain or encoded), the rest may be "user:password" or a user
+/// name cut before its "@": it is replaced by the placeholder. True when it was.
+bool hideAddressAtEnd(QString &s)
+{
+    int wordStart = s.size();
+    while (wordStart > 0 && !s.at(wordStart - 1).isSpace())
+        --wordStart;
+    const QString word = s.mid(wordStart);
+    // Where the authority starts: after the last "://" in any of its spellings.
+    int authority = -1;
+    for (int i = 0; i < word.size(); ++i) {
+        if (word.at(i) != QLatin1Char(':'))
+            continue;
+        int k = i + 1, slashes = 0;
+        while (k < word.size() && slashes < 2) {
+            while (k < word.size() && word.at(k) == QLatin1Char('\\'))
+                ++k;
+            if (k >= word.size() || word.at(k) != QLatin1Char('/'))
+                break;
+            ++slashes;
+            ++k;
+        }
+        if (slashes == 2)
+            authority = k;
+    }
+    for (const char *encoded : {"%3A%2F%2F", "%253A%252F%252F"}) {
+        const int at = word.lastIndexOf(QLatin1String(encoded), -1, Qt::CaseInsensitive);
+        if (at >= 0)
+            authority = qMax(authority, at + int(qstrlen(encoded)));
+    }
+    if (authority < 0 || authority >= word.size())
+        return false;
+    const QStringRef rest = word.midRef(authority);
+    for (const char *end : {"/", "?", "#", "@", "%2F", "%3F", "%23", "%40"})
+        if (rest.contains(QLatin1String(end), Qt::CaseInsensitive))
+            return false;
+    if (rest == LogRedaction::placeholder())
+        return false;
+    s.replace(wordStart + authority, rest.size(), LogRedaction::placeholder());
+    return true;
+}
+
+/// A JSON text that a cut ended, made whole again so that the JSON reader reads it (see
+/// wholeCutJson).
+struct WholeJson
+{
+    QString text;
+    bool hid = false;  // a value of an object left open was hidden on the way (see wholeCutJson)
+};
+
+/// `t` read as the start of a JSON object or list that a cut ended: the text made whole (a
+/// string, key or member left open closed, a number or word the cut ended kept when it reads
+/// whole and else read as null, a comma left dangling dropped, every open bracket closed), or
+/// nothing when `t` does not read as such a start (text that is no JSON, or a whole value with
+/// more after it). What is still open at the cut and
+/// could hold a secret is hidden: the "value" (or "val") members of every object left open whose
+/// "name" (or "key", "field") member is missing or was itself cut (an object whose whole name
+/// member names a secret is the JSON rule's, as in any text). Linear in the text's length.
+std::optional<WholeJson> wholeCutJson(const QString &t)
+{
+    struct Frame
+    {
+        Frame(bool object, int parentSlot) : object(object), parentSlot(parentSlot) {}
+        bool object;
+        int parentSlot;  // this bracket's value is values[parentSlot] of the object around it
+        int lastComma = -1;
+        bool keyIsName = false, keyIsValue = false;
+        bool named = false, nameCut = false;
+        std::vector<Range> values;  // the "value" members; end -1 while open
+    };
+    enum class Expect { Value, ValueOrClose, Key, KeyOrClose, Colon, CommaOrClose };
+    const int n = t.size();
+    int i = 0;
+    while (i < n && t.at(i).isSpace())
+        ++i;
+    if (i >= n || (t.at(i) != QLatin1Char('{') && t.at(i) != QLatin1Char('[')))
+        return std::nullopt;
+    std::vector<Frame> open;
+    Expect expect = Expect::Value;
+    enum class Cut { Between, InString, InKey, InWord } cut = Cut::Between;
+    int cutToken = -1;  // where the string, key or word that the cut ended starts
+    // Where the string whose quote is at `at` ends (past its closing quote), -1 when it never does.
+    const auto stringEnd = [&](int at) {
+        int k = at + 1;
+        while (k < n && t.at(k) != QLatin1Char('"'))
+            k += t.at(k) == QLatin1Char('\\') ? 2 : 1;
+        return k < n ? k + 1 : -1;
+    };
+    const auto content = [&](int at, int end) { return unescaped(t.mid(at + 1, end - at - 2)).text; };
+    while (true) {
+        while (i < n && t.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        const QChar c = t.at(i);
+        Frame *top = open.empty() ? nullptr : &open.back();
+        if (!top && expect != Expect::Value)
+            return std::nullopt;  // a whole value, and more after it
+        switch (expect) {
+        case Expect::Value:
+        case Expect::ValueOrClose: {
+            if (expect == Expect::ValueOrClose && c == QLatin1Char(']')) {
+                open.pop_back();
+                ++i;
+                expect = Expect::CommaOrClose;
+                break;
+            }
+            int slot = -1;
+            const bool nameValue = top && top->object && top->keyIsName;
+            if (top && top->object && top->keyIsValue) {
+                slot = int(top->values.size());
+                top->values.push_back(Range{i, -1});
+            }
+            const auto ended = [&](int end) {
+                if (slot >= 0)
+                    open.back().values[size_t(slot)].end = end;
+                expect = Expect::CommaOrClose;
+                i = end;
+            };
+            if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+                if (nameValue)
+                    top->named = true;  // not a text: names no secret
+                open.emplace_back(c == QLatin1Char('{'), slot);
+                expect = c == QLatin1Char('{') ? Expect::KeyOrClose : Expect::ValueOrClose;
+                ++i;
+                break;
+            }
+            if (c == QLatin1Char('"')) {
+                const int end = stringEnd(i);
+                if (end < 0) {
+                    cut = Cut::InString;
+                    cutToken = i;
+                    if (nameValue)
+                        top->nameCut = true;
+                    i = n;
+                    break;
+                }
+                if (nameValue)
+                    top->named = true;  // whole: the JSON rule reads what it names
+                ended(end);
+                break;
+            }
+            if (c == QLatin1Char('-') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('t') ||
+                c == QLatin1Char('f') || c == QLatin1Char('n')) {
+                int end = i;
+                while (end < n && (t.at(end).isLetterOrNumber() || t.at(end) == QLatin1Char('.') ||
+                                   t.at(end) == QLatin1Char('+') || t.at(end) == QLatin1Char('-')))
+                    ++end;
+                if (nameValue)
+                    top->named = true;  // not a text: names no secret
+                if (end >= n) {
+                    cut = Cut::InWord;
+                    cutToken = i;
+                    i = n;
+                    break;
+                }
+                ended(end);
+                break;
+            }
+            return std::nullopt;
+        }
+        case Expect::Key:
+        case Expect::KeyOrClose: {
+            if (expect == Expect::KeyOrClose && c == QLatin1Char('}')) {
+                open.pop_back();
+                ++i;
+                expect = Expect::CommaOrClose;
+                break;
+            }
+            if (c != QLatin1Char('"'))
+                return std::nullopt;
+            const int end = stringEnd(i);
+            if (end < 0) {
+                cut = Cut::InKey;
+                cutToken = i;
+                i = n;
+                break;
+            }
+            const QString key = content(i, end);
+            top->keyIsName = isNameMember(key);
+            top->keyIsValue = isValueMember(key);
+            expect = Expect::Colon;
+            i = end;
+            break;
+        }
+        case Expect::Colon:
+            if (c != QLatin1Char(':'))
+                return std::nullopt;
+            expect = Expect::Value;
+            ++i;
+            break;
+        case Expect::CommaOrClose:
+            if (c == QLatin1Char(',')) {
+                top->lastComma = i;
+                expect = top->object ? Expect::Key : Expect::Value;
+                ++i;
+                break;
+            }
+            if (c != QLatin1Char(top->object ? '}' : ']'))
+                return std::nullopt;
+            {
+                const int slot = top->parentSlot;
+                open.pop_back();
+                ++i;
+                if (slot >= 0 && !open.empty())
+                    open.back().values[size_t(slot)].end = i;
+            }
+            expect = Expect::CommaOrClose;
+            break;
+        }
+    }
+    if (open.empty())
+        return std::nullopt;  // a whole value: not a text that a cut ended
+
+    WholeJson whole;
+    int keep = n;     // how much of `t` is kept
+    QString tail;     // what is put after it, before the closing brackets
+    size_t closing = open.size();  // the open brackets closed after the tail
+    std::vector<Range> hidden;     // whole values hidden inside what is kept
+    // The "value" members of the objects left open whose name member is missing or was cut,
+    // outermost first: a value still open at the cut takes everything after its start with it.
+    for (size_t d = 0; d < open.size() && keep == n; ++d) {
+        const Frame &f = open[d];
+        if (!f.object || (f.named && !f.nameCut))
+            continue;
+        for (const Range &v : f.values) {
+            if (v.end >= 0) {
+                hidden.push_back(v);
+                continue;
+            }
+            keep = v.start;
+            tail = QLatin1Char('"') + LogRedaction::placeholder() + QLatin1Char('"');
+            closing = d + 1;
+            break;
+        }
+    }
+    whole.hid = keep < n || !hidden.empty();
+    if (keep == n) {
+        const Frame &top = open.back();
+        switch (cut) {
+        case Cut::InString:
+        case Cut::InKey: {
+            // Whole escapes only: a cut "\\" or "\\u00" goes, and so does a first half of a pair.
+            int k = cutToken + 1, last = k, lastEscape = -1;
+            while (k < n) {
+                if (t.at(k) == QLatin1Char('\\')) {
+                    const int length = k + 1 < n && t.at(k + 1) == QLatin1Char('u') ? 6 : 2;
+                    if (k + length > n)
+                        break;
+                    lastEscape = k;
+                    k += length;
+                } else {
+                    ++k;
+                }
+                last = k;
+            }
+            if (last > cutToken + 1 && t.at(last - 1).isHighSurrogate()) {
+                --last;
+            } else if (lastEscape >= 0 && lastEscape == last - 6) {
+                const int code = unicodeEscapeAt(t, lastEscape);
+                if (code >= 0 && QChar::isHighSurrogate(uint(code)))
+                    last = lastEscape;
+            }
+            keep = last;
+            if (cut == Cut::InKey) {
+                tail = QStringLiteral("\":null");
+            } else {
+                // A text value that the cut ended: an address in it may stop inside its user info.
+                QString rest = t.mid(cutToken + 1, last - cutToken - 1);
+                if (hideAddressAtEnd(rest)) {
+                    whole.hid = true;
+                    keep = cutToken + 1;
+                    tail = rest;
+                }
+                tail += QLatin1Char('"');
+            }
+            break;
+        }
+        case Cut::InWord: {
+            // A number or word that the cut may have ended: kept when it reads whole as it is.
+            const QString word = t.mid(cutToken);
+            bool number = false;
+            word.toDouble(&number);
+            const bool literal = word == QLatin1String("true") || word == QLatin1String("false") ||
+                                 word == QLatin1String("null");
+            if (!(literal || (number && word.at(word.size() - 1).isDigit()))) {
+                keep = cutToken;
+                tail = QStringLiteral("null");
+            }
+            break;
+        }
+        case Cut::Between:
+            if (expect == Expect::Colon)
+                tail = QStringLiteral(":null");
+            else if ((expect == Expect::Key || (expect == Expect::Value && !top.object)) && top.lastComma >= 0)
+                keep = top.lastComma;
+            else if (expect == Expect::Value)
+                tail = QStringLiteral("null");
+            break;
+        }
+    }
+    QString &out = whole.text;
+    out.reserve(keep + tail.size() + int(closing) + 16 * int(hidden.size()));
+    int at = 0;
+    std::sort(hidden.begin(), hidden.end(), [](const Range &a, const Range &b) { return a.start < b.start; });
+    for (const Range &h : hidden) {
+        if (h.start < at || h.end > keep)
+            continue;
+        out += t.midRef(at, h.start - at);
+        out += QLatin1Char('"') + LogRedaction::placeholder() + QLatin1Char('"');
+        at = h.end;
+    }
+    out += t.midRef(at, keep - at);
+    out += tail;
+    for (size_t d = closing; d-- > 0;)
+        out += QLatin1Char(open[d].object ? '}' : ']');
+    return whole;
+}
+
+QString compactJson(const QVariant &value)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+}
+
+/// The rule over one text. `maxLength`: how much of it is read (a longer one is cut there first
+/// and marked); `end`: where the text ends. JSON left open at the end of a text that a cut ended
+/// (or of a text value of such JSON) is made whole and read as JSON (wholeCutJson); an address
+/// that runs into the cut loses its authority (hideAddressAtEnd: wholeCutJson does it for the
+/// text value the cut fell in).
+QString redactText(const QString &s, LogRedaction::Context context, int maxLength = LogRedaction::kMaxTextLength,
+                   TextEnd end = TextEnd::Whole)
 {
     // What the rule reads is bounded first: a longer text is cut, its first part cleaned (a value
-    // that runs into the cut is hidden like any value that runs to the text's end) and the cut
-    // marked after it.
-    if (s.size() > LogRedaction::kMaxTextLength)
-        return redactText(s.left(keptLength(s, LogRedaction::kMaxTextLength)), context) + cutMark(s.size());
+    // that runs into the cut is hidden like any value that runs to the text's end, JSON left open
+    // at the cut is read as JSON) and the cut marked after it.
+    maxLength = qBound(0, maxLength, LogRedaction::kMaxTextLength);
+    if (s.size() > maxLength)
+        return redactText(s.left(keptLength(s, maxLength)), context, maxLength, TextEnd::Cut) + cutMark(s.size());
     if (s.size() < 3 || Nesting::tooDeep())
         return s;
     const Nesting level;
-    if (looksLikeJson(s)) {
+    const bool json = looksLikeJson(s);
+    if (json) {
         QJsonParseError err{};
         const QJsonDocument doc = QJsonDocument::fromJson(s.toUtf8(), &err);
         if (err.error == QJsonParseError::NoError && !doc.isNull()) {
             const QVariant before = doc.toVariant();
-            const QVariant after = LogRedaction::redact(before, context);
+            const QVariant after = redactVariant(before, context, false);
             if (after == before)
                 return s;
-            return QString::fromUtf8(QJsonDocument::fromVariant(after).toJson(QJsonDocument::Compact));
+            return compactJson(after);
         }
-        return redactPairs(s, context);  // cut short or not quite JSON: its pairs as free text
     }
-    const bool oneWord = !s.contains(QLatin1Char(' ')) && !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\t'));
-    QString out = s;
-    if (oneWord && looksLikeUrl(s))
-        out = LogRedaction::describeUrl(s);
-    else if (oneWord && s.contains(QLatin1Char('=')))
-        out = LogRedaction::describeQuery(s, context);
-    else if (oneWord && holdsEncodedPair(s))
-        out = redactValue(s, context);
+    if (end != TextEnd::Whole) {
+        if (const std::optional<WholeJson> whole = wholeCutJson(s)) {
+            QJsonParseError err{};
+            const QJsonDocument doc = QJsonDocument::fromJson(whole->text.toUtf8(), &err);
+            if (err.error == QJsonParseError::NoError && !doc.isNull()) {
+                const QVariant before = doc.toVariant();
+                const QVariant after = redactVariant(before, context, true);
+                if (after == before && !whole->hid)
+                    return s;
+                return compactJson(after);
+            }
+        }
+    }
+    QString in = s;
+    if (end == TextEnd::Cut)
+        hideAddressAtEnd(in);
+    if (json)
+        return redactPairs(in, context);  // cut short or not quite JSON: its pairs as free text
+    const bool oneWord = !in.contains(QLatin1Char(' ')) && !in.contains(QLatin1Char('\n')) && !in.contains(QLatin1Char('\t'));
+    QString out = in;
+    if (oneWord && looksLikeUrl(in))
+        out = LogRedaction::describeUrl(in);
+    else if (oneWord && in.contains(QLatin1Char('=')))
+        out = LogRedaction::describeQuery(in, context);
+    else if (oneWord && holdsEncodedPair(in))
+        out = redactValue(in, context);
     else if (!oneWord)
-        out = redactWords(s, context);
+        out = redactWords(in, context);
     return redactPairs(out, context);
 }
 
@@ -580,50 +1104,61 @@ bool LogRedaction::isSecretKey(const QString &name, Context context)
     return false;
 }
 
-QVariant LogRedaction::redact(const QVariant &value, Context context)
+namespace {
+/// The rule over a value; `inCutJson`: it was read from a JSON text that a cut ended (see
+/// redactText).
+QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool inCutJson)
 {
+    using R = LogRedaction;
+    const TextEnd end = inCutJson ? TextEnd::InCutJson : TextEnd::Whole;
     switch (value.userType()) {
     case QMetaType::QVariantMap: {
         QVariantMap m = value.toMap();
         const bool namesSecret = namesSecretMember(m, context);
         for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
-                             ? QVariant(placeholder())
-                             : redact(it.value(), context);
+            it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
+                             ? QVariant(R::placeholder())
+                             : redactVariant(it.value(), context, inCutJson);
         return m;
     }
     case QMetaType::QVariantHash: {
         QVariantHash m = value.toHash();
         const bool namesSecret = namesSecretMember(m, context);
         for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
-                             ? QVariant(placeholder())
-                             : redact(it.value(), context);
+            it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
+                             ? QVariant(R::placeholder())
+                             : redactVariant(it.value(), context, inCutJson);
         return m;
     }
     case QMetaType::QVariantList: {
         QVariantList l = value.toList();
         // ["<secret name>", value]: a pair whose first member names a secret.
         const bool pair = l.size() >= 2 && l.at(0).userType() == QMetaType::QString &&
-                          isSecretKey(l.at(0).toString(), context);
+                          R::isSecretKey(l.at(0).toString(), context);
         for (int i = 0; i < l.size(); ++i)
-            l[i] = pair && i == 1 ? QVariant(placeholder()) : redact(l.at(i), context);
+            l[i] = pair && i == 1 ? QVariant(R::placeholder()) : redactVariant(l.at(i), context, inCutJson);
         return l;
     }
     case QMetaType::QStringList: {
         QStringList l = value.toStringList();
-        const bool pair = l.size() >= 2 && isSecretKey(l.at(0), context);
+        const bool pair = l.size() >= 2 && R::isSecretKey(l.at(0), context);
         for (int i = 0; i < l.size(); ++i)
-            l[i] = pair && i == 1 ? placeholder() : redactText(l.at(i), context);
+            l[i] = pair && i == 1 ? R::placeholder() : redactText(l.at(i), context, R::kMaxTextLength, end);
         return l;
     }
     case QMetaType::QString:
-        return redactText(value.toString(), context);
+        return redactText(value.toString(), context, R::kMaxTextLength, end);
     case QMetaType::QByteArray:
-        return redactText(QString::fromUtf8(value.toByteArray()), context).toUtf8();
+        return redactText(QString::fromUtf8(value.toByteArray()), context, R::kMaxTextLength, end).toUtf8();
     default:
         return value;
     }
+}
+}  // namespace
+
+QVariant LogRedaction::redact(const QVariant &value, Context context)
+{
+    return redactVariant(value, context, false);
 }
 
 QString LogRedaction::describe(const QVariant &value, Context context)
@@ -718,9 +1253,9 @@ QString LogRedaction::describeHeaders(const QList<QPair<QByteArray, QByteArray>>
     return lines.join(QStringLiteral(", "));
 }
 
-QString LogRedaction::describeText(const QString &text, Context context)
+QString LogRedaction::describeText(const QString &text, Context context, int maxLength)
 {
-    return redactText(text, context);
+    return redactText(text, context, maxLength);
 }
 
 QString LogRedaction::cut(const QString &text, int maxLength)
@@ -763,11 +1298,32 @@ QString jsonEscaped(const QString &v)
 }  // namespace
 
 namespace {
+/// `s` case-folded code point by code point, in as many UTF-16 units as it had, so that a position
+/// in the folded text is the same position in `s` (simple case folding keeps every code point in
+/// its plane; one that would leave it stays as it is).
 QString caseFolded(const QString &s)
 {
     QString out = s;
-    for (QChar &c : out)
-        c = c.toCaseFolded();
+    QChar *d = out.data();
+    const int n = out.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort u = d[i].unicode();
+        if (u < 0x80) {
+            if (u >= 'A' && u <= 'Z')
+                d[i] = QChar(ushort(u + ('a' - 'A')));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < n && d[i + 1].isLowSurrogate()) {
+            const uint folded = QChar::toCaseFolded(QChar::surrogateToUcs4(d[i], d[i + 1]));
+            if (QChar::requiresSurrogates(folded)) {
+                d[i] = QChar(QChar::highSurrogate(folded));
+                d[i + 1] = QChar(QChar::lowSurrogate(folded));
+            }
+            ++i;
+            continue;
+        }
+        d[i] = d[i].toCaseFolded();
+    }
     return out;
 }
 
@@ -815,32 +1371,42 @@ LogRedaction::Values::Values(const QStringList &values)
 
 QString LogRedaction::Values::redact(const QString &text) const
 {
+    // The line is folded once; each form's folded text is then looked for case-sensitively (a
+    // search in any case folds every character it compares, once per form). The fold keeps
+    // positions, so what is found in the folded line is replaced in the line itself at the same
+    // place, and the folded copy follows each replacement.
     QString out = text;
+    QString folded = caseFolded(text);
+    const QString hidden = placeholder();  // its own fold
     for (const Form &f : m_forms) {
-        QString next;
+        QString next, nextFolded;
         int copied = 0;        // the part of `out` before this is in `next`
         int lastHidden = -1;   // the end of the last value hidden (a placeholder stands before it)
-        for (int at = out.indexOf(f.text, 0, Qt::CaseInsensitive); at >= 0;) {
-            const int end = at + f.text.size();
+        for (int at = folded.indexOf(f.folded); at >= 0;) {
+            const int end = at + f.folded.size();
             if (f.wholeWord && ((at != lastHidden && !wordStartsAt(out, at)) ||
                                 (end < out.size() && out.at(end).isLetterOrNumber()))) {
-                at = out.indexOf(f.text, at + 1, Qt::CaseInsensitive);
+                at = folded.indexOf(f.folded, at + 1);
                 continue;
             }
             next += out.midRef(copied, at - copied);
-            next += placeholder();
+            next += hidden;
+            nextFolded += folded.midRef(copied, at - copied);
+            nextFolded += hidden;
             copied = lastHidden = end;
-            at = out.indexOf(f.text, end, Qt::CaseInsensitive);
+            at = folded.indexOf(f.folded, end);
         }
         if (copied > 0) {
             next += out.midRef(copied);
+            nextFolded += folded.midRef(copied);
             out = next;
+            folded = nextFolded;
         }
     }
-    return hideStartsBeforeCuts(out);
+    return hideStartsBeforeCuts(out, folded);
 }
 
-QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text) const
+QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text, const QString &folded) const
 {
     const QString mark = cutMarkStart();
     int at = text.indexOf(mark);
@@ -855,7 +1421,7 @@ QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text) const
             const int n = f.folded.size();
             int matched = 0;
             for (int p = qMax(copied, at - (n - 1)); p < at; ++p) {
-                const QChar c = text.at(p).toCaseFolded();
+                const QChar c = folded.at(p);
                 while (matched > 0 && (matched == n || f.folded.at(matched) != c))
                     matched = f.border[size_t(matched) - 1];
                 if (f.folded.at(matched) == c)

@@ -30,9 +30,17 @@
 // before): the value after a secret name and ":" or "=" ("token: x", "token:" and the value on the
 // next line, "\"Token\":\"x\"", fullwidth colon and equals sign too), the word after an
 // authorization scheme ("Bearer x", "Basic x", "BEARER: x"), the second member of a
-// ["<secret name>", x] pair and the "value" of an innermost {"name": "<secret name>", "value": x}
-// object. This reading is linear in the text's length, and it reads at most kMaxTextLength
-// characters of one text (the rest is cut, see cut).
+// ["<secret name>", x] pair and the "value" of a {"name": "<secret name>", "value": x} object
+// (counted by its own members, in either order). A text with backslashes is read the same way
+// once more per level of escapes ("{\"pwd\":\"x\"}", "\u0074oken=x": JSON held in a JSON
+// string, escaped names). This reading is linear in the text's length, and it reads at most
+// kMaxTextLength characters of one text (the rest is cut, see cut).
+// The end of a text may be a cut: an object still open at the end has its "value" hidden unless a
+// whole "name" member names no secret. Of a text that the rule cut: one that starts as JSON is
+// made whole at the cut (open strings, members and brackets closed) and read as JSON, so a long
+// text keeps what a short one has, and an object left open at the cut has its "value" hidden
+// unless a whole name member names no secret; an address whose authority runs into the cut loses
+// it (it may be "user:password" cut before its "@").
 //
 // Besides names, the session's own secret values are hidden wherever they stand (Values: the
 // logging path applies them to every line).
@@ -68,14 +76,19 @@ public:
     /// user info replaced; everything else as it was.
     static QString describeUrl(const QString &url);
     /// Free text from outside (a page's log line, a toast, an argument): JSON, an address or a
-    /// form as above, else each word that is an address or holds "name=value".
-    static QString describeText(const QString &text, Context context = Context::Request);
+    /// form as above, else each word that is an address or holds "name=value". At most
+    /// `maxLength` characters of it are read (kMaxTextLength at most): a longer text is cut there
+    /// by the rule itself, as any text the rule reads (see kMaxTextLength); a caller that bounds
+    /// what it logs passes its bound here rather than cutting the text before the rule reads it.
+    static QString describeText(const QString &text, Context context = Context::Request, int maxLength = kMaxTextLength);
     /// Header fields as "Name: value" lines joined by ", ", secret values replaced.
     static QString describeHeaders(const QList<QPair<QByteArray, QByteArray>> &headers);
 
     /// How much of one text the rule reads: a longer text (a page's log line, a text value of a
     /// reply) is cut there before it is cleaned (see cut), so that no text from outside holds the
-    /// thread that logs it. A value that runs into the cut is hidden as one that runs to the end.
+    /// thread that logs it. What is open at the cut and could hold a secret is hidden: a value
+    /// that runs into it, an object left open there (its "value", in either order of members),
+    /// JSON cut short (read as JSON), an address's authority.
     static constexpr int kMaxTextLength = 32 * 1024;
     /// The one way a log text is bounded: `text` when it has at most `maxLength` characters, else
     /// its first `maxLength` (a surrogate pair is not split) followed by the cut mark
@@ -112,10 +125,10 @@ public:
         {
             QString text;
             bool wholeWord;
-            QString folded;            // case-folded, for the start before a cut mark
+            QString folded;            // case-folded (as the line is), what is looked for
             std::vector<int> border;   // border[k]: the longest proper border of folded.left(k + 1)
         };
-        QString hideStartsBeforeCuts(const QString &text) const;
+        QString hideStartsBeforeCuts(const QString &text, const QString &folded) const;
         QList<Form> m_forms;  // longest first
     };
 };

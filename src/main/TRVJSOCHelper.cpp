@@ -323,7 +323,7 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
     // What a page passes is outside text: through the one redaction rule, bounded.
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
                                            : QStringLiteral("%1:%2").arg(QLatin1String(name),
-                                                                         LogRedaction::describeText(detail.left(kMaxConsoleLine))),
+                                                                         LogRedaction::describeText(detail, LogRedaction::Context::Request, kMaxConsoleLine)),
                           t);
 }
 
@@ -564,7 +564,7 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
     const QString text = TRVBridgeArguments::textOf(a);
     // The record carries the meeting's "Password" (the SDK join sends it): logged through the
     // redaction rule, bounded.
-    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text.left(kMaxConsoleLine))),
+    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text, LogRedaction::Context::Request, kMaxConsoleLine)),
                           TRVLogs::TagMeetingControl);
     const auto parsed = TRVBridgeArguments::meetingRecord(text);
     if (!parsed) {
@@ -1111,7 +1111,7 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
                      QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json.left(kMaxConsoleLine))), TRVLogs::TagH5);
+    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json, LogRedaction::Context::Request, kMaxConsoleLine)), TRVLogs::TagH5);
 }
 
 void TRVJSOCHelper::log_(const QVariant &a) { console("log", a); }
@@ -1174,7 +1174,7 @@ void TRVJSOCHelper::OpenUrl(const QVariant &a)
 void TRVJSOCHelper::OpenLocalBrowser(const QVariant &a)
 {
     const QString json = TRVBridgeArguments::textOf(a);
-    logName("OpenLocalBrowser", json.left(kMaxConsoleLine));
+    logName("OpenLocalBrowser", json);
     const QUrl url(parseObject(json).value(QStringLiteral("url")).toString().trimmed(), QUrl::StrictMode);
     if (!httpOrHttps(url))
         return;

@@ -235,7 +235,8 @@ TEST(LogRedactionRule, FreeTextShapesTable)
 TEST(LogRedactionRule, KnownValuesTable)
 {
     const LogRedaction::Values values({QStringLiteral("tok/EN+long-value=="), QStringLiteral("482915"),
-                                       QStringLiteral("12345"), QString()});
+                                       QStringLiteral("12345"), QString(),
+                                       QStringLiteral("\U00010400\U00010401-LONG-SECRET-VALUE")});
     struct Row { const char *text; const char *expected; };
     const Row rows[] = {
         {"bare tok/EN+long-value== here", "bare <redacted> here"},
@@ -249,9 +250,12 @@ TEST(LogRedactionRule, KnownValuesTable)
         // any letter case (a hex token written in capitals, an encoder's lower-case escapes)
         {"upper TOK/EN+LONG-VALUE== there", "upper <redacted> there"},
         {"a?t=tok%2fen%2blong-value%3d%3d", "a?t=<redacted>"},
+        // letters outside the first plane fold too, and what stands after them keeps its place
+        {"d \U00010428\U00010429-long-secret-value! e", "d <redacted>! e"},
+        {"\u00C4rger tok/EN+long-value== \U00010400", "\u00C4rger <redacted> \U00010400"},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(values.redact(QString::fromLatin1(r.text)), QString::fromLatin1(r.expected)) << r.text;
+        EXPECT_EQ(values.redact(QString::fromUtf8(r.text)), QString::fromUtf8(r.expected)) << r.text;
     EXPECT_TRUE(LogRedaction::Values({QStringLiteral("12345"), QString()}).isEmpty());
 
     // A hex token in capitals, as a page may write it.
@@ -313,15 +317,17 @@ TEST(LogRedactionRule, LongTextsAreCutBeforeTheRuleReadsThem)
     const Row rows[] = {
         {"pair lists never closed", repeated(QStringLiteral(R"(["token", [)"), kMegabyte),
          QStringLiteral(R"(["token", <redacted>)") + mark},
-        {"name/value objects never closed", objects, objects.left(bound) + mark},
+        // each object is still open at the cut: the "value" of its secret name is hidden
+        {"name/value objects never closed", objects, QStringLiteral(R"({"name":"token","value": <redacted>)") + mark},
         {"secret names chained", repeated(QStringLiteral("token="), kMegabyte), QStringLiteral("token=<redacted>") + mark},
         {"a credential header without a line end", repeated(QStringLiteral("Cookie: a "), kMegabyte),
          QStringLiteral("Cookie: <redacted>") + mark},
         {"open brackets", brackets, brackets.left(bound) + mark},
         {"one value past the bound", QStringLiteral("token: ") + repeated(QStringLiteral("x"), kMegabyte - 7),
          QStringLiteral("token: <redacted>") + mark},
+        // JSON that the cut ends is read as JSON (made whole at the cut)
         {"one quoted value past the bound", QStringLiteral(R"({"Token":")") + repeated(QStringLiteral("y"), kMegabyte - 10),
-         QStringLiteral(R"({"Token":"<redacted>)") + mark},
+         QStringLiteral(R"({"Token":"<redacted>"})") + mark},
         {"a value that runs into the cut", repeated(QStringLiteral("w "), bound - 8) + QStringLiteral("pwd=") +
                                                repeated(QStringLiteral("z"), kMegabyte - bound + 4),
          repeated(QStringLiteral("w "), bound - 8) + QStringLiteral("pwd=<redacted>") + mark},
@@ -343,6 +349,137 @@ TEST(LogRedactionRule, LongTextsAreCutBeforeTheRuleReadsThem)
     ASSERT_LT(run.size() + 20, bound);
     EXPECT_EQ(LogRedaction::describeText(QStringLiteral("{name:") + run + QStringLiteral("x, value: S1}"), Ctx::Reply),
               QStringLiteral("{name:") + run + QStringLiteral("x, value: <redacted>}"));
+}
+
+// Every shape the rule hides, in a short text and in one over the bound with the cut at several
+// places inside the secret and just after it: what is still open at the cut and could hold a
+// secret is hidden whichever way round its members come, and a long text keeps every protection a
+// short one has (JSON inside a JSON string, "\u"-escaped names, escaped pairs in free text).
+TEST(LogRedactionRule, EveryShapeIsHiddenShortAndAcrossTheCut)
+{
+    const QString secret = QStringLiteral("S3CRETq7Xz9Kp");
+    // No piece of four characters or more of the secret is left (a cut may keep only its start).
+    const auto leaked = [&](const QString &out) {
+        for (int k = 0; k + 4 <= secret.size(); ++k)
+            if (out.contains(secret.midRef(k, 4)))
+                return true;
+        return false;
+    };
+    // "%P" is where the padding goes (words in free text, a run inside a JSON string), "%S" the
+    // secret.
+    struct Row
+    {
+        const char *shape;
+        bool padWords;
+    };
+    const Row rows[] = {
+        // free text
+        {"%P token: %S and more", true},
+        {"%P token=%S and more", true},
+        {"%P auth Bearer %S next", true},
+        {"%P Authorization: Basic %S\nnext", true},
+        {"%P sent {\"name\":\"password\",\"value\":\"%S\"} and more after it", true},
+        {"%P sent {\"value\":\"%S\",\"name\":\"password\"} and more after it", true},
+        {"%P sent {\"key\":\"ContactToken\", \"val\": %S} and more", true},
+        {"%P sent {\"name\":\"password\",\"value\":{\"a\":\"%S\"}} and more", true},
+        {"%P pair [\"ticket\",\"%S\"] more", true},
+        {"%P sent {\"Token\":\"%S\",\"n\":1} on", true},
+        {"%P open https://u:%S@h.example/x now", true},
+        {"%P open https://%S@h.example/x now", true},
+        {"%P sent token%3D%S ok", true},
+        // escaped pairs and names in free text, and JSON inside a JSON string
+        {"%P said {\\\"pwd\\\":\\\"%S\\\"} then", true},
+        {"%P said \\\"\\u0074oken\\\": \\\"%S\\\" then", true},
+        {"%P \\u0074oken=%S then", true},
+        {"[nested pad=10] %P {\"Level\":\"info\",\"Message\":\"{\\\"name\\\":\\\"password\\\",\\\"value\\\":\\\"%S\\\"}\"}",
+         true},
+        {"%P {\"Message\":\"{\\\"Data\\\":\\\"{\\\\\\\"ApiTicket\\\\\\\":\\\\\\\"%S\\\\\\\"}\\\"}\"}", true},
+        // JSON texts (a page's writeLogs argument, a reply's text value)
+        {"{\"Level\":\"info\",\"Tag\":\"1\",\"Message\":\"%P{\\\"name\\\":\\\"password\\\",\\\"value\\\":\\\"%S\\\"} and more\"}",
+         false},
+        {"{\"pad\":\"%P\",\"name\":\"password\",\"value\":\"%S\",\"more\":1}", false},
+        {"{\"pad\":\"%P\",\"value\":\"%S\",\"name\":\"password\"}", false},
+        {"{\"pad\":\"%P\",\"List\":[{\"value\":\"%S\",\"key\":\"pwd\"},2]}", false},
+        {"{\"pad\":\"%P\",\"List\":[[\"ticket\",\"%S\"]]}", false},
+        {"{\"pad\":\"%P\",\"\\u0074oken\":\"%S\",\"x\":1}", false},
+        {"{\"pad\":\"%P\",\"Data\":\"{\\\"ApiTicket\\\":\\\"%S\\\"}\"}", false},
+        {"{\"pad\":\"%P\",\"Data\":\"{\\\"name\\\":\\\"\\\\u0074oken\\\",\\\"value\\\":\\\"%S\\\"}\"}", false},
+        {"{\"pad\":\"%P\",\"url\":\"https://u:%S@h.example/\"}", false},
+        {"{\"pad\":\"%P\",\"note\":\"sent token: %S to it\"}", false},
+        {"[{\"pad\":\"%P\"},{\"name\":\"pwd\",\"value\":\"%S\"}]", false},
+    };
+    const int bound = LogRedaction::kMaxTextLength;
+    for (const Row &r : rows) {
+        const QString shape = QString::fromUtf8(r.shape);
+        const auto make = [&](int padLength) {
+            QString pad;
+            if (r.padWords)
+                pad = QString(qMax(0, padLength - 1), QLatin1Char('w')) + QLatin1Char(' ');
+            else
+                pad = QString(padLength, QLatin1Char('w'));
+            if (padLength == 0)
+                pad.clear();
+            QString text = shape;
+            text.replace(QLatin1String("%P"), pad);
+            text.replace(QLatin1String("%S"), secret);
+            return text;
+        };
+        // Short.
+        for (const auto context : {Ctx::Request, Ctx::Reply}) {
+            const QString out = LogRedaction::describeText(make(1), context);
+            EXPECT_FALSE(leaked(out)) << r.shape << " -> " << out.toStdString();
+        }
+        // Over the bound: the cut `d` characters after the secret's start.
+        const int before = make(0).indexOf(secret);
+        for (const int d : {4, 7, int(secret.size()) - 1, int(secret.size()), int(secret.size()) + 1,
+                            int(secret.size()) + 2, int(secret.size()) + 5, int(secret.size()) + 12}) {
+            const QString text = make(bound - before - d) + QString(bound, QLatin1Char('z'));
+            ASSERT_EQ(text.indexOf(secret), bound - d) << r.shape;
+            const QString out = LogRedaction::describeText(text, Ctx::Reply);
+            EXPECT_FALSE(leaked(out)) << r.shape << " cut " << d << " characters into the secret -> "
+                                      << out.right(300).toStdString();
+            EXPECT_TRUE(out.endsWith(QStringLiteral("\u2026[cut: %1 characters in all]").arg(text.size())))
+                << r.shape << " cut at " << d;
+            // The rest of the text before the secret is still there.
+            EXPECT_TRUE(out.contains(QString(200, QLatin1Char('w')))) << r.shape << " cut at " << d;
+        }
+    }
+    // A text value of a reply, over the bound, holding JSON with the secret at the cut.
+    const QString nested = QStringLiteral(R"({"Notes":[{"name":"password","value":")") + secret;
+    const QVariantMap reply{{QStringLiteral("Code"), 0},
+                            {QStringLiteral("Data"), QString(bound - nested.size(), QLatin1Char('w')) + QLatin1Char(' ') + nested +
+                                                         QStringLiteral(R"("}]})")}};
+    EXPECT_FALSE(leaked(LogRedaction::describe(reply, Ctx::Reply))) << LogRedaction::describe(reply, Ctx::Reply).right(200).toStdString();
+
+    // The name's own object stays readable when its name names no secret; a JSON text cut short
+    // reads as JSON (the value under a secret name is hidden whole, the rest stays).
+    const QString open = QString(bound - 40, QLatin1Char('w')) +
+                         QStringLiteral(R"( {"name":"Lang","value":"en-US-and-some-more-text"})");
+    EXPECT_TRUE(LogRedaction::describeText(open).contains(QLatin1String(R"({"name":"Lang","value":"en-US-and-some)")));
+    const QString json = QStringLiteral(R"({"a":"https://meet.example","Token":")") + QString(bound, QLatin1Char('t')) +
+                         QStringLiteral("\"}");
+    EXPECT_EQ(LogRedaction::describeText(json),
+              QStringLiteral(R"({"Token":"<redacted>","a":"https://meet.example"})") +
+                  QStringLiteral("\u2026[cut: %1 characters in all]").arg(json.size()));
+    // An address the cut ends inside its authority loses it; one the cut does not end keeps it.
+    const QString address = QString(bound - 20, QLatin1Char('w')) + QStringLiteral(" https://meet.example and on");
+    EXPECT_EQ(LogRedaction::describeText(address),
+              address.left(bound - 11) + QStringLiteral("<redacted>\u2026[cut: %1 characters in all]").arg(address.size()));
+    EXPECT_EQ(LogRedaction::describeText(address.left(bound)), address.left(bound));
+}
+
+// What a caller bounds itself it passes to the rule, which cuts and marks it the same way.
+TEST(LogRedactionRule, ACallersOwnBoundIsTheRulesCut)
+{
+    const QString text = QStringLiteral(R"({"pad":"wwwwwwwwww","List":[{"value":"S3CRETq7Xz9Kp","name":"password"}]})");
+    const int at = text.indexOf(QLatin1String("pass"));
+    const QString out = LogRedaction::describeText(text, Ctx::Request, at + 2);
+    EXPECT_FALSE(out.contains(QLatin1String("S3CRET"))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\u2026[cut: %1 characters in all]").arg(text.size()))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("wwwwwwwwww"))) << out.toStdString();
+    EXPECT_EQ(LogRedaction::describeText(text, Ctx::Request, text.size()).contains(QLatin1String("S3CRET")), false);
+    EXPECT_EQ(LogRedaction::describeText(QStringLiteral("plain words"), Ctx::Request, 5),
+              QStringLiteral("plain\u2026[cut: 11 characters in all]"));
 }
 
 // Every line of the one logging path is bounded (a session's value that the cut ends is hidden

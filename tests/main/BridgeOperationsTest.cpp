@@ -391,6 +391,17 @@ TEST_F(BridgeOperationsTest, WhatPagesPassIsLoggedThroughTheRedactionRule)
         {"app.shortProcessReportHandler(JSON.stringify({Token:'TK7',type:1}))", "TK7"},
         {"app.MeetingStatusChange('StreamKey=SK8')", "SK8"},
         {"app.onSubtitlesConfigChange(JSON.stringify({UserSig:'SG9'}))", "SG9"},
+        // over the rule's bound, the cut right after the secret, before the object's "}"
+        {"app.writeLogs(JSON.stringify({Level:'info',Tag:'1',Message:'w'.repeat(32726)+"
+         "'{\"name\":\"password\",\"value\":\"hunter2-PW10ab\"} and more after it'}))",
+         "PW10ab"},
+        // JSON inside a JSON string, in a message over the bound
+        {"app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:JSON.stringify({Data:JSON.stringify({ApiTicket:'TI11'}),"
+         "pad:'w'.repeat(40000)})}))",
+         "TI11"},
+        // over the bridge's own bound for an argument, the cut inside the name after the value
+        {"app.shortProcessReportHandler(JSON.stringify({pad:'w'.repeat(4043),List:[{value:'VS-9f8e7d6c12',name:'password'}]}))",
+         "VS-9f8e"},
     };
     auto log = LogCatcher::install();
     TRVLogs::setLogDebug(true);
