@@ -446,6 +446,14 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    // Its windows made without the machine's GL driver (XSession::environment): none of a GLX
+    // vendor library or a DRI driver is mapped, so a sanitizer build's leak check sees no driver's
+    // allocations.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(client->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    EXPECT_FALSE(mapped.contains(QLatin1String("libGLX_")) || mapped.contains(QLatin1String("/dri/")))
+        << "the client loaded a GL driver";
     // The tray icon is the client's window embedded in the tray; its menu opens with the right
     // button and Quit is its last entry.
     QString iconId;
