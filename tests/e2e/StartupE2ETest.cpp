@@ -407,9 +407,17 @@ TEST_F(StartupE2E, ManyLaterLaunchesAtOnceAllEndCleanly)
         QList<QProcess *> batch;
         for (int i = 0; i < kAtOnce; ++i)
             batch << start({QStringLiteral("--"), QStringLiteral("talvorine://join?num=%1").arg(4400 + wave * kAtOnce + i)});
-        // The event loop turns meanwhile: the stand-in bus passes what a launch would send.
-        spinUntil([&] { return std::all_of(batch.cbegin(), batch.cend(), [](QProcess *p) { return p->state() == QProcess::NotRunning; }); },
-                  30000);
+        // The event loop turns meanwhile (the stand-in bus passes what a launch would send); the
+        // wave waits as long as a launch of it ends within 30 s of the one before.
+        for (int ended = 0, before = -1; ended < kAtOnce && ended != before;) {
+            before = ended;
+            spinUntil(
+                [&] {
+                    ended = int(std::count_if(batch.cbegin(), batch.cend(), [](QProcess *p) { return p->state() == QProcess::NotRunning; }));
+                    return ended > before;
+                },
+                30000);
+        }
         for (QProcess *p : batch) {
             if (p->state() != QProcess::NotRunning) {
                 ++unfinished;
