@@ -232,10 +232,48 @@ protected:
     }
     /// Until the main window stands where it stays with its meetings page drawn.
     bool mainReady(const QString &id) { return settledWindow(id, 30000, meetingsPageShown); }
-    /// Until the meeting window stands where it stays, drawn (its dark ground).
+    /// Until the meeting window stands where it stays, drawn (its dark ground) and still (the
+    /// same picture in two looks): what a later look is compared with is no frame on its way.
     bool meetingReady(const QString &id)
     {
-        return settledWindow(id, 30000, [](const QImage &p) { return darkShare(p) > 0.5; });
+        return settledWindow(id, 30000, [](const QImage &p) { return darkShare(p) > 0.5; }, true);
+    }
+    /// The meetings page's "Start my meeting" in a main window at `window` (X pixels).
+    static QRect startButtonIn(const QRect &window) { return QRect(34, 174, 152, 30).translated(window.topLeft()); }
+    /// Until the page under `button` (X pixels, one of the service pages' buttons) takes the
+    /// pointer: with the pointer moved onto it, one pixel to and fro so that the page sees a move
+    /// whenever it can, the button shows the pages' own hover colour (#1f5ae6). Only the page
+    /// draws that, and only for an enabled button that gets the pointer's moves: nothing lies in
+    /// front of the page that takes the input, such as a presented sheet or the fade of one going
+    /// (a fade shows a picture of the sheet that takes the clicks meant for what is under it).
+    /// The pointer stays on the button; false after `timeoutMs`.
+    bool pageTakesPointer(const QRect &button, int timeoutMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int move = 0; t.elapsed() <= timeoutMs; ++move) {
+            xdotool({QStringLiteral("mousemove"), QString::number(button.center().x() + move % 2), QString::number(button.center().y())});
+            const QImage now = grab(button);
+            int hover = 0, all = 0;
+            for (int yy = 0; yy < now.height(); yy += 2)
+                for (int xx = 0; xx < now.width(); xx += 2, ++all) {
+                    const QColor c = now.pixelColor(xx, yy);
+                    hover += std::abs(c.red() - 0x1f) <= 8 && std::abs(c.green() - 0x5a) <= 8 && std::abs(c.blue() - 0xe6) <= 8;
+                }
+            if (all && hover > all / 3)
+                return true;
+            pause(kLookMs);
+        }
+        return false;
+    }
+    /// Presses the meetings page's "Start my meeting" in the main window at `window` once the
+    /// page takes the pointer there (pageTakesPointer); false, with no click, when it never does.
+    bool clickStartMyMeeting(const QRect &window)
+    {
+        if (!pageTakesPointer(startButtonIn(window)))
+            return false;
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        return true;
     }
     static double darkShare(const QImage &picture)
     {
@@ -408,22 +446,38 @@ TEST_F(DesktopE2E, TheTraysQuitEndsTheProcess)
     startClient();
     const QString signIn = waitForSignInWindow();
     ASSERT_FALSE(signIn.isEmpty()) << client->readAll().toStdString();
+    // Its windows made without the machine's GL driver (XSession::environment): none of a GLX
+    // vendor library or a DRI driver is mapped, so a sanitizer build's leak check sees no driver's
+    // allocations.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(client->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QString mapped = QString::fromLocal8Bit(maps.readAll());
+    EXPECT_FALSE(mapped.contains(QLatin1String("libGLX_")) || mapped.contains(QLatin1String("/dri/")))
+        << "the client loaded a GL driver";
     // The tray icon is the client's window embedded in the tray; its menu opens with the right
     // button and Quit is its last entry.
     QString iconId;
     ASSERT_TRUE(spinUntil([&] { return !(iconId = trayIcon()).isEmpty(); }, 10000)) << "no tray icon window";
-    // The entry shows the application's icon: the blue square with the white camera.
+    // The entry shows the application's icon: the blue square with the white camera. Its window
+    // is embedded before it is painted: looked at again until it is drawn (or 10 s passed).
     const QString shot = TestSupport::outputDir() + QStringLiteral("/tray-icon.png");
-    ASSERT_EQ(x.run(QStringLiteral("import"), {QStringLiteral("-window"), iconId, shot}).exitCode, 0);
-    const QImage icon(shot);
-    ASSERT_FALSE(icon.isNull());
+    QImage icon;
     int blue = 0, white = 0;
-    for (int y = 0; y < icon.height(); ++y)
-        for (int xx = 0; xx < icon.width(); ++xx) {
-            const QColor c = icon.pixelColor(xx, y);
-            blue += c.blue() > 200 && c.red() < 80;
-            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
-        }
+    spinUntil(
+        [&] {
+            if (x.run(QStringLiteral("import"), {QStringLiteral("-window"), iconId, shot}).exitCode != 0 || !icon.load(shot))
+                return false;
+            blue = white = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int xx = 0; xx < icon.width(); ++xx) {
+                    const QColor c = icon.pixelColor(xx, y);
+                    blue += c.blue() > 200 && c.red() < 80;
+                    white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+                }
+            return blue > icon.width() * icon.height() / 4 && white > 4;
+        },
+        10000);
+    ASSERT_FALSE(icon.isNull());
     EXPECT_GT(blue, icon.width() * icon.height() / 4) << "the tray icon is blank";
     EXPECT_GT(white, 4);
     ASSERT_EQ(x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), iconId, QStringLiteral("8"),
@@ -793,7 +847,7 @@ TEST_F(DesktopE2E, TheMeetingWindowComesToTheFrontShowsToastsAndAsksTheHostOnClo
     screenShot(QStringLiteral("meeting-main-window"));
     // The meetings page's "Start my meeting": the button of the "My meeting room" card (34-185,
     // 174-203 in the page's first layout).
-    clickIn(mainPlace, 100, 188);
+    ASSERT_TRUE(clickStartMyMeeting(mainPlace)) << "the meetings page takes no pointer";
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
     EXPECT_TRUE(meetingReady(meeting));
     checkInFront(meeting, "start");
@@ -836,7 +890,7 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
     if (IsSkipped() || HasFatalFailure())
         return;
     ASSERT_TRUE(mainReady(mainId)) << "the main window's meetings page is not drawn";
-    clickIn(placeOf(mainId), 100, 188);  // the meetings page's "Start my meeting"
+    ASSERT_TRUE(clickStartMyMeeting(placeOf(mainId))) << "the meetings page takes no pointer";
     QString meeting;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -910,14 +964,16 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
                     n += near(menu.pixelColor(xx, yy), 0x2F3035, 6) || near(menu.pixelColor(xx, yy), 0x323439, 6);
             return n;
         };
-        const QRect moreMenuArea(more.x() - 40, more.y() - 36 - 140, 81, 140);
         clickIn(w, more.x() - w.left(), more.y() - w.top());
         settledArea(screen, 10000, [&](const QImage &now) { return moreMenuPixels(now) > 2000; });
         const QImage menu = screenShot(QStringLiteral("meeting-panel-%1-more").arg(width));
         const int menuPixels = moreMenuPixels(menu);
         EXPECT_GT(menuPixels, 2000) << "More's menu is not above More";
-        clickIn(w, more.x() - w.left(), more.y() - w.top());  // closes it
-        EXPECT_TRUE(settledArea(moreMenuArea, 10000, [&](const QImage &now) { return now != menu.copy(moreMenuArea); }))
+        // A second click closes it: its grey is gone from above More (as many such pixels as
+        // before it opened, give or take a few).
+        const int moreBefore = moreMenuPixels(shot);
+        clickIn(w, more.x() - w.left(), more.y() - w.top());
+        EXPECT_TRUE(settledArea(screen, 10000, [&](const QImage &now) { return moreMenuPixels(now) <= moreBefore + 100; }))
             << "More's menu stayed open";
 
         // Meeting Control (the panel's bottom bar, right button): its menu above it, in the panel.
@@ -939,9 +995,10 @@ TEST_F(DesktopE2E, TheMeetingToolbarStaysWholeWithThePanelOpen)
                 overVideo += near(controlMenu.pixelColor(xx, yy), 0x2F3035, 2) && !near(shot.pixelColor(xx, yy), 0x2F3035, 2);
         EXPECT_GT(inPanel, 2000) << "no control menu above Meeting Control";
         EXPECT_LT(overVideo, 50) << "the control menu opened over the video";
-        clickIn(w, control.x() - w.left(), control.y() - w.top());  // closes it
-        const QRect controlMenuArea(w.left(), control.y() - 16 - 130, width, 110);
-        EXPECT_TRUE(settledArea(controlMenuArea, 10000, [&](const QImage &now) { return now != controlMenu.copy(controlMenuArea); }))
+        // A second click closes it: its grey is gone from the panel.
+        const int controlBefore = inPanelPixels(shot);
+        clickIn(w, control.x() - w.left(), control.y() - w.top());
+        EXPECT_TRUE(settledArea(screen, 10000, [&](const QImage &now) { return inPanelPixels(now) <= controlBefore + 100; }))
             << "the control menu stayed open";
     }
     client->terminate();
@@ -1245,25 +1302,31 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
     spinUntil([&] { return (ink = noticeInk(screenShot(QStringLiteral("feedback-service-down")), sheetPage)).blue > 40; }, 10000);
     EXPECT_GT(ink.blue, 40) << "no notice on the feedback sheet";
     EXPECT_LT(ink.black, 40) << "the engine's error page";
-    // The service back: a click on the notice loads the form.
+    // The service back: a click on the notice loads the form, drawn (its title bar's blue) with no
+    // notice left. (A blank page on its way in has neither.)
     control(QStringLiteral("fault"), {{QStringLiteral("path"), QString()}, {QStringLiteral("kind"), QString()}});
     clickIn(sheetPage, sheetPage.width() / 2, sheetPage.height() / 2);
-    EXPECT_TRUE(spinUntil([&] { return noticeInk(screenShot(QStringLiteral("feedback-service-back")), sheetPage).blue < 40; }, 10000))
-        << "the notice stayed after the service came back";
+    const auto formShown = [&](const QImage &shot) {
+        int title = 0;
+        for (int yy = sheetPage.top(); yy <= sheetPage.bottom() && !shot.isNull(); ++yy)
+            for (int xx = sheetPage.left(); xx <= sheetPage.right(); ++xx) {
+                const QColor c = shot.pixelColor(xx, yy);
+                title += std::abs(c.red() - 0x2f) <= 12 && std::abs(c.green() - 0x6b) <= 12 && std::abs(c.blue() - 0xff) <= 12;
+            }
+        return title > 600 && noticeInk(shot, sheetPage).blue < 40;
+    };
+    EXPECT_TRUE(spinUntil([&] { return formShown(screenShot(QStringLiteral("feedback-service-back"))); }, 10000))
+        << "the notice stayed after the service came back, or the form did not show";
 
     // 2. Meeting Control (the meeting's Invite) while the service drops the control page. The
-    // sheet's close box first (its top right corner).
+    // sheet's close box first (its top right corner). The sheet gone, its fade ended: the page
+    // under it takes the pointer again (which no frame of the sheet or of its fade lets it do),
+    // and only then is "Start my meeting" pressed.
     clickIn(QRect(0, 0, 1440, 900), main.center().x() + 177, main.center().y() - 131);
-    // The sheet gone: its white no longer covers the page's grey ground below the meeting cards.
-    EXPECT_TRUE(settledArea(QRect(main.center() + QPoint(140, 110), QSize(20, 20)), 10000,
-                            [](const QImage &ground) {
-                                for (int yy = 0; yy < ground.height(); ++yy)
-                                    for (int xx = 0; xx < ground.width(); ++xx)
-                                        if (qGray(ground.pixel(xx, yy)) < 230 || qGray(ground.pixel(xx, yy)) > 251)
-                                            return false;
-                                return true;
-                            }))
-        << "the sheet's close box did not close it";
+    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/h5/win/control")},
+                                      {QStringLiteral("kind"), QStringLiteral("drop")},
+                                      {QStringLiteral("count"), QStringLiteral("1000")}});
+    ASSERT_TRUE(clickStartMyMeeting(main)) << "the sheet's close box did not close it: the page under it takes no pointer";
     const auto meetingWindow = [&] {
         for (const QString &id : x.findWindows(QStringLiteral("--class"), QStringLiteral("^talvorine$"))) {
             const QSize s = placeOf(id).size();
@@ -1272,10 +1335,6 @@ TEST_F(DesktopE2E, FeedbackAndMeetingControlShowTheNoticeWhenTheirPagesCannotLoa
         }
         return QString();
     };
-    control(QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/h5/win/control")},
-                                      {QStringLiteral("kind"), QStringLiteral("drop")},
-                                      {QStringLiteral("count"), QStringLiteral("1000")}});
-    clickIn(main, 100, 188);  // the meetings page's "Start my meeting"
     QString meeting;
     ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
     EXPECT_TRUE(meetingReady(meeting));
@@ -1322,12 +1381,42 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
     };
     const QRect mainPlace = placeOf(mainId);
     const QRect centre(mainPlace.center() - QPoint(160, 30), QSize(320, 60));
-    const auto changedIn = [&](const QImage &a, const QImage &b) {
+    // Pixels of the middle that differ from `a` in `b` by more than `tolerance` (summed over the
+    // three channels).
+    const auto changedIn = [&](const QImage &a, const QImage &b, int tolerance) {
         int n = 0;
         for (int yy = centre.top(); yy <= centre.bottom() && !a.isNull() && !b.isNull(); ++yy)
             for (int xx = centre.left(); xx <= centre.right(); ++xx) {
                 const QColor p = a.pixelColor(xx, yy), q = b.pixelColor(xx, yy);
-                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60;
+                n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > tolerance;
+            }
+        return n;
+    };
+    // Pixels of the middle of `after` that show a toast's ground (#0C131C at 60 %, CTToastLabel)
+    // laid over that pixel of `before` at some opacity between 15 and 60 % (the toast shown, or
+    // fading): each channel on the same step of the way from the page's colour to the toast's.
+    // The meeting window's own dark pixels, left on the screen until the main window repaints
+    // there, lie beyond that way.
+    const auto toastGroundIn = [&](const QImage &before, const QImage &after) {
+        int n = 0;
+        for (int yy = centre.top(); yy <= centre.bottom() && !before.isNull() && !after.isNull(); ++yy)
+            for (int xx = centre.left(); xx <= centre.right(); ++xx) {
+                const QColor b = before.pixelColor(xx, yy), a = after.pixelColor(xx, yy);
+                const int toast[3] = {0x0C, 0x13, 0x1C}, was[3] = {b.red(), b.green(), b.blue()}, now[3] = {a.red(), a.green(), a.blue()};
+                double lo = 0.15, hi = 0.62;
+                bool blend = true;
+                for (int c = 0; c < 3 && blend; ++c) {
+                    const int span = toast[c] - was[c];
+                    if (std::abs(span) < 100) {
+                        blend = false;  // too close to the toast's colour to tell
+                        break;
+                    }
+                    // The step of the way this channel went, give or take 4 levels.
+                    lo = std::max(lo, std::min((now[c] - 4 - was[c]) / double(span), (now[c] + 4 - was[c]) / double(span)));
+                    hi = std::min(hi, std::max((now[c] - 4 - was[c]) / double(span), (now[c] + 4 - was[c]) / double(span)));
+                    blend = lo <= hi;
+                }
+                n += blend;
             }
         return n;
     };
@@ -1350,10 +1439,10 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
     for (const Round &round : rounds) {
         SCOPED_TRACE(round.name);
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainId});
-        settledWindow(mainId, 10000, meetingsPageShown);
+        settledWindow(mainId, 10000, meetingsPageShown, true);  // still: no frame of a fade as the reference
         const QImage mainBefore = screenShot(QStringLiteral("%1-main-before").arg(QString::fromLatin1(round.name)));
         // The meetings page's "Start my meeting" (the "My meeting room" card's button).
-        clickIn(mainPlace, 100, 188);
+        ASSERT_TRUE(clickStartMyMeeting(mainPlace)) << "the meetings page takes no pointer";
         QString meeting;
         ASSERT_TRUE(spinUntil([&] { return !(meeting = meetingWindow()).isEmpty(); }, 30000)) << client->readAll().toStdString();
         // In the meeting: its subtitle group asked (the service knows this meeting), the window in
@@ -1367,20 +1456,22 @@ TEST_F(DesktopE2E, TheHostsEndAndRemovalAreReadOnTheMainWindowAfterTheMeetingWin
         round.end();
         ASSERT_TRUE(spinUntil([&] { return meetingWindow().isEmpty(); }, 15000)) << "the meeting window stayed";
         // The notice over the main window now that the meeting window is gone (it shows 2 s,
-        // then fades over 2 s).
-        int changed = 0;
+        // then fades over 2 s): the toast's own ground over the page as it was. What the meeting
+        // window left on the screen until the main window repaints is no such blend.
+        int toastGround = 0;
         QImage shot;
         spinUntil(
             [&] {
                 shot = screenShot(QStringLiteral("%1-main-after").arg(QString::fromLatin1(round.name)));
-                changed = changedIn(mainBefore, shot);
-                return changed > 300;
+                toastGround = toastGroundIn(mainBefore, shot);
+                return toastGround > 300;
             },
             3000);
-        EXPECT_GT(changed, 300) << "no notice over the main window after the meeting window went";
+        EXPECT_GT(toastGround, 300) << "no notice over the main window after the meeting window went";
         savePart(shot, mainPlace, lookPath(QStringLiteral("%1-notice-on-main-window.png").arg(QString::fromLatin1(round.name))));
-        // The notice's time (it shows 2 s, then fades): until the middle is as before it again.
-        EXPECT_TRUE(spinUntil([&] { return changedIn(mainBefore, grab(QRect(0, 0, 1440, 900))) < 20; },
+        // The notice's time (it shows 2 s, then fades): until the middle is as before it again,
+        // to within what the fade's last steps leave.
+        EXPECT_TRUE(spinUntil([&] { return changedIn(mainBefore, grab(QRect(0, 0, 1440, 900)), 12) < 20; },
                               15000))
             << "the notice stayed";
     }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <pwd.h>
@@ -166,6 +167,48 @@ public:
 private:
     QTemporaryDir m_dir;
     QLocalServer m_server;
+};
+
+/// A session bus in front of the test's own (a "unix:path=" address): every connection made to
+/// it is counted and passed through, both ways, while the test's event loop turns.
+class CountingBus
+{
+public:
+    explicit CountingBus(const QString &address)
+    {
+        const QString key = QStringLiteral("unix:path=");
+        if (address.startsWith(key))
+            m_target = address.mid(key.size()).section(QLatin1Char(','), 0, 0);
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        m_server.listen(m_dir.filePath(QStringLiteral("bus")));
+        QObject::connect(&m_server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket *client = m_server.nextPendingConnection()) {
+                ++m_connections;
+                client->setParent(&m_server);
+                auto *bus = new QLocalSocket(client);
+                bus->connectToServer(m_target);
+                if (!bus->waitForConnected(5000)) {
+                    client->abort();
+                    continue;
+                }
+                QObject::connect(client, &QLocalSocket::readyRead, bus, [client, bus] { bus->write(client->readAll()); });
+                QObject::connect(bus, &QLocalSocket::readyRead, client, [client, bus] { client->write(bus->readAll()); });
+                QObject::connect(client, &QLocalSocket::disconnected, bus, &QLocalSocket::disconnectFromServer);
+                QObject::connect(bus, &QLocalSocket::disconnected, client, &QLocalSocket::disconnectFromServer);
+                bus->write(client->readAll());
+            }
+        });
+    }
+    /// False when the test's bus has no "unix:path=" address or the stand-in does not listen.
+    bool usable() const { return !m_target.isEmpty() && m_server.isListening(); }
+    QString address() const { return QStringLiteral("unix:path=") + m_server.fullServerName(); }
+    int connections() const { return m_connections; }
+
+private:
+    QTemporaryDir m_dir;
+    QLocalServer m_server;
+    QString m_target;
+    int m_connections = 0;
 };
 }  // namespace
 
@@ -344,12 +387,19 @@ TEST_F(StartupE2E, AStoredSessionIsRestoredThroughTheKeychainModule)
 // Launches that hand their link over end cleanly every time: many at once against a running
 // client, none ends by a signal or with another status, and the client gets every link. (Such a
 // launch once started the keychain thread, whose D-Bus call could still be running while the exit
-// handlers tore D-Bus down: about one launch in fifty crashed on its way out.)
+// handlers tore D-Bus down: about one launch in fifty crashed on its way out.) That crash is a race
+// that no number of launches catches every time; what made it possible is seen every time: the
+// later launches reach the session bus through a stand-in that counts connections, and none may
+// connect (a launch that hands its link over never opens D-Bus).
 TEST_F(StartupE2E, ManyLaterLaunchesAtOnceAllEndCleanly)
 {
     if (setUpStopped())
         return;
-    QProcess *first = startFirst();
+    QProcess *first = startFirst();  // on the test's own bus
+    CountingBus bus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (!bus.usable())
+        GTEST_SKIP() << "no session bus at a unix:path= address (scripts/test.sh runs the tests inside one)";
+    extraEnv.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     constexpr int kLaunches = 160;
     constexpr int kAtOnce = 20;
     int bySignal = 0, otherStatus = 0, unfinished = 0;
@@ -357,8 +407,19 @@ TEST_F(StartupE2E, ManyLaterLaunchesAtOnceAllEndCleanly)
         QList<QProcess *> batch;
         for (int i = 0; i < kAtOnce; ++i)
             batch << start({QStringLiteral("--"), QStringLiteral("talvorine://join?num=%1").arg(4400 + wave * kAtOnce + i)});
+        // The event loop turns meanwhile (the stand-in bus passes what a launch would send); the
+        // wave waits as long as a launch of it ends within 30 s of the one before.
+        for (int ended = 0, before = -1; ended < kAtOnce && ended != before;) {
+            before = ended;
+            spinUntil(
+                [&] {
+                    ended = int(std::count_if(batch.cbegin(), batch.cend(), [](QProcess *p) { return p->state() == QProcess::NotRunning; }));
+                    return ended > before;
+                },
+                30000);
+        }
         for (QProcess *p : batch) {
-            if (!p->waitForFinished(30000)) {
+            if (p->state() != QProcess::NotRunning) {
                 ++unfinished;
                 continue;
             }
@@ -371,6 +432,7 @@ TEST_F(StartupE2E, ManyLaterLaunchesAtOnceAllEndCleanly)
     EXPECT_EQ(bySignal, 0) << "of " << kLaunches;
     EXPECT_EQ(otherStatus, 0);
     EXPECT_EQ(unfinished, 0);
+    EXPECT_EQ(bus.connections(), 0) << "launches that hand their link over connected to the session bus";
     EXPECT_TRUE(spinUntil([&] { return messages().filter(QStringLiteral("another launch: link")).size() == kLaunches; }, 4 * kMessageMs))
         << messages().filter(QStringLiteral("another launch: link")).size();
     EXPECT_EQ(logFiles().size(), 1);

@@ -131,12 +131,18 @@ public:
         const Result r = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), kind, pattern});
         return r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+    /// The environment of every program on this display, the client under test among them. Qt's
+    /// xcb plugin is kept off GLX (`QT_XCB_GL_INTEGRATION=none`): the client draws nothing with
+    /// OpenGL, and with GLX its first window's creation loads the machine's own GL driver, whose
+    /// allocations a sanitizer build's leak check reported as the client's (a driver's leak is
+    /// no fault of ours and differs from one machine to the next).
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         return env;
     }
 
