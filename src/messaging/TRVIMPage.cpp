@@ -66,7 +66,15 @@ TRVIMPage::TRVIMPage(TRVIMPageSink *sink)
     connect(this, &QWebPage::frameCreated, this, [this](QWebFrame *frame) { m_documents->watch(frame); });
 }
 
-TRVIMPage::~TRVIMPage() = default;
+TRVIMPage::~TRVIMPage()
+{
+    // The engine stops a running load while QWebPage's destructor runs and reports it (the main
+    // frame's loadFinished, new frames): by then this is no longer a TRVIMPage, so nothing of it
+    // may be reached from there.
+    disconnect(mainFrame(), nullptr, this, nullptr);
+    disconnect(this, &QWebPage::frameCreated, this, nullptr);
+    m_sink = nullptr;
+}
 
 QStringList TRVIMPage::appNames()
 {

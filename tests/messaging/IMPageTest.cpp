@@ -3,6 +3,7 @@
 
 #include "messaging/TRVIMPage.h"
 
+#include "FakeHttpServer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -277,3 +278,20 @@ TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
 }
 
 }  // namespace
+
+TEST(IMPageTest, APageDeletedWhileItsLoadRunsReportsNothing)
+{
+    // The engine stops a running load while the page is destroyed and reports it as a failed
+    // load: by then the messaging page is no longer itself, and nothing may reach its sink.
+    FakeHttpServer server;
+    server.route(QStringLiteral("/never"), FakeReply::hang());
+    Sink sink;
+    auto *page = new TRVIMPage(&sink);
+    page->setAddressForTesting(kAddress);
+    page->mainFrame()->setHtml(QStringLiteral("<img src='%1/never'>").arg(server.baseUrl()), QUrl(QStringLiteral("https://im.example.test/im/")));
+    ASSERT_TRUE(spinUntil([&] { return !server.requests().isEmpty(); }));
+    ASSERT_TRUE(sink.loads.isEmpty()) << "still loading";
+    delete page;
+    TestSupport::processEvents();
+    EXPECT_TRUE(sink.loads.isEmpty());
+}
