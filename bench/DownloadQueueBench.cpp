@@ -9,6 +9,7 @@
 // signed-in client at its first request).
 
 #include "BenchApplication.h"
+#include "ThreadCpu.h"
 #include "core/TRVLoginManager.h"
 #include "core/TRVUserInfo.h"
 #include "main/TRVDownloadManager.h"
@@ -33,15 +34,6 @@
 #include <ctime>
 
 namespace {
-
-/// The calling thread's processor time: a gap in it is work of this thread, never the time it
-/// waited for a processor (on a busy machine the wall-time gaps include both).
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 /// Answers every GET with `size` bytes, on the main thread.
 class FileServer : public QTcpServer

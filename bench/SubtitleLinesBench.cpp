@@ -9,6 +9,7 @@
 // what ran in one of them.
 
 #include "BenchApplication.h"
+#include "ThreadCpu.h"
 #include "core/TRVMessageMeeting.h"
 #include "messaging/TRVIMManager.h"
 #include "sdkbridge/TRVSDKHelper.h"
@@ -32,15 +33,6 @@
 #include <vector>
 
 namespace {
-
-/// The main thread's own CPU time: a batch's share of it is the client's work, whatever else runs on
-/// the machine (its wall time also counts the time the thread waited for a core).
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 /// CLOCK_MONOTONIC, the clock `perf record -k CLOCK_MONOTONIC` stamps its samples with: a long
 /// batch's start and end let `perf script --time` show what ran in it.

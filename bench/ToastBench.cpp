@@ -6,6 +6,7 @@
 // the rounds (default 20).
 
 #include "BenchApplication.h"
+#include "ThreadCpu.h"
 #include "uikit/CTToast.h"
 #include "uikit/TRVMainWindow.h"
 
@@ -22,22 +23,15 @@
 
 namespace {
 
-qint64 toastThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 /// One toast of `text` shown and its box painted once; the main thread's CPU time in ns.
 qint64 oneToast(QMainWindow &window, const QString &text)
 {
-    const qint64 start = toastThreadCpuNs();
+    const qint64 start = threadCpuNs();
     CTToast::toast(text);
     const QList<CTToast *> toasts = window.centralWidget()->findChildren<CTToast *>();
     if (!toasts.isEmpty())
         toasts.last()->contentLabel()->grab();
-    const qint64 spent = toastThreadCpuNs() - start;
+    const qint64 spent = threadCpuNs() - start;
     qDeleteAll(toasts);
     return spent;
 }

@@ -13,6 +13,7 @@
 // perf sample only the timed part.
 
 #include "BenchApplication.h"
+#include "ThreadCpu.h"
 #include "core/HostStorage.h"
 #include "core/TRVDevice.h"
 #include "core/ToastSink.h"
@@ -110,14 +111,6 @@ void perfControl(const char *command)
         std::fputs(command, f);
         std::fclose(f);
     }
-}
-
-/// The CPU time the calling thread has used, in nanoseconds.
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 void BM_VerifyA200MBPackageWhileTheSheetAnimates(benchmark::State &state)
