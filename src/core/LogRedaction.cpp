@@ -878,18 +878,17 @@ std::optional<WholeJson> wholeCutJson(const QString &t)
                     last = lastEscape;
             }
             keep = last;
-            if (cut == Cut::InKey) {
-                tail = QStringLiteral("\":null");
-            } else {
-                // A text value that the cut ended: an address in it may stop inside its user info.
-                QString rest = t.mid(cutToken + 1, last - cutToken - 1);
-                if (hideAddressAtEnd(rest)) {
-                    whole.hid = true;
-                    keep = cutToken + 1;
-                    tail = rest;
-                }
-                tail += QLatin1Char('"');
+            // The text (a value, or a key: before the cut it may have been free text) that the
+            // cut ended: an address in it may stop inside its user info.
+            QString rest = t.mid(cutToken + 1, last - cutToken - 1);
+            if (hideAddressAtEnd(rest)) {
+                whole.hid = true;
+                keep = cutToken + 1;
+                tail = rest;
             }
+            tail += QLatin1Char('"');
+            if (cut == Cut::InKey)
+                tail += QStringLiteral(":null");
             break;
         }
         case Cut::InWord: {
@@ -1105,6 +1104,26 @@ bool LogRedaction::isSecretKey(const QString &name, Context context)
 }
 
 namespace {
+/// The rule over an object's members. In a JSON text that a cut ended the member names are read
+/// by the rule too: the cut may have made a name out of what was free text (an unquoted "{" and a
+/// quote before the cut), which as the short text it was would have been read as free text.
+template <typename Map>
+Map redactMembers(Map m, LogRedaction::Context context, bool inCutJson)
+{
+    using R = LogRedaction;
+    const bool namesSecret = namesSecretMember(m, context);
+    for (auto it = m.begin(); it != m.end(); ++it)
+        it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
+                         ? QVariant(R::placeholder())
+                         : redactVariant(it.value(), context, inCutJson);
+    if (!inCutJson)
+        return m;
+    Map renamed;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        renamed.insert(redactText(it.key(), context, R::kMaxTextLength, TextEnd::InCutJson), it.value());
+    return renamed;
+}
+
 /// The rule over a value; `inCutJson`: it was read from a JSON text that a cut ended (see
 /// redactText).
 QVariant redactVariant(const QVariant &value, LogRedaction::Context context, bool inCutJson)
@@ -1112,24 +1131,10 @@ QVariant redactVariant(const QVariant &value, LogRedaction::Context context, boo
     using R = LogRedaction;
     const TextEnd end = inCutJson ? TextEnd::InCutJson : TextEnd::Whole;
     switch (value.userType()) {
-    case QMetaType::QVariantMap: {
-        QVariantMap m = value.toMap();
-        const bool namesSecret = namesSecretMember(m, context);
-        for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
-                             ? QVariant(R::placeholder())
-                             : redactVariant(it.value(), context, inCutJson);
-        return m;
-    }
-    case QMetaType::QVariantHash: {
-        QVariantHash m = value.toHash();
-        const bool namesSecret = namesSecretMember(m, context);
-        for (auto it = m.begin(); it != m.end(); ++it)
-            it.value() = R::isSecretKey(it.key(), context) || (namesSecret && isValueMember(it.key()))
-                             ? QVariant(R::placeholder())
-                             : redactVariant(it.value(), context, inCutJson);
-        return m;
-    }
+    case QMetaType::QVariantMap:
+        return redactMembers(value.toMap(), context, inCutJson);
+    case QMetaType::QVariantHash:
+        return redactMembers(value.toHash(), context, inCutJson);
     case QMetaType::QVariantList: {
         QVariantList l = value.toList();
         // ["<secret name>", value]: a pair whose first member names a secret.

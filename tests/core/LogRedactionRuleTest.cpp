@@ -387,6 +387,11 @@ TEST(LogRedactionRule, EveryShapeIsHiddenShortAndAcrossTheCut)
         {"%P open https://u:%S@h.example/x now", true},
         {"%P open https://%S@h.example/x now", true},
         {"%P sent token%3D%S ok", true},
+        // free text after an unclosed "{" and a quote: JSON-like, but as the cut leaves it a
+        // member name (still open, or closed just before the cut)
+        {"{\"%P token: %S and more", true},
+        {"{\"%P token: %S and more\": 1", true},
+        {"{\"%P open https://u:%S@h.example/x now", true},
         // escaped pairs and names in free text, and JSON inside a JSON string
         {"%P said {\\\"pwd\\\":\\\"%S\\\"} then", true},
         {"%P said \\\"\\u0074oken\\\": \\\"%S\\\" then", true},
