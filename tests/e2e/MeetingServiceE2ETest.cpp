@@ -201,7 +201,7 @@ TEST_F(MeetingServiceE2E, StatusReportsReachTheService)
     ASSERT_TRUE(spinUntil([] {
         TestSupport::scheduler().runPending();
         return TRVHttpTask::tasksInFlight().isEmpty();
-    }));
+    }, kWaitMs));
     const QVariantMap after = control(QStringLiteral("meetings"), {}, true).toMap();
     EXPECT_EQ(after.value(QStringLiteral("inviteAnswers")).toInt(), before.value(QStringLiteral("inviteAnswers")).toInt() + 1);
     EXPECT_EQ(after.value(QStringLiteral("statusChanges")).toInt(), before.value(QStringLiteral("statusChanges")).toInt() + 1);
@@ -212,7 +212,7 @@ TEST_F(MeetingServiceE2E, StatusReportsReachTheService)
     EXPECT_TRUE(spinUntil([] {
         TestSupport::scheduler().runPending();
         return TRVHttpTask::tasksInFlight().isEmpty();
-    }));
+    }, kWaitMs));
 }
 
 TEST_F(MeetingServiceE2E, LogUploadAndSlowRequestBatch)
@@ -240,7 +240,7 @@ TEST_F(MeetingServiceE2E, LogUploadAndSlowRequestBatch)
     ASSERT_TRUE(spinUntil([&] {
         TestSupport::scheduler().runPending();
         return log.requestArray().isEmpty() && !log.isStarting() && TRVHttpTask::tasksInFlight().isEmpty();
-    }));
+    }, kWaitMs));
     const QVariantList batches = control(QStringLiteral("meetings"), {}, true).toMap().value(QStringLiteral("feedbackBatches")).toList();
     ASSERT_EQ(batches.size(), before + 1);
     const QVariantList last = batches.last().toList();

@@ -186,7 +186,7 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
     ASSERT_TRUE(spinUntil([&] {
         TestSupport::scheduler().runPending();
         return QFile::exists(chosen);
-    }));
+    }, kWaitMs));
     QFile f(chosen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
@@ -216,7 +216,7 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
         EXPECT_TRUE(spinUntil([&] {
             TestSupport::scheduler().runPending();
             return toasts() > 0;
-        }));
+        }, kWaitMs));
         EXPECT_TRUE(dialogs.isEmpty());
         EXPECT_FALSE(QFile::exists(chosen));
     }
@@ -230,7 +230,7 @@ TEST_F(SubtitlesE2E, ExportWritesTheTranscriptAndEveryFaultShowsAToast)
     EXPECT_TRUE(spinUntil([&] {
         TestSupport::scheduler().runPending();
         return ToastSink::shownMessages().size() > shown;
-    }));
+    }, kWaitMs));
     EXPECT_EQ(ToastSink::shownMessages().last(), QStringLiteral("MeetingId is required"));
     EXPECT_EQ(toasts(), 0);
     EXPECT_TRUE(dialogs.isEmpty());
@@ -290,7 +290,7 @@ protected:
         ASSERT_TRUE(spinUntil([&] {
             run(100);
             return meetingStatus() == 3u;
-        })) << "the meeting did not start";
+        }, kWaitMs)) << "the meeting did not start";
         ASSERT_TRUE(TRVSDKHelper::myselfIsHost());
         ASSERT_TRUE(helper.meetingInfo());
         // A host who joins with the switches on closes them a second later; the service then tells
@@ -300,7 +300,7 @@ protected:
         ASSERT_TRUE(spinUntil([] {
             QCoreApplication::processEvents();
             return requestsEnded(QStringLiteral("closeSubtitleAndSummary"));
-        }));
+        }, kWaitMs));
     }
     QWidget *endNotice() const
     {
@@ -325,7 +325,7 @@ TEST_F(SubtitlesMeetingE2E, TheControlPagesSubtitleSwitchBringsPushedLinesToTheS
     ASSERT_TRUE(spinUntil([&] {
         run(50);
         return controlJson(QStringLiteral("meetings"), {}, true).value(QStringLiteral("subtitleMeeting")).toString() == meetingId;
-    }));
+    }, kWaitMs));
     const QString session = imSession();
     ASSERT_FALSE(session.isEmpty());
     // Counted are the switches (Action 41) or the lines.
@@ -404,7 +404,7 @@ TEST_F(SubtitlesMeetingE2E, AHostChangeMovesTheBar)
     ASSERT_TRUE(spinUntil([&] {
         run(100);
         return !TRVSDKHelper::myselfIsHost();
-    }));
+    }, kWaitMs));
     EXPECT_TRUE(panel->bottomView()->isHidden());
     EXPECT_EQ(panel->tableView()->geometry().bottom() + 1, ZhuanXieView::kLargeHeight - 15);
     driver->endMeetingByHost();
