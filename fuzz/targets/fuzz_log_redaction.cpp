@@ -11,7 +11,8 @@
 // way round a name/value object's members come, nested in a JSON string or under a "\u"-escaped
 // name. A known value (LogRedaction::Values) of at
 // least 16 characters never survives anywhere in the text, in any letter case, nor does its start
-// before a cut (LogRedaction::cut).
+// before a cut (LogRedaction::cut), nor any part of it that the rule's own cut ended, wherever the
+// rule's rewrite of the cut text (JSON made whole, compact, its keys sorted) puts it.
 
 #include "FuzzSupport.h"
 
@@ -23,10 +24,20 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace {
 
 // Long and distinctive, so that finding it in the output can only mean it leaked.
 const QString kSecret = QStringLiteral("S3CRETvalue9876543210zz");
+// A known value of the session (a token), registered as the logging path registers its own.
+const QString kKnown = QStringLiteral("K7a1b2c3d4e5f60718293a4b5c6d7e8f");
+
+std::shared_ptr<const LogRedaction::Values> knownValues()
+{
+    static const auto values = std::make_shared<const LogRedaction::Values>(QStringList{kKnown});
+    return values;
+}
 
 void exercise(const QString &text)
 {
@@ -135,6 +146,34 @@ void exercise(const QString &text)
             FuzzSupport::check(!values.redact(cutKnown).contains(part, Qt::CaseInsensitive),
                                "the start of a known value before a cut is hidden", text.toUtf8());
         }
+        // A known value that the rule's own cut ends, beside the fuzzed text: as the last member of
+        // a JSON text, as a member whose name sorts first, in a list, and in free text. What the
+        // logging path writes of it (the rule, then the values) keeps none of what stood before
+        // the cut (one input in eight).
+        const QString knownPart = kKnown.left(into);
+        if (qHash(text) % 8 == 2 && !text.contains(knownPart, Qt::CaseInsensitive)) {
+            const int bound = LogRedaction::kMaxTextLength;
+            const QString head = text.left(bound / 2);
+            const QByteArray quoted = QJsonDocument(QJsonArray{head}).toJson(QJsonDocument::Compact);
+            const QString headJson = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+            struct Shape
+            {
+                QString before, between, after;
+            } shapes[] = {
+                {QStringLiteral("{\"t\":") + headJson + QStringLiteral(",\"pad\":\""), QStringLiteral("\",\"u\":\""), QStringLiteral("\",\"w\":1}")},
+                {QStringLiteral("{\"z\":") + headJson + QStringLiteral(",\"pad\":\""), QStringLiteral("\",\"a\":\""), QStringLiteral("\"}")},
+                {QStringLiteral("[") + headJson + QStringLiteral(",\""), QStringLiteral("\",\""), QStringLiteral("\",2]")},
+                {head + QLatin1Char(' '), QStringLiteral(" "), QStringLiteral(" after")},
+            };
+            for (const Shape &shape : shapes) {
+                const int pad = qMax(0, bound - int(shape.before.size()) - int(shape.between.size()) - into);
+                const QString planted = shape.before + QString(pad, QLatin1Char('w')) + shape.between + kKnown + shape.after;
+                const QString written = knownValues()->redact(LogRedaction::describeText(planted, LogRedaction::Context::Reply));
+                FuzzSupport::check(!written.contains(knownPart, Qt::CaseInsensitive),
+                                   "a known value that the rule's cut ended is hidden", planted.toUtf8());
+            }
+        }
+
         // A percent-encoded address with a token, nested in a query value.
         const QString nested = QStringLiteral("https://a.example/r?next=")
                                + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("https://b.example/?token=") + kSecret))
@@ -156,6 +195,7 @@ void exercise(const QString &text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzSupport::ensureApp();
+    LogRedaction::setKnownValuesSource(&knownValues);
     exercise(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -21,19 +22,24 @@ const char *const kSecretParts[] = {"pwd", "passwd", "password", "token", "ticke
 // broadcast into the meeting), the SDK's user signature, signatures, API keys ("x-api-key").
 const char *const kJoinedSecretParts[] = {"passcode", "streamkey", "pushurl", "usersig", "signature", "apikey"};
 
-// How deep percent-encoded addresses inside query values are followed.
+// How many levels deep the rule reads below the text it was given: JSON held in a JSON string,
+// percent-encoded addresses inside query values, free text read once more per level of escapes.
 constexpr int kMaxNesting = 6;
 thread_local int t_nesting = 0;
 
-/// Counts one level of nesting for as long as it lives.
+/// Counts one level of nesting for as long as it lives. The text the rule was given is level 0,
+/// so a whole JSON text reads as many levels below it as free text does (redactPairs).
 struct Nesting
 {
     Nesting() { ++t_nesting; }
     ~Nesting() { --t_nesting; }
     Nesting(const Nesting &) = delete;
     Nesting &operator=(const Nesting &) = delete;
-    static bool tooDeep() { return t_nesting >= kMaxNesting; }
+    static bool tooDeep() { return t_nesting > kMaxNesting; }
 };
+
+/// The known values in force where the logging path registered them (see setKnownValuesSource).
+std::atomic<LogRedaction::KnownValuesSource> g_knownValues{nullptr};
 
 // Whole members (lower case) that are secret: the protected sign-in block, the service's other
 // credential fields, credential headers, keys.
@@ -932,6 +938,8 @@ std::optional<WholeJson> wholeCutJson(const QString &t)
     return whole;
 }
 
+QString redactBounded(const QString &s, LogRedaction::Context context, TextEnd end);
+
 QString compactJson(const QVariant &value)
 {
     return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
@@ -949,8 +957,22 @@ QString redactText(const QString &s, LogRedaction::Context context, int maxLengt
     // that runs into the cut is hidden like any value that runs to the text's end, JSON left open
     // at the cut is read as JSON) and the cut marked after it.
     maxLength = qBound(0, maxLength, LogRedaction::kMaxTextLength);
-    if (s.size() > maxLength)
-        return redactText(s.left(keptLength(s, maxLength)), context, maxLength, TextEnd::Cut) + cutMark(s.size());
+    if (s.size() > maxLength) {
+        // The known values in force are hidden in what is kept first, the start of one that the
+        // cut ended too: what follows rewrites the kept text (JSON made whole, compact, its keys
+        // sorted), so that start may no longer stand right before the cut mark.
+        QString kept = s.left(keptLength(s, maxLength));
+        const LogRedaction::KnownValuesSource source = g_knownValues.load(std::memory_order_acquire);
+        if (const std::shared_ptr<const LogRedaction::Values> values = source ? source() : nullptr)
+            kept = values->redactCutText(kept);
+        return redactBounded(kept, context, TextEnd::Cut) + cutMark(s.size());
+    }
+    return redactBounded(s, context, end);
+}
+
+/// The rule over a text within the bound (see redactText).
+QString redactBounded(const QString &s, LogRedaction::Context context, TextEnd end)
+{
     if (s.size() < 3 || Nesting::tooDeep())
         return s;
     const Nesting level;
@@ -1118,9 +1140,16 @@ Map redactMembers(Map m, LogRedaction::Context context, bool inCutJson)
                          : redactVariant(it.value(), context, inCutJson);
     if (!inCutJson)
         return m;
+    // Two names that the rule writes the same ("token=<redacted>") stay two members: a later one
+    // is written with " (2)", " (3)", ... after it.
     Map renamed;
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        renamed.insert(redactText(it.key(), context, R::kMaxTextLength, TextEnd::InCutJson), it.value());
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        const QString name = redactText(it.key(), context, R::kMaxTextLength, TextEnd::InCutJson);
+        QString unique = name;
+        for (int k = 2; renamed.contains(unique); ++k)
+            unique = name + QStringLiteral(" (%1)").arg(k);
+        renamed.insert(unique, it.value());
+    }
     return renamed;
 }
 
@@ -1263,6 +1292,11 @@ QString LogRedaction::describeText(const QString &text, Context context, int max
     return redactText(text, context, maxLength);
 }
 
+void LogRedaction::setKnownValuesSource(KnownValuesSource source)
+{
+    g_knownValues.store(source, std::memory_order_release);
+}
+
 QString LogRedaction::cut(const QString &text, int maxLength)
 {
     if (text.size() <= maxLength)
@@ -1376,12 +1410,29 @@ LogRedaction::Values::Values(const QStringList &values)
 
 QString LogRedaction::Values::redact(const QString &text) const
 {
+    QString folded;
+    const QString out = hideWhole(text, folded);
+    return hideStartsBeforeCuts(out, folded);
+}
+
+QString LogRedaction::Values::redactCutText(const QString &text) const
+{
+    QString folded;
+    const QString out = hideWhole(text, folded);
+    const int longest = startEndingAt(out, folded, 0, out.size());
+    if (longest == 0)
+        return out;
+    return out.left(out.size() - longest) + placeholder();
+}
+
+QString LogRedaction::Values::hideWhole(const QString &text, QString &folded) const
+{
     // The line is folded once; each form's folded text is then looked for case-sensitively (a
     // search in any case folds every character it compares, once per form). The fold keeps
     // positions, so what is found in the folded line is replaced in the line itself at the same
     // place, and the folded copy follows each replacement.
     QString out = text;
-    QString folded = caseFolded(text);
+    folded = caseFolded(text);
     const QString hidden = placeholder();  // its own fold
     for (const Form &f : m_forms) {
         QString next, nextFolded;
@@ -1408,7 +1459,27 @@ QString LogRedaction::Values::redact(const QString &text) const
             folded = nextFolded;
         }
     }
-    return hideStartsBeforeCuts(out, folded);
+    return out;
+}
+
+int LogRedaction::Values::startEndingAt(const QString &text, const QString &folded, int from, int at) const
+{
+    int longest = 0;
+    for (const Form &f : m_forms) {
+        const int n = f.folded.size();
+        int matched = 0;
+        for (int p = qMax(from, at - (n - 1)); p < at; ++p) {
+            const QChar c = folded.at(p);
+            while (matched > 0 && (matched == n || f.folded.at(matched) != c))
+                matched = f.border[size_t(matched) - 1];
+            if (f.folded.at(matched) == c)
+                ++matched;
+        }
+        while (matched > 0 && f.wholeWord && !wordStartsAt(text, at - matched))
+            matched = f.border[size_t(matched) - 1];
+        longest = qMax(longest, matched);
+    }
+    return longest;
 }
 
 QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text, const QString &folded) const
@@ -1421,21 +1492,7 @@ QString LogRedaction::Values::hideStartsBeforeCuts(const QString &text, const QS
     int copied = 0;
     for (; at >= 0; at = text.indexOf(mark, at + mark.size())) {
         // The longest start of any form that ends right at the mark.
-        int longest = 0;
-        for (const Form &f : m_forms) {
-            const int n = f.folded.size();
-            int matched = 0;
-            for (int p = qMax(copied, at - (n - 1)); p < at; ++p) {
-                const QChar c = folded.at(p);
-                while (matched > 0 && (matched == n || f.folded.at(matched) != c))
-                    matched = f.border[size_t(matched) - 1];
-                if (f.folded.at(matched) == c)
-                    ++matched;
-            }
-            while (matched > 0 && f.wholeWord && !wordStartsAt(text, at - matched))
-                matched = f.border[size_t(matched) - 1];
-            longest = qMax(longest, matched);
-        }
+        const int longest = startEndingAt(text, folded, copied, at);
         if (longest == 0)
             continue;
         out += text.midRef(copied, at - longest - copied);

@@ -52,6 +52,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 class LogRedaction
@@ -93,7 +94,9 @@ public:
     /// The one way a log text is bounded: `text` when it has at most `maxLength` characters, else
     /// its first `maxLength` (a surrogate pair is not split) followed by the cut mark
     /// "…[cut: <length> characters in all]". Values::redact also hides the start of a known value
-    /// that stands right before a cut mark.
+    /// that stands right before a cut mark. (The rule's own cut, in describeText and in every text
+    /// it reads, hides the known values in force in what it keeps before it reads and rewrites it:
+    /// see setKnownValuesSource.)
     static QString cut(const QString &text, int maxLength);
 
     /// Whether `c` is a bidirectional formatting character (U+061C, U+200E, U+200F, U+202A to
@@ -120,6 +123,10 @@ public:
         /// `text` with every form of every value replaced by "<redacted>".
         QString redact(const QString &text) const;
 
+        /// The text that a cut ended (the cut is right after its last character): every form
+        /// hidden, and the start of one that the cut ended as well.
+        QString redactCutText(const QString &text) const;
+
     private:
         struct Form
         {
@@ -128,7 +135,21 @@ public:
             QString folded;            // case-folded (as the line is), what is looked for
             std::vector<int> border;   // border[k]: the longest proper border of folded.left(k + 1)
         };
+        /// Every form of every value hidden in `text`; `folded` is the folded text that follows.
+        QString hideWhole(const QString &text, QString &folded) const;
+        /// The longest start of any form that ends right before `at` and starts at or after `from`.
+        int startEndingAt(const QString &text, const QString &folded, int from, int at) const;
         QString hideStartsBeforeCuts(const QString &text, const QString &folded) const;
         QList<Form> m_forms;  // longest first
     };
+
+    /// Where the rule finds the known values in force (null: none) when it cuts a text. A cut can
+    /// end a known value anywhere in what the rule keeps, and the rule then rewrites what it kept
+    /// (JSON made whole and written compact with its keys sorted, values hidden by name), which
+    /// moves that start away from the cut mark where Values::redact would find it; so the rule
+    /// hides the known values, and the start of one that the cut ended, in what a cut keeps before
+    /// it reads it. The logging path registers its own values (TRVLogs); without a source nothing
+    /// is hidden by value there. Any thread; the source is called only when a text is cut.
+    using KnownValuesSource = std::shared_ptr<const Values> (*)();
+    static void setKnownValuesSource(KnownValuesSource source);
 };

@@ -119,10 +119,8 @@ void post(const char *name, const QVariantMap &userInfo = {})
 
 void console(const char *kind, const QVariant &a)
 {
-    QString text = TRVBridgeArguments::textOf(a);
-    if (text.size() > TRVJSOCHelper::kMaxConsoleLine)
-        text = text.left(TRVJSOCHelper::kMaxConsoleLine) + QStringLiteral("…");
-    std::fprintf(stderr, "console.%s:%s\n", kind, text.toUtf8().constData());
+    TRVLogs::console(QStringLiteral("console.%1:").arg(QLatin1String(kind)), TRVBridgeArguments::textOf(a),
+                     TRVJSOCHelper::kMaxConsoleLine);
 }
 
 bool httpOrHttps(const QUrl &url)

@@ -3,6 +3,7 @@
 #include "messaging/TRVIMIntake.h"
 #include "messaging/TRVRingWindowController.h"
 
+#include "core/LogRedaction.h"
 #include "core/RequestModel.h"
 #include "core/SubtitlesMessageModel.h"
 #include "core/TRVCkeckNetWork.h"
@@ -22,7 +23,6 @@
 #include "sdkbridge/TRVSDKHelper.h"
 #include "subtitles/SubtitleLines.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,7 +33,15 @@
 namespace {
 
 void info(const QString &line, quint64 tag = TRVLogs::TagMessaging) { TRVLogs::logLevelInfo(line, tag); }
-void console(const QString &line) { qDebug().noquote() << line; }
+
+/// How much of one text of the messaging page a log or console line shows.
+constexpr int kMaxShownText = 4096;
+/// A text of the messaging page as a line shows it: through the redaction rule.
+QString pageText(const QString &text)
+{
+    return LogRedaction::describeText(text, LogRedaction::Context::Reply, kMaxShownText);
+}
+void console(const QString &prefix, const QString &text) { TRVLogs::console(prefix, text, kMaxShownText); }
 
 }  // namespace
 
@@ -141,7 +149,7 @@ QString TRVIMManager::exeJs(const QString &script)
     if (!m_page)
         return {};
     const QString result = m_page->evaluate(script);
-    info(QStringLiteral("js resut：%1").arg(result));
+    info(QStringLiteral("js resut：%1").arg(pageText(result)));
     return result;
 }
 
@@ -152,7 +160,7 @@ void TRVIMManager::login(const QString &imId, const QString &password)
     const QString result = m_page->callFunction(QStringLiteral("Login"), {imId, password});
     // The password stays out of the log.
     info(QStringLiteral("im_login_ id:%1").arg(imId));
-    info(QStringLiteral("js resut：%1").arg(result));
+    info(QStringLiteral("js resut：%1").arg(pageText(result)));
 }
 
 void TRVIMManager::reportIPV6()
@@ -217,35 +225,35 @@ void TRVIMManager::pageCallback(const QString &name, const QString &text)
 {
     TRV_ASSERT_MAIN_THREAD();
     if (name == QLatin1String("onIMConnect")) {
-        info(QStringLiteral("reason:%1").arg(text));
+        info(QStringLiteral("reason:%1").arg(pageText(text)));
         callDelegate(0, text);
     } else if (name == QLatin1String("onIMReceiveMessages")) {
         onIMReceiveMessages(text);
     } else if (name == QLatin1String("onIMReceiveCmdMessages")) {
-        console(QStringLiteral("onIMReceiveCmdMessages:%1").arg(text.left(4096)));
+        console(QStringLiteral("onIMReceiveCmdMessages:"), text);
     } else if (name == QLatin1String("onIMOnline")) {
-        console(QStringLiteral("onIMOnline:%1").arg(text));
+        console(QStringLiteral("onIMOnline:"), text);
         m_retryMs = kFirstRetryMs;
         callDelegate(1, text);
     } else if (name == QLatin1String("onIMOffline")) {
-        console(QStringLiteral("onIMOffline:%1").arg(text));
+        console(QStringLiteral("onIMOffline:"), text);
         callDelegate(2, text);
         scheduleReload();
     } else if (name == QLatin1String("onIMLoginFail")) {
-        TRVLogs::logLevelInfo(QStringLiteral("onIMLoginFail%1").arg(text), TRVLogs::TagError);
+        TRVLogs::logLevelInfo(QStringLiteral("onIMLoginFail%1").arg(pageText(text)), TRVLogs::TagError);
         ipv6Rule(name, text);
     } else if (name == QLatin1String("onIMDisconnect")) {
-        console(QStringLiteral("onIMDisconnect:%1").arg(text));
+        console(QStringLiteral("onIMDisconnect:"), text);
         NotificationCenter::defaultCenter().post(QString::fromLatin1(kImDisconnect));
         callDelegate(5, text);
     } else if (name == QLatin1String("onIMError")) {
-        TRVLogs::logLevelInfo(QStringLiteral("onIMError%1").arg(text), TRVLogs::TagError);
+        TRVLogs::logLevelInfo(QStringLiteral("onIMError%1").arg(pageText(text)), TRVLogs::TagError);
         ipv6Rule(name, text);
     } else if (name == QLatin1String("onIMLoginTimeout")) {
-        TRVLogs::logLevelInfo(QStringLiteral("onIMLoginTimeout%1").arg(text), TRVLogs::TagError);
+        TRVLogs::logLevelInfo(QStringLiteral("onIMLoginTimeout%1").arg(pageText(text)), TRVLogs::TagError);
         ipv6Rule(name, text);
     } else if (name == QLatin1String("onIMUserNotFound")) {
-        console(QStringLiteral("onIMUserNotFound:%1").arg(text));
+        console(QStringLiteral("onIMUserNotFound:"), text);
         callDelegate(6, text);
     }
 }
@@ -347,7 +355,7 @@ void TRVIMManager::onIMReceiveMessages(const QString &text)
         if (text.size() > TRVIMIntake::kMaxMessageBytes || d.why.startsWith(QLatin1String("a message of")))
             TRVLogs::logLevelError(QStringLiteral("onIMReceiveMessages: %1, dropped").arg(d.why), TRVLogs::TagMessaging);
         else if (d.why.startsWith(QStringLiteral("json解析失败")))
-            console(d.why);
+            console(QString(), d.why);
         return;
     case TRVIMIntake::Route::Line:
         // Subtitle and transcription lines during a meeting: never commands.

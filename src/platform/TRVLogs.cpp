@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 const char *const TRVLogs::kNewLogFileNotification = "createNewLogFile_Notification";
@@ -69,6 +70,15 @@ TRVLogs::Encryptor activeEncryptor()
     return r.encryptors.value(key);
 }
 
+/// The session's values in force, for the rule's own cut (LogRedaction::setKnownValuesSource).
+std::shared_ptr<const LogRedaction::Values> valuesInForce()
+{
+    State &s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.secretValues;
+}
+[[maybe_unused]] const bool g_valuesSourceSet = (LogRedaction::setKnownValuesSource(&valuesInForce), true);
+
 void emitLine(const QString &level, quint64 tags, const QString &message, bool isError)
 {
     State &s = state();
@@ -115,6 +125,15 @@ QString TRVLogs::formatLine(qint64 timeMs, const QString &level, quint64 tags, c
     line += QLatin1Char('|');
     line += message;
     return line;
+}
+
+void TRVLogs::console(const QString &prefix, const QString &text, int maxLength)
+{
+    QString line = prefix + LogRedaction::showingBidiControls(
+                                LogRedaction::describeText(text, LogRedaction::Context::Request, maxLength));
+    if (const std::shared_ptr<const LogRedaction::Values> values = valuesInForce())
+        line = values->redact(line);
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
 }
 
 void TRVLogs::logLevelInfo(const QString &message, quint64 tags)

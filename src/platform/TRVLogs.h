@@ -82,6 +82,12 @@ public:
     /// Forgets every secret value (sign-out). Any thread.
     static void clearSessionSecrets();
 
+    /// Writes a line of outside text (a page's console, the messaging page's events) to standard
+    /// error, which is the desktop session's journal or a launcher's file, cleaned as a log line
+    /// is: the redaction rule over `text` (at most `maxLength` characters read, LogRedaction::
+    /// describeText), the session's secret values hidden, bidirectional controls written out.
+    /// `prefix` is the client's own text. Any thread.
+    static void console(const QString &prefix, const QString &text, int maxLength);
     /// The formatted line as it would be written (tests and the bench).
     static QString formatLine(qint64 timeMs, const QString &level, quint64 tags, const QString &message);
 };

@@ -14,9 +14,12 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -550,3 +553,148 @@ TEST(LogRedactionRule, TheLoggingPathHidesTheSessionsValues)
 }
 
 }  // namespace
+
+namespace {
+
+// A JSON text whose "pad" member is sized so that the rule's cut falls `into` characters into
+// the value `secret` of member `name` (the members before it as given, `after` closing it).
+QString jsonCutInto(const QString &before, const QString &name, const QString &secret, int into, const QString &after)
+{
+    const QString head = before + QStringLiteral("\"pad\":\"");
+    const QString tail = QStringLiteral("\",\"") + name + QStringLiteral("\":\"");
+    const int pad = LogRedaction::kMaxTextLength - head.size() - tail.size() - into;
+    return head + QString(pad, QLatin1Char('w')) + tail + secret + after;
+}
+
+/// Whether `text` holds any `span` characters in a row of `secret`, in any letter case.
+bool holdsPartOf(const QString &text, const QString &secret, int span = 6)
+{
+    for (int i = 0; i + span <= secret.size(); ++i)
+        if (text.contains(secret.midRef(i, span), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A cut can end a registered value anywhere in a text the rule then rewrites (JSON made whole,
+// compact, keys sorted; values hidden by name), which moves its start away from the cut mark:
+// every shape, for every kind of the session's values, with the cut 8, 20 and 31 characters into
+// the value, through the logging path. None of the value is written.
+TEST(LogRedactionRule, AKnownValuesStartAtTheRulesCutIsHiddenWhereverTheRewritePutsIt)
+{
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    struct Shape
+    {
+        const char *name;
+        std::function<QString(const QString &secret, int into)> text;
+    } shapes[] = {
+        {"JSON, the value's member last",
+         [](const QString &v, int into) {
+             return jsonCutInto(QStringLiteral("{\"password\":\"p\","), QStringLiteral("t"), v, into,
+                                QStringLiteral("\",\"more\":1}"));
+         }},
+        {"JSON, the value's member sorted first",
+         [](const QString &v, int into) {
+             return jsonCutInto(QStringLiteral("{\"token\":\"p\",\"z\":2,"), QStringLiteral("a"), v, into,
+                                QStringLiteral("\"}"));
+         }},
+        {"JSON, the value in a list",
+         [](const QString &v, int into) {
+             const QString head = QStringLiteral("[\"pwd\",\"p\",\"");
+             return head + QString(LogRedaction::kMaxTextLength - head.size() - 3 - into, QLatin1Char('w')) +
+                    QStringLiteral("\",\"") + v + QStringLiteral("\",1]");
+         }},
+        {"JSON, the value in a name the cut ended",
+         [](const QString &v, int into) {
+             const QString head = QStringLiteral("{\"password\":\"p\",\"");
+             return head + QString(LogRedaction::kMaxTextLength - head.size() - 1 - into, QLatin1Char('w')) +
+                    QLatin1Char(' ') + v + QStringLiteral("\":1}");
+         }},
+        {"JSON inside a JSON string",
+         [](const QString &v, int into) {
+             const QString head = QStringLiteral("{\"Data\":\"{\\\"token\\\":\\\"p\\\",\\\"pad\\\":\\\"");
+             const QString mid = QStringLiteral("\\\",\\\"k\\\":\\\"");
+             return head + QString(LogRedaction::kMaxTextLength - head.size() - mid.size() - into, QLatin1Char('w')) +
+                    mid + v + QStringLiteral("\\\"}\"}");
+         }},
+        {"free text with a secret rewritten before the value",
+         [](const QString &v, int into) {
+             const QString head = QStringLiteral("sent token=abcdefgh ");
+             return head + QString(LogRedaction::kMaxTextLength - head.size() - 1 - into, QLatin1Char('w')) +
+                    QLatin1Char(' ') + v + QStringLiteral(" after");
+         }},
+        {"an address whose query the value is in",
+         [](const QString &v, int into) {
+             const QString head = QStringLiteral("https://h.example/p?pwd=x&q=");
+             return head + QString(LogRedaction::kMaxTextLength - head.size() - 3 - into, QLatin1Char('w')) +
+                    QStringLiteral("&k=") + v + QStringLiteral("&z=1");
+         }},
+    };
+    struct Value
+    {
+        TRVLogs::Secret kind;
+        const char *value;
+    } values[] = {
+        {TRVLogs::Secret::SessionToken, "a1b2c3d4e5f60718293a4b5c6d7e8f90"},
+        {TRVLogs::Secret::MeetingPassword, "Meeting-Pass-4471-Kite-Orbit-95"},
+        {TRVLogs::Secret::ContactToken, "CT9z8y7x6w5v4u3t2s1r0q9p8o7n6m5l"},
+    };
+    for (const Value &value : values) {
+        const QString secret = QString::fromLatin1(value.value);
+        TRVLogs::setSessionSecret(value.kind, secret);
+        for (const Shape &shape : shapes) {
+            for (const int into : {8, 20, 31}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + value.value + ", cut " + std::to_string(into) + " in");
+                const QString text = shape.text(secret, into);
+                ASSERT_TRUE(LogRedaction::cut(text, LogRedaction::kMaxTextLength).contains(secret.left(into) + QStringLiteral("\u2026[cut")));
+                log->clear();
+                TRVLogs::logLevelInfo(LogRedaction::describeText(text), TRVLogs::TagPage);
+                const QString line = log->all();
+                EXPECT_TRUE(line.contains(QStringLiteral("[cut: %1 characters in all]").arg(text.size()))) << line.right(300).toStdString();
+                EXPECT_FALSE(holdsPartOf(line, secret)) << line.right(300).toStdString();
+            }
+        }
+        TRVLogs::setSessionSecret(value.kind, QString());
+    }
+    // Without values in force nothing is hidden by value: the rule alone keeps the text.
+    const QString plain = shapes[0].text(QStringLiteral("not-a-registered-value-0123456"), 20);
+    EXPECT_TRUE(LogRedaction::describeText(plain).contains(QStringLiteral("not-a-registered-val")));
+}
+
+// JSON held in JSON strings is read as many levels deep as free text holding the same text: a
+// password six levels down is hidden in both.
+TEST(LogRedactionRule, WholeJsonIsReadAsDeepAsFreeText)
+{
+    QString nested = QStringLiteral("{\"pwd\":\"hunter22\"}");
+    for (int depth = 1; depth <= 6; ++depth) {
+        nested = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("a"), nested}}).toJson(QJsonDocument::Compact));
+        SCOPED_TRACE("depth " + std::to_string(depth));
+        const QString json = LogRedaction::describeText(nested);
+        const QString free = LogRedaction::describeText(QStringLiteral("got ") + nested);
+        EXPECT_FALSE(free.contains(QLatin1String("hunter22"))) << free.toStdString();
+        EXPECT_FALSE(json.contains(QLatin1String("hunter22"))) << json.toStdString();
+        EXPECT_FALSE(LogRedaction::describe(QVariantMap{{QStringLiteral("m"), nested}}).contains(QLatin1String("hunter22")));
+    }
+}
+
+// In a JSON text that a cut ended, member names are read by the rule too; two that it writes the
+// same stay two members.
+TEST(LogRedactionRule, NamesTheRuleWritesTheSameStayTwoMembers)
+{
+    // Both names lose their address's user info and read "see https://<redacted>@h.example/".
+    const QString head = QStringLiteral("{\"see https://u:pw-aaaa@h.example/\":\"first\","
+                                        "\"see https://u:pw-bbbb@h.example/\":\"second\",\"pad\":\"");
+    const QString text = head + QString(LogRedaction::kMaxTextLength, QLatin1Char('w')) + QStringLiteral("\"}");
+    const QString out = LogRedaction::describeText(text);
+    EXPECT_FALSE(out.contains(QLatin1String("aaaa")) || out.contains(QLatin1String("bbbb"))) << out.right(200).toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("\"see https://<redacted>@h.example/\":\"first\""))) << out.right(200).toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("\"see https://<redacted>@h.example/ (2)\":\"second\""))) << out.right(200).toStdString();
+    // A name that already reads like the second one's new name is kept as well.
+    const QString clash = QStringLiteral("{\"see https://<redacted>@h.example/ (2)\":\"third\",") + head.mid(1) +
+                          QString(LogRedaction::kMaxTextLength, QLatin1Char('w')) + QStringLiteral("\"}");
+    const QString outClash = LogRedaction::describeText(clash);
+    for (const char *v : {"\"first\"", "\"second\"", "\"third\""})
+        EXPECT_TRUE(outClash.contains(QLatin1String(v))) << v << outClash.right(300).toStdString();
+}

@@ -413,6 +413,56 @@ TEST_F(BridgeOperationsTest, WhatPagesPassIsLoggedThroughTheRedactionRule)
     EXPECT_TRUE(log->contains(QStringLiteral("<redacted>")));
 }
 
+// A page's log text over the rule's bound whose cut falls inside the session token: the rule
+// rewrites the cut JSON (compact, keys sorted, brackets closed), and none of the token reaches the
+// written line, whichever member the token is in.
+TEST_F(BridgeOperationsTest, APagesLogTextCutInsideTheSessionTokenKeepsNoneOfIt)
+{
+    const QString token = QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, token);
+    auto log = LogCatcher::install();
+    TRVLogs::setLogDebug(true);
+    // The Message's members before the token's value (as JSON.stringify writes them), and after.
+    const struct
+    {
+        const char *before;  // the members before "pad", a script's object text
+        const char *name;    // the token's member
+        const char *json;    // what JSON.stringify writes before the pad's text
+    } shapes[] = {{"password:'p',", "t", "{\"password\":\"p\",\"pad\":\""}, {"z:'p',", "a", "{\"z\":\"p\",\"pad\":\""}};
+    for (const auto &shape : shapes) {
+        for (const int into : {8, 20, 31}) {
+            SCOPED_TRACE(std::string(shape.name) + ", the cut " + std::to_string(into) + " characters in");
+            const int between = 6 + int(qstrlen(shape.name));  // ","t":"
+            const int pad = LogRedaction::kMaxTextLength - int(qstrlen(shape.json)) - between - into;
+            log->clear();
+            js(QStringLiteral("app.writeLogs(JSON.stringify({Level:'info',Tag:1,Message:JSON.stringify({%1pad:'w'.repeat(%2),%3:'%4',more:1})}))")
+                   .arg(QLatin1String(shape.before), QString::number(pad), QLatin1String(shape.name), token));
+            TestSupport::scheduler().advance(100);
+            const QString written = log->all();
+            ASSERT_TRUE(written.contains(QLatin1String("[cut: "))) << written.right(300).toStdString();
+            for (int i = 0; i + 6 <= token.size(); ++i)
+                ASSERT_FALSE(written.contains(token.midRef(i, 6), Qt::CaseInsensitive)) << written.right(300).toStdString();
+        }
+    }
+}
+
+// What a page writes to its console reaches standard error (the desktop's journal) cleaned as a
+// log line is: secrets by name and the session's values are hidden.
+TEST_F(BridgeOperationsTest, APagesConsoleLinesAreCleanedAsLogLinesAre)
+{
+    const QString token = QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+    TRVLogs::setSessionSecret(TRVLogs::Secret::SessionToken, token);
+    TestSupport::StderrCapture err;
+    js(QStringLiteral("app.log_('token=%1 password: hunter2'); app.warn_('seen %1 twice'); "
+                      "app.error_('{\"pwd\":\"hunter3\"}'); app.info_('plain words')").arg(token));
+    const QString out = err.finish();
+    for (const char *secret : {"a1b2c3d4", "hunter2", "hunter3"})
+        EXPECT_FALSE(out.contains(QLatin1String(secret))) << secret << "\n" << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("console.log:token=<redacted> password: <redacted>"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("console.warn:seen <redacted> twice"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("console.info:plain words"))) << out.toStdString();
+}
+
 // A toast's text is never logged, only its length. The text here is one that neither the name
 // rule nor the session's values would hide, so only logging the length keeps it out of the log.
 TEST_F(BridgeOperationsTest, AToastsTextIsNeverLoggedOnlyItsLength)
