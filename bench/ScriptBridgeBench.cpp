@@ -303,6 +303,23 @@ BENCHMARK(BM_ScriptBridgeInstallPerDocument)->Unit(benchmark::kMillisecond)->Min
 // idle again (the main thread's CPU time). "ratio" = waiting / nothing waiting. A second figure:
 // a loop whose every child call defers a page function (as many as may wait), per call. When
 // every call's end queued a task of its own, 100,000 such calls held the main thread 11.0 s.
+/// The meeting page's address in `view`'s main frame with a child frame `c` (its window) and
+/// `script`; null (the benchmark skipped) when the child frame has no `app`.
+static QWebFrame *withChildFrame(QWebView &view, const char *script, benchmark::State &state)
+{
+    QWebFrame *frame = view.page()->mainFrame();
+    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                  "var c=f.contentWindow;%1</script></body></html>")
+                       .arg(QLatin1String(script)),
+                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+    QCoreApplication::processEvents();
+    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
+        state.SkipWithError("the child frame has no app");
+        return nullptr;
+    }
+    return frame;
+}
+
 void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
 {
     constexpr int kCalls = 20000;
@@ -311,16 +328,9 @@ void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
     signIn();
     QWebView view;
     TRVJSOCHelper helper(&view);
-    QWebFrame *frame = view.page()->mainFrame();
-    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow,runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};"
-                                  "</script></body></html>"),
-                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
-    QCoreApplication::processEvents();
-    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
-        state.SkipWithError("the child frame has no app");
+    QWebFrame *frame = withChildFrame(view, "var runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};", state);
+    if (!frame)
         return;
-    }
     auto *real = dynamic_cast<QtScheduler *>(&Scheduler::instance());
     if (!real) {
         state.SkipWithError("not the client's own scheduler");
@@ -373,15 +383,9 @@ void BM_ChildFrameCallsWithBigArguments(benchmark::State &state)
     signIn();
     QWebView view;
     TRVJSOCHelper helper(&view);
-    QWebFrame *frame = view.page()->mainFrame();
-    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow;var big=new Array(1024*1024+1).join('x');</script></body></html>"),
-                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
-    QCoreApplication::processEvents();
-    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
-        state.SkipWithError("the child frame has no app");
+    QWebFrame *frame = withChildFrame(view, "var big=new Array(1024*1024+1).join('x');", state);
+    if (!frame)
         return;
-    }
     const auto drain = [] {
         for (int i = 0; i < 100 && TRVBridgeCalls::waitingCount() > 0; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -302,6 +302,18 @@ bool TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task, c
     return afterChildFrameCalls(guard, std::move(task), what, bytes);
 }
 
+namespace {
+/// A map's or hash's keys and values, as TRVBridgeCalls::sizeOf counts them.
+template <typename Members>
+qint64 sizeOfMembers(const Members &members)
+{
+    qint64 n = 0;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        n += qint64(it.key().size()) * qint64(sizeof(QChar)) + TRVBridgeCalls::sizeOf(it.value());
+    return n;
+}
+}  // namespace
+
 qint64 TRVBridgeCalls::sizeOf(const QVariant &value)
 {
     switch (value.userType()) {
@@ -321,20 +333,10 @@ qint64 TRVBridgeCalls::sizeOf(const QVariant &value)
             n += sizeOf(v);
         return n;
     }
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        qint64 n = 0;
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            n += qint64(it.key().size()) * qint64(sizeof(QChar)) + sizeOf(it.value());
-        return n;
-    }
-    case QMetaType::QVariantHash: {
-        const QVariantHash hash = value.toHash();
-        qint64 n = 0;
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            n += qint64(it.key().size()) * qint64(sizeof(QChar)) + sizeOf(it.value());
-        return n;
-    }
+    case QMetaType::QVariantMap:
+        return sizeOfMembers(value.toMap());
+    case QMetaType::QVariantHash:
+        return sizeOfMembers(value.toHash());
     default:
         return qint64(sizeof(QVariant));
     }
