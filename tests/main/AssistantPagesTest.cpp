@@ -171,6 +171,38 @@ protected:
         m_window = new MRWWebWindowController;
         return m_window;
     }
+    /// An unbound VIP user whose bridge origin is `service` (https://127.0.0.1:<port>) and whose
+    /// mini-app base is on the same server by its other name ("localhost": another origin).
+    QString serveMiniApp(const FakeHttpServer &service)
+    {
+        const QString base = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+        info.insert(QStringLiteral("MINI_APP_BASE_URL"), base);
+        Bundle::mainBundle().setInfoForTesting(info);
+        m_user->IsVip = true;
+        m_user->H5Domain = service.baseUrl();
+        m_user->BindingMerrow = false;
+        return base;
+    }
+    /// Opens the window, shown off screen; its main frame.
+    QWebFrame *openShown()
+    {
+        MRWWebWindowController *w = open();
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        return w->webview()->page()->mainFrame();
+    }
+    /// The window's picture (saved as `name`) shows the mini-app page's blue block under the
+    /// close button, not a white window.
+    void expectTheMiniAppPagePainted(const char *name)
+    {
+        TestSupport::processEvents();
+        const QImage img(TestSupport::renderToPng(m_window, QLatin1String(name)));
+        ASSERT_FALSE(img.isNull());
+        const qreal dpr = qreal(img.width()) / m_window->width();
+        EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+    }
     QPointer<MRWWebWindowController> m_window;
 };
 
@@ -209,14 +241,7 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
 {
     FakeHttpServer service{FakeHttpServer::Scheme::Https};
     FakeHttpServer elsewhere{FakeHttpServer::Scheme::Https};
-    const QString miniBase = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
-    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
-    info.insert(QStringLiteral("MINI_APP_BASE_URL"), miniBase);
-    Bundle::mainBundle().setInfoForTesting(info);
-    m_user->IsVip = true;
-    m_user->H5Domain = service.baseUrl();  // the bridge origin: https://127.0.0.1:<port>
-    m_user->BindingMerrow = false;
+    serveMiniApp(service);
     int miniAsked = 0;
     service.route(QStringLiteral("/miniapp/middle/index.html"), [&](const FakeRequest &) {
         ++miniAsked;
@@ -229,22 +254,15 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
     auto log = LogCatcher::install();
     auto refusals = [&] { return log->lines().filter(QStringLiteral("page navigation refused")).size(); };
 
-    MRWWebWindowController *w = open();
-    w->setAttribute(Qt::WA_DontShowOnScreen);
-    w->show();
-    QWebFrame *frame = w->webview()->page()->mainFrame();
+    QWebFrame *frame = openShown();
+    MRWWebWindowController *w = m_window;
     auto shown = [&] { return frame->toPlainText(); };
     ASSERT_TRUE(spinUntil([&] { return shown().contains(QLatin1String("the mini-app page")); }, 15000)) << log->all().toStdString();
     EXPECT_EQ(refusals(), 0);
     EXPECT_EQ(frame->url().host(), QStringLiteral("localhost"));
     EXPECT_EQ(frame->url().path(), QStringLiteral("/miniapp/middle/index.html"));
     EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
-    // Shown in the window: its blue block under the close button, not a white window.
-    TestSupport::processEvents();
-    const QImage img(TestSupport::renderToPng(w, QStringLiteral("cloud_drive_mini_app")));
-    ASSERT_FALSE(img.isNull());
-    const qreal dpr = qreal(img.width()) / w->width();
-    EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+    expectTheMiniAppPagePainted("cloud_drive_mini_app");
 
     const QString binding = TRVPageAddress::pageUrl(QStringLiteral("merrow"));
     struct Row
@@ -294,14 +312,7 @@ TEST_F(CloudDriveWindowTest, TheClientsLoadFollowsItsRedirectsOnItsOriginAndAPag
 {
     FakeHttpServer service{FakeHttpServer::Scheme::Https};
     FakeHttpServer elsewhere{FakeHttpServer::Scheme::Https};
-    const QString mini = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
-    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
-    info.insert(QStringLiteral("MINI_APP_BASE_URL"), mini);
-    Bundle::mainBundle().setInfoForTesting(info);
-    m_user->IsVip = true;
-    m_user->H5Domain = service.baseUrl();  // the bridge origin: https://127.0.0.1:<port>
-    m_user->BindingMerrow = false;
+    const QString mini = serveMiniApp(service);
     const auto redirect = [](int status, const QString &to) {
         FakeReply r = FakeReply::html("<html><body>moved</body></html>", status);
         r.headers.append({"Location", to.toUtf8()});
@@ -340,10 +351,7 @@ TEST_F(CloudDriveWindowTest, TheClientsLoadFollowsItsRedirectsOnItsOriginAndAPag
         service.route(QStringLiteral("/miniapp/middle/index.html"), r.answer);
         const int refusedBefore = refusals();
         const int askedBefore = pageAsked;
-        MRWWebWindowController *w = open();
-        w->setAttribute(Qt::WA_DontShowOnScreen);
-        w->show();
-        QWebFrame *frame = w->webview()->page()->mainFrame();
+        QWebFrame *frame = openShown();
         if (!r.shows) {
             ASSERT_TRUE(spinUntil([&] { return refusals() > refusedBefore; }, 15000)) << log->all().toStdString();
             TestSupport::processEvents();
@@ -357,12 +365,7 @@ TEST_F(CloudDriveWindowTest, TheClientsLoadFollowsItsRedirectsOnItsOriginAndAPag
         EXPECT_EQ(frame->url().host(), QStringLiteral("localhost"));
         EXPECT_EQ(frame->url().path(), QStringLiteral("/miniapp/app/page.html"));
         EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
-        // Shown in the window: its blue block under the close button, not a white window.
-        TestSupport::processEvents();
-        const QImage img(TestSupport::renderToPng(w, QStringLiteral("cloud_drive_mini_app_redirected")));
-        ASSERT_FALSE(img.isNull());
-        const qreal dpr = qreal(img.width()) / w->width();
-        EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+        expectTheMiniAppPagePainted("cloud_drive_mini_app_redirected");
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
 
@@ -370,10 +373,7 @@ TEST_F(CloudDriveWindowTest, TheClientsLoadFollowsItsRedirectsOnItsOriginAndAPag
     // page (a bridge origin) goes; the binding page's to an address of its origin goes too, and
     // the redirect answering it, to the origin the client's load was on, is refused.
     service.route(QStringLiteral("/miniapp/middle/index.html"), rows[0].answer);
-    MRWWebWindowController *w = open();
-    w->setAttribute(Qt::WA_DontShowOnScreen);
-    w->show();
-    QWebFrame *frame = w->webview()->page()->mainFrame();
+    QWebFrame *frame = openShown();
     ASSERT_TRUE(spinUntil([&] { return frame->toPlainText().contains(QLatin1String("the mini-app page")); }, 15000));
     auto goBy = [&](const QString &to) {
         frame->evaluateJavaScript(QStringLiteral("var a = document.createElement('a'); a.href = '%1';"

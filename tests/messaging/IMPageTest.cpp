@@ -29,6 +29,19 @@ public:
 
 const QUrl kAddress(QStringLiteral("https://im.example.test/im/?v=1"));
 
+/// A messaging page whose document has a child frame `f` (its window `c`) and runs `script`.
+TRVIMPage *withChildFrame(Sink &sink, const char *script = "")
+{
+    auto *page = new TRVIMPage(&sink);
+    page->setAddressForTesting(kAddress);
+    page->mainFrame()->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                              "var c=f.contentWindow;%1</script></body></html>")
+                                   .arg(QLatin1String(script)),
+                               QUrl(QStringLiteral("https://im.example.test/im/")));
+    TestSupport::processEvents();
+    return page;
+}
+
 TEST(IMPageTest, AppHasTheCallbacksOnlyAndOnlyOnTheMessagingOrigin)
 {
     Sink sink;
@@ -260,13 +273,8 @@ TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
         Sink sink;
-        auto *page = new TRVIMPage(&sink);
-        page->setAddressForTesting(kAddress);
+        TRVIMPage *page = withChildFrame(sink);
         QWebFrame *f = page->mainFrame();
-        f->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow;</script></body></html>"),
-                   QUrl(QStringLiteral("https://im.example.test/im/")));
-        TestSupport::processEvents();
         ASSERT_EQ(page->documentCount(), 2);
         f->evaluateJavaScript(QLatin1String(c.script));
         EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.before));
@@ -284,13 +292,8 @@ TEST(IMPageTest, CallbacksThatWaitAreBoundedAndTheQueuedOnesKeepTheirOrder)
     // at most kMaxWaitingBytes of their text; the rest are refused (counted), and the ones that
     // waited reach the session in the page's order, the main frame's later callback behind them.
     Sink sink;
-    auto *page = new TRVIMPage(&sink);
-    page->setAddressForTesting(kAddress);
+    TRVIMPage *page = withChildFrame(sink, "var big=new Array(1024*1024+1).join('x');");
     QWebFrame *f = page->mainFrame();
-    f->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                              "var c=f.contentWindow;var big=new Array(1024*1024+1).join('x');</script></body></html>"),
-               QUrl(QStringLiteral("https://im.example.test/im/")));
-    TestSupport::processEvents();
     ASSERT_EQ(page->documentCount(), 2);
     const int refusedBefore = TRVBridgeCalls::refusedCount();
     f->evaluateJavaScript(QStringLiteral("for(var i=0;i<300;++i)c.app.onIMError(i+':'+big);app.onIMOnline('last')"));
