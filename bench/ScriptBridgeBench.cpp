@@ -297,40 +297,49 @@ BENCHMARK(BM_ScriptBridgeInstallPerDocument)->Unit(benchmark::kMillisecond)->Min
 
 #include "ScriptBridgeBench.moc"
 
+/// The meeting page with a child frame `c` (its window) and `script`, in a view with the bridge, for
+/// a signed-in user.
+struct ChildFramePage
+{
+    ChildFramePage() : helper(&view) {}
+    QWebView view;
+    TRVJSOCHelper helper;
+    QWebFrame *frame = nullptr;
+};
+
+/// Null (the benchmark skipped) when the child frame has no `app`.
+static std::unique_ptr<ChildFramePage> childFramePage(const char *script, benchmark::State &state)
+{
+    ensureApplication();
+    signIn();
+    auto page = std::make_unique<ChildFramePage>();
+    page->frame = page->view.page()->mainFrame();
+    page->frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                        "var c=f.contentWindow;%1</script></body></html>")
+                             .arg(QLatin1String(script)),
+                         QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+    QCoreApplication::processEvents();
+    if (page->frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
+        state.SkipWithError("the child frame has no app");
+        return nullptr;
+    }
+    return page;
+}
+
 // What waits on child frames' calls (TRVBridgeCalls) is one queue drained by at most one queued
 // task per turn. A page's loop of child-frame calls while one page function waits, against the
 // same loop with nothing waiting; the two alternate, and each is timed until the scheduler is
 // idle again (the main thread's CPU time). "ratio" = waiting / nothing waiting. A second figure:
 // a loop whose every child call defers a page function (as many as may wait), per call. When
 // every call's end queued a task of its own, 100,000 such calls held the main thread 11.0 s.
-/// The meeting page's address in `view`'s main frame with a child frame `c` (its window) and
-/// `script`; null (the benchmark skipped) when the child frame has no `app`.
-static QWebFrame *withChildFrame(QWebView &view, const char *script, benchmark::State &state)
-{
-    QWebFrame *frame = view.page()->mainFrame();
-    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow;%1</script></body></html>")
-                       .arg(QLatin1String(script)),
-                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
-    QCoreApplication::processEvents();
-    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
-        state.SkipWithError("the child frame has no app");
-        return nullptr;
-    }
-    return frame;
-}
-
 void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
 {
     constexpr int kCalls = 20000;
     constexpr int kDeferring = TRVBridgeCalls::kMaxWaiting;  // as many as may wait at once
-    ensureApplication();
-    signIn();
-    QWebView view;
-    TRVJSOCHelper helper(&view);
-    QWebFrame *frame = withChildFrame(view, "var runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};", state);
-    if (!frame)
+    const auto page = childFramePage("var runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};", state);
+    if (!page)
         return;
+    QWebFrame *frame = page->frame;
     auto *real = dynamic_cast<QtScheduler *>(&Scheduler::instance());
     if (!real) {
         state.SkipWithError("not the client's own scheduler");
@@ -379,13 +388,10 @@ BENCHMARK(BM_ChildFrameCallsWhileAPageFunctionWaits)->Unit(benchmark::kMilliseco
 void BM_ChildFrameCallsWithBigArguments(benchmark::State &state)
 {
     constexpr int kCalls = 1500;
-    ensureApplication();
-    signIn();
-    QWebView view;
-    TRVJSOCHelper helper(&view);
-    QWebFrame *frame = withChildFrame(view, "var big=new Array(1024*1024+1).join('x');", state);
-    if (!frame)
+    const auto page = childFramePage("var big=new Array(1024*1024+1).join('x');", state);
+    if (!page)
         return;
+    QWebFrame *frame = page->frame;
     const auto drain = [] {
         for (int i = 0; i < 100 && TRVBridgeCalls::waitingCount() > 0; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
