@@ -34,7 +34,9 @@
 #include "main/TRVBridgePage.h"
 #include "main/TRVJSOCHelper.h"
 #include "main/TRVPageAddress.h"
+#include "memory/MemoryProbe.h"
 #include "platform/Scheduler.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include <QApplication>
 #include <QWebFrame>
@@ -43,6 +45,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -294,29 +297,49 @@ BENCHMARK(BM_ScriptBridgeInstallPerDocument)->Unit(benchmark::kMillisecond)->Min
 
 #include "ScriptBridgeBench.moc"
 
+/// The meeting page with a child frame `c` (its window) and `script`, in a view with the bridge, for
+/// a signed-in user.
+struct ChildFramePage
+{
+    ChildFramePage() : helper(&view) {}
+    QWebView view;
+    TRVJSOCHelper helper;
+    QWebFrame *frame = nullptr;
+};
+
+/// Null (the benchmark skipped) when the child frame has no `app`.
+static std::unique_ptr<ChildFramePage> childFramePage(const char *script, benchmark::State &state)
+{
+    ensureApplication();
+    signIn();
+    auto page = std::make_unique<ChildFramePage>();
+    page->frame = page->view.page()->mainFrame();
+    page->frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                        "var c=f.contentWindow;%1</script></body></html>")
+                             .arg(QLatin1String(script)),
+                         QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
+    QCoreApplication::processEvents();
+    if (page->frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
+        state.SkipWithError("the child frame has no app");
+        return nullptr;
+    }
+    return page;
+}
+
 // What waits on child frames' calls (TRVBridgeCalls) is one queue drained by at most one queued
 // task per turn. A page's loop of child-frame calls while one page function waits, against the
 // same loop with nothing waiting; the two alternate, and each is timed until the scheduler is
 // idle again (the main thread's CPU time). "ratio" = waiting / nothing waiting. A second figure:
-// a loop whose every child call defers a page function, per call. When every call's end queued a
-// task of its own, 100,000 such calls held the main thread 11.0 s.
+// a loop whose every child call defers a page function (as many as may wait), per call. When
+// every call's end queued a task of its own, 100,000 such calls held the main thread 11.0 s.
 void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
 {
     constexpr int kCalls = 20000;
-    ensureApplication();
-    signIn();
-    QWebView view;
-    TRVJSOCHelper helper(&view);
-    QWebFrame *frame = view.page()->mainFrame();
-    frame->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow,runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};"
-                                  "</script></body></html>"),
-                   QUrl(TRVPageAddress::pageUrl(QStringLiteral("meeting"))));
-    QCoreApplication::processEvents();
-    if (frame->evaluateJavaScript(QStringLiteral("typeof c.app")).toString() != QLatin1String("object")) {
-        state.SkipWithError("the child frame has no app");
+    constexpr int kDeferring = TRVBridgeCalls::kMaxWaiting;  // as many as may wait at once
+    const auto page = childFramePage("var runs=0;window.clearStorage=window.clearRemainTimer=function(){++runs;};", state);
+    if (!page)
         return;
-    }
+    QWebFrame *frame = page->frame;
     auto *real = dynamic_cast<QtScheduler *>(&Scheduler::instance());
     if (!real) {
         state.SkipWithError("not the client's own scheduler");
@@ -334,7 +357,7 @@ void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
     const QString scripts[3] = {
         QStringLiteral("c.app.clearStorage();for(var i=0;i<%1;++i)c.app.getLang();").arg(kCalls),
         QStringLiteral("for(var i=0;i<%1;++i)c.app.getLang();").arg(kCalls),
-        QStringLiteral("for(var i=0;i<%1;++i)c.app.clearRemainTimer();").arg(kCalls),
+        QStringLiteral("for(var i=0;i<%1;++i)c.app.clearRemainTimer();").arg(kDeferring),
     };
     qint64 ns[3] = {};
     int turn = 0;
@@ -350,10 +373,47 @@ void BM_ChildFrameCallsWhileAPageFunctionWaits(benchmark::State &state)
     state.counters["ratio"] = ratio;
     state.counters["waiting_ms"] = double(ns[0]) / loops / 1e6;
     state.counters["nothing_waiting_ms"] = double(ns[1]) / loops / 1e6;
-    state.counters["every_call_defers_ns_per_call"] = double(ns[2]) / loops / kCalls;
+    state.counters["every_call_defers_ns_per_call"] = double(ns[2]) / loops / kDeferring;
     std::printf("child frame calls: %d getLang with one page function waiting %.1f ms, with nothing waiting %.1f ms, ratio %.2f; "
                 "%d calls that each defer a page function %.1f ms (%.0f ns per call)\n",
-                kCalls, double(ns[0]) / loops / 1e6, double(ns[1]) / loops / 1e6, ratio, kCalls, double(ns[2]) / loops / 1e6,
-                double(ns[2]) / loops / kCalls);
+                kCalls, double(ns[0]) / loops / 1e6, double(ns[1]) / loops / 1e6, ratio, kDeferring, double(ns[2]) / loops / 1e6,
+                double(ns[2]) / loops / kDeferring);
 }
 BENCHMARK(BM_ChildFrameCallsWhileAPageFunctionWaits)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What a page's loop of calls with a 1 MB text argument costs in memory while the loop runs (a
+// call acting on windows from a child frame copies its arguments into the queue; the same call on
+// the main frame's `app` acts at once): the resident set's growth from before the loop to its
+// end (nothing has run yet), then once the queue has drained. Not a timing.
+void BM_ChildFrameCallsWithBigArguments(benchmark::State &state)
+{
+    constexpr int kCalls = 1500;
+    const auto page = childFramePage("var big=new Array(1024*1024+1).join('x');", state);
+    if (!page)
+        return;
+    QWebFrame *frame = page->frame;
+    const auto drain = [] {
+        for (int i = 0; i < 100 && TRVBridgeCalls::waitingCount() > 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    long growth[2] = {}, left[2] = {};
+    int waited[2] = {};
+    for (auto _ : state) {
+        for (int child = 0; child < 2; ++child) {
+            const long before = MemoryProbe::read().rssKb;
+            frame->evaluateJavaScript(QStringLiteral("for(var i=0;i<%1;++i)%2.turnOnTimer(i+':'+big);")
+                                          .arg(kCalls)
+                                          .arg(child ? QStringLiteral("c.app") : QStringLiteral("app")));
+            growth[child] = std::max(growth[child], MemoryProbe::read().rssKb - before);
+            waited[child] = TRVBridgeCalls::waitingCount();
+            drain();
+            left[child] = std::max(left[child], MemoryProbe::read().rssKb - before);
+        }
+    }
+    state.counters["child_frame_growth_mb"] = double(growth[1]) / 1024;
+    state.counters["main_frame_growth_mb"] = double(growth[0]) / 1024;
+    std::printf("%d calls of a 1 MB argument: child frame's app +%.0f MB at the loop's end (%d waiting), +%.0f MB once drained; "
+                "main frame's app +%.0f MB, +%.0f MB\n",
+                kCalls, double(growth[1]) / 1024, waited[1], double(left[1]) / 1024, double(growth[0]) / 1024, double(left[0]) / 1024);
+}
+BENCHMARK(BM_ChildFrameCallsWithBigArguments)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -150,8 +150,9 @@ bool TRVBridgePage::acceptNavigationRequest(QWebFrame *frame, const QNetworkRequ
     const QUrl url = request.url();
     if (!frame || frame != mainFrame())
         return QWebPage::acceptNavigationRequest(frame, request, type);
-    // The client's own load (WebClientLoad, marked at its call): not a page's navigation, so any
-    // origin the client chose (the cloud-drive window's mini-app page).
+    // The client's own load (WebClientLoad, marked at its call) and the redirects answering it on
+    // the origin it loaded: not a page's navigation, so any origin the client chose (the
+    // cloud-drive window's mini-app page).
     if (WebClientLoad::take(this, frame, url))
         return QWebPage::acceptNavigationRequest(frame, request, type);
     const QString scheme = url.scheme().toLower();

@@ -7,9 +7,10 @@
 // navigation goes to the link the user pressed and released the left button on, in a
 // bridge-origin document, at most kUserClickMs after the release, with the main frame's document
 // on a bridge origin. Every other way off the origins (scripts, a script's click() on a link,
-// foreign frames setting top.location, redirects) and any other scheme is refused. The client's own
-// loads (WebClientLoad::load, marked at the call) are not a page's navigation and go through
-// whatever their origin. Child frames load
+// foreign frames setting top.location, redirects of a page's navigation) and any other scheme is
+// refused. The client's own loads (WebClientLoad::load, marked at the call) are not a page's
+// navigation and go through whatever their origin, with the redirects answering them on the origin
+// loaded. Child frames load
 // what they like but only bridge-origin documents get `app` (TRVJSOCHelper).
 //
 // A main frame that fails to load never gets the engine's own error page: the view's failure

@@ -272,6 +272,7 @@ QVariant TRVJSOCHelper::ocCallJs(const QString &name, const QVariant &param)
         // main frame holds now (dropped when another one came meanwhile: what was meant for one
         // document never reaches the next, even of the same origin).
         const quint64 document = m_documents->documentSerial(p->mainFrame());
+        // Bounded with everything that waits (the script holds the page's argument).
         TRVBridgeCalls::afterChildFrameCalls(this, [this, script, document, fn] {
             QWebPage *now = page();
             if (!now)
@@ -282,7 +283,7 @@ QVariant TRVJSOCHelper::ocCallJs(const QString &name, const QVariant &param)
                 return;
             }
             now->mainFrame()->evaluateJavaScript(script);
-        });
+        }, QStringLiteral("page function ") + fn, TRVBridgeCalls::sizeOf(script));
         return QVariant();
     }
     return p->mainFrame()->evaluateJavaScript(script);

@@ -38,11 +38,12 @@ void TRVIMPageOps::forward(const char *name, const QString &text)
     // child frame whose `app` is inside a call, which the engine does not survive: inside such a
     // call the callback reaches the session once the call has returned; and a callback while
     // earlier ones wait goes behind them, so the session sees them in the page's order (nothing
-    // once disposed).
-    TRVBridgeCalls::inOrder(m_page, [page = m_page, callback = QString::fromLatin1(name), text] {
+    // once disposed; what waits is bounded, the text counted).
+    const QString callback = QString::fromLatin1(name);
+    TRVBridgeCalls::inOrder(m_page, [page = m_page, callback, text] {
         if (TRVIMPageSink *sink = page->sink())
             sink->pageCallback(callback, text);
-    });
+    }, callback, TRVBridgeCalls::sizeOf(text));
 }
 
 TRVIMPage::TRVIMPage(TRVIMPageSink *sink)

@@ -1,5 +1,6 @@
 #include "web/TRVBridgeDocuments.h"
 
+#include "platform/Clock.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 #include "platform/TRVLogs.h"
@@ -185,9 +186,15 @@ struct ChildFrameCalls
     {
         QPointer<const QObject> guard;
         std::function<void()> task;
+        qint64 bytes = 0;  // the page data it holds
     };
     int inProgress = 0;
     bool drainQueued = false;
+    qint64 bytes = 0;  // held by what waits (waiting and draining)
+    int refused = 0;
+    int refusedUnlogged = 0;           // since the last line about refusals
+    qint64 lastRefusalLineMs = 0;      // that line's time (monotonic)
+    bool refusalLogged = false;
     std::deque<Waiting> waiting;
     /// What the drain in progress took (a turn's share: what is handed over meanwhile waits for
     /// the next turn); a drain that a task's nested event loop runs goes on with it first.
@@ -223,6 +230,7 @@ void runWaiting()
     while (!calls.draining.empty() && calls.inProgress == 0) {
         ChildFrameCalls::Waiting w = std::move(calls.draining.front());
         calls.draining.pop_front();
+        calls.bytes -= w.bytes;
         if (w.guard)
             w.task();
     }
@@ -237,31 +245,110 @@ bool TRVBridgeCalls::insideChildFrameCall()
     return childFrameCalls().inProgress > 0;
 }
 
-void TRVBridgeCalls::afterChildFrameCalls(const QObject *guard, std::function<void()> task)
+namespace {
+/// A task that would take what waits over a bound: counted, and one line at most every
+/// kRefusalLogMs (a page's loop of refused calls writes one line, the next one counts them).
+void refuse(const QString &what, const QString &reason)
+{
+    ChildFrameCalls &calls = childFrameCalls();
+    ++calls.refused;
+    ++calls.refusedUnlogged;
+    const qint64 now = Clock::instance().monotonicMs();
+    if (calls.refusalLogged && now - calls.lastRefusalLineMs < TRVBridgeCalls::kRefusalLogMs)
+        return;
+    TRVLogs::logLevelError(QStringLiteral("page call %1 refused: %2 (%3 refused since the last such line)")
+                               .arg(what, reason)
+                               .arg(calls.refusedUnlogged),
+                           TRVLogs::TagPage);
+    calls.refusalLogged = true;
+    calls.lastRefusalLineMs = now;
+    calls.refusedUnlogged = 0;
+}
+}  // namespace
+
+bool TRVBridgeCalls::afterChildFrameCalls(const QObject *guard, std::function<void()> task, const QString &what, qint64 bytes)
 {
     TRV_ASSERT_MAIN_THREAD();
     if (!guard)
-        return;
-    childFrameCalls().waiting.push_back({guard, std::move(task)});
+        return false;
+    ChildFrameCalls &calls = childFrameCalls();
+    if (waitingCount() >= kMaxWaiting) {
+        refuse(what, QStringLiteral("%1 calls already wait for the page's script to return").arg(kMaxWaiting));
+        return false;
+    }
+    if (bytes > kMaxWaitingBytes - calls.bytes) {
+        refuse(what, QStringLiteral("its %1 bytes of page data would take what waits over %2 bytes (%3 held)")
+                         .arg(bytes)
+                         .arg(kMaxWaitingBytes)
+                         .arg(calls.bytes));
+        return false;
+    }
+    calls.waiting.push_back({guard, std::move(task), bytes});
+    calls.bytes += bytes;
     if (!insideChildFrameCall())
         queueWaiting();
+    return true;
 }
 
-void TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task)
+bool TRVBridgeCalls::inOrder(const QObject *guard, std::function<void()> task, const QString &what, qint64 bytes)
 {
     TRV_ASSERT_MAIN_THREAD();
     if (!guard)
-        return;
+        return false;
     if (!insideChildFrameCall() && childFrameCalls().empty()) {
         task();
-        return;
+        return true;
     }
-    afterChildFrameCalls(guard, std::move(task));
+    return afterChildFrameCalls(guard, std::move(task), what, bytes);
+}
+
+namespace {
+/// A map's or hash's keys and values, as TRVBridgeCalls::sizeOf counts them.
+template <typename Members>
+qint64 sizeOfMembers(const Members &members)
+{
+    qint64 n = 0;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        n += qint64(it.key().size()) * qint64(sizeof(QChar)) + TRVBridgeCalls::sizeOf(it.value());
+    return n;
+}
+}  // namespace
+
+qint64 TRVBridgeCalls::sizeOf(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        return qint64(value.toString().size()) * qint64(sizeof(QChar));
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    case QMetaType::QStringList: {
+        qint64 n = 0;
+        for (const QString &t : value.toStringList())
+            n += qint64(t.size()) * qint64(sizeof(QChar));
+        return n;
+    }
+    case QMetaType::QVariantList: {
+        qint64 n = 0;
+        for (const QVariant &v : value.toList())
+            n += sizeOf(v);
+        return n;
+    }
+    case QMetaType::QVariantMap:
+        return sizeOfMembers(value.toMap());
+    case QMetaType::QVariantHash:
+        return sizeOfMembers(value.toHash());
+    default:
+        return qint64(sizeof(QVariant));
+    }
 }
 
 int TRVBridgeCalls::waitingCount() { return int(childFrameCalls().waiting.size() + childFrameCalls().draining.size()); }
 
+qint64 TRVBridgeCalls::waitingBytes() { return childFrameCalls().bytes; }
+
 bool TRVBridgeCalls::drainQueued() { return childFrameCalls().drainQueued; }
+
+int TRVBridgeCalls::refusedCount() { return childFrameCalls().refused; }
 
 bool TRVBridgeCalls::actsOnWindows(const QMetaMethod &method)
 {
@@ -280,12 +367,15 @@ void TRVBridgeCalls::deferCall(const QObject *group, const QMetaMethod &method, 
         std::vector<bool> asVariant;
     };
     auto saved = std::make_shared<Saved>();
+    qint64 bytes = 0;
     for (int i = 0; i < method.parameterCount(); ++i) {
         const int type = method.parameterType(i);
         const bool asVariant = type == QMetaType::QVariant;
         saved->asVariant.push_back(asVariant);
         saved->values.push_back(asVariant ? *static_cast<const QVariant *>(arguments[i + 1]) : QVariant(type, arguments[i + 1]));
+        bytes += sizeOf(saved->values.back());
     }
+    const QString what = QString::fromLatin1(method.name());
     afterChildFrameCalls(group, [saved, invoke = std::move(invoke)] {
         std::vector<void *> argv(saved->values.size() + 1, nullptr);  // [0]: no result wanted
         for (size_t i = 0; i < saved->values.size(); ++i) {
@@ -293,7 +383,7 @@ void TRVBridgeCalls::deferCall(const QObject *group, const QMetaMethod &method, 
             argv[i + 1] = saved->asVariant[i] ? static_cast<void *>(&v) : v.data();
         }
         invoke(argv.data());
-    });
+    }, what, bytes);
 }
 
 TRVBridgeCalls::Scope::Scope()

@@ -27,6 +27,9 @@
 //   waits the same way (the call gives its empty result at once). Everything that waits is one
 //   queue, in the order handed over, drained once per turn. The main frame is never removed:
 //   its calls stay as they are.
+// - What waits is bounded (a page's loop runs whole before the queue drains): at most
+//   kMaxWaiting tasks and kMaxWaitingBytes of the page's data they copied; a task that would go
+//   over is refused (never runs) and logged, one line at most every kRefusalLogMs with the count.
 // Main thread only.
 
 #include <QHash>
@@ -83,24 +86,42 @@ private:
 class TRVBridgeCalls
 {
 public:
+    /// The most tasks that wait at once (each a few hundred bytes of its own, and the drain runs
+    /// them all in one turn).
+    static constexpr int kMaxWaiting = 10000;
+    /// The most page data the waiting tasks hold together (arguments, a page function's script,
+    /// a callback's text; text counts two bytes a character, as held).
+    static constexpr qint64 kMaxWaitingBytes = 16 * 1024 * 1024;
+    /// At most one line about refused tasks in this time (the next one counts those between).
+    static constexpr qint64 kRefusalLogMs = 10000;
+
     /// Whether a call on a child frame's `app` is in progress.
     static bool insideChildFrameCall();
     /// Runs `task` on a later turn of the event loop once no call on a child frame's `app` is in
-    /// progress, after the tasks handed over before it; never once `guard` is gone.
-    static void afterChildFrameCalls(const QObject *guard, std::function<void()> task);
+    /// progress, after the tasks handed over before it; never once `guard` is gone. `what` names
+    /// it in the log (an operation's or page function's name, never page data) and `bytes` is
+    /// the page data it holds (sizeOf). False, the task dropped and the refusal logged, when it
+    /// would take what waits over kMaxWaiting tasks or kMaxWaitingBytes.
+    static bool afterChildFrameCalls(const QObject *guard, std::function<void()> task, const QString &what, qint64 bytes);
     /// Runs `task` now when no call on a child frame's `app` is in progress and nothing handed
-    /// over waits; otherwise behind what waits (afterChildFrameCalls): what a page sends keeps
-    /// its order whichever frame sent it.
-    static void inOrder(const QObject *guard, std::function<void()> task);
-    /// How many tasks wait, and whether a drain of them is queued (at most one), for tests.
+    /// over waits; otherwise behind what waits (afterChildFrameCalls, bounded as there): what a
+    /// page sends keeps its order whichever frame sent it.
+    static bool inOrder(const QObject *guard, std::function<void()> task, const QString &what, qint64 bytes);
+    /// The page data a value holds, as waiting counts it: text, bytes, and the members (and keys)
+    /// of lists and maps; anything else a variant's own size.
+    static qint64 sizeOf(const QVariant &value);
+    /// How many tasks wait and the page data they hold, whether a drain of them is queued (at
+    /// most one), and how many were refused since the process started, for tests.
     static int waitingCount();
+    static qint64 waitingBytes();
     static bool drainQueued();
+    static int refusedCount();
 
     /// Whether the operation is marked TRV_ACTS_ON_WINDOWS.
     static bool actsOnWindows(const QMetaMethod &method);
-    /// Hands a call of `method` on `group` over to afterChildFrameCalls: its arguments (the
-    /// engine's, as qt_metacall gets them) are copied now, and `invoke` gets them on the later
-    /// turn (the result slot null).
+    /// Hands a call of `method` on `group` over to afterChildFrameCalls (named by the method,
+    /// bounded by its arguments' sizeOf): its arguments (the engine's, as qt_metacall gets them)
+    /// are copied now, and `invoke` gets them on the later turn (the result slot null).
     static void deferCall(const QObject *group, const QMetaMethod &method, void **arguments,
                           std::function<void(void **)> invoke);
 

@@ -10,6 +10,14 @@
 // it lives only inside the client's call, and the first main-frame question of the call takes it,
 // so a `beforeunload` handler's navigation that the same call runs finds none.
 //
+// A redirect answering that load is part of it: the engine asks again, on a later turn, for the
+// address the reply sends it to. The load taken is followed until its document comes into the
+// frame; a question is one of its redirects only when a reply of the page's network, made for the
+// main frame at the address the load has reached, is a redirect to exactly that address, and the
+// address is on the origin the client loaded (scheme, host and port), at most kRedirects times.
+// Any other main-frame question (a page's navigation, a redirect elsewhere) ends the following:
+// it is not the client's load, and a later redirect is not either.
+//
 // Main thread only.
 
 class QUrl;
@@ -19,9 +27,13 @@ class QWebPage;
 class WebClientLoad
 {
 public:
+    /// Redirects of one load followed at most (a longer chain is refused at its next redirect).
+    static constexpr int kRedirects = 10;
+
     /// Loads `address` in `page`'s main frame as the client's own load. A null page is ignored.
     static void load(QWebPage *page, const QUrl &address);
-    /// True once, inside load(), for the main frame's navigation to the address loaded there;
-    /// false for every other navigation (another frame, another address, outside a load()).
+    /// True once, inside load(), for the main frame's navigation to the address loaded there, and
+    /// then for each redirect of that load on the loaded origin (see above); false for every other
+    /// navigation (another frame, another address, outside a load(), a page's own).
     static bool take(QWebPage *page, QWebFrame *frame, const QUrl &url);
 };

@@ -171,6 +171,38 @@ protected:
         m_window = new MRWWebWindowController;
         return m_window;
     }
+    /// An unbound VIP user whose bridge origin is `service` (https://127.0.0.1:<port>) and whose
+    /// mini-app base is on the same server by its other name ("localhost": another origin).
+    QString serveMiniApp(const FakeHttpServer &service)
+    {
+        const QString base = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
+        QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
+        info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
+        info.insert(QStringLiteral("MINI_APP_BASE_URL"), base);
+        Bundle::mainBundle().setInfoForTesting(info);
+        m_user->IsVip = true;
+        m_user->H5Domain = service.baseUrl();
+        m_user->BindingMerrow = false;
+        return base;
+    }
+    /// Opens the window, shown off screen; its main frame.
+    QWebFrame *openShown()
+    {
+        MRWWebWindowController *w = open();
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        return w->webview()->page()->mainFrame();
+    }
+    /// The window's picture (saved as `name`) shows the mini-app page's blue block under the
+    /// close button, not a white window.
+    void expectTheMiniAppPagePainted(const char *name)
+    {
+        TestSupport::processEvents();
+        const QImage img(TestSupport::renderToPng(m_window, QLatin1String(name)));
+        ASSERT_FALSE(img.isNull());
+        const qreal dpr = qreal(img.width()) / m_window->width();
+        EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+    }
     QPointer<MRWWebWindowController> m_window;
 };
 
@@ -209,14 +241,7 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
 {
     FakeHttpServer service{FakeHttpServer::Scheme::Https};
     FakeHttpServer elsewhere{FakeHttpServer::Scheme::Https};
-    const QString miniBase = QStringLiteral("https://localhost:%1/miniapp").arg(service.port());
-    QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
-    info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
-    info.insert(QStringLiteral("MINI_APP_BASE_URL"), miniBase);
-    Bundle::mainBundle().setInfoForTesting(info);
-    m_user->IsVip = true;
-    m_user->H5Domain = service.baseUrl();  // the bridge origin: https://127.0.0.1:<port>
-    m_user->BindingMerrow = false;
+    serveMiniApp(service);
     int miniAsked = 0;
     service.route(QStringLiteral("/miniapp/middle/index.html"), [&](const FakeRequest &) {
         ++miniAsked;
@@ -229,22 +254,15 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
     auto log = LogCatcher::install();
     auto refusals = [&] { return log->lines().filter(QStringLiteral("page navigation refused")).size(); };
 
-    MRWWebWindowController *w = open();
-    w->setAttribute(Qt::WA_DontShowOnScreen);
-    w->show();
-    QWebFrame *frame = w->webview()->page()->mainFrame();
+    QWebFrame *frame = openShown();
+    MRWWebWindowController *w = m_window;
     auto shown = [&] { return frame->toPlainText(); };
     ASSERT_TRUE(spinUntil([&] { return shown().contains(QLatin1String("the mini-app page")); }, 15000)) << log->all().toStdString();
     EXPECT_EQ(refusals(), 0);
     EXPECT_EQ(frame->url().host(), QStringLiteral("localhost"));
     EXPECT_EQ(frame->url().path(), QStringLiteral("/miniapp/middle/index.html"));
     EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
-    // Shown in the window: its blue block under the close button, not a white window.
-    TestSupport::processEvents();
-    const QImage img(TestSupport::renderToPng(w, QStringLiteral("cloud_drive_mini_app")));
-    ASSERT_FALSE(img.isNull());
-    const qreal dpr = qreal(img.width()) / w->width();
-    EXPECT_EQ(QColor(img.pixel(int(200 * dpr), int(120 * dpr))), QColor(0x2f, 0x6b, 0xff));
+    expectTheMiniAppPagePainted("cloud_drive_mini_app");
 
     const QString binding = TRVPageAddress::pageUrl(QStringLiteral("merrow"));
     struct Row
@@ -281,6 +299,100 @@ TEST_F(CloudDriveWindowTest, TheMiniAppPageLoadsInTheWindowAndPagesStillCannotLe
         EXPECT_EQ(miniAsked, miniBefore);
     }
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// The mini-app address may answer the client's own load with a redirect to a page of its own
+// origin (one hop or more): that redirect is part of the client's load, and the page shows. A
+// redirect of it to another origin is not (the client chose the origin, not the page's server),
+// and a page's own navigation stays held whatever answers it: the binding page's navigation to
+// an address of its own origin that redirects to the mini-app origin is refused at the redirect,
+// after the client's load is done.
+TEST_F(CloudDriveWindowTest, TheClientsLoadFollowsItsRedirectsOnItsOriginAndAPagesRedirectStaysHeld)
+{
+    FakeHttpServer service{FakeHttpServer::Scheme::Https};
+    FakeHttpServer elsewhere{FakeHttpServer::Scheme::Https};
+    const QString mini = serveMiniApp(service);
+    const auto redirect = [](int status, const QString &to) {
+        FakeReply r = FakeReply::html("<html><body>moved</body></html>", status);
+        r.headers.append({"Location", to.toUtf8()});
+        return r;
+    };
+    int pageAsked = 0;
+    service.route(QStringLiteral("/miniapp/app/page.html"), [&](const FakeRequest &) {
+        ++pageAsked;
+        return FakeReply::html("<html><body style='margin:0;background:#fff'><p>the mini-app page</p>"
+                               "<div style='margin:40px;height:120px;background:#2f6bff'></div></body></html>");
+    });
+    service.route(QStringLiteral("/miniapp/step"), redirect(307, QStringLiteral("/miniapp/app/page.html")));
+    service.route(QStringLiteral("/win/merrow"), FakeReply::html("<html><body><p>the binding page</p></body></html>"));
+    // On the bridge origin (a page may go there), answered with a redirect to the mini-app origin.
+    service.route(QStringLiteral("/win/bounce"), redirect(302, mini + QStringLiteral("/app/page.html")));
+    elsewhere.route(QStringLiteral("/away"), FakeReply::html("<html><body><p>somewhere else</p></body></html>"));
+    TRVLogs::setLogDebug(true);
+    auto log = LogCatcher::install();
+    auto refusals = [&] { return log->lines().filter(QStringLiteral("page navigation refused")).size(); };
+
+    struct Row
+    {
+        const char *what;
+        FakeReply answer;  // of the mini-app address
+        bool shows;        // the mini-app page, or a refusal
+    };
+    const Row rows[] = {
+        {"302 to a page of its origin", redirect(302, mini + QStringLiteral("/app/page.html")), true},
+        {"a relative 301 to a page of its origin", redirect(301, QStringLiteral("../app/page.html")), true},
+        {"two redirects on its origin", redirect(302, mini + QStringLiteral("/step")), true},
+        {"302 to another origin", redirect(302, elsewhere.baseUrl() + QStringLiteral("/away")), false},
+        {"302 to its host over http", redirect(302, QStringLiteral("http://localhost:%1/miniapp/app/page.html").arg(service.port())), false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        service.route(QStringLiteral("/miniapp/middle/index.html"), r.answer);
+        const int refusedBefore = refusals();
+        const int askedBefore = pageAsked;
+        QWebFrame *frame = openShown();
+        if (!r.shows) {
+            ASSERT_TRUE(spinUntil([&] { return refusals() > refusedBefore; }, 15000)) << log->all().toStdString();
+            TestSupport::processEvents();
+            EXPECT_FALSE(frame->toPlainText().contains(QLatin1String("somewhere else")));
+            EXPECT_EQ(pageAsked, askedBefore);
+            continue;
+        }
+        ASSERT_TRUE(spinUntil([&] { return frame->toPlainText().contains(QLatin1String("the mini-app page")); }, 15000))
+            << log->all().toStdString();
+        EXPECT_EQ(refusals(), refusedBefore);
+        EXPECT_EQ(frame->url().host(), QStringLiteral("localhost"));
+        EXPECT_EQ(frame->url().path(), QStringLiteral("/miniapp/app/page.html"));
+        EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("typeof window.app")).toString(), QStringLiteral("undefined"));
+        expectTheMiniAppPagePainted("cloud_drive_mini_app_redirected");
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+    // A page's navigation answered with a redirect: the mini-app page's own return to the binding
+    // page (a bridge origin) goes; the binding page's to an address of its origin goes too, and
+    // the redirect answering it, to the origin the client's load was on, is refused.
+    service.route(QStringLiteral("/miniapp/middle/index.html"), rows[0].answer);
+    QWebFrame *frame = openShown();
+    ASSERT_TRUE(spinUntil([&] { return frame->toPlainText().contains(QLatin1String("the mini-app page")); }, 15000));
+    auto goBy = [&](const QString &to) {
+        frame->evaluateJavaScript(QStringLiteral("var a = document.createElement('a'); a.href = '%1';"
+                                                 "document.body.appendChild(a); a.click();")
+                                      .arg(to));
+    };
+    goBy(TRVPageAddress::pageUrl(QStringLiteral("merrow")));
+    ASSERT_TRUE(spinUntil([&] { return frame->toPlainText().contains(QLatin1String("the binding page")); }, 15000));
+    const int refusedBefore = refusals();
+    const int askedBefore = pageAsked;
+    goBy(service.baseUrl() + QStringLiteral("/win/bounce"));
+    ASSERT_TRUE(spinUntil([&] { return refusals() > refusedBefore; }, 15000)) << log->all().toStdString();
+    TestSupport::processEvents();
+    int bounces = 0;
+    for (const FakeRequest &q : service.requests())
+        bounces += q.path == QLatin1String("/win/bounce") ? 1 : 0;
+    EXPECT_EQ(bounces, 1) << "the page's navigation itself went";
+    EXPECT_EQ(pageAsked, askedBefore);
+    EXPECT_TRUE(frame->toPlainText().contains(QLatin1String("the binding page"))) << frame->toPlainText().toStdString();
     EXPECT_TRUE(opened.isEmpty());
 }
 

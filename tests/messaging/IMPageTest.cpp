@@ -2,6 +2,7 @@
 // only on the messaging origin; the sign-in call's quoting; only the main frame's load reported.
 
 #include "messaging/TRVIMPage.h"
+#include "web/TRVBridgeDocuments.h"
 
 #include "FakeHttpServer.h"
 #include "TestSupport.h"
@@ -27,6 +28,19 @@ public:
 };
 
 const QUrl kAddress(QStringLiteral("https://im.example.test/im/?v=1"));
+
+/// A messaging page whose document has a child frame `f` (its window `c`) and runs `script`.
+TRVIMPage *withChildFrame(Sink &sink, const char *script = "")
+{
+    auto *page = new TRVIMPage(&sink);
+    page->setAddressForTesting(kAddress);
+    page->mainFrame()->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
+                                              "var c=f.contentWindow;%1</script></body></html>")
+                                   .arg(QLatin1String(script)),
+                               QUrl(QStringLiteral("https://im.example.test/im/")));
+    TestSupport::processEvents();
+    return page;
+}
 
 TEST(IMPageTest, AppHasTheCallbacksOnlyAndOnlyOnTheMessagingOrigin)
 {
@@ -259,13 +273,8 @@ TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
         Sink sink;
-        auto *page = new TRVIMPage(&sink);
-        page->setAddressForTesting(kAddress);
+        TRVIMPage *page = withChildFrame(sink);
         QWebFrame *f = page->mainFrame();
-        f->setHtml(QStringLiteral("<html><body><script>var f=document.createElement('iframe');document.body.appendChild(f);"
-                                  "var c=f.contentWindow;</script></body></html>"),
-                   QUrl(QStringLiteral("https://im.example.test/im/")));
-        TestSupport::processEvents();
         ASSERT_EQ(page->documentCount(), 2);
         f->evaluateJavaScript(QLatin1String(c.script));
         EXPECT_EQ(sink.calls.join(QLatin1Char('|')), QString::fromLatin1(c.before));
@@ -275,6 +284,36 @@ TEST(IMPageTest, CallbacksReachTheSessionInThePagesOrderWhicheverFrameSentThem)
         page->dispose();
         TestSupport::processEvents();
     }
+}
+
+TEST(IMPageTest, CallbacksThatWaitAreBoundedAndTheQueuedOnesKeepTheirOrder)
+{
+    // A child frame's loop of callbacks with a 1 MB text: what waits for the loop to return holds
+    // at most kMaxWaitingBytes of their text; the rest are refused (counted), and the ones that
+    // waited reach the session in the page's order, the main frame's later callback behind them.
+    Sink sink;
+    TRVIMPage *page = withChildFrame(sink, "var big=new Array(1024*1024+1).join('x');");
+    QWebFrame *f = page->mainFrame();
+    ASSERT_EQ(page->documentCount(), 2);
+    const int refusedBefore = TRVBridgeCalls::refusedCount();
+    f->evaluateJavaScript(QStringLiteral("for(var i=0;i<300;++i)c.app.onIMError(i+':'+big);app.onIMOnline('last')"));
+    const int waiting = TRVBridgeCalls::waitingCount();
+    EXPECT_LE(TRVBridgeCalls::waitingBytes(), TRVBridgeCalls::kMaxWaitingBytes);
+    EXPECT_GT(waiting, 1);
+    EXPECT_EQ(TRVBridgeCalls::refusedCount() - refusedBefore, 301 - waiting);
+    EXPECT_TRUE(sink.calls.isEmpty());
+    TestSupport::scheduler().advance(0);
+    TestSupport::processEvents();
+    QStringList expected, got;
+    for (int i = 0; i < waiting - 1; ++i)
+        expected << QStringLiteral("onIMError:%1").arg(i);
+    expected << QStringLiteral("onIMOnline:last");
+    for (const QString &call : sink.calls)
+        got << call.section(QLatin1Char(':'), 0, 1);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(TRVBridgeCalls::waitingBytes(), 0);
+    page->dispose();
+    TestSupport::processEvents();
 }
 
 }  // namespace

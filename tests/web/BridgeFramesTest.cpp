@@ -574,4 +574,104 @@ TEST_F(BridgeFramesTest, WhatWaitsOnChildFrameCallsIsOneQueueDrainedOnce)
     }
 }
 
+TEST_F(BridgeFramesTest, WhatWaitsOnChildFrameCallsIsBoundedAndWhatWaitsRunsInOrder)
+{
+    // A page's loop runs whole before anything that waits runs, so what a child frame's calls
+    // copy into the queue is bounded: a call that would take it over kMaxWaiting tasks or
+    // kMaxWaitingBytes of page data is refused (counted, one log line naming it, none of its
+    // text), and the calls that were queued still run, in order. Unbounded, 1,500 calls of a 1 MB
+    // argument held about 3 GB until the loop returned.
+    constexpr int kBig = 1024 * 1024;  // characters: two bytes each as held
+    struct Case
+    {
+        const char *name;
+        const char *call;  // on the child frame's `app`, with the argument `a`
+        int calls;
+        bool big;          // `a` is the call's number, ':' and kBig characters; else its number
+        const char *logged;
+    } cases[] = {
+        {"an operation acting on windows, 1 MB arguments", "SkipToMeeting(a)", 300, true, "page call SkipToMeeting refused"},
+        {"a page function, 1 MB arguments", "AttendeeAudioStatusChange_(a)", 300, true,
+         "page call page function AttendeeAudioStatusChange refused"},
+        {"more small calls than may wait", "jumpToSchedule(a)", TRVBridgeCalls::kMaxWaiting + 300, false, "page call jumpToSchedule refused"},
+    };
+    class Received : public QObject, public TRVJSOCProtocol
+    {
+    public:
+        QStringList numbers;  // of the arguments, in the order they arrived
+        void note(const QString &a) { numbers << a.section(QLatin1Char(':'), 0, 0); }
+        void JumpToSchedule(const QString &a) override { note(a); }
+        void SkipToMeeting(const QString &a) override { note(a); }
+        void joinVoiceMeeting(const QString &) override {}
+    };
+    TRVLogs::setLogDebug(true);
+    const auto log = LogCatcher::install();
+    const auto lines = [&log](const char *text) { return log->lines().filter(QLatin1String(text)); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        Received received;
+        m_helper->setDelegate(&received, &received);
+        show(QStringLiteral("var f=document.createElement('iframe');document.body.appendChild(f);var c=f.contentWindow;"
+                            "window.numbers=[];window.AttendeeAudioStatusChange=function(a){numbers.push(String(a).split(':')[0]);};"
+                            "var big=new Array(%1).join('x');")
+                 .arg(kBig + 1));
+        TestSupport::scheduler().runPending();
+        TestSupport::clock().advance(TRVBridgeCalls::kRefusalLogMs);  // a line for this case's first refusal
+        const int refusedBefore = TRVBridgeCalls::refusedCount();
+        const int linesBefore = log->lines().size();
+        js(QStringLiteral("for(var i=0;i<%1;++i){var a=%2;c.app.%3;}")
+               .arg(c.calls)
+               .arg(c.big ? QStringLiteral("i+':'+big") : QStringLiteral("String(i)"), QLatin1String(c.call)));
+        // Nothing ran yet, so what waits now is the most that waited during the loop.
+        const int waiting = TRVBridgeCalls::waitingCount();
+        const qint64 bytes = TRVBridgeCalls::waitingBytes();
+        EXPECT_LE(waiting, TRVBridgeCalls::kMaxWaiting);
+        EXPECT_LE(bytes, TRVBridgeCalls::kMaxWaitingBytes);
+        if (c.big) {
+            EXPECT_GT(bytes, TRVBridgeCalls::kMaxWaitingBytes - 2 * (kBig + 64)) << "filled up to the bound, no further";
+            EXPECT_GT(waiting, 0);
+        } else {
+            EXPECT_EQ(waiting, TRVBridgeCalls::kMaxWaiting);
+        }
+        EXPECT_EQ(TRVBridgeCalls::refusedCount() - refusedBefore, c.calls - waiting);
+        const QStringList logged = log->lines().mid(linesBefore).filter(QStringLiteral(" refused"));
+        ASSERT_EQ(logged.size(), 1) << logged.join(QLatin1Char('\n')).left(2000).toStdString();
+        EXPECT_TRUE(logged.first().contains(QLatin1String(c.logged))) << logged.first().toStdString();
+        EXPECT_FALSE(logged.first().contains(QLatin1String("xxxx"))) << "no argument text";
+
+        TestSupport::scheduler().runPending();
+        TestSupport::processEvents();
+        EXPECT_EQ(TRVBridgeCalls::waitingCount(), 0);
+        EXPECT_EQ(TRVBridgeCalls::waitingBytes(), 0);
+        QStringList expected;
+        for (int i = 0; i < waiting; ++i)
+            expected << QString::number(i);
+        const QStringList ran = received.numbers.isEmpty() ? js(QStringLiteral("numbers")).toStringList() : received.numbers;
+        EXPECT_EQ(ran, expected) << "the calls queued ran, in order";
+
+        // A shorter loop again at once: counted, no line; a line once kRefusalLogMs have passed
+        // counts them all (the first loop's after its line, the second's, and its own).
+        const int again = c.big ? waiting + 20 : c.calls;
+        const auto loopAgain = [&] {
+            js(QStringLiteral("for(var i=0;i<%1;++i){var a=%2;c.app.%3;}")
+                   .arg(again)
+                   .arg(c.big ? QStringLiteral("i+':'+big") : QStringLiteral("String(i)"), QLatin1String(c.call)));
+        };
+        const int linesAfterFirst = lines(" refused").size();
+        loopAgain();
+        EXPECT_EQ(lines(" refused").size(), linesAfterFirst);
+        TestSupport::scheduler().runPending();
+        TestSupport::clock().advance(TRVBridgeCalls::kRefusalLogMs);
+        loopAgain();
+        const QStringList later = lines(" refused").mid(linesAfterFirst);
+        ASSERT_EQ(later.size(), 1);
+        EXPECT_TRUE(later.first().contains(QStringLiteral("(%1 refused since the last such line)").arg(c.calls + again - 2 * waiting)))
+            << later.first().toStdString();
+        TestSupport::scheduler().runPending();
+        TestSupport::processEvents();
+        EXPECT_EQ(TRVBridgeCalls::waitingBytes(), 0);
+    }
+}
+
 #include "BridgeFramesTest.moc"
