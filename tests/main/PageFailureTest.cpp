@@ -121,6 +121,18 @@ struct Made
     QWebView *view = nullptr;
 };
 
+/// A tab as the pages module makes it, in a window that is drawn off screen once shown.
+Made makeTab(TRVPageFactory *pages)
+{
+    Made m;
+    m.top = std::make_unique<QWidget>();
+    m.top->resize(700, 500);
+    m.top->setAttribute(Qt::WA_DontShowOnScreen);
+    QWidget *tab = pages->makePageView(TRVPageKind::Schedule, m.top.get());
+    m.view = tab ? tab->findChild<QWebView *>() : nullptr;
+    return m;
+}
+
 QString text(QWebView *view) { return view->page()->mainFrame()->toPlainText(); }
 
 /// The notice of a server's error, as the client's English table words it.
@@ -145,14 +157,7 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
     // Each view as the client makes it: the pages module's makers (the modal control window has
     // none: its own constructor, as its opener would call it).
     const ViewKind views[] = {
-        {"tab", [&] {
-             Made m;
-             m.top = std::make_unique<QWidget>();
-             m.top->resize(700, 500);
-             QWidget *tab = pages->makePageView(TRVPageKind::Schedule, m.top.get());
-             m.view = tab ? tab->findChild<QWebView *>() : nullptr;
-             return m;
-         }},
+        {"tab", [&] { return makeTab(pages); }},
         {"feedback sheet", [&] {
              Made m;
              m.top = std::make_unique<QWidget>();
@@ -315,14 +320,10 @@ TEST_F(PageFailureTest, APageWhosePartNeverComesStaysWithoutANotice)
     TRVPageFactory *pages = TRVPageModule::shared().factory();
     ASSERT_TRUE(pages);
     mode = Mode::StuckPart;
-    QWidget top;
-    top.resize(700, 500);
-    top.setAttribute(Qt::WA_DontShowOnScreen);
-    QWidget *tab = pages->makePageView(TRVPageKind::Schedule, &top);
-    ASSERT_TRUE(tab);
-    auto *view = tab->findChild<QWebView *>();
+    Made made = makeTab(pages);
+    QWebView *view = made.view;
     ASSERT_TRUE(view);
-    top.show();
+    made.top->show();
     ASSERT_TRUE(spinUntil([&] { return text(view).contains(QLatin1String("the service page")); }, 15000));
     ASSERT_TRUE(server.waitForRequests(2, 15000));  // the page, then its picture
     TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs * 2);
@@ -373,18 +374,14 @@ TEST_F(PageFailureTest, AFrameOfThePageNeitherRaisesNorHoldsBackTheNotice)
         mode = c.mode;
         inPage = c.inPage;
         asked = neverAsked = 0;
-        QWidget top;
-        top.resize(700, 500);
-        top.setAttribute(Qt::WA_DontShowOnScreen);
-        QWidget *tab = pages->makePageView(TRVPageKind::Schedule, &top);
-        ASSERT_TRUE(tab);
-        auto *view = tab->findChild<QWebView *>();
+        Made made = makeTab(pages);
+        QWebView *view = made.view;
         ASSERT_TRUE(view);
         int framesLoaded = 0;
-        QObject::connect(view->page(), &QWebPage::frameCreated, &top, [&](QWebFrame *frame) {
-            QObject::connect(frame, &QWebFrame::loadFinished, &top, [&] { ++framesLoaded; });
+        QObject::connect(view->page(), &QWebPage::frameCreated, made.top.get(), [&](QWebFrame *frame) {
+            QObject::connect(frame, &QWebFrame::loadFinished, made.top.get(), [&] { ++framesLoaded; });
         });
-        top.show();
+        made.top->show();
         PageFailureGuard *guard = nullptr;
         auto noticeUp = [&] {
             guard = view->findChild<PageFailureGuard *>(QString(), Qt::FindDirectChildrenOnly);
