@@ -400,18 +400,21 @@ TEST_F(PageFailureTest, AFrameOfThePageNeitherRaisesNorHoldsBackTheNotice)
                 EXPECT_TRUE(text(view).contains(QLatin1String("the service page"))) << text(view).toStdString();
             }
         };
-        // The main load as far as it goes: its frame asked for, or its document (the service's
-        // page or its error page) whole.
+        // The main load as far as it goes: the document (the service's page or its error page)
+        // whole, unless its reply stalls or is cut, and the frame in it asked for; or, with no
+        // frame in it, its load ended.
+        const bool comesWhole = c.mode == Mode::Up || c.mode == Mode::ServerPage;
+        const QString shows = c.mode == Mode::ServerPage ? QStringLiteral("Internal Server Error") : QStringLiteral("the service page");
+        auto state = [&] {
+            // Before the document comes the frame has an empty one, already "complete".
+            if (!text(view).contains(shows))
+                return QString();
+            return view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.readyState")).toString();
+        };
         if (!c.inPage.isEmpty()) {
-            ASSERT_TRUE(spinUntil([&] { return neverAsked == 1; }, 15000));
+            ASSERT_TRUE(spinUntil([&] { return neverAsked == 1 && (!comesWhole || state() == "interactive"); }, 15000));
         } else {
-            const QString shows = c.mode == Mode::Up ? QStringLiteral("the service page") : QStringLiteral("Internal Server Error");
-            ASSERT_TRUE(spinUntil(
-                [&] {
-                    return text(view).contains(shows)
-                        && view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.readyState")) == "complete";
-                },
-                15000));
+            ASSERT_TRUE(spinUntil([&] { return state() == "complete"; }, 15000));
         }
         TestSupport::processEvents();
         TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs);
