@@ -60,9 +60,11 @@ TRVBridgePage::TRVBridgePage(QObject *parent)
 {
     WebNetwork::attach(this);
     WebLook::apply(this);
-    // The view's failure guard watches each load from its start (a 5xx document is found at
-    // its end); the view is set after the page is made.
-    connect(this, &QWebPage::loadStarted, this, [this] { PageFailureGuard::loadStartedIn(qobject_cast<QWebView *>(view())); });
+    // The view's failure guard watches each load of the main frame from its start (a 5xx
+    // document is found at its end); the view is set after the page is made. The page's own
+    // loadStarted is no such start: it also comes for a frame that a shown page adds.
+    connect(mainFrame(), &QWebFrame::loadStarted, this,
+            [this] { PageFailureGuard::loadStartedIn(qobject_cast<QWebView *>(view())); });
 }
 
 void TRVBridgePage::setAlertPresenter(AlertPresenter presenter) { presenters().alert = std::move(presenter); }

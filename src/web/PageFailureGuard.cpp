@@ -74,10 +74,14 @@ void PageFailureGuard::watchPage()
     }
     m_page = page;
     m_serverErrors.clear();
-    connect(page, &QWebPage::loadStarted, this, [this] { loadStarted(); });
-    connect(page, &QWebPage::loadFinished, this, [this](bool ok) { loadFinished(ok); });
+    // The main frame's own load, never the page's: the page reports a load of any frame (a frame
+    // a shown page adds starts one, and ends it), and a frame's load is no load of the page's
+    // document.
+    QWebFrame *main = page->mainFrame();
+    connect(main, &QWebFrame::loadStarted, this, [this] { loadStarted(); });
+    connect(main, &QWebFrame::loadFinished, this, [this](bool ok) { loadFinished(ok); });
     // The load's new document is in the frame (its address is the frame's).
-    connect(page->mainFrame(), &QWebFrame::urlChanged, this, [this] { m_committed = true; });
+    connect(main, &QWebFrame::urlChanged, this, [this] { m_committed = true; });
     watchManager();
 }
 
@@ -208,9 +212,17 @@ void PageFailureGuard::timedOut()
     if (!m_page)
         return;
     QWebFrame *main = m_page->mainFrame();
-    // The document came whole and only its parts still load: the page shows, nothing to say.
-    if (m_committed && main->evaluateJavaScript(QStringLiteral("document.readyState")).toString() != QLatin1String("loading"))
+    // The document came whole and only its parts (pictures, frames) still load: the page shows,
+    // nothing to say, unless the document is the server's error page (whose load a part that
+    // never comes would keep from ending, and so from being told).
+    if (m_committed && main->evaluateJavaScript(QStringLiteral("document.readyState")).toString() != QLatin1String("loading")) {
+        const QUrl address = main->url();
+        if (const int status = m_serverErrors.value(withoutFragment(address), 0)) {
+            m_page->triggerAction(QWebPage::Stop);
+            showServerError(address, status);
+        }
         return;
+    }
     const QUrl address = m_committed ? main->url() : main->requestedUrl();
     TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (no whole reply in %2 s)")
                                .arg(shown(address))
@@ -242,14 +254,7 @@ void PageFailureGuard::loadFinished(bool ok)
     Scheduler::instance().cancel(m_timeoutId);
     m_timeoutId = 0;
     if (serverStatus) {
-        // The server's own error page: the client's notice over it, and the address to load again.
-        TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (HTTP %2 with a body)").arg(shown(address)).arg(serverStatus),
-                               TRVLogs::TagH5);
-        Failure f;
-        f.kind = Kind::Server;
-        f.status = serverStatus;
-        f.error = TRVHttpError::make(TRVHttpError::BadServerResponse, QString(), serverStatus);
-        show(f, address, true);
+        showServerError(address, serverStatus);
         return;
     }
     if (ok) {
@@ -259,6 +264,18 @@ void PageFailureGuard::loadFinished(bool ok)
     } else if (m_view) {
         m_view->setRetrying(false);  // failed again (the notice says so) or stopped
     }
+}
+
+void PageFailureGuard::showServerError(const QUrl &address, int status)
+{
+    // The server's own error page: the client's notice over it, and the address to load again.
+    TRVLogs::logLevelError(QStringLiteral("page load failed: %1 (HTTP %2 with a body)").arg(shown(address)).arg(status),
+                           TRVLogs::TagH5);
+    Failure f;
+    f.kind = Kind::Server;
+    f.status = status;
+    f.error = TRVHttpError::make(TRVHttpError::BadServerResponse, QString(), status);
+    show(f, address, true);
 }
 
 void PageFailureGuard::retry(const char *why)

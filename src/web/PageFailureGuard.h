@@ -1,6 +1,6 @@
 #pragma once
 // What every web view of the client does with a main-frame page it cannot show: one guard per
-// view (a child of the QWebView, made by the view's page on its first load), which shows the
+// view (a child of the QWebView, made by the view's page as its main frame first loads), which shows the
 // client's notice (PageFailureView) over the view and decides what loads again.
 //
 // Three kinds of failure, each told as what it is:
@@ -8,12 +8,14 @@
 //    a reply whose connection ended before its body did (the engine reports it as an HTTP
 //    "error" with the reply's own status, 200 included), and a main-frame reply that never starts
 //    or never ends: TRVSessionManager::kRequestTimeoutMs (the service calls' time-out, on the
-//    Scheduler) after the load started with its document not whole, the load stops. The notice says the service client's
-//    transport text (TRVMeetingService::failureText: the proxy's two texts or the network text).
+//    Scheduler) after the main frame's load started with its document not whole, the load stops.
+//    The notice says the service client's transport text (TRVMeetingService::failureText: the
+//    proxy's two texts or the network text).
 //  - Server: the service answered with an HTTP error (4xx or 5xx without a body the engine
 //    shows) or a main-frame document with a 4xx or 5xx status (its body is the server's error
-//    text, not the client's page). The notice says the service could not give the page, with the
-//    status.
+//    text, not the client's page), told when the main frame's load ends, or at the time-out when
+//    a part of that document (a picture, a frame) still loads then. The notice says the service
+//    could not give the page, with the status.
 //  - CannotShow: a response the engine cannot display (a file of a type it has no view for,
 //    such as application/octet-stream) or any other engine refusal. The notice says the page
 //    cannot be shown here; nothing loads again by itself, and the click only takes the notice
@@ -24,6 +26,10 @@
 // started, stays under the notice), and it loads again on a click on the notice, when the view is shown
 // again (a tab chosen, a window opened) and when TRVReachabilityMonitor reports the network
 // back; nothing reloads on a timer. A main-frame load that succeeds takes the notice away.
+// Only the main frame's own load counts (its loadStarted and loadFinished, its replies, its
+// error pages): a frame of the page, one in its markup or one a shown page adds later, neither
+// starts the time-out nor ends the load, and its failure is no page failure. A document that came
+// whole while a part of it never comes is shown and left alone.
 //
 // Main thread only.
 
@@ -93,6 +99,7 @@ private:
     void timedOut();
     void replyFinished(QNetworkReply *reply);
     void show(const Failure &failure, const QUrl &address, bool retryable);
+    void showServerError(const QUrl &address, int status);
     void clicked();
 
     QWebView *m_webView = nullptr;  // the parent

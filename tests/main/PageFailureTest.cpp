@@ -41,6 +41,9 @@ protected:
     void SetUp() override
     {
         BridgeFixture::SetUp();
+        // The client's own English texts, as its start-up installs them (the notice's texts are
+        // checked as shown, numbers included).
+        Bundle::mainBundle().setLanguage(QStringLiteral("en"));
         QJsonObject info = QJsonObject::fromVariantMap(Bundle::mainBundle().infoDictionary());
         info.insert(QStringLiteral("EXTRA_CA_FILE"), FakeHttpServer::tlsAuthorityFile());
         Bundle::mainBundle().setInfoForTesting(info);
@@ -55,6 +58,14 @@ protected:
             server.route(path, [this](const FakeRequest &) { return reply(); });
         // A part of the page (its picture) that never comes.
         server.route(QStringLiteral("/stuck.png"), [](const FakeRequest &) { return FakeReply::hang(); });
+        // A frame of the page whose address never answers, and one that does.
+        server.route(QStringLiteral("/never"), [this](const FakeRequest &) {
+            ++neverAsked;
+            return FakeReply::hang();
+        });
+        server.route(QStringLiteral("/answers"), [](const FakeRequest &) {
+            return FakeReply::html("<html><body><p>a frame</p></body></html>");
+        });
         server.route(QStringLiteral("/files/report.bin"), [this](const FakeRequest &) {
             ++fileAsked;
             return FakeReply::file(QByteArray(4096, 'x'));
@@ -72,14 +83,14 @@ protected:
         switch (mode) {
         case Mode::Up:
         case Mode::File:
-            return FakeReply::html("<html><body style='background:white'><p>the service page</p></body></html>");
+            return FakeReply::html("<html><body style='background:white'>" + inPage + "<p>the service page</p></body></html>");
         case Mode::Drop:
             return FakeReply::drop();
         case Mode::Cut:
         case Mode::Stall: {
             FakeReply r = FakeReply::partial(mode == Mode::Cut ? FakeReply::Cut : FakeReply::Stall,
-                                             "<html><body><p>" + QByteArray(8000, 'a') + "</p></body></html>",
-                                             mode == Mode::Cut ? 64 : 4000);
+                                             "<html><body>" + inPage + "<p>" + QByteArray(8000, 'a') + "</p></body></html>",
+                                             (mode == Mode::Cut ? 64 : 4000) + inPage.size());
             r.contentType = "text/html; charset=utf-8";
             return r;
         }
@@ -88,7 +99,7 @@ protected:
         case Mode::StuckPart:
             return FakeReply::html("<html><body style='background:white'><p>the service page</p><img src='/stuck.png'></body></html>");
         case Mode::ServerPage:
-            return FakeReply::html("<html><body><h1>Internal Server Error</h1><p>trace 0xdead</p></body></html>", 500);
+            return FakeReply::html("<html><body>" + inPage + "<h1>Internal Server Error</h1><p>trace 0xdead</p></body></html>", 500);
         case Mode::NotFoundPage:
             return FakeReply::json(R"({"Code":-10002,"Message":"injected error"})", 404);
         }
@@ -97,8 +108,10 @@ protected:
 
     FakeHttpServer server{FakeHttpServer::Scheme::Https};
     Mode mode = Mode::Up;
+    QByteArray inPage;  // markup at the start of the service page's body (Up, Cut, Stall, ServerPage)
     int asked = 0;
     int fileAsked = 0;
+    int neverAsked = 0;
 };
 
 /// One web view of the client, made as the client makes it, on screen (offscreen).
@@ -108,7 +121,25 @@ struct Made
     QWebView *view = nullptr;
 };
 
+/// A tab as the pages module makes it, in a window that is drawn off screen once shown.
+Made makeTab(TRVPageFactory *pages)
+{
+    Made m;
+    m.top = std::make_unique<QWidget>();
+    m.top->resize(700, 500);
+    m.top->setAttribute(Qt::WA_DontShowOnScreen);
+    QWidget *tab = pages->makePageView(TRVPageKind::Schedule, m.top.get());
+    m.view = tab ? tab->findChild<QWebView *>() : nullptr;
+    return m;
+}
+
 QString text(QWebView *view) { return view->page()->mainFrame()->toPlainText(); }
+
+/// The notice of a server's error, as the client's English table words it.
+QString serverErrorText(int status)
+{
+    return QStringLiteral("The service could not give this page (error %1). Please try again later.").arg(status);
+}
 
 }  // namespace
 
@@ -126,14 +157,7 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
     // Each view as the client makes it: the pages module's makers (the modal control window has
     // none: its own constructor, as its opener would call it).
     const ViewKind views[] = {
-        {"tab", [&] {
-             Made m;
-             m.top = std::make_unique<QWidget>();
-             m.top->resize(700, 500);
-             QWidget *tab = pages->makePageView(TRVPageKind::Schedule, m.top.get());
-             m.view = tab ? tab->findChild<QWebView *>() : nullptr;
-             return m;
-         }},
+        {"tab", [&] { return makeTab(pages); }},
         {"feedback sheet", [&] {
              Made m;
              m.top = std::make_unique<QWidget>();
@@ -192,9 +216,8 @@ TEST_F(PageFailureTest, EveryWebViewTellsEachFailureForWhatItIs)
         {"reply stalled after part of its body", Mode::Stall, Kind::Network, TRVMeetingService::networkErrorText()},
         {"reply that never starts", Mode::Hang, Kind::Network, TRVMeetingService::networkErrorText()},
         {"a file the engine cannot display", Mode::File, Kind::CannotShow, TRVLocalized(QStringLiteral("PageCannotShow"))},
-        {"server error page with a body", Mode::ServerPage, Kind::Server,
-         TRVLocalized(QStringLiteral("PageServerError")).arg(500)},
-        {"4xx reply with a body", Mode::NotFoundPage, Kind::Server, TRVLocalized(QStringLiteral("PageServerError")).arg(404)},
+        {"server error page with a body", Mode::ServerPage, Kind::Server, serverErrorText(500)},
+        {"4xx reply with a body", Mode::NotFoundPage, Kind::Server, serverErrorText(404)},
     };
 
     for (const ViewKind &v : views) {
@@ -297,14 +320,10 @@ TEST_F(PageFailureTest, APageWhosePartNeverComesStaysWithoutANotice)
     TRVPageFactory *pages = TRVPageModule::shared().factory();
     ASSERT_TRUE(pages);
     mode = Mode::StuckPart;
-    QWidget top;
-    top.resize(700, 500);
-    top.setAttribute(Qt::WA_DontShowOnScreen);
-    QWidget *tab = pages->makePageView(TRVPageKind::Schedule, &top);
-    ASSERT_TRUE(tab);
-    auto *view = tab->findChild<QWebView *>();
+    Made made = makeTab(pages);
+    QWebView *view = made.view;
     ASSERT_TRUE(view);
-    top.show();
+    made.top->show();
     ASSERT_TRUE(spinUntil([&] { return text(view).contains(QLatin1String("the service page")); }, 15000));
     ASSERT_TRUE(server.waitForRequests(2, 15000));  // the page, then its picture
     TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs * 2);
@@ -314,4 +333,108 @@ TEST_F(PageFailureTest, APageWhosePartNeverComesStaysWithoutANotice)
     EXPECT_FALSE(guard->failureView() && guard->failureView()->isVisible());
     EXPECT_TRUE(guard->failedAddress().isEmpty());
     EXPECT_TRUE(text(view).contains(QLatin1String("the service page")));
+}
+
+// The time-out, and what it stops and tells, are the main frame's own document's: a frame of the
+// page whose address never answers (one in its markup, or one the page adds long after its load)
+// neither covers a page that shows nor keeps the notice of a main document that failed from
+// showing, and no frame's load, ended or started, changes or takes away a notice shown.
+TEST_F(PageFailureTest, AFrameOfThePageNeitherRaisesNorHoldsBackTheNotice)
+{
+    ASSERT_TRUE(TRVPageModule::shared().load());
+    TRVPageFactory *pages = TRVPageModule::shared().factory();
+    ASSERT_TRUE(pages);
+    using Kind = PageFailureGuard::Kind;
+    const QByteArray never = "<iframe src='/never'></iframe>";
+    const QString network = TRVMeetingService::networkErrorText();
+    const QString server = serverErrorText(500);
+    struct Case
+    {
+        const char *what;
+        Mode mode;
+        QByteArray inPage;  // a frame in the page's markup
+        const char *later;  // the address of a frame the page adds a minute after its load (or null)
+        bool notice;        // the client's notice covers the view, of this kind and text:
+        Kind kind;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a frame added after the page loaded whole", Mode::Up, {}, "/never", false, Kind::Network, {}},
+        {"a frame in a page that came whole", Mode::Up, never, nullptr, false, Kind::Network, {}},
+        {"a frame in a reply that stalls", Mode::Stall, never, nullptr, true, Kind::Network, network},
+        {"a frame in a reply cut", Mode::Cut, never, nullptr, true, Kind::Network, network},
+        {"a frame in a server error page", Mode::ServerPage, never, nullptr, true, Kind::Server, server},
+        {"a frame that answers, added under a server error's notice", Mode::ServerPage, {}, "/answers", true, Kind::Server,
+         server},
+        {"a frame that never answers, added under a server error's notice", Mode::ServerPage, {}, "/never", true,
+         Kind::Server, server},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mode = c.mode;
+        inPage = c.inPage;
+        asked = neverAsked = 0;
+        Made made = makeTab(pages);
+        QWebView *view = made.view;
+        ASSERT_TRUE(view);
+        int framesLoaded = 0;
+        QObject::connect(view->page(), &QWebPage::frameCreated, made.top.get(), [&](QWebFrame *frame) {
+            QObject::connect(frame, &QWebFrame::loadFinished, made.top.get(), [&] { ++framesLoaded; });
+        });
+        made.top->show();
+        PageFailureGuard *guard = nullptr;
+        auto noticeUp = [&] {
+            guard = view->findChild<PageFailureGuard *>(QString(), Qt::FindDirectChildrenOnly);
+            return guard && guard->failureView() && guard->failureView()->isVisible();
+        };
+        auto expectAsCase = [&] {
+            if (c.notice) {
+                ASSERT_TRUE(spinUntil(noticeUp, 15000));
+                EXPECT_EQ(guard->kind(), c.kind);
+                EXPECT_EQ(guard->failureView()->messageLabel()->text(), c.message);
+                EXPECT_EQ(guard->failedAddress().path(), QStringLiteral("/win/schedule"));
+            } else {
+                EXPECT_FALSE(noticeUp());
+                ASSERT_TRUE(guard);
+                EXPECT_TRUE(guard->failedAddress().isEmpty());
+                EXPECT_TRUE(text(view).contains(QLatin1String("the service page"))) << text(view).toStdString();
+            }
+        };
+        // The main load as far as it goes: the document (the service's page or its error page)
+        // whole, unless its reply stalls or is cut, and the frame in it asked for; or, with no
+        // frame in it, its load ended.
+        const bool comesWhole = c.mode == Mode::Up || c.mode == Mode::ServerPage;
+        const QString shows = c.mode == Mode::ServerPage ? QStringLiteral("Internal Server Error") : QStringLiteral("the service page");
+        auto state = [&] {
+            // Before the document comes the frame has an empty one, already "complete".
+            if (!text(view).contains(shows))
+                return QString();
+            return view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.readyState")).toString();
+        };
+        if (!c.inPage.isEmpty()) {
+            ASSERT_TRUE(spinUntil([&] { return neverAsked == 1 && (!comesWhole || state() == "interactive"); }, 15000));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return state() == "complete"; }, 15000));
+        }
+        TestSupport::processEvents();
+        TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs);
+        TestSupport::processEvents();
+        expectAsCase();
+        if (c.later) {
+            TestSupport::scheduler().advance(60000);
+            const int neverBefore = neverAsked;
+            const int loadedBefore = framesLoaded;
+            view->page()->mainFrame()->evaluateJavaScript(
+                QStringLiteral("var f = document.createElement('iframe'); f.src = '%1'; document.body.appendChild(f);")
+                    .arg(QLatin1String(c.later)));
+            if (qstrcmp(c.later, "/never") == 0)
+                ASSERT_TRUE(spinUntil([&] { return neverAsked > neverBefore; }, 15000));
+            else
+                ASSERT_TRUE(spinUntil([&] { return framesLoaded > loadedBefore; }, 15000));
+            TestSupport::processEvents();
+            TestSupport::scheduler().advance(TRVSessionManager::kRequestTimeoutMs * 2);
+            TestSupport::processEvents();
+            expectAsCase();
+        }
+    }
 }
