@@ -600,32 +600,16 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
 
 void TRVJSOCHelper::alignJoinSettings(const TRVMessageMeeting &m)
 {
+    // Each change notes the user's own value first (kept until the restore after the meeting);
+    // what the record does not ask for keeps the user's own (the bridge's join step sees to it).
     TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
-    VexoSDKSettingService *settings = VexoSDK::sharedSDK().getSettingService();
-    if (!settings)
-        return;
     const bool fromRoom = m.FromType == QLatin1String("1");
-    VexoSDKAudioSetting *audio = settings->getAudioSetting();
-    // Each change notes the user's own value first (kept until the restore after the meeting).
-    if (!fromRoom && m.DisableAudio) {
-        const bool own = audio->isMuteMicWhenJoinMeetingOn();
-        sdk.noteOwnMuteMicJoin(own);
-        if (!own)
-            audio->enableMuteMicJoinVoip(true);
-    } else if (fromRoom && !m.DisableAudio) {
-        const bool own = audio->isMuteMicWhenJoinMeetingOn();
-        sdk.noteOwnMuteMicJoin(own);
-        if (own)
-            audio->enableMuteMicJoinVoip(false);
-    }
-    if (!fromRoom)
-        return;
-    VexoSDKVideoSetting *video = settings->getVideoSetting();
-    const bool ownVideoOff = video->isMuteMyVideoWhenJoinMeetingOn();
-    if (m.DisableVideo != ownVideoOff) {
-        sdk.noteOwnVideoOffJoin(ownVideoOff);
-        video->disableVideoJoinMeeting(m.DisableVideo);
-    }
+    if (!fromRoom && m.DisableAudio)
+        sdk.askMuteMicJoin(true);
+    else if (fromRoom && !m.DisableAudio)
+        sdk.askMuteMicJoin(false);
+    if (fromRoom)
+        sdk.askVideoOffJoin(m.DisableVideo);
 }
 
 QVariant TRVJSOCHelper::joinMeetInfoHandler()
