@@ -317,9 +317,9 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
 {
     // Every page call passes here: nothing is built (no text, no redaction) when the line would
     // not be written.
-    if (!TRVLogs::logDebug())  // information lines are written only with the debug switch on
-        return;
     const quint64 t = tags ? tags : quint64(TRVLogs::TagPage);
+    if (!TRVLogs::wouldLog(t))
+        return;
     // What a page passes is outside text: through the one redaction rule, bounded.
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
                                            : QStringLiteral("%1:%2").arg(QLatin1String(name),
@@ -564,8 +564,9 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
     const QString text = TRVBridgeArguments::textOf(a);
     // The record carries the meeting's "Password" (the SDK join sends it): logged through the
     // redaction rule, bounded.
-    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text, LogRedaction::Context::Request, kMaxConsoleLine)),
-                          TRVLogs::TagMeetingControl);
+    if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+        TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text, LogRedaction::Context::Request, kMaxConsoleLine)),
+                              TRVLogs::TagMeetingControl);
     const auto parsed = TRVBridgeArguments::meetingRecord(text);
     if (!parsed) {
         // Text that is no meeting record starts nothing (and leaves the current meeting alone).
@@ -1091,11 +1092,15 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
     const QString json = TRVBridgeArguments::textOf(a);
     const QJsonObject o = parseObject(json);
     if (o.size() > 2) {
-        TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
-                     QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
+        const QString level = jsonText(o.value(QStringLiteral("Level")));
+        const quint64 tags = quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag")))));
+        // The page's message is described only for a line that is written (an error line always is).
+        if (TRVLogs::wouldLog(tags, level.trimmed().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0))
+            TRVLogs::log(level, tags, QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json, LogRedaction::Context::Request, kMaxConsoleLine)), TRVLogs::TagH5);
+    if (TRVLogs::wouldLog(TRVLogs::TagH5))
+        TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json, LogRedaction::Context::Request, kMaxConsoleLine)), TRVLogs::TagH5);
 }
 
 void TRVJSOCHelper::log_(const QVariant &a) { console("log", a); }

@@ -193,7 +193,8 @@ void TRVSDKHelper::handStartMeeting(const TRVMessageMeeting &info)
     post(QStringLiteral("meeting/getCanUseTime"), body,
          [self, info, user](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
-             logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
+             if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+                 logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
              // Only a Code that reads as 0 gives a time; anything else (false, 0.4 included) refuses.
              qint64 value = kTimeRefused;
              if (RequestModel::isSuccess(replyValue)) {
