@@ -5,12 +5,11 @@
 // ("large_ms", "small_ms"); the label names the shape of the large reply's text. A dropped line
 // costs the same whatever the reply holds (nothing is described for it).
 
+#include "InterleavedRatio.h"
 #include "core/TRVUtilHttp.h"
 #include "platform/TRVLogs.h"
 
 #include <QVariantMap>
-
-#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -53,24 +52,10 @@ void BM_ReplyLogDroppedRatio(benchmark::State &state)
     const QString address = QStringLiteral("https://api.example.com/api/meeting/getList");
     const bool debug = TRVLogs::logDebug();
     TRVLogs::setLogDebug(false);
-    double largeMs = 0, smallMs = 0;
-    bool smallFirst = true;
-    for (auto _ : state) {
-        // Interleaved, the order swapped every round.
-        for (int k = 0; k < 2; ++k) {
-            const bool doSmall = (k == 0) == smallFirst;
-            const auto start = std::chrono::steady_clock::now();
-            TRVUtilHttp::logReply(address, doSmall ? small : large);
-            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-            (doSmall ? smallMs : largeMs) += took.count();
-        }
-        smallFirst = !smallFirst;
-    }
+    interleavedRatio(
+        state, "large", [&] { TRVUtilHttp::logReply(address, large); }, "small",
+        [&] { TRVUtilHttp::logReply(address, small); });
     TRVLogs::setLogDebug(debug);
-    const double n = double(state.iterations());
-    state.counters["large_ms"] = largeMs / n;
-    state.counters["small_ms"] = smallMs / n;
-    state.counters["ratio"] = smallMs > 0 ? largeMs / smallMs : 0;
     state.SetLabel(shape.name);
 }
 BENCHMARK(BM_ReplyLogDroppedRatio)

@@ -182,13 +182,19 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
     VexoSDKAudioSetting *audio = sdk.sdk.getSettingService()->getAudioSetting();
     VexoSDKVideoSetting *video = sdk.sdk.getSettingService()->getVideoSetting();
     auto status = [&] { return sdk.sdk.getMeetingService()->getMeetingStatus(); };
+    // The user's own settings of a round (bit 0: mute-on-join, bit 1: video-off-on-join) set, and
+    // the round's name.
+    auto ownSettings = [&](const char *what, int before) {
+        const bool muteBefore = before & 1, videoOffBefore = before & 2;
+        audio->enableMuteMicJoinVoip(muteBefore);
+        video->disableVideoJoinMeeting(videoOffBefore);
+        return std::string(what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
+               (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off");
+    };
     for (const Kind &k : kinds) {
         for (int before = 0; before < 4; ++before) {
             const bool muteBefore = before & 1, videoOffBefore = before & 2;
-            SCOPED_TRACE(std::string(k.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
-                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
-            audio->enableMuteMicJoinVoip(muteBefore);
-            video->disableVideoJoinMeeting(videoOffBefore);
+            SCOPED_TRACE(ownSettings(k.what, before));
             if (k.page) {
                 join(meetingJson({{QStringLiteral("OwnerId"), k.owner ? QStringLiteral("100001") : QStringLiteral("other")},
                                   {QStringLiteral("FromType"), QLatin1String(k.from)},
@@ -232,10 +238,7 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
     for (const End &e : ends) {
         for (int before = 0; before < 4; ++before) {
             const bool muteBefore = before & 1, videoOffBefore = before & 2;
-            SCOPED_TRACE(std::string(e.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
-                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
-            audio->enableMuteMicJoinVoip(muteBefore);
-            video->disableVideoJoinMeeting(videoOffBefore);
+            SCOPED_TRACE(ownSettings(e.what, before));
             join(meetingJson({{QStringLiteral("OwnerId"), e.owner ? QStringLiteral("100001") : QStringLiteral("other")},
                               {QStringLiteral("MeetingNo"), QLatin1String(e.number)},
                               {QStringLiteral("OrderMode"), e.booked ? 1 : 0},
@@ -347,10 +350,7 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
     for (const Again &a : agains) {
         for (int before = 0; before < 4; ++before) {
             const bool muteBefore = before & 1, videoOffBefore = before & 2;
-            SCOPED_TRACE(std::string(a.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
-                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
-            audio->enableMuteMicJoinVoip(muteBefore);
-            video->disableVideoJoinMeeting(videoOffBefore);
+            SCOPED_TRACE(ownSettings(a.what, before));
             if (a.firstStarts) {
                 // In the meeting 300 ms later (the bridge's 200 ms, the stand-in's 100 ms): its
                 // put-back time began there and is still running when it has ended.
