@@ -5,9 +5,8 @@
 // ("shape_ms", "words_ms"); the label names the shape. The rule reads at most
 // LogRedaction::kMaxTextLength characters of a text, in time linear in what it reads.
 
+#include "InterleavedRatio.h"
 #include "core/LogRedaction.h"
-
-#include <chrono>
 
 #include <benchmark/benchmark.h>
 
@@ -49,32 +48,14 @@ const Shape kShapes[] = {
      }},
 };
 
-double msSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_RedactionShapeRatio(benchmark::State &state)
 {
     const Shape &shape = kShapes[state.range(0)];
     const QString text = shape.make();
     const QString words = repeated(QStringLiteral("the meeting started on time "), kMegabyte);
-    double shapeMs = 0, wordsMs = 0;
-    bool wordsFirst = true;
-    for (auto _ : state) {
-        // Interleaved, the order swapped every round.
-        for (int k = 0; k < 2; ++k) {
-            const bool doWords = (k == 0) == wordsFirst;
-            const auto start = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(LogRedaction::describeText(doWords ? words : text));
-            (doWords ? wordsMs : shapeMs) += msSince(start);
-        }
-        wordsFirst = !wordsFirst;
-    }
-    const double n = double(state.iterations());
-    state.counters["shape_ms"] = shapeMs / n;
-    state.counters["words_ms"] = wordsMs / n;
-    state.counters["ratio"] = wordsMs > 0 ? shapeMs / wordsMs : 0;
+    interleavedRatio(
+        state, "shape", [&] { benchmark::DoNotOptimize(LogRedaction::describeText(text)); }, "words",
+        [&] { benchmark::DoNotOptimize(LogRedaction::describeText(words)); });
     state.SetLabel(shape.name);
 }
 BENCHMARK(BM_RedactionShapeRatio)

@@ -40,7 +40,8 @@ void TRVLoginManager::_fetchCanjoinmeetingTime(std::function<void()> whenKnown)
     post(body, QStringLiteral("meeting/getCanUseTime"),
          [finish](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
-             logSdkInfo(QStringLiteral("getCanUseTime:") + LogRedaction::describe(reply));
+             if (TRVLogs::wouldLog(TRVLogs::TagSDK))
+                 logSdkInfo(QStringLiteral("getCanUseTime:") + LogRedaction::describe(reply));
              // Only a Code that reads as 0 gives a time; anything else (false, 0.4 included) refuses.
              const qint64 data = reply.value(QStringLiteral("Data")).toLongLong();
              finish(RequestModel::isSuccess(replyValue) ? data : kRefused);

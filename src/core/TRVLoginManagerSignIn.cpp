@@ -134,10 +134,11 @@ bool TRVLoginManager::loginWithInfo(std::shared_ptr<TRVLoginInfo> info)
     if (info->loginType != TRVLoginInfo::Password)
         TRVLogs::setSessionSecret(TRVLogs::Secret::SmsCode, info->access);
     TrackingRepo::shared().trackEvent(StartActionTrackingEvent(TrackingEventName::signInLatency, info->account));
-    TRVLogs::logLevelInfo(QStringLiteral("loginInfo_name:%1_type:%2")
-                              .arg(LogRedaction::describe(QVariantMap{{QStringLiteral("mobile"), info->account}}))
-                              .arg(info->loginType),
-                          TRVLogs::TagUserRecord);
+    if (TRVLogs::wouldLog(TRVLogs::TagUserRecord))
+        TRVLogs::logLevelInfo(QStringLiteral("loginInfo_name:%1_type:%2")
+                                  .arg(LogRedaction::describe(QVariantMap{{QStringLiteral("mobile"), info->account}}))
+                                  .arg(info->loginType),
+                              TRVLogs::TagUserRecord);
     postSignIn(info->requestInfo().toVariantMap(), info->requestUrl(), attempt,
                [this, attempt](const QVariant &reply) { handleLoginReply(reply, attempt); },
                [this](const TRVHttpError &error) { handleLoginFailure(error); });
@@ -472,7 +473,10 @@ void TRVLoginManager::onVexoSDKLogout()
                          {QStringLiteral("mobile"), user->UserId},
                          {QStringLiteral("Token"), user->Token()}},
              QStringLiteral("user/offline"),
-             [](const QVariant &reply) { logRecordInfo(QStringLiteral("logoutResponde:") + LogRedaction::describe(reply)); },
+             [](const QVariant &reply) {
+                 if (TRVLogs::wouldLog(TRVLogs::TagUserRecord))
+                     logRecordInfo(QStringLiteral("logoutResponde:") + LogRedaction::describe(reply));
+             },
              [](const TRVHttpError &error) { logRecordInfo(QStringLiteral("logoutError:%1").arg(error.code)); });
     }
     // The countdown and the join wait end before the record they count goes.

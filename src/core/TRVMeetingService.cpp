@@ -75,9 +75,11 @@ void sendFullAddress(const QString &address, TRVMeetingService::Response respons
 void sendStatus(const QVariantMap &status, const QString &path, const QString &what, const QString &okText,
                 const QString &failText, const QString &errorText)
 {
-    QVariantMap logged = status;
-    logged.remove(QStringLiteral("Token"));
-    TRVLogs::logLevelInfo(QStringLiteral("%1:%2").arg(what, LogRedaction::describe(logged)), TRVLogs::TagHttpRequest);
+    if (TRVLogs::wouldLog(TRVLogs::TagHttpRequest)) {
+        QVariantMap logged = status;
+        logged.remove(QStringLiteral("Token"));
+        TRVLogs::logLevelInfo(QStringLiteral("%1:%2").arg(what, LogRedaction::describe(logged)), TRVLogs::TagHttpRequest);
+    }
     TRVUtil::postInfo(
         status, path,
         [okText, failText](const std::shared_ptr<TRVHttpTask> &, const QVariant &reply) {

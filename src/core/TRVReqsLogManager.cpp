@@ -157,7 +157,9 @@ void TRVReqsLogManager::reportData()
         batch.swap(m_requestArray);
     }
     const QVariantMap body{{QStringLiteral("List"), batch}};
-    TRVLogs::logLevelInfo(QStringLiteral("requestArray:") + LogRedaction::describe(batch, LogRedaction::Context::Reply), TRVLogs::TagMeetingControl);
+    if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+        TRVLogs::logLevelInfo(QStringLiteral("requestArray:") + LogRedaction::describe(batch, LogRedaction::Context::Reply),
+                              TRVLogs::TagMeetingControl);
     TRVUtilHttp::post(
         body, QStringLiteral("CollectLog/QualityFeedback"),
         [](const std::shared_ptr<TRVHttpTask> &, const QVariant &) {

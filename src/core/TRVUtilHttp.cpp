@@ -76,13 +76,6 @@ void installHeaders(TRVSessionManager &m)
         m.setOriginRestrictedHeader("v-token", token.toUtf8(), TRVUtilHttp::apiOrigins());
 }
 
-void logReply(const QString &address, const QVariant &reply)
-{
-    TRVLogs::logLevelInfo(QStringLiteral("url:%1 response：").arg(LogRedaction::describeUrl(address)) +
-                              LogRedaction::describe(reply, LogRedaction::Context::Reply),
-                          TRVLogs::TagHttpResponse);
-}
-
 /// The caller's blocks wrapped so that the reply is logged (secrets redacted) and the request
 /// reaches the slow-request log, whichever way it ends.
 struct Reported
@@ -94,7 +87,7 @@ Reported reported(const QVariantMap &params, const QString &address, HttpSuccess
 {
     const qint64 start = TRVReqsLogManager::sharedManager().getCurrentTimeStamp();
     return {[params, address, start, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
-                logReply(address, reply);
+                TRVUtilHttp::logReply(address, reply);
                 if (success)
                     success(task, reply);
                 TRVReqsLogManager::sharedManager().reportHanderWithTask(params, task, 0, start, std::nullopt);
@@ -108,6 +101,16 @@ Reported reported(const QVariantMap &params, const QString &address, HttpSuccess
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+
+void TRVUtilHttp::logReply(const QString &address, const QVariant &reply)
+{
+    // A reply may be megabytes: it is described only for a line that is written.
+    if (!TRVLogs::wouldLog(TRVLogs::TagHttpResponse))
+        return;
+    TRVLogs::logLevelInfo(QStringLiteral("url:%1 response：").arg(LogRedaction::describeUrl(address)) +
+                              LogRedaction::describe(reply, LogRedaction::Context::Reply),
+                          TRVLogs::TagHttpResponse);
+}
 
 std::shared_ptr<TRVSessionManager> TRVUtilShared::manager() const
 {
@@ -266,10 +269,12 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::postInfo(const QVariantMap &params, co
     if (params.contains(QStringLiteral("RID")))
         manager->setHeader("RID", FormEncoding::scalarText(params.value(QStringLiteral("RID"))).toUtf8());
 
-    QVariantMap logged = params;
-    logged.remove(QStringLiteral("RID"));
-    TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(logged), TRVLogs::TagHttpRequest);
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
+    if (TRVLogs::wouldLog(TRVLogs::TagHttpRequest)) {
+        QVariantMap logged = params;
+        logged.remove(QStringLiteral("RID"));
+        TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(logged), TRVLogs::TagHttpRequest);
+        TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
+    }
 
     const Reported r = reported(params, address, std::move(success), std::move(failure));
     return manager->POST(QUrl(address), params, r.success, r.failure);
@@ -285,7 +290,7 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::post(const QVariantMap &params, const 
     return manager->POST(
         QUrl(address), params,
         [address, success](const std::shared_ptr<TRVHttpTask> &task, const QVariant &reply) {
-            logReply(address, reply);
+            TRVUtilHttp::logReply(address, reply);
             if (success)
                 success(task, reply);
         },
@@ -303,7 +308,8 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::getInfo(const QVariantMap &params, con
         // cannot change the query.
         address += QString::fromLatin1(FormEncoding::encode(params));
     }
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
+    if (TRVLogs::wouldLog(TRVLogs::TagHttpRequest))
+        TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(address), TRVLogs::TagHttpRequest);
     auto manager = initialNetworkSetting();
     const Reported r = reported(params, address, std::move(success), std::move(failure));
     return manager->GET(QUrl::fromEncoded(address.toUtf8()), r.success, r.failure);
@@ -327,8 +333,10 @@ std::shared_ptr<TRVHttpTask> TRVUtilHttp::uploadWithUrl(const QString &url, cons
         }
         return nullptr;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(url), TRVLogs::TagHttpRequest);
-    TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(parameters), TRVLogs::TagHttpRequest);
+    if (TRVLogs::wouldLog(TRVLogs::TagHttpRequest)) {
+        TRVLogs::logLevelInfo(QStringLiteral("url：") + LogRedaction::describeUrl(url), TRVLogs::TagHttpRequest);
+        TRVLogs::logLevelInfo(QStringLiteral("请求参数：") + LogRedaction::describe(parameters), TRVLogs::TagHttpRequest);
+    }
     auto manager = initialNetworkSetting();
     QList<TRVMultipartFile> files;
     for (int i = 0; i < fileDatas.size(); ++i)

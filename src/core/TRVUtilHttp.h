@@ -56,6 +56,9 @@ public:
                                                  const QString &url, HttpSuccess success, HttpFailure failure);
     static std::shared_ptr<TRVHttpTask> postInfo(const QVariantMap &params, const QString &url,
                                                  HttpSuccess success, HttpFailure failure);
+    /// The log line of a service's reply (information, TagHttpResponse), secrets redacted: what
+    /// every request made here does with its reply before the caller's block gets it.
+    static void logReply(const QString &address, const QVariant &reply);
     /// POST to the quality-feedback collection address (the path takes no part in the address);
     /// no request log, no timing.
     static std::shared_ptr<TRVHttpTask> post(const QVariantMap &params, const QString &url, HttpSuccess success,

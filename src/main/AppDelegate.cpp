@@ -412,7 +412,8 @@ void AppDelegate::applicationOpenLinkText(const QString &text)
     }
     if (link.items.isEmpty())
         return;
-    TRVLogs::logLevelInfo(QStringLiteral("link:%1").arg(LaunchLink::redacted(link.items)), TRVLogs::TagError);
+    if (TRVLogs::wouldLog(TRVLogs::TagError))
+        TRVLogs::logLevelInfo(QStringLiteral("link:%1").arg(LaunchLink::redacted(link.items)), TRVLogs::TagError);
     HostStorage::saveOpenInfo(link.items);
     if (!m_firstWindowUp) {
         m_pendingLinks << link.items;
@@ -428,7 +429,8 @@ void AppDelegate::announceLink(const QVariantMap &items)
 
 void AppDelegate::delayMethod(const QVariantMap &items)
 {
-    TRVLogs::logLevelInfo(QStringLiteral("linkdelayMethod:%1").arg(LaunchLink::redacted(items)), TRVLogs::TagMeetingControl);
+    if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+        TRVLogs::logLevelInfo(QStringLiteral("linkdelayMethod:%1").arg(LaunchLink::redacted(items)), TRVLogs::TagMeetingControl);
     NotificationCenter::defaultCenter().post(QString::fromLatin1(kOpenUrlNotification), nullptr,
                                              {{QStringLiteral("info"), items}});
 }

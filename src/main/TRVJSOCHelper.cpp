@@ -316,9 +316,9 @@ void TRVJSOCHelper::logName(const char *name, const QString &detail, quint64 tag
 {
     // Every page call passes here: nothing is built (no text, no redaction) when the line would
     // not be written.
-    if (!TRVLogs::logDebug())  // information lines are written only with the debug switch on
-        return;
     const quint64 t = tags ? tags : quint64(TRVLogs::TagPage);
+    if (!TRVLogs::wouldLog(t))
+        return;
     // What a page passes is outside text: through the one redaction rule, bounded.
     TRVLogs::logLevelInfo(detail.isEmpty() ? QString::fromLatin1(name)
                                            : QStringLiteral("%1:%2").arg(QLatin1String(name),
@@ -563,8 +563,9 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
     const QString text = TRVBridgeArguments::textOf(a);
     // The record carries the meeting's "Password" (the SDK join sends it): logged through the
     // redaction rule, bounded.
-    TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text, LogRedaction::Context::Request, kMaxConsoleLine)),
-                          TRVLogs::TagMeetingControl);
+    if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+        TRVLogs::logLevelInfo(QStringLiteral("JoinMeeting:%1").arg(LogRedaction::describeText(text, LogRedaction::Context::Request, kMaxConsoleLine)),
+                              TRVLogs::TagMeetingControl);
     const auto parsed = TRVBridgeArguments::meetingRecord(text);
     if (!parsed) {
         // Text that is no meeting record starts nothing (and leaves the current meeting alone).
@@ -599,32 +600,16 @@ void TRVJSOCHelper::JoinMeeting(const QVariant &a)
 
 void TRVJSOCHelper::alignJoinSettings(const TRVMessageMeeting &m)
 {
+    // Each change notes the user's own value first (kept until the restore after the meeting);
+    // what the record does not ask for keeps the user's own (the bridge's join step sees to it).
     TRVSDKHelper &sdk = TRVSDKHelper::sharedHelper();
-    VexoSDKSettingService *settings = VexoSDK::sharedSDK().getSettingService();
-    if (!settings)
-        return;
     const bool fromRoom = m.FromType == QLatin1String("1");
-    VexoSDKAudioSetting *audio = settings->getAudioSetting();
-    // Each change notes the user's own value first (kept until the restore after the meeting).
-    if (!fromRoom && m.DisableAudio) {
-        const bool own = audio->isMuteMicWhenJoinMeetingOn();
-        sdk.noteOwnMuteMicJoin(own);
-        if (!own)
-            audio->enableMuteMicJoinVoip(true);
-    } else if (fromRoom && !m.DisableAudio) {
-        const bool own = audio->isMuteMicWhenJoinMeetingOn();
-        sdk.noteOwnMuteMicJoin(own);
-        if (own)
-            audio->enableMuteMicJoinVoip(false);
-    }
-    if (!fromRoom)
-        return;
-    VexoSDKVideoSetting *video = settings->getVideoSetting();
-    const bool ownVideoOff = video->isMuteMyVideoWhenJoinMeetingOn();
-    if (m.DisableVideo != ownVideoOff) {
-        sdk.noteOwnVideoOffJoin(ownVideoOff);
-        video->disableVideoJoinMeeting(m.DisableVideo);
-    }
+    if (!fromRoom && m.DisableAudio)
+        sdk.askMuteMicJoin(true);
+    else if (fromRoom && !m.DisableAudio)
+        sdk.askMuteMicJoin(false);
+    if (fromRoom)
+        sdk.askVideoOffJoin(m.DisableVideo);
 }
 
 QVariant TRVJSOCHelper::joinMeetInfoHandler()
@@ -1106,11 +1091,15 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
     const QString json = TRVBridgeArguments::textOf(a);
     const QJsonObject o = parseObject(json);
     if (o.size() > 2) {
-        TRVLogs::log(jsonText(o.value(QStringLiteral("Level"))), quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag"))))),
-                     QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
+        const QString level = jsonText(o.value(QStringLiteral("Level")));
+        const quint64 tags = quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag")))));
+        // The page's message is described only for a line that is written (an error line always is).
+        if (TRVLogs::wouldLog(tags, level.trimmed().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0))
+            TRVLogs::log(level, tags, QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }
-    TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json, LogRedaction::Context::Request, kMaxConsoleLine)), TRVLogs::TagH5);
+    if (TRVLogs::wouldLog(TRVLogs::TagH5))
+        TRVLogs::logLevelInfo(QStringLiteral("H5:日志信息错误---->%1").arg(LogRedaction::describeText(json, LogRedaction::Context::Request, kMaxConsoleLine)), TRVLogs::TagH5);
 }
 
 void TRVJSOCHelper::log_(const QVariant &a) { console("log", a); }

@@ -120,7 +120,10 @@ void TRVMainViewController::sendParticipantReport()
     body.insert(QStringLiteral("Token"), TRVMainFlows::token());
     TRVMainFlows::post(
         qApp, QString::fromLatin1(kReportPath), body,
-        [](const QVariant &reply) { reportLog(QStringLiteral("reportMeetingUserStatus:") + LogRedaction::describe(reply)); },
+        [](const QVariant &reply) {
+            if (TRVLogs::wouldLog(TRVLogs::TagReportReply))
+                reportLog(QStringLiteral("reportMeetingUserStatus:") + LogRedaction::describe(reply));
+        },
         [](const TRVHttpError &error) { logFailure("reportMeetingUserStatus", error); });
 }
 

@@ -21,8 +21,9 @@ namespace {
 struct State
 {
     std::mutex mutex;
-    std::atomic<bool> debug{false};  // read without the lock: every page call checks it
-    quint64 mask = ~quint64(0);
+    // Read without the lock (wouldLog): every line and every costly message asks them.
+    std::atomic<bool> debug{false};
+    std::atomic<quint64> mask{~quint64(0)};
     QString className;
     QString method;
     // The session's secret values by kind, and the rule made of them (shared by the lines that
@@ -81,14 +82,12 @@ std::shared_ptr<const LogRedaction::Values> valuesInForce()
 
 void emitLine(const QString &level, quint64 tags, const QString &message, bool isError)
 {
+    if (!TRVLogs::wouldLog(tags, isError))
+        return;
     State &s = state();
     std::shared_ptr<const LogRedaction::Values> secretValues;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!isError && !s.debug)
-            return;
-        if (!isError && !(tags & s.mask))
-            return;
         secretValues = s.secretValues;
     }
     // The message is encrypted where the line's text is first needed: on the file logger's writer
@@ -196,6 +195,14 @@ void TRVLogs::setTagMask(quint64 mask)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().mask = mask;
+}
+
+bool TRVLogs::wouldLog(quint64 tags, bool isError)
+{
+    if (isError)
+        return true;
+    const State &s = state();
+    return s.debug.load(std::memory_order_relaxed) && (tags & s.mask.load(std::memory_order_relaxed)) != 0;
 }
 
 void TRVLogs::setAddPwdClassName(const QString &className)

@@ -51,6 +51,11 @@ public:
     static bool logDebug();
     /// Only lines whose tags intersect the mask are written (errors always are). Default: all.
     static void setTagMask(quint64 mask);
+    /// Whether a line with these tags would be written now: an error line always is, any other
+    /// only with debug logging on and a tag in the mask (the rule every line passes). Cheap (two
+    /// atomic reads) and any thread: a caller asks it before building a costly message (a
+    /// described reply or request body) for a line that is not an error.
+    static bool wouldLog(quint64 tags, bool isError = false);
 
     /// The encryption hook, a contract by name: class and method, e.g. "AES" and "encryptLogMsg:".
     static void setAddPwdClassName(const QString &className);

@@ -178,6 +178,18 @@ public:
         m_isChangeVideoJoinVoip = true;
         m_ChangeVideoJoinVoip = !own;
     }
+    /// A step of a join asks for mute-on-join `mute` (or video-off-on-join `off`) for its
+    /// meeting: the user's own value is noted first (as above) and the setting switched. Mute-on-
+    /// join is noted even when it already reads `mute`: an earlier join's pending put-back is
+    /// taken over, so it cannot switch the setting under this join. Video-off-on-join is noted
+    /// only when it switches (it is put back at once when a join ends: nothing is pending).
+    void askMuteMicJoin(bool mute);
+    void askVideoOffJoin(bool off);
+    /// The join step that calls the SDK: every setting that no step of this join asked for reads
+    /// the user's own value when the SDK reads it. An earlier join's pending mute-on-join
+    /// put-back runs now (that join's meeting has ended or never started: only this join reads
+    /// the setting still); video-off-on-join already reads the user's own.
+    void settleOwnJoinSettings();
     /// The user's own mute-on-join: what a note or a pending put-back holds while a join has the
     /// setting switched, else the setting itself. Whatever reports the user's choice reads this.
     bool ownMuteMicJoin() const;
@@ -390,6 +402,8 @@ private:
     /// The pending mute-on-join put-back of restoreOwnJoinSettings (0: none) and its value.
     Scheduler::TaskId m_muteMicRestore = 0;
     bool m_muteMicRestoreValue = false;
+    /// Runs the pending put-back now (nothing when none is pending).
+    void putBackMuteMicJoin();
     bool m_isVoiceControl = false;
     bool m_cTokenExpired = false;
     bool m_isStaring = false;

@@ -67,6 +67,49 @@ void TRVSDKHelper::setOwnMuteMicJoin(bool mute)
         s->getAudioSetting()->enableMuteMicJoinVoip(mute);
 }
 
+void TRVSDKHelper::askMuteMicJoin(bool mute)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    VexoSDKSettingService *s = m_sdk->getSettingService();
+    if (!s)
+        return;
+    VexoSDKAudioSetting *audio = s->getAudioSetting();
+    noteOwnMuteMicJoin(audio->isMuteMicWhenJoinMeetingOn());
+    if (audio->isMuteMicWhenJoinMeetingOn() != mute)
+        audio->enableMuteMicJoinVoip(mute);
+}
+
+void TRVSDKHelper::askVideoOffJoin(bool off)
+{
+    TRV_ASSERT_MAIN_THREAD();
+    VexoSDKSettingService *s = m_sdk->getSettingService();
+    if (!s)
+        return;
+    VexoSDKVideoSetting *video = s->getVideoSetting();
+    const bool current = video->isMuteMyVideoWhenJoinMeetingOn();
+    if (current == off)
+        return;
+    noteOwnVideoOffJoin(current);
+    video->disableVideoJoinMeeting(off);
+}
+
+void TRVSDKHelper::settleOwnJoinSettings()
+{
+    TRV_ASSERT_MAIN_THREAD();
+    if (!m_isChangeMuteMicJoinVoip)
+        putBackMuteMicJoin();
+}
+
+void TRVSDKHelper::putBackMuteMicJoin()
+{
+    if (!m_muteMicRestore)
+        return;
+    Scheduler::instance().cancel(m_muteMicRestore);
+    m_muteMicRestore = 0;
+    if (VexoSDKSettingService *s = m_sdk->getSettingService())
+        s->getAudioSetting()->enableMuteMicJoinVoip(m_muteMicRestoreValue);
+}
+
 void TRVSDKHelper::restoreOwnJoinSettings()
 {
     TRV_ASSERT_MAIN_THREAD();
@@ -76,11 +119,7 @@ void TRVSDKHelper::restoreOwnJoinSettings()
         m_muteMicRestoreValue = !m_ChangeMuteMicValue;
         logMeeting(QStringLiteral("mute-on-join back to %1").arg(int(m_muteMicRestoreValue)));
         Scheduler::instance().cancel(m_muteMicRestore);
-        m_muteMicRestore = Scheduler::instance().after(kRestoreMicMs, this, [this] {
-            m_muteMicRestore = 0;
-            if (VexoSDKSettingService *s = m_sdk->getSettingService())
-                s->getAudioSetting()->enableMuteMicJoinVoip(m_muteMicRestoreValue);
-        });
+        m_muteMicRestore = Scheduler::instance().after(kRestoreMicMs, this, [this] { putBackMuteMicJoin(); });
     }
     if (m_isChangeVideoJoinVoip) {
         m_isChangeVideoJoinVoip = false;
@@ -154,7 +193,8 @@ void TRVSDKHelper::handStartMeeting(const TRVMessageMeeting &info)
     post(QStringLiteral("meeting/getCanUseTime"), body,
          [self, info, user](const QVariant &replyValue) {
              const QVariantMap reply = replyValue.toMap();
-             logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
+             if (TRVLogs::wouldLog(TRVLogs::TagMeetingControl))
+                 logMeeting(QStringLiteral("getCanUseTime") + LogRedaction::describe(reply));
              // Only a Code that reads as 0 gives a time; anything else (false, 0.4 included) refuses.
              qint64 value = kTimeRefused;
              if (RequestModel::isSuccess(replyValue)) {
@@ -204,6 +244,9 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
             restoreOwnJoinSettings();
         return;
     }
+    // What no step of this join asked for reads the user's own value (an earlier join's switch
+    // may still stand, its put-back pending).
+    settleOwnJoinSettings();
     m_meetingInfo = std::make_shared<TRVMessageMeeting>(info.copyMeeting());
     const auto user = manager.userInfo();
     const QString email = user ? user->Email : QString();
@@ -232,15 +275,10 @@ void TRVSDKHelper::_sdkStartMeeting(const TRVMessageMeeting &info)
                    .arg(info.DisableVideo)
                    .arg(info.DisableAudio)
                    .arg(info.MeetingNo()));
-    if (info.DisableAudio) {
-        VexoSDKAudioSetting *audio = m_sdk->getSettingService()->getAudioSetting();
-        // The user's own setting is noted unless a step of this join (the page bridge) already
-        // noted it: the restore afterwards goes back to it, whoever switched it.
-        const bool own = audio->isMuteMicWhenJoinMeetingOn();
-        noteOwnMuteMicJoin(own);
-        if (!own)
-            audio->enableMuteMicJoinVoip(true);
-    }
+    // The user's own setting is noted unless a step of this join (the page bridge) already
+    // noted it: the restore afterwards goes back to it, whoever switched it.
+    if (info.DisableAudio)
+        askMuteMicJoin(true);
     VexoSDKJoinMeetingElements el;
     el.userType = 100;
     el.meetingNumber = info.MeetingNo().toLongLong();

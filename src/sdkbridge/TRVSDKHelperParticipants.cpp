@@ -326,8 +326,9 @@ void TRVSDKHelper::sendereport(const QStringList &users)
                            {QStringLiteral("Token"), currentToken().isNull() ? QStringLiteral("") : currentToken()}};
     post(QStringLiteral("message/reportMeetingUserStatus"), body,
          [](const QVariant &reply) {
-             TRVLogs::logLevelInfo(QStringLiteral("reportMeetingUserStatus请求成功:") + LogRedaction::describe(reply),
-                                   TRVLogs::TagReportReply);
+             if (TRVLogs::wouldLog(TRVLogs::TagReportReply))
+                 TRVLogs::logLevelInfo(QStringLiteral("reportMeetingUserStatus请求成功:") + LogRedaction::describe(reply),
+                                       TRVLogs::TagReportReply);
          },
          [](const TRVHttpError &error) {
              TRVLogs::logLevelError(QStringLiteral("reportMeetingUserStatus请求错误:%1 %2").arg(error.code).arg(error.description),

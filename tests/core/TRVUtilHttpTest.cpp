@@ -2,6 +2,7 @@
 // time-outs in virtual time, cancellation, threads, uploads and downloads.
 
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include "core/ErrorUtil.h"
@@ -409,6 +410,50 @@ TEST(LogRedactionTest, SecretValuesNeverReachTheLog)
     EXPECT_FALSE(text.contains(QStringLiteral("im-9")));
     EXPECT_TRUE(text.contains(QStringLiteral("m1")));
     EXPECT_EQ(LogRedaction::describeQuery(QStringLiteral("a=1&Sign=abc")), QStringLiteral("a=1&Sign=<redacted>"));
+}
+
+/// A reply value that counts how often it is made into text (what describing it for the log does).
+struct CountedReplyValue
+{
+    static int texts;
+};
+int CountedReplyValue::texts = 0;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CountedReplyValue)
+
+namespace {
+
+TEST(ReplyLogTest, AReplyIsDescribedOnlyForALineThatIsWritten)
+{
+    static const bool registered = QMetaType::registerConverter<CountedReplyValue, QString>([](const CountedReplyValue &) {
+        ++CountedReplyValue::texts;
+        return QStringLiteral("counted");
+    });
+    ASSERT_TRUE(registered);
+    const QVariant reply = QVariant::fromValue(CountedReplyValue{});
+    const QString address = QStringLiteral("https://api.example.com/api/meeting/getList");
+    auto log = LogCatcher::install();
+    // Debug logging off, or on with the reply's tag outside the mask: the line is dropped and the
+    // reply is never described. On with the tag in the mask: described for its line.
+    struct Case { bool debug; quint64 mask; bool written; };
+    const Case cases[] = {
+        {false, ~quint64(0), false},
+        {true, ~quint64(TRVLogs::TagHttpResponse), false},
+        {true, quint64(TRVLogs::TagHttpResponse), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.debug ? "debug on" : "debug off") + ", mask " + std::to_string(c.mask));
+        TRVLogs::setLogDebug(c.debug);
+        TRVLogs::setTagMask(c.mask);
+        CountedReplyValue::texts = 0;
+        const int before = log->lines().size();
+        TRVUtilHttp::logReply(address, reply);
+        EXPECT_EQ(log->lines().size() - before, c.written ? 1 : 0);
+        EXPECT_EQ(CountedReplyValue::texts > 0, c.written);
+    }
+    EXPECT_TRUE(log->contains(QStringLiteral("counted")));
 }
 
 }  // namespace

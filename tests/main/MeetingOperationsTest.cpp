@@ -182,13 +182,19 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
     VexoSDKAudioSetting *audio = sdk.sdk.getSettingService()->getAudioSetting();
     VexoSDKVideoSetting *video = sdk.sdk.getSettingService()->getVideoSetting();
     auto status = [&] { return sdk.sdk.getMeetingService()->getMeetingStatus(); };
+    // The user's own settings of a round (bit 0: mute-on-join, bit 1: video-off-on-join) set, and
+    // the round's name.
+    auto ownSettings = [&](const char *what, int before) {
+        const bool muteBefore = before & 1, videoOffBefore = before & 2;
+        audio->enableMuteMicJoinVoip(muteBefore);
+        video->disableVideoJoinMeeting(videoOffBefore);
+        return std::string(what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
+               (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off");
+    };
     for (const Kind &k : kinds) {
         for (int before = 0; before < 4; ++before) {
             const bool muteBefore = before & 1, videoOffBefore = before & 2;
-            SCOPED_TRACE(std::string(k.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
-                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
-            audio->enableMuteMicJoinVoip(muteBefore);
-            video->disableVideoJoinMeeting(videoOffBefore);
+            SCOPED_TRACE(ownSettings(k.what, before));
             if (k.page) {
                 join(meetingJson({{QStringLiteral("OwnerId"), k.owner ? QStringLiteral("100001") : QStringLiteral("other")},
                                   {QStringLiteral("FromType"), QLatin1String(k.from)},
@@ -232,10 +238,7 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
     for (const End &e : ends) {
         for (int before = 0; before < 4; ++before) {
             const bool muteBefore = before & 1, videoOffBefore = before & 2;
-            SCOPED_TRACE(std::string(e.what) + (muteBefore ? ", mute-on-join on" : ", mute-on-join off") +
-                         (videoOffBefore ? ", video-off-on-join on" : ", video-off-on-join off"));
-            audio->enableMuteMicJoinVoip(muteBefore);
-            video->disableVideoJoinMeeting(videoOffBefore);
+            SCOPED_TRACE(ownSettings(e.what, before));
             join(meetingJson({{QStringLiteral("OwnerId"), e.owner ? QStringLiteral("100001") : QStringLiteral("other")},
                               {QStringLiteral("MeetingNo"), QLatin1String(e.number)},
                               {QStringLiteral("OrderMode"), e.booked ? 1 : 0},
@@ -311,6 +314,90 @@ TEST_F(MeetingOperationsTest, AfterEveryJoinTheUsersOwnJoinSettingsAreBack)
             EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
             EXPECT_EQ(sdk.helper.ownMuteMicJoin(), muteBefore);
             EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+        }
+    }
+    // A join with DisableAudio that is refused (or whose meeting ends), then, inside the first
+    // one's put-back time or after it, a join of each way that does not ask for mute-on-join
+    // itself: it joins with the user's own setting (the stand-in reads it 100 ms after the SDK
+    // call, before the put-back would run), and the user's own is back after it. A join from a
+    // room asks for the microphone on, whatever the user's switch.
+    struct Again { const char *what; bool firstStarts; const char *second; qint64 afterMs; };
+    const Again agains[] = {
+        {"refused, booked join after 200 ms", false, "booked", 200},
+        {"refused, booked join after 1000 ms", false, "booked", 1000},
+        {"refused, booked join after 1600 ms", false, "booked", 1600},
+        {"refused, booked join after 2500 ms", false, "booked", 2500},
+        {"refused, booked join after 5000 ms", false, "booked", 5000},
+        {"refused, join by number after 200 ms", false, "number", 200},
+        {"refused, join by number after 5000 ms", false, "number", 5000},
+        {"refused, join by link after 200 ms", false, "link", 200},
+        {"refused, start as the owner after 200 ms", false, "start", 200},
+        {"refused, start as the owner after 5000 ms", false, "start", 5000},
+        {"refused, join from a room after 200 ms", false, "room", 200},
+        {"ended, join by number 200 ms after the end", true, "number", 200},
+        {"ended, join by link 1000 ms after the end (a start that waited for it)", true, "link", 1000},
+        {"ended, join by link 5000 ms after the end", true, "link", 5000},
+    };
+    sdk.driver.script().connectDelayMs = 100;
+    auto me = [&]() -> VexoSDKUserInfoPtr {
+        return sdk.sdk.getMeetingService()->getMeetingActionController()->getUserByUserID(TRVSDKHelper::fetchMyselfID());
+    };
+    auto leave = [&] {
+        sdk.helper.leaveMeetingWithCmd(0);
+        TestSupport::scheduler().advance(300);  // the stand-in's leave takes 300 ms
+        ASSERT_EQ(status(), 7u);
+    };
+    for (const Again &a : agains) {
+        for (int before = 0; before < 4; ++before) {
+            const bool muteBefore = before & 1, videoOffBefore = before & 2;
+            SCOPED_TRACE(ownSettings(a.what, before));
+            if (a.firstStarts) {
+                // In the meeting 300 ms later (the bridge's 200 ms, the stand-in's 100 ms): its
+                // put-back time began there and is still running when it has ended.
+                join(meetingJson({{QStringLiteral("FromType"), QStringLiteral("2")}, {QStringLiteral("DisableAudio"), true}}));
+                TestSupport::scheduler().advance(300);
+                ASSERT_EQ(status(), 3u);
+                ASSERT_TRUE(me());
+                EXPECT_EQ(me()->getAudioStatus(), int(VexoSDKAudioStatus_Muted));
+                leave();
+            } else {
+                join(bookedJoin);
+                ASSERT_TRUE(canJoin.reply(canJoinPath, refused));
+            }
+            TestSupport::scheduler().advance(a.afterMs);
+            const QString kind = QLatin1String(a.second);
+            const bool fromRoom = kind == QLatin1String("room");
+            if (kind == QLatin1String("link")) {
+                // As the link's meeting/get step makes it.
+                TRVMessageMeeting m;
+                m.Action = 0;
+                m.setMeetingId(QStringLiteral("m-9"));
+                m.setMeetingNo(QStringLiteral("987654321"));
+                m.meetingFromType = 3;
+                sdk.helper.startMeetingWithInfo(m);
+            } else {
+                const bool booked = kind == QLatin1String("booked");
+                join(meetingJson({{QStringLiteral("OwnerId"), kind == QLatin1String("start") ? QStringLiteral("100001") : QStringLiteral("other")},
+                                  {QStringLiteral("OrderMode"), booked ? 1 : 0},
+                                  {QStringLiteral("FromType"), fromRoom ? QStringLiteral("1") : QStringLiteral("2")},
+                                  {QStringLiteral("DisableVideo"), videoOffBefore}}));
+                if (booked) {
+                    ASSERT_TRUE(canJoin.reply(canJoinPath, goAhead));
+                }
+            }
+            TestSupport::scheduler().advance(400);
+            ASSERT_EQ(status(), 3u);
+            ASSERT_TRUE(me());
+            const bool mutedExpected = fromRoom ? false : muteBefore;
+            EXPECT_EQ(me()->getAudioStatus(), int(mutedExpected ? VexoSDKAudioStatus_Muted : VexoSDKAudioStatus_UnMuted));
+            EXPECT_EQ(me()->isVideoOn(), !videoOffBefore);
+            leave();
+            TestSupport::scheduler().advance(10000);
+            EXPECT_EQ(audio->isMuteMicWhenJoinMeetingOn(), muteBefore);
+            EXPECT_EQ(sdk.helper.ownMuteMicJoin(), muteBefore);
+            EXPECT_EQ(video->isMuteMyVideoWhenJoinMeetingOn(), videoOffBefore);
+            EXPECT_FALSE(sdk.helper.isChangeMuteMicJoinVoip());
+            EXPECT_FALSE(sdk.helper.isChangeVideoJoinVoip());
         }
     }
     sdk.driver.script().connectDelayMs = connectDelayMs;

@@ -123,6 +123,29 @@ TEST_F(TRVLogsTest, DebugSwitchGatesInformationButNeverErrors)
     EXPECT_TRUE(mem->lines[1].contains(QStringLiteral("|INFO|4096|now shown")));
 }
 
+TEST_F(TRVLogsTest, WouldLogSaysWhetherTheLineIsWritten)
+{
+    // The one rule: what wouldLog answers is what happens to the line.
+    struct Case { bool debug; quint64 mask; quint64 tags; bool isError; };
+    const quint64 all = ~quint64(0), page = TRVLogs::TagPage, sdk = TRVLogs::TagSDK;
+    const Case cases[] = {
+        {false, all, page, false}, {false, all, page, true},  {true, all, page, false},
+        {true, sdk, page, false},  {true, sdk, page, true},   {true, sdk, sdk | page, false},
+        {true, 0, page, false},    {false, 0, page, true},    {true, all, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("debug %1 mask %2 tags %3 error %4").arg(c.debug).arg(c.mask).arg(c.tags).arg(c.isError).toStdString());
+        TRVLogs::setLogDebug(c.debug);
+        TRVLogs::setTagMask(c.mask);
+        const int before = mem->lines.size();
+        if (c.isError)
+            TRVLogs::logLevelError(QStringLiteral("line"), c.tags);
+        else
+            TRVLogs::logLevelInfo(QStringLiteral("line"), c.tags);
+        EXPECT_EQ(TRVLogs::wouldLog(c.tags, c.isError), mem->lines.size() > before);
+    }
+}
+
 TEST_F(TRVLogsTest, EncryptionHookIsFoundByClassAndMethodName)
 {
     TRVLogs::setLogDebug(true);
