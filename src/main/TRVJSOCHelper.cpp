@@ -1094,7 +1094,7 @@ void TRVJSOCHelper::writeLogs(const QVariant &a)
         const QString level = jsonText(o.value(QStringLiteral("Level")));
         const quint64 tags = quint64(TRVBridgeArguments::integerOf(jsonText(o.value(QStringLiteral("Tag")))));
         // The page's message is described only for a line that is written (an error line always is).
-        if (TRVLogs::wouldLog(tags, level.trimmed().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0))
+        if (TRVLogs::wouldLog(tags, TRVLogs::isErrorLevel(level)))
             TRVLogs::log(level, tags, QStringLiteral("H5") + LogRedaction::describeText(jsonText(o.value(QStringLiteral("Message")))));
         return;
     }

@@ -145,10 +145,15 @@ void TRVLogs::logLevelError(const QString &message, quint64 tags)
     emitLine(QStringLiteral("ERROR"), tags, message, true);
 }
 
+bool TRVLogs::isErrorLevel(const QString &level)
+{
+    return level.trimmed().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
+}
+
 void TRVLogs::log(const QString &level, quint64 tags, const QString &message)
 {
     const QString l = level.trimmed().toLower();
-    if (l == QLatin1String("error"))
+    if (isErrorLevel(level))
         logLevelError(message, tags);
     else if (l == QLatin1String("debug"))
         emitLine(QStringLiteral("DEBUG"), tags, message, false);

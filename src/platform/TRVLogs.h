@@ -56,6 +56,8 @@ public:
     /// atomic reads) and any thread: a caller asks it before building a costly message (a
     /// described reply or request body) for a line that is not an error.
     static bool wouldLog(quint64 tags, bool isError = false);
+    /// Whether `log` writes a line of `level` as an error ("error" in any case, blanks around it).
+    static bool isErrorLevel(const QString &level);
 
     /// The encryption hook, a contract by name: class and method, e.g. "AES" and "encryptLogMsg:".
     static void setAddPwdClassName(const QString &className);
