@@ -29,6 +29,26 @@
 
 namespace {
 
+/// The application's main window the toasts go over: 1100 x 700, shown, all of it one button.
+struct BenchMainWindow
+{
+    QMainWindow window;
+    BenchMainWindow()
+    {
+        window.setCentralWidget(new QPushButton(QStringLiteral("under the toast")));
+        window.resize(1100, 700);
+        window.show();
+        QCoreApplication::processEvents();
+        TRVMainWindow::setMainWindow(&window);
+    }
+    ~BenchMainWindow() { TRVMainWindow::setMainWindow(nullptr); }
+};
+
+int envInt(const char *name, int fallback)
+{
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name).toInt() : fallback;
+}
+
 /// One toast of `text` shown and its box painted once; the main thread's CPU time in ns.
 qint64 oneToast(QMainWindow &window, const QString &text)
 {
@@ -51,13 +71,9 @@ double medianMs(std::vector<qint64> v)
 void BM_ToastText(benchmark::State &state)
 {
     ensureApplication();
-    const int rounds = qEnvironmentVariableIsSet("TRV_BENCH_TOAST_ROUNDS") ? qEnvironmentVariable("TRV_BENCH_TOAST_ROUNDS").toInt() : 20;
-    QMainWindow window;
-    window.setCentralWidget(new QPushButton(QStringLiteral("under the toast")));
-    window.resize(1100, 700);
-    window.show();
-    QCoreApplication::processEvents();
-    TRVMainWindow::setMainWindow(&window);
+    const int rounds = envInt("TRV_BENCH_TOAST_ROUNDS", 20);
+    BenchMainWindow main;
+    QMainWindow &window = main.window;
     const QString shortText = QStringLiteral("The meeting is crowded during peak hours, please try again later");
     const QString lines = QStringLiteral("a\n").repeated(512 * 1024);
     const QString words = QStringLiteral("word ").repeated(200 * 1024);
@@ -78,7 +94,6 @@ void BM_ToastText(benchmark::State &state)
         state.counters["lines_ratio"] = s > 0 ? l / s : 0;
         state.counters["words_ratio"] = s > 0 ? w / s : 0;
     }
-    TRVMainWindow::setMainWindow(nullptr);
 }
 
 }  // namespace
@@ -133,14 +148,10 @@ FadeCost toastsInARow(QMainWindow &window, int count, const QString &text)
 void BM_ToastsInARow(benchmark::State &state)
 {
     ensureApplication();
-    const int rounds = qEnvironmentVariableIsSet("TRV_BENCH_TOAST_ROUNDS") ? qEnvironmentVariable("TRV_BENCH_TOAST_ROUNDS").toInt() : 5;
-    const int row = qEnvironmentVariableIsSet("TRV_BENCH_TOAST_ROW") ? qEnvironmentVariable("TRV_BENCH_TOAST_ROW").toInt() : 300;
-    QMainWindow window;
-    window.setCentralWidget(new QPushButton(QStringLiteral("under the toast")));
-    window.resize(1100, 700);
-    window.show();
-    QCoreApplication::processEvents();
-    TRVMainWindow::setMainWindow(&window);
+    const int rounds = envInt("TRV_BENCH_TOAST_ROUNDS", 5);
+    const int row = envInt("TRV_BENCH_TOAST_ROW", 300);
+    BenchMainWindow main;
+    QMainWindow &window = main.window;
     const QString text = QStringLiteral("The meeting is crowded during peak hours, please try again later");
     for (auto _ : state) {
         std::vector<qint64> oneNs, rowNs, oneStepNs, rowStepNs;
@@ -164,7 +175,6 @@ void BM_ToastsInARow(benchmark::State &state)
         state.counters["row_ratio"] = o > 0 ? r / o : 0;
         state.counters["row_widgets"] = rowWidgets;
     }
-    TRVMainWindow::setMainWindow(nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ struct MainWindowFixture : ::testing::Test
     void SetUp() override { TRVLogs::setLogDebug(true); }  // information lines are written while debugging is on
     QList<CTToast *> toasts() const { return window.centralWidget()->findChildren<CTToast *>(); }
 };
+
+/// Shows `w` and makes it the active window, as a click on it would.
+void activate(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    TestSupport::processEvents();
+}
 }  // namespace
 
 TEST_F(MainWindowFixture, ToastCoversTheWindowLogsItsSizeAndLetsClicksThrough)
@@ -185,13 +195,6 @@ TEST_F(MainWindowFixture, TheToastGoesToTheWindowInFrontWithBothShown)
     TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
     QWidget panel(nullptr, Qt::Dialog);
     panel.resize(300, 200);
-    const auto activate = [](QWidget *w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        TestSupport::processEvents();
-    };
     const auto toastsIn = [](QMainWindow &w) { return w.centralWidget()->findChildren<CTToast *>().size(); };
     activate(&meeting.window);
     ASSERT_EQ(QApplication::activeWindow(), &meeting.window);
@@ -514,13 +517,6 @@ TEST_F(MainWindowFixture, AToastAfterAWindowClosesGoesToTheWindowInFrontOfTheRes
         {"meeting window in front, binding window closed", true, false},
         {"meeting window in front, binding window deleted on close", true, true},
         {"main window in front of the meeting window", false, false},
-    };
-    const auto activate = [](QWidget *w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        TestSupport::processEvents();
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
