@@ -480,25 +480,50 @@ TEST_F(MainWindowFixture, ToastsInARowKeepABoundedNumberAlive)
     }
 }
 
-// A toast that moves on to a window with its bound reached takes the oldest one's place there.
-TEST_F(MainWindowFixture, AToastMovingOnKeepsTheBoundOfTheWindowItMovesTo)
+// Toasts that move on to a window with its bound reached take the places of the oldest there,
+// whichever were raised first (removing one while the closing window's hiding is still being told
+// to the others).
+TEST_F(MainWindowFixture, ToastsMovingOnKeepTheBoundOfTheWindowTheyMoveTo)
 {
-    TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    for (int i = 0; i < CTToast::kMaxShownPerWindow; ++i)
-        CTToast::toast(QStringLiteral("main %1").arg(i));
-    meeting.window.activateWindow();
-    QApplication::setActiveWindow(&meeting.window);
-    TestSupport::processEvents();
-    CTToast::toast(QStringLiteral("ended by the host"));
-    ASSERT_EQ(CTToast::toastsOver(&meeting.window).size(), 1);
-    meeting.window.close();
-    TestSupport::processEvents();
-    const QList<CTToast *> over = CTToast::toastsOver(&window);
-    ASSERT_EQ(over.size(), CTToast::kMaxShownPerWindow);
-    EXPECT_EQ(over.last()->contentLabel()->text(), QStringLiteral("ended by the host"));
-    EXPECT_EQ(over.first()->contentLabel()->text(), QStringLiteral("main 1"));
+    struct Case
+    {
+        const char *name;
+        int moving;         // toasts over the meeting window when it closes
+        bool meetingFirst;  // they were raised before the main window's
+        QStringList kept;   // among the toasts over the main window after
+    };
+    const Case cases[] = {
+        {"one, the main window's older", 1, false, {"main 1", "main 2", "meeting 0"}},
+        {"three, the main window's older", 3, false, {"meeting 0", "meeting 1", "meeting 2"}},
+        // The meeting window's toasts move one after another, each the oldest there once moved:
+        // one of them stays.
+        {"three, the meeting window's older", 3, true, {"main 1", "main 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qDeleteAll(toasts());
+        TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
+        const auto raise = [](QWidget *over, const QString &name, int count) {
+            activate(over);
+            for (int i = 0; i < count; ++i)
+                CTToast::toast(QStringLiteral("%1 %2").arg(name).arg(i));
+        };
+        if (c.meetingFirst)
+            raise(&meeting.window, QStringLiteral("meeting"), c.moving);
+        raise(&window, QStringLiteral("main"), CTToast::kMaxShownPerWindow);
+        if (!c.meetingFirst)
+            raise(&meeting.window, QStringLiteral("meeting"), c.moving);
+        ASSERT_EQ(CTToast::toastsOver(&meeting.window).size(), c.moving);
+        meeting.window.close();
+        TestSupport::processEvents();
+        QStringList left;
+        for (CTToast *t : CTToast::toastsOver(&window))
+            left << t->contentLabel()->text();
+        EXPECT_EQ(left.size(), CTToast::kMaxShownPerWindow) << left.join(QLatin1Char(',')).toStdString();
+        for (const QString &k : c.kept)
+            EXPECT_TRUE(left.contains(k)) << k.toStdString() << " is gone";
+        EXPECT_EQ(toasts().size(), CTToast::kMaxShownPerWindow);
+    }
 }
 
 // A window that can be main (the cloud-recording binding window) is opened over another and
