@@ -157,8 +157,15 @@ void BM_ToastsInARow(benchmark::State &state)
         std::vector<qint64> oneNs, rowNs, oneStepNs, rowStepNs;
         int rowWidgets = 0;
         for (int i = 0; i < rounds; ++i) {
-            const FadeCost one = toastsInARow(window, 1, text);
-            const FadeCost many = toastsInARow(window, row, text);
+            // The order swapped every round: a busy machine or a warm heap weighs on both alike.
+            FadeCost one, many;
+            if (i % 2 == 0) {
+                one = toastsInARow(window, 1, text);
+                many = toastsInARow(window, row, text);
+            } else {
+                many = toastsInARow(window, row, text);
+                one = toastsInARow(window, 1, text);
+            }
             oneNs.push_back(one.totalNs);
             rowNs.push_back(many.totalNs);
             oneStepNs.push_back(one.longestNs);
