@@ -28,6 +28,17 @@ QFont toastFont(int pointSize)
     return f;
 }
 
+/// Removes the oldest of `shown` (oldest first) at once, without its fade, while `bound` or more
+/// of them are left: the one about to be shown takes its place.
+template <typename T>
+void dropOldest(const QList<T *> shown, int bound)
+{
+    for (int i = 0; i + bound <= shown.size(); ++i) {
+        shown[i]->hide();
+        delete shown[i];
+    }
+}
+
 void setOpacity(QWidget *w, double opacity)
 {
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect());
@@ -93,6 +104,8 @@ void CTToast::toast(const QString &text)
         TRVLogs::logLevelError(QStringLiteral("toast parentWidth or parentHeight is 0"), kLogTag);
         return;
     }
+    // At most kMaxShownPerWindow over one window: the new one takes the oldest one's place.
+    dropOldest(toastsOver(main), kMaxShownPerWindow);
     auto *t = new CTToast(QRect(0, 0, W, H), text, TRVMainWindow::contentView(main));
     t->placeOver(main);
 }
@@ -142,8 +155,23 @@ QRect CTToast::freePlace(const QRect &area, const QSize &box, const QList<QRect>
     return bestDistance < 0 ? centred : best;
 }
 
+namespace {
+/// The toasts alive, in the order they were raised.
+struct ShownToasts
+{
+    QList<CTToast *> list;
+};
+
+SingletonHolder<ShownToasts> &shownToasts()
+{
+    static SingletonHolder<ShownToasts> holder;
+    return holder;
+}
+}  // namespace
+
 CTToast::CTToast(const QRect &frame, const QString &text, QWidget *parent) : QWidget(parent)
 {
+    shownToasts().get().list.append(this);
     setObjectName(QStringLiteral("CTToast"));
     setGeometry(frame);
     // The toast is as large as the window but must never take its clicks.
@@ -180,7 +208,30 @@ void CTToast::config(const QString &outsideText)
         make.height().equalTo(box.height());
     });
     // The pending call keeps nothing alive by itself: a toast whose window went away is gone.
-    Scheduler::instance().after(kVisibleMs, this, [this] { dismiss(); });
+    m_dismissTask = Scheduler::instance().after(kVisibleMs, this, [this] {
+        m_dismissTask = 0;
+        dismiss();
+    });
+}
+
+CTToast::~CTToast()
+{
+    // While a reset deletes the toasts' windows, the list is already gone: nothing to remove from.
+    if (shownToasts().exists())
+        shownToasts().get().list.removeAll(this);
+    Scheduler::instance().cancel(m_dismissTask);
+}
+
+QList<CTToast *> CTToast::toastsOver(const QWidget *window)
+{
+    QList<CTToast *> out;
+    if (!window || !shownToasts().exists())
+        return out;
+    const QWidget *content = TRVMainWindow::contentView(const_cast<QWidget *>(window));
+    for (CTToast *t : shownToasts().get().list)
+        if (t->parentWidget() == content)
+            out << t;
+    return out;
 }
 
 void CTToast::placeOver(QWidget *window)
@@ -193,8 +244,11 @@ void CTToast::placeOver(QWidget *window)
     const int W = frame.width();
     const int H = frame.height();
     snp(this).removeConstraints();
-    if (parentWidget() != content)
+    if (parentWidget() != content) {
+        // At most kMaxShownPerWindow over one window: this one takes the oldest one's place.
+        dropOldest(toastsOver(window), kMaxShownPerWindow);
         setParent(content);  // hides it: shown again below
+    }
     resize(W, H);
     snp(this).makeConstraints([&](ConstraintMaker &make) {
         make.center().equalToSuperview();
@@ -253,7 +307,9 @@ void CTToast::dismiss()
         kFadeMs,
         [this](double t) {
             m_opacity = 1.0 - t;
-            setOpacity(this, m_opacity);
+            // On the box, the only thing the toast draws: an effect on the whole toast rendered a
+            // window-sized picture at every step.
+            setOpacity(m_contentLabel, m_opacity);
         },
         [this] {
             hide();
@@ -318,6 +374,8 @@ CTToastWindow *CTToastWindow::show(const QString &text)
         const QRect area = screen->geometry();
         w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
     }
+    // At most kMaxShown at a time: the new window takes the oldest one's place.
+    dropOldest(shownToastWindows().get().list, kMaxShown);
     shownToastWindows().get().list.append(w);
     w->QWidget::show();
     w->m_dismissTask = Scheduler::instance().after(kDismissAfterMs, w, [w] { w->fadeOutAndClose(); });

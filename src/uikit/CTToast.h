@@ -11,8 +11,15 @@
 // host"), the toast moves, with the time it has left, to the window then in front, and goes
 // with its window only when no other is shown.
 //
+// At most kMaxShownPerWindow (3) toasts live over one window: one more takes the place of the
+// oldest there, which goes at once, without its fade. A page's loop of 300 toasts made 300
+// window-sized toasts fading at once (12.6 s of main-thread time in their fade steps). The bound is
+// per window, not per process: the window in front changes, and a toast over one window never
+// pushes out the one the user reads over another.
+//
 // CTToastWindow is the floating form: a window of its own, centred on the screen under the mouse
-// pointer, dismissed 5 s after it appears (then faded out over 2 s).
+// pointer, dismissed 5 s after it appears (then faded out over 2 s). At most kMaxShown (3) are
+// shown at a time (process-wide: they all lie centred on one screen), bounded the same way.
 
 #include "uikit/TRVAnimator.h"
 
@@ -54,6 +61,10 @@ public:
     static void toast(const QString &text);
 
     CTToast(const QRect &frame, const QString &text, QWidget *parent = nullptr);
+    ~CTToast() override;
+
+    /// The toasts alive over `window` (in its content view), oldest first.
+    static QList<CTToast *> toastsOver(const QWidget *window);
 
     CTToastLabel *contentLabel() const { return m_contentLabel; }
     /// The window the toast is shown over now.
@@ -69,6 +80,9 @@ public:
     static constexpr qint64 kVisibleMs = 2000;
     static constexpr qint64 kFadeMs = 2000;
     static constexpr quint64 kLogTag = 8192;
+    /// At most this many toasts live over one window: one more (a new toast, or one that moves
+    /// on to the window) takes the place of the oldest there, which goes at once, without its fade.
+    static constexpr int kMaxShownPerWindow = 3;
 
     /// A toast lays out at most this many UTF-16 units of its text, in at most kMaxTextLines lines
     /// (a toast is a sentence or two; a page's or the service's text of 1 MB held the main thread
@@ -97,6 +111,7 @@ private:
     CTToastLabel *m_contentLabel = nullptr;
     QPointer<QWidget> m_host;
     TRVAnimator m_fade;
+    Scheduler::TaskId m_dismissTask = 0;
     double m_opacity = 1.0;
 };
 
@@ -113,6 +128,9 @@ public:
     /// The toast windows currently shown.
     static QList<CTToastWindow *> shownToasts();
 
+    /// At most this many toast windows are shown at a time (all centred on the screen, one over
+    /// another): one more takes the place of the oldest, which closes at once, without its fade.
+    static constexpr int kMaxShown = 3;
     static constexpr qint64 kDismissAfterMs = 5000;
     static constexpr qint64 kAnimationMs = 2000;
     static constexpr int kMaxWidth = 360;

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 namespace {
-/// The registered main window and the last window that was main in front; a reset forgets both
-/// (and stops following the activations).
+/// The registered main window and the windows that were main in front, the latest first; a reset
+/// forgets them (and stops following the activations).
 struct State
 {
     State()
@@ -20,7 +20,7 @@ struct State
             QObject::connect(app, &QGuiApplication::focusWindowChanged, &context, [this] {
                 QWidget *active = QApplication::activeWindow();
                 if (canBeMain(active))
-                    lastFront = active;
+                    cameToFront(active);
             });
     }
     static bool canBeMain(QWidget *w)
@@ -37,8 +37,25 @@ struct State
             return false;
         return !w->inherits("KQWindow") && !w->inherits("CTToastWindow");
     }
+    void cameToFront(QWidget *w)
+    {
+        fronts.removeAll(w);
+        fronts.removeAll(nullptr);
+        fronts.prepend(w);
+        while (fronts.size() > kFrontsKept)
+            fronts.removeLast();
+    }
+    /// The window that came to the front last of those still shown that can be main.
+    QWidget *latestShownFront() const
+    {
+        for (const QPointer<QWidget> &w : fronts)
+            if (canBeMain(w))
+                return w;
+        return nullptr;
+    }
+    static constexpr int kFrontsKept = 16;
     QPointer<QWidget> registered;
-    QPointer<QWidget> lastFront;
+    QList<QPointer<QWidget>> fronts;
     QObject context;  // the activation connection ends with the state
 };
 
@@ -77,11 +94,14 @@ QWidget *TRVMainWindow::frontMainWindow()
     State &s = state();
     QWidget *active = QApplication::activeWindow();
     if (State::canBeMain(active)) {
-        s.lastFront = active;
+        s.cameToFront(active);
         return active;
     }
-    if (State::canBeMain(s.lastFront))
-        return s.lastFront;
+    // Nothing that can be main is active: a panel is, or the active window has just closed (the
+    // platform names the next one later). The window in front then is the one that came to the
+    // front last and is still shown: the meeting window once a window opened over it has closed.
+    if (QWidget *front = s.latestShownFront())
+        return front;
     return mainWindow();
 }
 

@@ -19,8 +19,11 @@ public:
     /// The application's main window in the platform's sense, where toasts appear: the active
     /// top-level window that can be main (not a dialog, tool, pop-up, floating window, KQWindow
     /// or toast window);
-    /// while such a panel is active, the window that was main before it; else mainWindow().
-    /// A meeting window in front is it; the registered window is it once it is active again.
+    /// while such a panel is active, or nothing is (the active window has just closed and the
+    /// platform has not named the next one yet), the window that can be main that came to the
+    /// front last (was activated last) and is still shown; else mainWindow().
+    /// A meeting window in front is it, also in the turn a window opened over it closes (the
+    /// cloud-recording binding window); the registered window is it once it is active again.
     static QWidget *frontMainWindow();
     /// Where a window's content lives: a QMainWindow's central widget, else the window itself.
     static QWidget *contentView(QWidget *window);

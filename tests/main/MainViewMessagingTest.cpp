@@ -9,7 +9,9 @@
 #include "core/HostStorage.h"
 #include "LogCapture.h"
 #include "core/TRVProxy.h"
+#include "main/MRWWebWindowController.h"
 #include "main/TRVMainViewController.h"
+#include "main/TRVPageKit.h"
 #include "main/TRVWebViewController.h"
 #include "main/TRVMainWindowPorts.h"
 #include "messaging/TRVIMManager.h"
@@ -604,4 +606,45 @@ TEST_F(MainViewMessagingTest, NoticesOfAClosingMeetingWindowStayOnTheMainWindow)
         }
         TestSupport::processEvents();
     }
+}
+
+// The cloud-recording binding, started from the meeting window: the binding window closes on the
+// page's report and "Binding successful" is shown right then. Nothing is active in that turn; the
+// toast goes to the meeting window in front, where the user is, not to the main window behind it.
+TEST_F(MainViewMessagingTest, BindingSuccessfulIsShownOnTheMeetingWindowInFront)
+{
+    ASSERT_TRUE(TRVPageModule::shared().load());
+    SdkStandIn sdk;
+    sdk.startAsHost();
+    QWidget *meeting = sdk.driver.meetingWindow();
+    ASSERT_TRUE(meeting);
+    const auto activate = [](QWidget *w) {
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        TestSupport::processEvents();
+    };
+    activate(meeting);
+    vc->mrwRegistrationWindowShow();
+    QPointer<MRWWebWindowController> binding;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<MRWWebWindowController *>(w); b && b->isVisible())
+            binding = b;
+    ASSERT_TRUE(binding) << "no binding window shown";
+    activate(binding);
+    ASSERT_EQ(TRVMainWindow::frontMainWindow(), binding.data());
+
+    vc->mrwRegistrationWindowHide(QVariantMap{{QStringLiteral("BindingMerrow"), true}});
+    TestSupport::processEvents();
+    EXPECT_TRUE(!binding || !binding->isVisible()) << "the binding window is still up";
+    const QList<CTToast *> shown = TestSupport::toastWidgets();
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<CTToast> t = shown.first();
+    EXPECT_EQ(t->contentLabel()->text(), qtTrId("Binding successful"));
+    EXPECT_EQ(t->window(), meeting) << "not on the meeting window in front";
+    EXPECT_TRUE(t->isVisible());
+    TestSupport::scheduler().advance(CTToast::kVisibleMs - 100);  // and it stays there for its time
+    TestSupport::processEvents();
+    ASSERT_FALSE(t.isNull());
+    EXPECT_EQ(t->window(), meeting);
+    EXPECT_TRUE(t->isVisible());
 }

@@ -29,6 +29,16 @@ struct MainWindowFixture : ::testing::Test
     void SetUp() override { TRVLogs::setLogDebug(true); }  // information lines are written while debugging is on
     QList<CTToast *> toasts() const { return window.centralWidget()->findChildren<CTToast *>(); }
 };
+
+/// Shows `w` and makes it the active window, as a click on it would.
+void activate(QWidget *w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    TestSupport::processEvents();
+}
 }  // namespace
 
 TEST_F(MainWindowFixture, ToastCoversTheWindowLogsItsSizeAndLetsClicksThrough)
@@ -185,13 +195,6 @@ TEST_F(MainWindowFixture, TheToastGoesToTheWindowInFrontWithBothShown)
     TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
     QWidget panel(nullptr, Qt::Dialog);
     panel.resize(300, 200);
-    const auto activate = [](QWidget *w) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        TestSupport::processEvents();
-    };
     const auto toastsIn = [](QMainWindow &w) { return w.centralWidget()->findChildren<CTToast *>().size(); };
     activate(&meeting.window);
     ASSERT_EQ(QApplication::activeWindow(), &meeting.window);
@@ -405,4 +408,174 @@ TEST_F(MainWindowFixture, AToastLaysOutABoundedText)
         delete w;
     }
     EXPECT_EQ(CTToast::shownText(QString(40, QLatin1Char('n')), 10), QString(10, QLatin1Char('n')) + QChar(0x2026));
+}
+
+// A page's loop of toasts (3,000 calls in a row): at most kMaxShownPerWindow toasts live over the
+// window, each new one taking the oldest one's place at once (no fade for the one that goes), and
+// with them at most as many pending dismissals and running fades. The floating toast windows are
+// bounded the same way. Counted: widgets alive and scheduler tasks pending.
+TEST_F(MainWindowFixture, ToastsInARowKeepABoundedNumberAlive)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> show;
+        std::function<QList<QWidget *>()> alive;  // oldest first
+        int bound;
+        qint64 lifeMs;  // shown, then faded
+    };
+    const auto widgets = [](auto list) {
+        QList<QWidget *> out;
+        for (auto *w : list)
+            out << w;
+        return out;
+    };
+    const Case cases[] = {
+        {"toasts over the main window", [](const QString &t) { CTToast::toast(t); },
+         [&] { return widgets(CTToast::toastsOver(&window)); }, CTToast::kMaxShownPerWindow, CTToast::kVisibleMs + CTToast::kFadeMs},
+        {"floating toast windows", [](const QString &t) { CTToastWindow::show(t); },
+         [&] { return widgets(CTToastWindow::shownToasts()); }, CTToastWindow::kMaxShown,
+         CTToastWindow::kDismissAfterMs + CTToastWindow::kAnimationMs},
+    };
+    auto &s = TestSupport::scheduler();
+    const auto topLevelToastWindows = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<CTToastWindow *>(w) ? 1 : 0;
+        return n;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t pendingBefore = s.pendingCount();
+        c.show(QStringLiteral("first"));
+        QPointer<QWidget> first = c.alive().value(0);
+        ASSERT_TRUE(first);
+        int mostAlive = 0;
+        for (int i = 1; i < 3000; ++i) {
+            c.show(QString::number(i));
+            mostAlive = std::max(mostAlive, int(c.alive().size()));
+            if (i == c.bound) {
+                EXPECT_TRUE(first.isNull()) << "the oldest was not removed at once";
+            }
+        }
+        EXPECT_EQ(mostAlive, c.bound);
+        EXPECT_EQ(int(window.centralWidget()->findChildren<CTToast *>().size()) + topLevelToastWindows(), c.bound);
+        // The newest stay, oldest first.
+        QStringList texts;
+        for (QWidget *w : c.alive()) {
+            if (auto *t = qobject_cast<CTToast *>(w))
+                texts << t->contentLabel()->text();
+            else if (auto *tw = qobject_cast<CTToastWindow *>(w))
+                texts << tw->text();
+        }
+        EXPECT_EQ(texts, (QStringList{"2997", "2998", "2999"}));
+        EXPECT_LE(s.pendingCount(), pendingBefore + size_t(c.bound)) << "dismissals of removed toasts left behind";
+        // Their fades: as many as are alive, no more.
+        s.advance(c.lifeMs / 2 + 100);
+        EXPECT_LE(s.pendingCount(), pendingBefore + size_t(c.bound)) << "fades of removed toasts still running";
+        s.advance(c.lifeMs);
+        TestSupport::processEvents();
+        EXPECT_TRUE(c.alive().isEmpty());
+        EXPECT_EQ(s.pendingCount(), pendingBefore);
+    }
+}
+
+// Toasts that move on to a window with its bound reached take the places of the oldest there,
+// whichever were raised first (removing one while the closing window's hiding is still being told
+// to the others).
+TEST_F(MainWindowFixture, ToastsMovingOnKeepTheBoundOfTheWindowTheyMoveTo)
+{
+    struct Case
+    {
+        const char *name;
+        int moving;         // toasts over the meeting window when it closes
+        bool meetingFirst;  // they were raised before the main window's
+        QStringList kept;   // among the toasts over the main window after
+    };
+    const Case cases[] = {
+        {"one, the main window's older", 1, false, {"main 1", "main 2", "meeting 0"}},
+        {"three, the main window's older", 3, false, {"meeting 0", "meeting 1", "meeting 2"}},
+        // The meeting window's toasts move one after another, each the oldest there once moved:
+        // one of them stays.
+        {"three, the meeting window's older", 3, true, {"main 1", "main 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qDeleteAll(toasts());
+        TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
+        const auto raise = [](QWidget *over, const QString &name, int count) {
+            activate(over);
+            for (int i = 0; i < count; ++i)
+                CTToast::toast(QStringLiteral("%1 %2").arg(name).arg(i));
+        };
+        if (c.meetingFirst)
+            raise(&meeting.window, QStringLiteral("meeting"), c.moving);
+        raise(&window, QStringLiteral("main"), CTToast::kMaxShownPerWindow);
+        if (!c.meetingFirst)
+            raise(&meeting.window, QStringLiteral("meeting"), c.moving);
+        ASSERT_EQ(CTToast::toastsOver(&meeting.window).size(), c.moving);
+        meeting.window.close();
+        TestSupport::processEvents();
+        QStringList left;
+        for (CTToast *t : CTToast::toastsOver(&window))
+            left << t->contentLabel()->text();
+        EXPECT_EQ(left.size(), CTToast::kMaxShownPerWindow) << left.join(QLatin1Char(',')).toStdString();
+        for (const QString &k : c.kept)
+            EXPECT_TRUE(left.contains(k)) << k.toStdString() << " is gone";
+        EXPECT_EQ(toasts().size(), CTToast::kMaxShownPerWindow);
+    }
+}
+
+// A window that can be main (the cloud-recording binding window) is opened over another and
+// closes: a toast raised right then goes to the window that was in front before it (the meeting
+// window over the main window), not back to the registered main window behind it; it is shown
+// there, drawn in the meeting window's picture.
+TEST_F(MainWindowFixture, AToastAfterAWindowClosesGoesToTheWindowInFrontOfTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        bool meetingLast;  // the meeting window came to the front after the main window
+        bool deleteOnClose;
+    };
+    const Case cases[] = {
+        {"meeting window in front, binding window closed", true, false},
+        {"meeting window in front, binding window deleted on close", true, true},
+        {"main window in front of the meeting window", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ButtonMainWindow meeting{{960, 600}, QStringLiteral("Meeting")};
+        meeting.window.move(window.pos() + QPoint(40, 40));
+        activate(c.meetingLast ? &window : &meeting.window);
+        activate(c.meetingLast ? &meeting.window : &window);
+        QMainWindow &front = c.meetingLast ? meeting.window : window;
+        QMainWindow &behind = c.meetingLast ? window : meeting.window;
+        auto *binding = new QWidget;  // a plain window, as the binding window is
+        binding->resize(900, 460);
+        binding->setAttribute(Qt::WA_DeleteOnClose, c.deleteOnClose);
+        QPointer<QWidget> bindingAlive(binding);
+        activate(binding);
+        ASSERT_EQ(TRVMainWindow::frontMainWindow(), binding);
+        binding->close();
+        TestSupport::processEvents();
+        CTToast::toast(QStringLiteral("Binding successful"));
+        const QList<CTToast *> shown = CTToast::toastsOver(&front);
+        ASSERT_EQ(shown.size(), 1) << "not on the window in front";
+        EXPECT_TRUE(CTToast::toastsOver(&behind).isEmpty());
+        CTToast *t = shown.first();
+        EXPECT_EQ(t->window(), &front);
+        EXPECT_TRUE(t->isVisible());
+        // Drawn there: the box's background lies over the window's button beside the text.
+        CTToastLabel *box = t->contentLabel();
+        const QPoint besideText = box->mapTo(&front, QPoint(3, box->height() / 2));
+        const QImage picture = TestSupport::renderAndLoad(&front, QStringLiteral("toast_after_binding_window"));
+        ASSERT_FALSE(picture.isNull());
+        t->hide();
+        const QImage under = TestSupport::renderAndLoad(&front, QStringLiteral("toast_after_binding_window_below"));
+        t->show();
+        EXPECT_FALSE(TestSupport::pixelIs(picture, besideText, under.pixelColor(besideText), 8)) << "the box is not drawn";
+        delete t;
+        delete bindingAlive.data();
+    }
 }
