@@ -1,6 +1,7 @@
 #include "platform/FileLogger.h"
 
 #include "platform/Clock.h"
+#include "platform/OpenSslThread.h"
 #include "platform/Paths.h"
 #include "platform/Singletons.h"
 
@@ -130,6 +131,7 @@ void ConsoleLogger::flush()
 
 void ConsoleLogger::run()
 {
+    OpenSslThread::ReleaseAtEnd release;  // the lines' encryptor runs here
     for (;;) {
         std::deque<LogLine> batch;
         size_t dropped = 0;
@@ -229,6 +231,7 @@ QString RollingFileLogger::currentFilePath()
 
 void RollingFileLogger::run()
 {
+    OpenSslThread::ReleaseAtEnd release;  // the lines' encryptor runs here
     for (;;) {
         Item item;
         {

@@ -2,6 +2,7 @@
 
 #include "platform/KeychainBackend.h"
 #include "platform/ModuleFile.h"
+#include "platform/OpenSslThread.h"
 #include "platform/Scheduler.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,37 @@
 #include <mutex>
 
 namespace {
+/// Stops and joins the keychain thread on the way out of the process. A thread that does not end
+/// in time is still inside a D-Bus call (a session bus that does not answer): the exit handlers
+/// would tear D-Bus and OpenSSL down under it (or wait on it for ever), so the process ends
+/// without them.
+void stopOrLeave()
+{
+    if (Keychain::stop())
+        return;
+    std::fprintf(stderr, "the keychain thread did not end (the D-Bus session bus does not answer): "
+                         "leaving without the exit handlers\n");
+    std::fflush(nullptr);
+    std::_Exit(Keychain::kStuckExitStatus);
+}
+
 using Kind = KeychainBackend::Kind;
 using Finish = KeychainBackend::Finish;
+
+/// The keychain thread's own QThread: its event loop, then the jobs still waiting to be deleted,
+/// then the release of its OpenSSL state (the sessions' key agreement and the secrets' encryption
+/// use OpenSSL's random generator), all before QThread::wait() can return, so that stop() joins
+/// a thread that holds nothing of OpenSSL's.
+class KeychainQThread : public QThread
+{
+protected:
+    void run() override
+    {
+        OpenSslThread::ReleaseAtEnd release;
+        exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
 
 /// The one thread on which every keychain job runs, in order. Created on first use and kept until
 /// Keychain::stop() (the module's D-Bus connection and its queue of jobs belong to it).
@@ -51,15 +81,16 @@ public:
 private:
     KeychainThread()
     {
-        m_thread = new QThread;
+        m_thread = new KeychainQThread;
         m_thread->setObjectName(QStringLiteral("keychain"));
         m_thread->start();
         m_context = new QObject;
         m_context->moveToThread(m_thread);
         startedFlag().store(true);
-        // A program that does not stop it first (a test binary) joins it with the application object.
+        // A program that does not stop it first (a test binary, a helper program) joins it with
+        // the application object, the same way main's StopAtExit does.
         if (QCoreApplication::instance())
-            qAddPostRoutine([] { Keychain::stop(); });
+            qAddPostRoutine(stopOrLeave);
     }
     static std::atomic<bool> &startedFlag()
     {
@@ -191,17 +222,7 @@ bool Keychain::stop(int timeoutMs)
     return !KeychainThread::started() || KeychainThread::instance().stop(timeoutMs);
 }
 
-Keychain::StopAtExit::~StopAtExit()
-{
-    if (Keychain::stop())
-        return;
-    // Still inside a D-Bus call (a session bus that does not answer): the exit handlers would tear
-    // D-Bus down under it (or wait on it for ever). The process ends without them.
-    std::fprintf(stderr, "the keychain thread did not end (the D-Bus session bus does not answer): "
-                         "leaving without the exit handlers\n");
-    std::fflush(nullptr);
-    std::_Exit(kStuckExitStatus);
-}
+Keychain::StopAtExit::~StopAtExit() { stopOrLeave(); }
 
 Keychain::Result Keychain::readSync(const QString &service, const QString &account, int timeoutMs)
 {

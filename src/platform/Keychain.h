@@ -6,7 +6,8 @@
 //
 // Threads. Every job runs, in order, on one keychain thread of our own, started on first use and
 // kept until stop() joins it (the client does so before its application object goes, on every way
-// out of main). Two ways to call:
+// out of main; any other program when its application object goes, the same way). The thread
+// releases its OpenSSL state before it ends. Two ways to call:
 //  - asynchronous: read/write/remove(..., callback); the callback runs on the main thread through
 //    the Scheduler;
 //  - blocking: readSync/writeSync/removeSync wait on the calling thread, without running any event
@@ -53,15 +54,16 @@ public:
     /// Stops the keychain thread and waits, at most `timeoutMs`, until it has ended (at once when
     /// it never started); whether it has. Once it has, nothing of the keychain module, its D-Bus
     /// connection included, is in use, so the exit handlers that tear D-Bus down never meet the
-    /// thread inside a call. Jobs not yet started are dropped; a later job fails at once
-    /// (Status::Failed). Each event on the thread is short, but opening the session bus waits for
-    /// as long as the bus does not answer. Main thread.
+    /// thread inside a call, and the thread holds nothing of OpenSSL's (OpenSSL's own exit
+    /// handlers would otherwise race with the thread's). Jobs not yet started are dropped; a
+    /// later job fails at once (Status::Failed). Each event on the thread is short, but opening
+    /// the session bus waits for as long as the bus does not answer. Main thread.
     static bool stop(int timeoutMs = 5000);
     /// Stops the keychain thread on the way out of `main`, whichever way it leaves. Declare it
     /// right after the application object (Qt's D-Bus goes with the process's exit handlers after
     /// it). A thread that does not end in time is inside a D-Bus call that does not return: the
     /// process then ends at once with kStuckExitStatus, without the exit handlers, after a line on
-    /// stderr.
+    /// stderr. A program without it stops the thread this way when its application object goes.
     class StopAtExit
     {
     public:

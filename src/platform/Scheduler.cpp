@@ -1,5 +1,7 @@
 #include "platform/Scheduler.h"
 
+#include "platform/OpenSslThread.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -219,8 +221,12 @@ void QtScheduler::background(Task work, Task done)
     // The completion hops through the application object, not this scheduler, which a test (or
     // shutdown) may replace while the work runs.
     QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() {
-        if (work)
+        if (work) {
+            // A pooled thread ends when Qt retires it, and the pool's join at exit returns before
+            // OpenSSL's own handler for the thread has run: the task leaves nothing of OpenSSL's.
+            OpenSslThread::ReleaseAtEnd release;
             work();
+        }
         if (done && QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
     });

@@ -32,7 +32,8 @@ public:
     virtual TaskId every(qint64 intervalMs, Task task) = 0;
     /// Cancels a pending one-shot or repeating task; unknown or finished ids are ignored.
     virtual void cancel(TaskId id) = 0;
-    /// Runs `work` off the main thread, then `done` (may be empty) on the main thread.
+    /// Runs `work` off the main thread, then `done` (may be empty) on the main thread. The worker
+    /// keeps nothing of OpenSSL's after `work` (OpenSslThread.h).
     virtual void background(Task work, Task done = {}) = 0;
 
     // ---- guarded forms: the task is dropped if `guard` is destroyed before it runs ----

@@ -1,6 +1,7 @@
 #include "uikit/TRVStartupWarmup.h"
 
 #include "core/NSStringEncryption.h"
+#include "platform/OpenSslThread.h"
 #include "platform/Scheduler.h"
 #include "platform/Singletons.h"
 
@@ -37,6 +38,7 @@ void TRVStartupWarmup::start()
         return;
     w.started = true;
     w.thread = std::thread([] {
+        OpenSslThread::ReleaseAtEnd release;  // its random generator and error queue
         // OpenSSL first: the main thread needs it a few steps after the application object.
         CryptoProviders::warmUp();
         // FcInit() loads the default configuration and the font list into fontconfig's

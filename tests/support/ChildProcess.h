@@ -1,6 +1,7 @@
 #pragma once
-// Runs one disabled test of the running test binary in a child process whose session bus points
-// at nothing (so no Secret Service answers): the way to test what happens without a keychain.
+// Runs one disabled test of the running test binary in a child process: a process of its own (a
+// fresh OpenSSL, nothing loaded yet), or one whose session bus points at nothing (so no Secret
+// Service answers): the way to test what happens without a keychain.
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -11,7 +12,6 @@
 
 namespace TestSupport {
 
-/// Runs `--gtest_filter=<test>` (a DISABLED_ test) without a session bus and checks that it passed.
 /// This process's environment for a child run of one case of the same binary: without ctest's
 /// shard variables (the parent may run as one shard; the child runs its one case).
 inline QProcessEnvironment childEnvironment()
@@ -22,12 +22,11 @@ inline QProcessEnvironment childEnvironment()
     return env;
 }
 
-inline void runWithoutSessionBus(const QString &test)
+/// Runs `--gtest_filter=<test>` (a DISABLED_ test of this binary) in a child process with `env`
+/// and checks that it passed.
+inline void expectChildCasePasses(const QString &test, const QProcessEnvironment &env = childEnvironment())
 {
     QProcess child;
-    QProcessEnvironment env = childEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/trv-no-bus"));
-    env.remove(QStringLiteral("DISPLAY"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
@@ -36,6 +35,15 @@ inline void runWithoutSessionBus(const QString &test)
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+/// Runs `--gtest_filter=<test>` (a DISABLED_ test) without a session bus and checks that it passed.
+inline void runWithoutSessionBus(const QString &test)
+{
+    QProcessEnvironment env = childEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/trv-no-bus"));
+    env.remove(QStringLiteral("DISPLAY"));
+    expectChildCasePasses(test, env);
 }
 
 }  // namespace TestSupport

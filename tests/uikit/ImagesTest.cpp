@@ -67,15 +67,7 @@ TEST(Images, DISABLED_ReadInAFreshProcess)
 TEST(Images, TheClientsImagesAreReadWithoutLoadingAnImagePlugin)
 {
     // In a process of its own: another test of this binary may have loaded a plugin already.
-    QProcess child;
-    child.setProcessEnvironment(TestSupport::childEnvironment());
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=Images.DISABLED_ReadInAFreshProcess"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    TestSupport::expectChildCasePasses(QStringLiteral("Images.DISABLED_ReadInAFreshProcess"));
 }
 
 // Every image the client's code asks for by a fixed name is shipped: a missing one leaves its
