@@ -8,6 +8,7 @@
 
 #include "DevserviceFixture.h"
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "UiFixtures.h"
 
@@ -106,12 +107,25 @@ protected:
     /// Real time passes with virtual time standing still (the page's requests, devservice).
     void settle(int ms) { spinUntil([] { TestSupport::scheduler().runPending(); return false; }, ms); }
 
-    /// Connects the messaging session and waits until the page reports online.
+    /// Connects the messaging session and waits until the page reports online. A first load that
+    /// fails is the client's to repeat, as it does for a user: on a loaded machine the page's
+    /// request can go out on a kept-alive connection that devservice closes at that moment (its
+    /// bound is 1 s), and the load then ends as failed about 12 s later under a sanitizer. The
+    /// client's reload waits in virtual time (its first back-off is 1 s), which moves on once the
+    /// load has failed; the wait allows for the failed load and the reload.
     void connectOnline()
     {
         const int before = statuses.count(1);
+        auto failures = LogCatcher::install();  // error lines: written whatever the debug switch
         TRVIMManager::sharedManager().connectServer();
-        ASSERT_TRUE(waitFor([&] { return statuses.count(1) > before; })) << "the messaging page did not come online";
+        ASSERT_TRUE(waitFor(
+            [&] {
+                if (failures->contains(QStringLiteral("WebIMloadFailed")))
+                    run(100);
+                return statuses.count(1) > before;
+            },
+            2 * kWaitMs))
+            << "the messaging page did not come online";
     }
     /// Waits until the page is online again (after a reload: the back-off runs in virtual time).
     bool backOnline(int before)
