@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,13 @@ void DevServer::HeaderDeadline::scan()
     ::closedir(dir);
 
     const std::int64_t now = nowMs();
-    std::vector<std::pair<int, std::uint64_t>> late;
+    struct Late
+    {
+        int fd;
+        std::uint64_t inode;
+        int port;
+    };
+    std::vector<Late> late;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_connections.begin(); it != m_connections.end();) {
@@ -291,18 +298,33 @@ void DevServer::HeaderDeadline::scan()
             }
             const bool idle = c.answeredAt != 0 && now - std::max(c.answeredAt, c.bytesChangedAt) > m_keepAliveMs;
             if (!c.serving && (m_stopping || idle || (c.deadline != 0 && now > c.deadline)))
-                late.push_back({fdOf[l.first], l.second});
+                late.push_back({fdOf[l.first], l.second, l.first});
         }
     }
     for (const auto &l : late) {
-        const int copy = ::fcntl(l.first, F_DUPFD_CLOEXEC, 0);
+        const int copy = ::fcntl(l.fd, F_DUPFD_CLOEXEC, 0);
         if (copy < 0)
             continue;
         struct stat st{};
-        if (::fstat(copy, &st) == 0 && std::uint64_t(st.st_ino) == l.second) {
-            ::shutdown(copy, SHUT_RDWR);
+        // What the client sent and this server has not read yet (its TLS handshake, its request)
+        // is the server's delay, not the client's: a loaded machine's worker that has not got to
+        // the connection, or a request that arrived since the scan counted its bytes. Such a
+        // connection gets a new deadline instead of being shut (a stop shuts it all the same).
+        int unread = 0;
+        const bool behind = !m_stopping && ::ioctl(copy, FIONREAD, &unread) == 0 && unread > 0;
+        if (::fstat(copy, &st) == 0 && std::uint64_t(st.st_ino) == l.inode) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_shutdowns;
+            if (behind) {
+                auto it = m_connections.find(l.port);
+                if (it != m_connections.end() && it->second.inode == l.inode) {
+                    if (it->second.deadline != 0)
+                        it->second.deadline = now + m_deadlineMs;
+                    it->second.bytesChangedAt = now;
+                }
+            } else {
+                ::shutdown(copy, SHUT_RDWR);
+                ++m_shutdowns;
+            }
         }
         ::close(copy);
     }

@@ -17,7 +17,9 @@
 //  - A request's header must be complete within kHeaderDeadlineMs of the connection's start (or
 //    of the previous answer on a kept-alive connection), however slowly it trickles in: past it
 //    the connection is shut down (HeaderDeadline). The per-read bound alone let a client hold a
-//    worker for hours by sending one byte a second.
+//    worker for hours by sending one byte a second. Neither bound shuts a connection whose
+//    client has sent what the server has not read yet (bytes waiting in its receive queue): that
+//    wait is the server's (a loaded machine), and the connection gets a new deadline instead.
 //  - A body longer than kMaxPayloadBytes is refused with 413 before it is read (its declared
 //    length) or as it is read (chunked).
 
