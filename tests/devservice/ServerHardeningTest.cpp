@@ -28,7 +28,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <future>
 #include <memory>
@@ -517,6 +525,120 @@ TEST_F(DevserviceProcessTest, ABodyPastTheBoundIsRefusedBeforeItIsRead)
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
     EXPECT_LT(t.elapsed(), DevServer::kReadTimeoutMs);
     EXPECT_EQ(healthStatus(5000), 200);
+}
+
+
+// The connection watcher on its own, over plain sockets in this process: the server's side is
+// accepted and never read, as a worker of a loaded server has not got to it yet.
+class HeaderDeadlineWatchTest : public ::testing::Test
+{
+protected:
+    static constexpr int kBoundMs = 200;
+
+    void SetUp() override
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(m_listener, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+        ASSERT_EQ(::listen(m_listener, 16), 0);
+        socklen_t size = sizeof at;
+        ASSERT_EQ(::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size), 0);
+        m_port = ntohs(at.sin_port);
+        DevServer::ConnectionBounds bounds;
+        bounds.headerDeadlineMs = kBoundMs;
+        bounds.keepAliveMs = kBoundMs;
+        m_watch = std::make_unique<DevServer::HeaderDeadline>(m_port, bounds);
+    }
+
+    void TearDown() override
+    {
+        m_watch.reset();
+        for (int fd : m_fds)
+            ::close(fd);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+
+    struct Pair
+    {
+        int client = -1;
+        int server = -1;
+        int clientPort = 0;
+    };
+
+    Pair connectPair()
+    {
+        Pair p;
+        p.client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_port = htons(quint16(m_port));
+        EXPECT_EQ(::connect(p.client, reinterpret_cast<sockaddr *>(&at), sizeof at), 0);
+        socklen_t size = sizeof at;
+        ::getsockname(p.client, reinterpret_cast<sockaddr *>(&at), &size);
+        p.clientPort = ntohs(at.sin_port);
+        p.server = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        EXPECT_GE(p.server, 0);
+        m_fds.push_back(p.client);
+        m_fds.push_back(p.server);
+        return p;
+    }
+
+    static void send(const Pair &p, const char *text) { ASSERT_EQ(::write(p.client, text, std::strlen(text)), ssize_t(std::strlen(text))); }
+
+    /// Whether the server has shut the client's connection: the client reads its end.
+    static bool shut(const Pair &p)
+    {
+        char c;
+        const ssize_t n = ::recv(p.client, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    /// Waits (real time: the watcher is a thread of its own) until `p` is shut, at most `ms`.
+    static bool shutWithin(const Pair &p, int ms)
+    {
+        pollfd poll{p.client, POLLIN | POLLRDHUP, 0};
+        QElapsedTimer t;
+        t.start();
+        while (!shut(p) && t.elapsed() < ms)
+            ::poll(&poll, 1, 20);
+        return shut(p);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fds;
+    std::unique_ptr<DevServer::HeaderDeadline> m_watch;
+};
+
+TEST_F(HeaderDeadlineWatchTest, AClientsRequestTheServerHasNotReadKeepsItsConnectionUntilAStop)
+{
+    const char *request = "GET /__control/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // Waiting for its first request, sent and not read.
+    const Pair first = connectPair();
+    send(first, request);
+    // Answered once (the request hooks, as the server's handler calls them), then its next
+    // request sent and not read.
+    const Pair keptAlive = connectPair();
+    m_watch->requestStarted(keptAlive.clientPort);
+    m_watch->requestEnded(keptAlive.clientPort);
+    send(keptAlive, request);
+    // Sent nothing: shut at the header deadline. It came last, so when it is shut the two above
+    // are past both bounds too.
+    const Pair silent = connectPair();
+
+    ASSERT_TRUE(shutWithin(silent, 20 * kBoundMs)) << "the silent connection was not shut at the header deadline";
+    EXPECT_FALSE(shutWithin(first, 3 * kBoundMs)) << "a first request the server had not read was shut";
+    EXPECT_FALSE(shut(keptAlive)) << "a kept-alive connection's next request, not read, was shut";
+
+    // A stop shuts them all the same.
+    m_watch->beginStop();
+    EXPECT_TRUE(shutWithin(first, 20 * kBoundMs));
+    EXPECT_TRUE(shutWithin(keptAlive, 20 * kBoundMs));
 }
 
 }  // namespace
