@@ -19,7 +19,12 @@ if [ -n "$ASAN" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi
 # Twice as many entries as cores: the e2e shards spend most of their time waiting on devservice
-# and on page loads (about a quarter of a core each), so one entry per core left cores idle.
-# TRV_TEST_JOBS sets it (a ctest -j given after the script's own arguments wins as well).
-JOBS=${TRV_TEST_JOBS:-$(( $(nproc) * 2 ))}
+# and on page loads (about a quarter of a core each), so one entry per core left cores idle. Under
+# the sanitizers every entry keeps its core busy: one per core there. TRV_TEST_JOBS sets it (a
+# ctest -j given after the script's own arguments wins as well).
+if [ -n "$ASAN" ]; then
+  JOBS=${TRV_TEST_JOBS:-$(nproc)}
+else
+  JOBS=${TRV_TEST_JOBS:-$(( $(nproc) * 2 ))}
+fi
 exec dbus-run-session -- scripts/with-keyring.sh ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 300 "$@"

@@ -22,6 +22,8 @@
 
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -203,6 +205,13 @@ TEST_F(PageControllersTest, AFailedPageShowsTheNoticeAndLoadsAgainThreeWays)
     });
 
     TRVScheduleController page;
+    // The page's own loads of the address. The service can see more requests than that: Qt's
+    // network layer sends a request again by itself when its connection is dropped before any
+    // answer, as often as the connection it picked still may (which one it picks depends on
+    // timing), so only the page's loads are counted exactly.
+    int loads = 0;
+    QObject::connect(page.webview()->page()->networkAccessManager(), &QNetworkAccessManager::finished, &page,
+                     [&](QNetworkReply *reply) { loads += reply->url().path() == QLatin1String("/win/schedule") ? 1 : 0; });
     page.setAttribute(Qt::WA_DontShowOnScreen);
     page.resize(600, 400);
     page.show();
@@ -225,13 +234,15 @@ TEST_F(PageControllersTest, AFailedPageShowsTheNoticeAndLoadsAgainThreeWays)
     int blue = 0;  // the hint's ink (#035BED)
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
-            blue += TestSupport::pixelIs(shot, QPoint(x, y), QColor(0x03, 0x5B, 0xED), 60) ? 1 : 0;
+            blue += TestSupport::colorNear(shot.pixelColor(x, y), QColor(0x03, 0x5B, 0xED), 60) ? 1 : 0;
     EXPECT_GT(blue, 20);
 
     // Nothing loads again by itself.
     const int afterFailure = asked;
+    const int loadsAfterFailure = loads;
     TestSupport::processEvents();
     EXPECT_EQ(asked, afterFailure);
+    EXPECT_EQ(loads, loadsAfterFailure);
 
     struct Trigger
     {
@@ -259,26 +270,33 @@ TEST_F(PageControllersTest, AFailedPageShowsTheNoticeAndLoadsAgainThreeWays)
             page.webviewReload();
             ASSERT_TRUE(spinUntil(failed, 15000));
         }
-        // Still down: asked once more, "Loading..." meanwhile, then the notice again.
+        // Still down: loaded once more (the service asked), "Loading..." meanwhile, then the
+        // notice again.
         int before = asked;
+        int loadsBefore = loads;
         t.fire();
         EXPECT_TRUE(page.failureView()->isRetrying());
         EXPECT_EQ(page.failureView()->hintLabel()->text(), TRVLocalized(QStringLiteral("TR_Loading...")));
-        ASSERT_TRUE(spinUntil([&] { return asked > before && failed(); }, 15000));
-        EXPECT_EQ(asked, before + 1);
+        ASSERT_TRUE(spinUntil([&] { return loads > loadsBefore && failed(); }, 15000));
+        EXPECT_EQ(loads, loadsBefore + 1);
+        EXPECT_GT(asked, before);
         // Up again: the page loads and the notice goes.
         up = true;
         before = asked;
+        loadsBefore = loads;
         t.fire();
         ASSERT_TRUE(spinUntil([&] { return page.failedAddress().isEmpty(); }, 15000));
+        EXPECT_EQ(loads, loadsBefore + 1);
         EXPECT_EQ(asked, before + 1);
         EXPECT_FALSE(page.failureView()->isVisible());
         EXPECT_TRUE(page.webview()->page()->mainFrame()->toPlainText().contains(QLatin1String("the schedule page")));
         // Loaded: the same trigger loads nothing more.
         before = asked;
+        loadsBefore = loads;
         t.fire();
         TestSupport::processEvents();
         EXPECT_EQ(asked, before);
+        EXPECT_EQ(loads, loadsBefore);
     }
     TRVReachabilityMonitor::setSource(nullptr);
 }

@@ -72,6 +72,15 @@ inline QImage renderAndLoad(QWidget *widget, const QString &name)
     return path.isEmpty() ? QImage() : QImage(path);
 }
 
+/// Whether `c` is `expected`, each channel within `tolerance` (alpha included). For scans over
+/// many pixels: it builds no message (pixelIs's failure text, built for every pixel that differs,
+/// made a whole-window scan take 40 s under the sanitizers).
+inline bool colorNear(const QColor &c, const QColor &expected, int tolerance = 6)
+{
+    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance
+           && std::abs(c.blue() - expected.blue()) <= tolerance && std::abs(c.alpha() - expected.alpha()) <= tolerance;
+}
+
 /// Whether the pixel at `p` of `image` is `expected`, each channel within `tolerance` (alpha
 /// included); the failure names the colour found.
 inline ::testing::AssertionResult pixelIs(const QImage &image, QPoint p, const QColor &expected, int tolerance = 6)
@@ -82,11 +91,7 @@ inline ::testing::AssertionResult pixelIs(const QImage &image, QPoint p, const Q
         return ::testing::AssertionFailure() << "(" << p.x() << "," << p.y() << ") lies outside the "
                                              << image.width() << "x" << image.height() << " image";
     const QColor c = image.pixelColor(p);
-    const bool near = std::abs(c.red() - expected.red()) <= tolerance
-                      && std::abs(c.green() - expected.green()) <= tolerance
-                      && std::abs(c.blue() - expected.blue()) <= tolerance
-                      && std::abs(c.alpha() - expected.alpha()) <= tolerance;
-    if (near)
+    if (colorNear(c, expected, tolerance))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << p.x() << "," << p.y() << ") is "
                                          << c.name(QColor::HexArgb).toStdString() << ", expected "
