@@ -186,7 +186,9 @@ DevServer::HeaderDeadline::Connection &DevServer::HeaderDeadline::entry(int remo
 void DevServer::HeaderDeadline::requestStarted(int remotePort)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    entry(remotePort).serving = true;
+    Connection &c = entry(remotePort);
+    c.serving = true;
+    c.behindSince = 0;  // a worker has read this request: the server has caught up with it
 }
 
 void DevServer::HeaderDeadline::requestEnded(int remotePort)
@@ -309,18 +311,23 @@ void DevServer::HeaderDeadline::scan()
         // What the client sent and this server has not read yet (its TLS handshake, its request)
         // is the server's delay, not the client's: a loaded machine's worker that has not got to
         // the connection, or a request that arrived since the scan counted its bytes. Such a
-        // connection gets a new deadline instead of being shut (a stop shuts it all the same).
+        // connection gets a new deadline instead of being shut (a stop shuts it all the same), up
+        // to kServerDelayDeadlines deadlines until a worker has read its request: a flood of
+        // connections that each send a byte waits behind busy workers too, and is shut then.
         int unread = 0;
         const bool behind = !m_stopping && ::ioctl(copy, FIONREAD, &unread) == 0 && unread > 0;
         if (::fstat(copy, &st) == 0 && std::uint64_t(st.st_ino) == l.inode) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (behind) {
-                auto it = m_connections.find(l.port);
-                if (it != m_connections.end() && it->second.inode == l.inode) {
-                    if (it->second.deadline != 0)
-                        it->second.deadline = now + m_deadlineMs;
-                    it->second.bytesChangedAt = now;
-                }
+            auto it = m_connections.find(l.port);
+            Connection *c = it != m_connections.end() && it->second.inode == l.inode ? &it->second : nullptr;
+            if (behind && c && c->behindSince == 0)
+                c->behindSince = now;
+            if (behind && !c) {
+                // Gone from the table meanwhile: the next scan sees it afresh.
+            } else if (behind && now - c->behindSince < std::int64_t(kServerDelayDeadlines) * m_deadlineMs) {
+                if (c->deadline != 0)
+                    c->deadline = now + m_deadlineMs;
+                c->bytesChangedAt = now;
             } else {
                 ::shutdown(copy, SHUT_RDWR);
                 ++m_shutdowns;

@@ -19,7 +19,9 @@
 //    the connection is shut down (HeaderDeadline). The per-read bound alone let a client hold a
 //    worker for hours by sending one byte a second. Neither bound shuts a connection whose
 //    client has sent what the server has not read yet (bytes waiting in its receive queue): that
-//    wait is the server's (a loaded machine), and the connection gets a new deadline instead.
+//    wait is the server's (a loaded machine), and the connection gets a new deadline instead, for
+//    at most kServerDelayDeadlines header deadlines until a worker reads its request (beyond, the
+//    bytes are a flood's, queued behind busy workers, and the connection is shut as before).
 //  - A body longer than kMaxPayloadBytes is refused with 413 before it is read (its declared
 //    length) or as it is read (chunked).
 
@@ -40,6 +42,7 @@ constexpr int kWriteTimeoutMs = 5000;
 constexpr int kKeepAliveTimeoutMs = 1000;
 constexpr std::size_t kMaxWorkers = 128;
 constexpr int kHeaderDeadlineMs = 5000;
+constexpr int kServerDelayDeadlines = 6;
 constexpr std::size_t kMaxPayloadBytes = 16u * 1024 * 1024;
 
 /// The time bounds of a connection; tests shorten them (devservice's environment
@@ -89,6 +92,7 @@ private:
         std::int64_t answeredAt = 0;     // monotonic ms of the last answer; 0 before the first
         std::uint64_t bytesIn = 0;       // the socket's received bytes at the last scan
         std::int64_t bytesChangedAt = 0; // when a scan last saw that count change
+        std::int64_t behindSince = 0;    // when a late scan first found the client's bytes unread
     };
     Connection &entry(int remotePort);
     void scan();

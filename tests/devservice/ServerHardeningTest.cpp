@@ -588,7 +588,7 @@ protected:
         return p;
     }
 
-    static void send(const Pair &p, const char *text) { ASSERT_EQ(::write(p.client, text, std::strlen(text)), ssize_t(std::strlen(text))); }
+    static void sendText(const Pair &p, const char *text) { ASSERT_EQ(::write(p.client, text, std::strlen(text)), ssize_t(std::strlen(text))); }
 
     /// Whether the server has shut the client's connection: the client reads its end.
     static bool shut(const Pair &p)
@@ -615,18 +615,20 @@ protected:
     std::unique_ptr<DevServer::HeaderDeadline> m_watch;
 };
 
-TEST_F(HeaderDeadlineWatchTest, AClientsRequestTheServerHasNotReadKeepsItsConnectionUntilAStop)
+TEST_F(HeaderDeadlineWatchTest, AClientsRequestTheServerHasNotReadKeepsItsConnectionForABoundedDelay)
 {
     const char *request = "GET /__control/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     // Waiting for its first request, sent and not read.
     const Pair first = connectPair();
-    send(first, request);
+    sendText(first, request);
     // Answered once (the request hooks, as the server's handler calls them), then its next
     // request sent and not read.
     const Pair keptAlive = connectPair();
     m_watch->requestStarted(keptAlive.clientPort);
     m_watch->requestEnded(keptAlive.clientPort);
-    send(keptAlive, request);
+    sendText(keptAlive, request);
     // Sent nothing: shut at the header deadline. It came last, so when it is shut the two above
     // are past both bounds too.
     const Pair silent = connectPair();
@@ -635,10 +637,22 @@ TEST_F(HeaderDeadlineWatchTest, AClientsRequestTheServerHasNotReadKeepsItsConnec
     EXPECT_FALSE(shutWithin(first, 3 * kBoundMs)) << "a first request the server had not read was shut";
     EXPECT_FALSE(shut(keptAlive)) << "a kept-alive connection's next request, not read, was shut";
 
-    // A stop shuts them all the same.
+    // A worker reads the kept-alive connection's request: it is served, and kept. The first one
+    // stays unread: the server's delay is forgiven for kServerDelayDeadlines deadlines, then it
+    // is shut (a flood of connections queued behind busy workers is).
+    char buffer[256];
+    ASSERT_GT(::read(keptAlive.server, buffer, sizeof buffer), 0);
+    m_watch->requestStarted(keptAlive.clientPort);
+    ASSERT_TRUE(shutWithin(first, (DevServer::kServerDelayDeadlines + 20) * kBoundMs))
+        << "a request left unread was kept past the bound of the server's delay";
+    EXPECT_GE(sinceFirst.elapsed(), DevServer::kServerDelayDeadlines * kBoundMs) << "shut before the server's delay was forgiven";
+    EXPECT_FALSE(shut(keptAlive)) << "a connection being served was shut";
+
+    // A stop shuts a connection whose request waits unread all the same, well before its bounds.
+    const Pair atStop = connectPair();
+    sendText(atStop, request);
     m_watch->beginStop();
-    EXPECT_TRUE(shutWithin(first, 20 * kBoundMs));
-    EXPECT_TRUE(shutWithin(keptAlive, 20 * kBoundMs));
+    EXPECT_TRUE(shutWithin(atStop, DevServer::kServerDelayDeadlines * kBoundMs / 2));
 }
 
 }  // namespace

@@ -204,12 +204,13 @@ TEST_F(PageControllersTest, AFailedPageShowsTheNoticeAndLoadsAgainThreeWays)
         return up ? FakeReply::html("<html><body><p>the schedule page</p></body></html>") : FakeReply::drop();
     });
 
-    TRVScheduleController page;
     // The page's own loads of the address. The service can see more requests than that: Qt's
     // network layer sends a request again by itself when its connection is dropped before any
     // answer, as often as the connection it picked still may (which one it picks depends on
-    // timing), so only the page's loads are counted exactly.
+    // timing), so only the page's loads are counted exactly. Declared before the page, which may
+    // end a load as it goes.
     int loads = 0;
+    TRVScheduleController page;
     QObject::connect(page.webview()->page()->networkAccessManager(), &QNetworkAccessManager::finished, &page,
                      [&](QNetworkReply *reply) { loads += reply->url().path() == QLatin1String("/win/schedule") ? 1 : 0; });
     page.setAttribute(Qt::WA_DontShowOnScreen);
